@@ -1,0 +1,25 @@
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+// Page layouts are measured in the report font; "Arial" must be a metric-compatible face.
+TEST(Environment, ArialResolvesToLiberationSans)
+{
+    QFont f("Arial");
+    f.setPointSizeF(10);
+    QFontInfo info(f);
+    EXPECT_EQ(info.family().toStdString(), "Liberation Sans");
+
+    // Arial's advance width of "0" is 1139/2048 em; Liberation Sans matches it.
+    QFont big("Arial");
+    big.setPixelSize(2048);
+    QFontMetricsF m(big);
+    EXPECT_NEAR(m.horizontalAdvance(QLatin1Char('0')), 1139.0, 1.0);
+}
+
+TEST(Environment, NumbersUseUsFormats)
+{
+    EXPECT_EQ(QLocale().toString(1234.5, 'f', 2).toStdString(), "1,234.50");
+}
