@@ -1,5 +1,7 @@
 #include "platform/text/Cp1252.h"
 
+#include <QList>
+
 namespace text {
 namespace {
 
@@ -103,7 +105,7 @@ std::string fromQString(const QString& s)
 {
     std::string out;
     out.reserve(static_cast<size_t>(s.size()));
-    for (char32_t cp : s.toUcs4())
+    for (uint cp : s.toUcs4())
         out += unicodeToCp1252(cp);
     return out;
 }
