@@ -49,9 +49,8 @@ AreaCalcTotals areaCalcTotals(double TotalArea, double WastePct)
 double CalcRoofSquares(std::string_view FontSize, std::string_view FontColor, double Area,
                        double WastePct)
 {
-    // Each intermediate is stored as a double, as the saved settings were computed; the
-    // division by the step width is done wider so that a product just below a step boundary
-    // is not rounded onto it.
+    // The squares and the hundredths are each stored as a double; the step arithmetic after
+    // them runs wider and is rounded once, so 2 + 2 x 0.33 is the double nearest 2.66.
     const double squares = Area / 100 + (Area / 100 * WastePct) / 100;
     const bool down = FontColor == "0";
     const bool up = FontColor == "1";
@@ -69,13 +68,13 @@ double CalcRoofSquares(std::string_view FontSize, std::string_view FontColor, do
         const int width = FontSize == "0" ? 25 : 50;
         const double step = FontSize == "0" ? 0.25 : 0.5;
         const double p = steps(width) + (up ? 1 : 0);
-        return whole + p * step;
+        return static_cast<double>(whole + p * static_cast<long double>(step));
     }
     if (FontSize == "1") {
         const double p = steps(33) + (up ? 1 : 0);
-        const double sum = whole + p * 0.33;
+        const long double sum = whole + p * 0.33L;
         // Three thirds written as 0.99 would under-count a whole square.
-        return p > 2 ? std::trunc(sum + 0.5) : sum;
+        return static_cast<double>(p > 2 ? std::trunc(sum + 0.5L) : sum);
     }
     if (FontSize == "3")
         return up ? std::trunc(squares + 1) : whole;

@@ -103,14 +103,14 @@ double ParseMoney(std::string_view Text)
     if (rest.empty())
         return 0;
     if (!isDecimalNumber(rest))
-        throw ConvertError("'" + std::string(Text) + "' is not a valid floating point value");
+        throw ConvertError("'" + rest + "' is not a valid floating point value");
 
     // from_chars takes no leading plus sign.
     const char* begin = rest.data() + (rest[0] == '+' ? 1 : 0);
     double value = 0;
     const auto res = std::from_chars(begin, rest.data() + rest.size(), value);
     if (res.ec == std::errc::result_out_of_range || !std::isfinite(value))
-        throw ConvertError("'" + std::string(Text) + "' is not a valid floating point value");
+        throw ConvertError("'" + rest + "' is not a valid floating point value");
     // A parenthesised zero is still zero, not a negative zero printed with a minus sign.
     return negative && value != 0 ? -value : value;
 }

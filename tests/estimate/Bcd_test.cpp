@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <random>
 
 using estimate::Bcd;
 using estimate::BcdError;
@@ -70,6 +71,22 @@ TEST(RoundValue, ResultIsTheDoubleNearestTheDecimal)
         const double decimal = cents / 100.0;   // nearest double of the decimal
         EXPECT_EQ(RoundValue(2, decimal + 0.001), decimal) << cents;
         EXPECT_EQ(RoundValue(2, decimal - 0.001), decimal) << cents;
+    }
+}
+
+TEST(RoundValue, StaysWithinHalfACentAndIsStable)
+{
+    // Amounts spread over many magnitudes, both signs: a lost carry or a digit shifted by one
+    // place shows as a result far from the input or one that moves when rounded again.
+    std::mt19937_64 gen(20261214);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-3, 12);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = mantissa(gen) * std::pow(10.0, exponent(gen));
+        const double r = RoundValue(2, x);
+        SCOPED_TRACE(x);
+        ASSERT_LE(std::fabs(r - x), 0.005 + std::fabs(x) * 1e-14);
+        ASSERT_EQ(RoundValue(2, r), r);
     }
 }
 

@@ -27,11 +27,15 @@ TEST(CalcRoofSquares, AreaOf190WithTenPercentWaste)
 TEST(CalcRoofSquares, ThirdsTurnTheThirdStepIntoAWholeSquare)
 {
     // 2.70 squares: two thirds down; up is the third step, which becomes 3, not 2.99.
-    EXPECT_DOUBLE_EQ(CalcRoofSquares("1", "0", 270, 0), 2.66);
-    EXPECT_DOUBLE_EQ(CalcRoofSquares("1", "1", 270, 0), 3.0);
+    // Thirds are compared exactly: the result must be the double that prints as written.
+    EXPECT_EQ(CalcRoofSquares("1", "0", 270, 0), 2.66);
+    EXPECT_EQ(CalcRoofSquares("1", "1", 270, 0), 3.0);
     // 1.40 squares: one third down, two thirds up.
-    EXPECT_DOUBLE_EQ(CalcRoofSquares("1", "0", 140, 0), 1.33);
-    EXPECT_DOUBLE_EQ(CalcRoofSquares("1", "1", 140, 0), 1.66);
+    EXPECT_EQ(CalcRoofSquares("1", "0", 140, 0), 1.33);
+    EXPECT_EQ(CalcRoofSquares("1", "1", 140, 0), 1.66);
+    EXPECT_EQ(CalcRoofSquares("1", "1", 1190, 10), 13.33);   // 13.09 squares, one third up
+    // 2.995 squares: 99 hundredths make a third step even rounding down.
+    EXPECT_EQ(CalcRoofSquares("1", "0", 299.5, 0), 3.0);
 }
 
 TEST(CalcRoofSquares, UpAlwaysMovesOneStepAboveOnAStep)
