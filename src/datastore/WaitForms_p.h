@@ -1,4 +1,4 @@
-// Small pieces the two wait forms share.
+// Helpers the two wait forms share.
 #pragma once
 
 #include <QFont>
