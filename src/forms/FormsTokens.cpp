@@ -66,6 +66,7 @@ constexpr std::uint8_t kAction[kStateCount * kStateCount] = {
 // Character class by code; built once from the class list so the table stays data.
 struct CharClassTable {
     std::uint8_t classes[256];
+    constexpr void set(char c, std::uint8_t cls) { classes[static_cast<unsigned char>(c)] = cls; }
     constexpr CharClassTable() : classes{}
     {
         for (int c = 0; c < 256; ++c)
@@ -74,22 +75,22 @@ struct CharClassTable {
         for (int c = 1; c < 32; ++c)
             classes[c] = 0;
         classes[8] = 1;    // backspace counts as a blank
-        classes[' '] = 1;
-        for (int c = 'A'; c <= 'Z'; ++c)
-            classes[c] = 2;
-        for (int c = 'a'; c <= 'z'; ++c)
-            classes[c] = 2;
-        classes['_'] = 2;
-        for (int c = '0'; c <= '9'; ++c)
-            classes[c] = 3;
-        classes['$'] = 4;
-        classes[','] = 5;
-        classes['.'] = 6;
+        set(' ', 1);
+        for (char c = 'A'; c <= 'Z'; ++c)
+            set(c, 2);
+        for (char c = 'a'; c <= 'z'; ++c)
+            set(c, 2);
+        set('_', 2);
+        for (char c = '0'; c <= '9'; ++c)
+            set(c, 3);
+        set('$', 4);
+        set(',', 5);
+        set('.', 6);
         for (char c : {'&', '*', '+', '-', '/'})
-            classes[static_cast<unsigned char>(c)] = 7;
-        classes['\''] = 8;
-        classes['('] = 9;
-        classes[')'] = 10;
+            set(c, 7);
+        set('\'', 8);
+        set('(', 9);
+        set(')', 10);
     }
 };
 constexpr CharClassTable kCharClasses;
