@@ -257,27 +257,6 @@ bool Tokenize(std::string_view Text, TTokenList &Tokens, std::size_t &ErrorPos)
     return result;
 }
 
-std::string TrimLeadingBlanks(std::string_view S)
-{
-    std::size_t i = 0;
-    while (i < S.size() && S[i] == ' ')
-        ++i;
-    return std::string(S.substr(i));
-}
-
-std::string TrimTrailingBlanks(std::string_view S)
-{
-    std::size_t n = S.size();
-    while (n > 0 && S[n - 1] == ' ')
-        --n;
-    return std::string(S.substr(0, n));
-}
-
-std::string TrimBlanks(std::string_view S)
-{
-    return TrimTrailingBlanks(TrimLeadingBlanks(S));
-}
-
 bool IsAllBlanks(std::string_view S)
 {
     for (char c : S)

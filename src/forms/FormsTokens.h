@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "estimate/TextHelpers.h"
 #include <vector>
 
 namespace forms {
@@ -82,9 +84,9 @@ int CharClass(unsigned char Ch);
 bool Tokenize(std::string_view Text, TTokenList &Tokens, std::size_t &ErrorPos);
 
 // Remove space characters (code 32 only) from the start, the end, or both.
-std::string TrimLeadingBlanks(std::string_view S);
-std::string TrimTrailingBlanks(std::string_view S);
-std::string TrimBlanks(std::string_view S);
+using estimate::TrimLeadingBlanks;
+using estimate::TrimTrailingBlanks;
+using estimate::TrimBlanks;
 // True when S is empty or holds only spaces (code 32).
 bool IsAllBlanks(std::string_view S);
 
