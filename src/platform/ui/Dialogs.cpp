@@ -59,10 +59,7 @@ public:
         box.setStandardButtons(set);
         box.setDefaultButton(toQt(defaultAnswer(buttons)));
         box.setEscapeButton(toQt(escapeAnswer(buttons)));
-        // The cursor the user sees over a question is the arrow, hourglass or not.
-        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
         const int pressed = box.exec();
-        QGuiApplication::restoreOverrideCursor();
         for (Answer a : kAllAnswers)
             if (offers(buttons, a) && pressed == toQt(a))
                 return a;
