@@ -257,7 +257,7 @@ QStringList extractFlat(const QString &archivePath, const QString &folder, const
 {
     int zerr = 0;
     std::unique_ptr<zip_t, ArchiveCloser> za(
-        zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
+        zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &zerr));
     if (!za) {
         zip_error_t e;
         zip_error_init_with_code(&e, zerr);

@@ -1,7 +1,9 @@
-// The one error type of the zip layer (namespace ziparchive: libzip owns the global name
-// `zip`). It names the archive and, where one is to blame, the
+// The one error type of the zip layer. It names the archive and, where one is to blame, the
 // entry (as stored in the archive) or the file being added, so the message a user sees says
 // which file of a claim is at fault.
+//
+// The namespace is `ziparchive`, not `zip`: libzip declares a global `struct zip`, and the two
+// names cannot live side by side in one translation unit.
 #pragma once
 
 #include <QString>

@@ -194,6 +194,25 @@ TEST_F(ExtractTest, CapsStopZipBombs)
     EXPECT_EQ(ziparchive::extractFlat(q(archive), q(folder), few).size(), 5);
 }
 
+TEST_F(ExtractTest, SizeUnderstatedInTheDirectoryIsCaught)
+{
+    // The declared sizes pass the cap; the data inflates to far more. Counting the bytes as
+    // they come is what stops it.
+    ziptest::makeZip(q(archive), {{"Claims.db", "row"}, {"bomb.db", QByteArray(8 << 20, '\0')}});
+    std::string bytes = testsupport::readFile(archive);
+    const size_t central = bytes.find("PK\x01\x02", bytes.find("PK\x01\x02") + 4);   // second entry
+    ASSERT_NE(central, std::string::npos);
+    bytes.replace(central + 24, 4, std::string("\x64\0\0\0", 4));   // uncompressed size := 100
+    testsupport::writeFile(archive, bytes);
+
+    ziparchive::ExtractLimits small;
+    small.maxTotalBytes = 1 << 20;
+    const ziparchive::Error e = extractError(archive, folder, small);
+    EXPECT_EQ(e.kind(), Kind::Damaged) << e.what();
+    EXPECT_EQ(e.entry(), "bomb.db");
+    EXPECT_TRUE(folderListing(folder).isEmpty());
+}
+
 TEST_F(ExtractTest, MissingOrForeignArchiveCannotBeOpened)
 {
     EXPECT_EQ(extractError(archive, folder).kind(), Kind::CannotOpen);
