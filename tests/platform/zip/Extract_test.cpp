@@ -123,6 +123,16 @@ TEST_F(ExtractTest, RefusesLinksAndOtherNonRegularEntries)
     }
 }
 
+TEST_F(ExtractTest, EncryptedEntryIsRefusedByName)
+{
+    if (!ziptest::makeEncryptedZip(q(archive), "Claims.db", "secret row"))
+        GTEST_SKIP() << "this libzip cannot encrypt";
+    const ziparchive::Error e = extractError(archive, folder);
+    EXPECT_EQ(e.kind(), Kind::Unsupported);
+    EXPECT_EQ(e.entry(), "Claims.db");
+    EXPECT_TRUE(folderListing(folder).isEmpty());
+}
+
 TEST_F(ExtractTest, TwoEntriesOfOneNameRefuseTheArchive)
 {
     // Same base name in different folders, and a case-only difference: on the claim folder,

@@ -26,6 +26,21 @@ void makeZip(const QString &path, const std::vector<RawEntry> &entries)
         throw std::runtime_error(zip_strerror(za));
 }
 
+bool makeEncryptedZip(const QString &path, const QByteArray &name, const QByteArray &data)
+{
+    if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1))
+        return false;
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!za)
+        throw std::runtime_error("zip_open failed");
+    zip_source_t *src = zip_source_buffer(za, data.constData(), zip_uint64_t(data.size()), 0);
+    const zip_int64_t i = zip_file_add(za, name.constData(), src, 0);
+    if (i < 0 || zip_file_set_encryption(za, zip_uint64_t(i), ZIP_EM_AES_256, "secret") != 0 || zip_close(za) != 0)
+        throw std::runtime_error(zip_strerror(za));
+    return true;
+}
+
 std::vector<QByteArray> storedNames(const QString &path)
 {
     int err = 0;

@@ -24,6 +24,8 @@ struct RawEntry {
 };
 
 void makeZip(const QString &path, const std::vector<RawEntry> &entries);
+// One entry, AES-encrypted with a password. Returns false when this libzip cannot encrypt.
+bool makeEncryptedZip(const QString &path, const QByteArray &name, const QByteArray &data);
 
 // Names stored in the archive, in order, and its comment.
 std::vector<QByteArray> storedNames(const QString &path);
