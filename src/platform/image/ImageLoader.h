@@ -1,0 +1,40 @@
+// One loader for every picture a claim holds: BMP, PNG, JPEG and GIF through Qt, JPEG 2000
+// (.jp2 file or bare .j2k codestream) through OpenJPEG, TIFF (several pages, 1-bit fax pages
+// included) through libtiff. The format is told from the first bytes, never from a file name.
+//
+// Input is not trusted: dimensions are read from the header and checked against the caps
+// before any pixel memory is taken, and damaged data throws image::Error instead of
+// returning garbage. Pictures other than TIFF have one page (a GIF's first frame). JPEG
+// photos are turned upright by their orientation tag. A TIFF's resolution is kept in the
+// image's dots per metre, so a fax page with 204 x 98 dpi prints with its real proportions.
+//
+// Safe to call from any thread (results are QImage, not QPixmap).
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+
+namespace image {
+
+enum class Format { Unknown, Bmp, Png, Jpeg, Gif, Jpeg2000, Jpeg2000Codestream, Tiff };
+
+struct Limits {
+    // Far above any scan or photo (a 600 dpi A4 page is 4960 x 7016); a header that asks for
+    // more is taken for damage or an attack.
+    int maxSide = 30000;
+    std::int64_t maxPixels = 100'000'000;
+};
+
+Format detectFormat(const QByteArray &data);
+
+// Number of pages: the TIFF's directories, 1 for every other format. Throws image::Error.
+int pageCount(const QByteArray &data, const Limits &limits = {});
+int pageCountFile(const QString &path, const Limits &limits = {});
+
+// Decodes page `page` (0-based). Throws image::Error; never returns a null image.
+QImage load(const QByteArray &data, int page = 0, const Limits &limits = {});
+QImage loadFile(const QString &path, int page = 0, const Limits &limits = {});
+
+}  // namespace image

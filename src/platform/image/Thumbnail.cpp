@@ -1,0 +1,40 @@
+#include "platform/image/Thumbnail.h"
+
+#include "platform/image/ImageError.h"
+
+#include <QBuffer>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace image {
+
+QImage thumbnail(const QImage &picture, int width)
+{
+    const int height = std::max(1, int(std::lround(double(picture.height()) * width / picture.width())));
+    QImage scaled = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage flat(scaled.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, scaled);
+    painter.end();
+    return flat;
+}
+
+QByteArray encodeBmp(const QImage &picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP"))
+        throw Error(Error::Kind::Io, {}, -1, QStringLiteral("cannot encode the bitmap"));
+    return bytes;
+}
+
+QByteArray bmpThumbnail(const QByteArray &data, int width, const Limits &limits)
+{
+    return encodeBmp(thumbnail(load(data, 0, limits), width));
+}
+
+}  // namespace image

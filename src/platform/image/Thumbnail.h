@@ -1,0 +1,26 @@
+// Small previews kept with a claim's photos and scans: a Windows bitmap of a fixed width, the
+// height in proportion.
+#pragma once
+
+#include "platform/image/ImageLoader.h"
+
+#include <QByteArray>
+#include <QImage>
+
+namespace image {
+
+constexpr int kThumbnailWidth = 128;
+
+// `width` pixels wide, height in proportion (at least 1), bilinear filtering, smaller pictures
+// scaled up. Transparent parts are laid on white, since a bitmap has no transparency.
+// Requires: width > 0 and a non-null image.
+QImage thumbnail(const QImage &picture, int width = kThumbnailWidth);
+
+// The image as a 24-bit Windows bitmap file.
+QByteArray encodeBmp(const QImage &picture);
+
+// Decodes the first page of `data` and returns its thumbnail as a bitmap file.
+// Throws image::Error when the data cannot be decoded.
+QByteArray bmpThumbnail(const QByteArray &data, int width = kThumbnailWidth, const Limits &limits = {});
+
+}  // namespace image

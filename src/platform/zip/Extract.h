@@ -1,0 +1,44 @@
+// Unpacking a claim archive: every file entry lands flat in one folder under its base name.
+//
+// What the archive says is not trusted. Before a single byte is written the whole central
+// directory is checked, and the archive is refused (ziparchive::Error naming the entry) when any entry
+//   - has an empty name, a ".." component, or an absolute or drive-letter path ("/x", "\x",
+//     "C:x"); both "/" and "\" count as separators, since old Windows tools store "\";
+//   - is a symbolic link, a device or any other non-regular file;
+//   - is encrypted or uses a compression method we cannot read;
+//   - would land on the same file name as another entry or as a file already in the folder,
+//     compared without regard to case (the claim folder is matched that way later, and one
+//     table silently replacing another is how a claim turns into a different one);
+//   - takes the entry count or the declared unpacked size over the caps.
+// Folder entries are passed over: no folders are ever made.
+//
+// Names are stored either in DOS code page 437 or, when the entry's UTF-8 flag (or a Unicode
+// path extra field) says so, in UTF-8; both are decoded to Unicode and the file is created with
+// the UTF-8 form of that name, the native encoding of file names here.
+//
+// Each file is created with O_CREAT|O_EXCL|O_NOFOLLOW relative to the folder, so nothing is
+// overwritten and no link is followed. The unpacked bytes are counted as they come, so a size
+// that lies in the directory is caught too. An entry whose data fails its checksum fails the
+// whole extraction: a claim must never be mounted with a table missing. On any failure every
+// file this call created is removed again, so the folder is left as it was found.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace ziparchive {
+
+struct ExtractLimits {
+    // Zip64 is not used by the archives we read, so no one entry passes 4 GiB; a claim of a few
+    // hundred photos is well under a gigabyte. Past these an archive is taken for a zip bomb.
+    std::int64_t maxTotalBytes = std::int64_t(4) << 30;
+    int maxEntries = 10000;
+};
+
+// Unpacks `archivePath` into the existing folder `folder`. Returns the file names written, in
+// archive order. Throws ziparchive::Error; after a throw the folder holds only what it held before.
+QStringList extractFlat(const QString &archivePath, const QString &folder,
+                        const ExtractLimits &limits = {});
+
+}  // namespace ziparchive

@@ -1,0 +1,34 @@
+// Builds small zip archives straight through libzip, so tests can store exactly the names,
+// attributes and bytes a hostile or damaged archive would carry.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace ziptest {
+
+struct RawEntry {
+    RawEntry(QByteArray name, QByteArray data, bool utf8Flag = false, bool store = false,
+             std::optional<unsigned> unixMode = std::nullopt)
+        : name(std::move(name)), data(std::move(data)), utf8Flag(utf8Flag), store(store), unixMode(unixMode)
+    {
+    }
+    QByteArray name;                       // bytes as stored
+    QByteArray data;
+    bool utf8Flag;                         // false: stored as a DOS (CP437) name
+    bool store;                            // no compression: the bytes sit in the file as is
+    std::optional<unsigned> unixMode;      // full st_mode, e.g. S_IFLNK | 0777
+};
+
+void makeZip(const QString &path, const std::vector<RawEntry> &entries);
+// One entry, AES-encrypted with a password. Returns false when this libzip cannot encrypt.
+bool makeEncryptedZip(const QString &path, const QByteArray &name, const QByteArray &data);
+
+// Names stored in the archive, in order, and its comment.
+std::vector<QByteArray> storedNames(const QString &path);
+QByteArray archiveComment(const QString &path);
+
+}  // namespace ziptest
