@@ -1,0 +1,2 @@
+#include "sketch/QKDrawSurface.h"
+#include <gtest/gtest.h>
