@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace ini {
-class TMemIniFile;
+class TCustomIniFile;
 }
 
 namespace sketch {
@@ -150,16 +150,23 @@ public:
     void Paint(QPainter& painter);
 
     // --- sketch text ---
-    // Replaces every canvas setting and the whole object list from the INI text.
-    void LoadFromIni(const ini::TMemIniFile& Ini);
-    // Writes the canvas section and one numbered section per object; other sections stay.
-    void SaveToIni(ini::TMemIniFile& Ini) const;
+    // Replaces every canvas setting and the whole object list from the sketch text: section
+    // "Canvas", then sections "0", "1" ... up to the first without an ObjType. Missing or
+    // unreadable values take their defaults; a section of an unknown kind is skipped.
+    void LoadFromIni(const ini::TCustomIniFile& Ini);
+    // Writes section "Canvas", one numbered section per object and the terminating section
+    // holding only ObjType=-1; sections it does not write are left alone.
+    void SaveToIni(ini::TCustomIniFile& Ini) const;
     void LoadFromText(std::string_view text);
+    // The sketch text of this surface alone, CR LF lines, an empty line after each section.
     std::string SaveToText() const;
     // Mode 0 reads the file (a missing file reads as empty); other modes read nothing. Repaints.
+    // Throws ini::IniError when the file exists but cannot be read.
     void LoadFromIniFile(const std::filesystem::path& FileName, int Mode);
-    // Mode 0 writes the sketch text into the file, keeping other sections; mode 1 writes a
-    // bitmap of the drawn objects; other modes do nothing.
+    // Mode 0 writes the sketch text into the file, keeping sections it does not write; mode 1
+    // writes a 24-bit bitmap of the drawn objects cut from a 300-pixel drawing; other modes do
+    // nothing. Size is unused. Throws ini::IniError or std::runtime_error when the file cannot
+    // be written.
     void SaveToIniFile(const std::filesystem::path& FileName, int Size, int Mode);
 
 private:
