@@ -1,0 +1,197 @@
+#include "platform/text/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace text {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimBlanks(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+DecimalDigits decimalDigits(double value, int significant)
+{
+    DecimalDigits d;
+    if (value == 0.0)
+        return d;
+    d.negative = value < 0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));   // d.ddddddddddddddddde+XX
+    std::string digits(1, buf[0]);
+    digits.append(buf + 2, 17);
+    d.exponent = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+
+    if (significant < 0)
+        significant = 0;
+    if (significant < 18) {
+        const bool up = digits[static_cast<size_t>(significant)] >= '5';
+        digits.resize(static_cast<size_t>(significant));
+        if (up) {
+            int i = significant - 1;
+            while (i >= 0 && digits[static_cast<size_t>(i)] == '9')
+                digits[static_cast<size_t>(i--)] = '0';
+            if (i >= 0) {
+                ++digits[static_cast<size_t>(i)];
+            } else {
+                digits.insert(digits.begin(), '1');
+                ++d.exponent;
+            }
+        }
+    }
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    if (digits.empty())
+        d.negative = false;
+    d.digits = std::move(digits);
+    return d;
+}
+
+std::string floatToStr(double value)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    const DecimalDigits d = decimalDigits(value, 15);
+    if (d.digits.empty())
+        return "0";
+    std::string out = d.negative ? "-" : "";
+    const int n = static_cast<int>(d.digits.size());
+    if (d.exponent > 15 || d.exponent < -3) {
+        out += d.digits[0];
+        if (n > 1) {
+            out += '.';
+            out.append(d.digits, 1);
+        }
+        out += 'E';
+        out += std::to_string(d.exponent - 1);
+    } else if (d.exponent <= 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-d.exponent), '0');
+        out += d.digits;
+    } else if (n <= d.exponent) {
+        out += d.digits;
+        out.append(static_cast<size_t>(d.exponent - n), '0');
+    } else {
+        out.append(d.digits, 0, static_cast<size_t>(d.exponent));
+        out += '.';
+        out.append(d.digits, static_cast<size_t>(d.exponent));
+    }
+    return out;
+}
+
+std::optional<int> parseInt(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    bool hex = false;
+    if (!s.empty() && (s.front() == '$' || s.front() == 'x' || s.front() == 'X')) {
+        hex = true;
+        s.remove_prefix(1);
+    } else if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        hex = true;
+        s.remove_prefix(2);
+    }
+    if (s.empty())
+        return std::nullopt;
+    unsigned long long v = 0;
+    for (char c : s) {
+        const int digit = hex ? hexValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (digit < 0)
+            return std::nullopt;
+        v = v * (hex ? 16 : 10) + static_cast<unsigned>(digit);
+        if (v > 0xFFFFFFFFull)
+            return std::nullopt;
+    }
+    if (hex) {
+        // Hex fills all 32 bits: $FFFFFFFF is -1.
+        const int asInt = static_cast<int>(static_cast<unsigned>(v));
+        return negative ? static_cast<int>(0u - static_cast<unsigned>(asInt)) : asInt;
+    }
+    if (negative) {
+        if (v > 2147483648ull)
+            return std::nullopt;
+        return static_cast<int>(-static_cast<long long>(v));
+    }
+    if (v > 2147483647ull)
+        return std::nullopt;
+    return static_cast<int>(v);
+}
+
+std::optional<double> parseFloat(std::string_view text)
+{
+    std::string_view s = trimBlanks(text);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    // Check the shape ourselves: from_chars also takes "inf", "nan" and hex floats.
+    size_t i = 0;
+    size_t mantissaDigits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+        ++i, ++mantissaDigits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i, ++mantissaDigits;
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        size_t expDigits = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i, ++expDigits;
+        if (expDigits == 0)
+            return std::nullopt;
+    }
+    if (i != s.size())
+        return std::nullopt;
+    double v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v))
+        return std::nullopt;
+    return negative ? -v : v;
+}
+
+double strToFloat(std::string_view text)
+{
+    if (const auto v = parseFloat(text))
+        return *v;
+    throw ConversionError("'" + std::string(text) + "' is not a valid floating point value");
+}
+
+}  // namespace text
