@@ -304,6 +304,7 @@ void paintGuarded(TQKDrawObject& o, SketchCanvas& canvas, double zoom)
     try {
         o.Paint(canvas, zoom);
     } catch (const std::range_error&) {
+        o.Region.reset();  // it has no place on this canvas, so no screen area either
     }
 }
 

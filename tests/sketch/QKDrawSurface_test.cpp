@@ -274,6 +274,7 @@ TEST(DrawSurface, AnObjectOffTheRangeDoesNotStopTheOthers)
     addRect(s, "near", 10, 10, 50, 50);
     ImageCanvas c(200, 200);
     EXPECT_NO_THROW(s.DrawSketch(c.canvas));
+    EXPECT_FALSE(s.GetObjects()[0]->Region);
     ASSERT_TRUE(s.GetObjects()[1]->Region);
     EXPECT_EQ(s.GetObjects()[1]->RegPts[2], (ScreenPoint{50, 50}));
     EXPECT_EQ(s.GetObjectsBounds(), (SketchBox{0, 0, 50, 50}));
