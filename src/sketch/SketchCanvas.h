@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <string>
 
+#include "datastore/Misc_Funcs.h"
+
 namespace sketch {
 
-// Windows colour value: red in bits 0-7, green 8-15, blue 16-23.
-using TColor = std::int32_t;
+using ::TColor;
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
