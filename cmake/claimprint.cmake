@@ -8,3 +8,14 @@ function(claimprint_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "CLAIMPRINT_SOURCE_DIR=${PROJECT_SOURCE_DIR};CLAIMPRINT_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt, in name order.
+function(claimprint_add_children)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

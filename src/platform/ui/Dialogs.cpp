@@ -34,7 +34,7 @@ Answer escapeAnswer(Buttons buttons)
     for (Answer a : {Answer::Cancel, Answer::No, Answer::Ok})
         if (offers(buttons, a))
             return a;
-    return Answer::Ignore;   // Abort/Retry/Ignore
+    return Answer::Ignore;   // Retry/Ignore and Abort/Retry/Ignore
 }
 
 class QtDialogs : public Dialogs {
@@ -53,21 +53,13 @@ public:
         case Icon::Question: box.setIcon(QMessageBox::Question); break;
         }
         QMessageBox::StandardButtons set;
-        std::optional<Answer> first;
-        for (Answer a : kAllAnswers) {
-            if (offers(buttons, a)) {
+        for (Answer a : kAllAnswers)
+            if (offers(buttons, a))
                 set |= toQt(a);
-                if (!first)
-                    first = a;
-            }
-        }
         box.setStandardButtons(set);
-        box.setDefaultButton(toQt(*first));
+        box.setDefaultButton(toQt(defaultAnswer(buttons)));
         box.setEscapeButton(toQt(escapeAnswer(buttons)));
-        // The cursor the user sees over a question is the arrow, hourglass or not.
-        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
         const int pressed = box.exec();
-        QGuiApplication::restoreOverrideCursor();
         for (Answer a : kAllAnswers)
             if (offers(buttons, a) && pressed == toQt(a))
                 return a;
@@ -135,10 +127,25 @@ bool offers(Buttons buttons, Answer answer)
     case Buttons::YesNoCancel:
         return answer == Answer::Yes || answer == Answer::No || answer == Answer::Cancel;
     case Buttons::RetryCancel: return answer == Answer::Retry || answer == Answer::Cancel;
+    case Buttons::RetryIgnore: return answer == Answer::Retry || answer == Answer::Ignore;
     case Buttons::AbortRetryIgnore:
         return answer == Answer::Abort || answer == Answer::Retry || answer == Answer::Ignore;
     }
     return false;
+}
+
+Answer defaultAnswer(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok:
+    case Buttons::OkCancel: return Answer::Ok;
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel: return Answer::Yes;
+    case Buttons::RetryCancel:
+    case Buttons::RetryIgnore: return Answer::Retry;
+    case Buttons::AbortRetryIgnore: return Answer::Abort;
+    }
+    return Answer::Ok;
 }
 
 Answer messageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons)

@@ -9,7 +9,7 @@
 namespace ui {
 
 enum class Icon { None, Error, Information, Warning, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, RetryIgnore, AbortRetryIgnore };
 enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 enum class Cursor { Default, Hourglass };
 
@@ -33,8 +33,10 @@ Dialogs& dialogs();
 // Installs `d` (nullptr: back to Qt) and returns the one it replaces. Not owned.
 Dialogs* installDialogs(Dialogs* d);
 
-// The buttons a set offers, in order.
+// Whether the set has that button.
 bool offers(Buttons buttons, Answer answer);
+// The set's first button, the one Enter presses: OK, Yes, Retry or Abort.
+Answer defaultAnswer(Buttons buttons);
 
 Answer messageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons);
 // Error icon, one OK button.

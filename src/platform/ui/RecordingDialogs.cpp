@@ -14,16 +14,10 @@ RecordingDialogs::~RecordingDialogs()
 Answer RecordingDialogs::messageBox(const std::string& caption, const std::string& text, Icon icon,
                                     Buttons buttons)
 {
-    Answer answer = Answer::Ok;
+    Answer answer = defaultAnswer(buttons);
     if (!answers.empty()) {
         answer = answers.front();
         answers.pop_front();
-    } else {
-        for (Answer a : {Answer::Ok, Answer::Yes, Answer::Retry, Answer::Abort})
-            if (offers(buttons, a)) {
-                answer = a;
-                break;
-            }
     }
     messages.push_back({caption, text, icon, buttons, answer});
     if (!offers(buttons, answer))

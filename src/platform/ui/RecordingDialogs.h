@@ -31,7 +31,7 @@ public:
     RecordingDialogs(const RecordingDialogs&) = delete;
     RecordingDialogs& operator=(const RecordingDialogs&) = delete;
 
-    // Answers for the next boxes, in order. With none queued a box answers its first button.
+    // Answers for the next boxes, in order. With none queued a box answers its default button.
     // An answer the box does not offer throws std::logic_error (a fault in the test).
     std::deque<Answer> answers;
     // Answers for the next input prompts; with none queued a prompt is cancelled.

@@ -27,6 +27,10 @@ TEST(RecordingDialogs, RecordsBoxesAndAnswersFromTheQueue)
     EXPECT_EQ(rec.messages[3].caption, "Note");
     EXPECT_EQ(rec.messages[3].icon, ui::Icon::Information);
 
+    rec.answers = {ui::Answer::Ignore};
+    EXPECT_EQ(ui::messageBox("Top Margin Is Too Small to Support Header.", "Warning", ui::Icon::Warning,
+                             ui::Buttons::RetryIgnore),
+              ui::Answer::Ignore);
     rec.answers = {ui::Answer::Yes};
     EXPECT_THROW(ui::messageBox("t", "c", ui::Icon::None, ui::Buttons::RetryCancel), std::logic_error);
 }

@@ -1,0 +1,77 @@
+// The small routines every part of the program shares: decimal rounding of money and
+// percentages, money and fixed-point texts, colour indexes, file copy and delete, the
+// hourglass cursor, and the program's version and product texts. Texts are cp1252.
+//
+// GetAliasPath, GetClaimFolder, IsNotContentsEstimate and IsAPSEstimate belong to this unit
+// too; they join it with the database session and the claim tables they read.
+#pragma once
+
+#include "platform/ui/Dialogs.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// A Windows colour value: red in bits 0-7, green 8-15, blue 16-23.
+using TColor = std::int32_t;
+
+// --- Numbers and text ---
+
+// Rounds half away from zero on the value's 15-significant-digit decimal text, not on its
+// binary value: RoundDecimal(1.005, 2) is 1.01, RoundDecimal(2.675, 2) is 2.68. A magnitude
+// below 0.0001 or of 10^15 and above (text with an exponent), and NaN or infinity, give 0.
+// Never gives -0. Places: 2 for money, 4 and 5 for percentages and factors.
+double RoundDecimal(double Value, int Places);
+
+// Removes every "$" and "," and reads the rest as a number ("" reads 0), then RoundDecimal.
+// Throws text::ConversionError when the rest is not a number.
+double MoneyTextToFloat(std::string_view Text, int Places);
+
+// True when every character is a digit, "$", "." or ","; the empty text too.
+bool IsMoneyText(std::string_view Text);
+
+// |Value - Target| < Tolerance.
+bool SameWithin(double Value, double Target, double Tolerance);
+
+// Value with exactly Decimals digits after a "." (whatever the locale), rounded half away from
+// zero on its 18-significant-digit expansion, a leading "-" when negative (a value that rounds
+// to zero has none), right-aligned with blanks to at least Width (at most 255) characters.
+// FormatFixed(-3.14159, 8, 2) is "   -3.14"; FormatFixed(25, 1, 1) is "25.0".
+std::string FormatFixed(double Value, int Width, int Decimals);
+
+// The sixteen standard colours by index 0..15; white for any other index.
+TColor ColorIndexToColor(int Index);
+
+// --- Cursor ---
+
+// Returns the current cursor and shows the hourglass; pair with RestoreCursor on every exit
+// (ui::WaitCursor does both).
+ui::Cursor SetHourglassCursor();
+void RestoreCursor(ui::Cursor Cursor);
+
+// --- Files ---
+
+// Copies one file over Dest (an existing Dest of another case is the one replaced; the copy
+// appears whole or not at all). On failure throws std::runtime_error with the system's
+// message, " : ", "Error Copying File : " and Source.
+void CopyFileChecked(const std::filesystem::path& Source, const std::filesystem::path& Dest);
+
+// Deletes every file matching the mask in its last part ("folder/Claims.*") from the mask's
+// folder. Failures are ignored.
+void DeleteFilesByMask(const std::filesystem::path& Mask);
+
+// Paths have no short form on this system: Path itself.
+std::filesystem::path GetShortPath(const std::filesystem::path& Path);
+
+// --- Version and product texts ---
+
+// "5.1".
+std::string GetVersionText();
+void GetVersionText(std::string& Text);
+// The product text; with WithVersion followed by " " and the version text.
+std::string GetProductName(bool WithVersion);
+void GetProductName(bool WithVersion, std::string& Text);
+std::string GetProductShortName();
+// Whom failure messages tell the user to call: the product text.
+std::string GetSupportContact();
