@@ -1,6 +1,6 @@
 #include "estimate/QJVTotals.h"
 
-#include "estimate/RoundDecimal_p.h"
+#include "datastore/Misc_Funcs.h"
 #include "platform/ui/Dialogs.h"
 
 #include <utility>
