@@ -13,7 +13,6 @@ using estimate::testing::MemoryTotalsStore;
 
 namespace {
 
-constexpr double kCent = 0.005;
 constexpr double kExact = 1e-9;
 
 AreaRecord area(std::int32_t id, std::int32_t parent, const char* description,
