@@ -133,6 +133,7 @@ void TraceCall(const std::string& Text);
 void MakeTempFileName(const std::string& Prefix, std::filesystem::path& FileName);
 
 // --- Memo fields -----------------------------------------------------------------------
+// SetMemoText (a memo field's text := Text) joins these with the dataset layer's fields.
 
 // The memo field's bytes unchanged. Throws std::bad_cast when the field is not a memo field.
 void MemoToString(const common::RowSource& Table, const std::string& FieldName, std::string& Text);
