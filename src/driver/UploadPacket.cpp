@@ -355,7 +355,7 @@ std::optional<std::string> checkPacket(const ini::TMemIniFile &Packet, const Fou
         const std::string date = Packet.ReadString(kSectionAdvancePayment, "AdvPayDate", "");
         if (date.empty())
             return kEmptyAdvanceDate;
-        if (!IsShortDateText(date))
+        if (!isShortDateText(date))
             return kBadAdvanceDate;
     }
     if (Found.Id[FinalReport]) {
@@ -401,7 +401,7 @@ bool isLeapYear(int Year)
 
 }  // namespace
 
-bool IsShortDateText(const std::string &Text)
+bool isShortDateText(const std::string &Text)
 {
     constexpr int kTwoDigitYearWindow = 50;
     const int currentYear =

@@ -83,6 +83,6 @@ bool BuildUploadPacket(UploadRoad Road, UploadPacketSource &Source,
 
 // Whether Text reads as a date in the short date format "M/D/YYYY" (blanks around the parts,
 // two-digit years and a missing year, meaning this year, allowed).
-bool IsShortDateText(const std::string &Text);
+bool isShortDateText(const std::string &Text);
 
 }  // namespace driver

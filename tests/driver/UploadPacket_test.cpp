@@ -411,7 +411,7 @@ TEST(ShortDateText, ReadsMonthDayYear)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(IsShortDateText(c.text), c.date);
+        EXPECT_EQ(isShortDateText(c.text), c.date);
     }
 }
 
