@@ -47,6 +47,11 @@ int main(int argc, char **argv)
     for (int r = 0; r < nrec; ++r) {
         if (!PX_get_record(doc, r, data)) {
             fprintf(stderr, "cannot read record %d\n", r);
+            if (index) {
+                /* Index files: pxlib follows one block chain; report what it reached. */
+                printf("stopped at %d\n", r);
+                break;
+            }
             return 1;
         }
         int off = 0;
