@@ -17,11 +17,16 @@ namespace {
 class OutFile {
 public:
     OutFile() = default;
-    OutFile(const std::string &path, const std::string &report) : m_path(path), m_report(report)
+    OutFile(const std::string &path, const std::string &report, bool existing = false) : m_path(path), m_report(report)
     {
-        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        m_fd = ::open(path.c_str(), existing ? (O_WRONLY | O_CLOEXEC) : (O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC), 0644);
         if (m_fd < 0)
-            fail("cannot create " + path);
+            fail("cannot " + std::string(existing ? "open " : "create ") + path);
+    }
+    std::uint64_t size() const
+    {
+        const off_t end = ::lseek(m_fd, 0, SEEK_END);
+        return end < 0 ? 0 : std::uint64_t(end);
     }
     ~OutFile()
     {
@@ -55,7 +60,7 @@ public:
     }
     void sync()
     {
-        if (::fsync(m_fd) != 0)
+        if (::fdatasync(m_fd) != 0)
             fail("sync failed");
     }
     void close()
@@ -211,6 +216,7 @@ struct Builder::Impl {
     int subSlots = 0;
     int subChunk = 0;
     std::uint16_t modNumber = 0;
+    bool appendToMb = false;
     std::vector<std::uint8_t> record;
 
     void flushBlock()
@@ -288,7 +294,8 @@ struct Builder::Impl {
     }
 };
 
-Builder::Builder(Layout layout, std::string dbPath, std::string pxPath, std::string mbPath, std::string reportFile)
+Builder::Builder(Layout layout, std::string dbPath, std::string pxPath, std::string mbPath, std::string reportFile,
+                 bool appendToMb)
     : m_impl(new Impl)
 {
     Impl &b = *m_impl;
@@ -308,8 +315,15 @@ Builder::Builder(Layout layout, std::string dbPath, std::string pxPath, std::str
     b.db = OutFile(dbPath, b.report);
     if (!pxPath.empty())
         b.px = OutFile(pxPath, b.report);
-    if (!mbPath.empty())
-        b.mb = OutFile(mbPath, b.report);
+    if (!mbPath.empty()) {
+        b.appendToMb = appendToMb;
+        b.mb = OutFile(mbPath, b.report, appendToMb);
+        if (appendToMb) {
+            const std::uint64_t size = b.mb.size();
+            b.mbBlocks = std::uint32_t(std::max<std::uint64_t>(1, (size + MemoFile::kBlockSize - 1) / MemoFile::kBlockSize));
+            b.modNumber = std::uint16_t(b.mbBlocks);
+        }
+    }
 }
 
 Builder::~Builder() { delete m_impl; }
@@ -338,6 +352,16 @@ void Builder::append(const Row &row, const BlobLoader &loader)
         const Value &v = row[i];
         if (v.isNull())
             continue;
+        const int leader = f.size - 10;
+        if (b.appendToMb && v.isBlobRef() && !v.blobRef().inRecord()) {
+            // Already in this blob file: the pointer is kept as it is.
+            const BlobRef &ref = v.blobRef();
+            std::memcpy(p, ref.leader.data(), std::min<std::size_t>(ref.leader.size(), std::size_t(leader)));
+            put32(p + leader, ref.offset | ref.index);
+            put32(p + leader + 4, ref.length);
+            put16(p + leader + 8, ref.modNumber);
+            continue;
+        }
         std::string bytes;
         if (v.isBlobData())
             bytes = v.blobData();
@@ -349,7 +373,6 @@ void Builder::append(const Row &row, const BlobLoader &loader)
             throw Error(Error::Kind::InvalidArgument, b.report, "field \"" + f.name + "\" expects blob data");
         if (bytes.empty())
             continue;
-        const int leader = f.size - 10;
         std::string stored = bytes;
         if (f.type == FieldType::Graphic) {
             // Graphics carry an 8-byte prefix in the blob file: a zero word and the length.
@@ -467,7 +490,11 @@ void Builder::finish()
         b.px.close();
     }
 
-    if (b.mb.isOpen()) {
+    if (b.mb.isOpen() && b.appendToMb) {
+        b.flushSub();
+        b.mb.sync();
+        b.mb.close();
+    } else if (b.mb.isOpen()) {
         b.flushSub();
         std::vector<std::uint8_t> head(MemoFile::kBlockSize, 0);
         put16(head.data() + 1, 1);

@@ -34,7 +34,11 @@ class Builder {
 public:
     // Creates the output files (which must not exist). pxPath/mbPath may be empty when the
     // layout has no key or no blob field. `reportFile` names the table in errors.
-    Builder(Layout layout, std::string dbPath, std::string pxPath, std::string mbPath, std::string reportFile);
+    // With `appendToMb`, mbPath is the table's current blob file: blobs the rows refer to
+    // stay where they are and new ones are appended past its end, where the current .DB
+    // never looks, so the current table stays valid until the new .DB is committed.
+    Builder(Layout layout, std::string dbPath, std::string pxPath, std::string mbPath, std::string reportFile,
+            bool appendToMb = false);
     ~Builder();
     Builder(const Builder &) = delete;
     Builder &operator=(const Builder &) = delete;

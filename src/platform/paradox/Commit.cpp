@@ -50,7 +50,7 @@ void writeFileSynced(const std::string &path, const std::string &text)
         if (w > 0)
             done += std::size_t(w);
     }
-    if (::fsync(fd) != 0) {
+    if (::fdatasync(fd) != 0) {
         ::close(fd);
         ioFail(path, "cannot sync journal");
     }
@@ -83,9 +83,10 @@ void replay(const std::string &dir, const std::string &journal)
         }
     }
     syncDirectory(dir);
+    // Not synced: a journal that comes back after a crash replays as a no-op, and the next
+    // commit's syncs make its removal durable.
     if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
         ioFail(journal, "cannot remove journal");
-    syncDirectory(dir);
 }
 
 } // namespace

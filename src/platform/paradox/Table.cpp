@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "platform/paradox/Codec_p.h"
+#include "platform/paradox/Commit_p.h"
 #include "platform/paradox/Error.h"
 #include "platform/paradox/File_p.h"
 #include "platform/paradox/Header_p.h"
@@ -258,6 +259,9 @@ Table::Table(const std::string &dbPath) : m_impl(std::make_unique<Impl>())
 {
     Impl &t = *m_impl;
     t.path = dbPath;
+    // A change that was committed but not yet put in place by its writer is finished first,
+    // so the files read together belong together.
+    recoverTable(dbPath);
     t.db = File::openRead(dbPath);
     t.header = readHeader(t.db);
     const Header &h = t.header;

@@ -97,21 +97,26 @@ bool hasBlobs(const std::vector<Field> &fields)
 }
 
 // Writes every file of the table anew and commits them together.
+// With `appendBlobs`, new blobs go past the end of the current .MB and blobs the rows keep
+// stay where they are (cheap for row edits; freed space is reclaimed by rebuild).
 void writeTable(const std::string &dbPath, const Layout &layout, const ValidityChecks &checks, const RowSource &rows,
-                const BlobLoader &loader)
+                const BlobLoader &loader, bool appendBlobs = false)
 {
     FileSet set(dbPath);
     set.sweep();
     const bool keyed = layout.keyCount > 0;
     const bool blobs = hasBlobs(layout.fields);
+    std::optional<std::string> currentMb = findNoCase(dirOf(dbPath), stemOf(dbPath) + ".MB");
+    const bool inPlace = appendBlobs && blobs && currentMb;
     std::vector<std::string> written{"DB"}, removed;
     (keyed ? written : removed).push_back("PX");
-    (blobs ? written : removed).push_back("MB");
+    if (!inPlace)
+        (blobs ? written : removed).push_back("MB");
     (checks.empty() ? removed : written).push_back("VAL");
     try {
         {
             Builder b(layout, set.tempPath("DB"), keyed ? set.tempPath("PX") : std::string(),
-                      blobs ? set.tempPath("MB") : std::string(), dbPath);
+                      inPlace ? *currentMb : blobs ? set.tempPath("MB") : std::string(), dbPath, inPlace);
             Row row;
             while (rows(row))
                 b.append(row, loader);
@@ -452,7 +457,7 @@ void TableWriter::apply(std::vector<Change> changes)
         return true;
     };
     layout.changeCount = std::uint16_t(layout.changeCount + 1);
-    writeTable(w.path, layout, w.checks, source, [&](int field, const Value &v) { return old.readBlob(field, v); });
+    writeTable(w.path, layout, w.checks, source, [&](int field, const Value &v) { return old.readBlob(field, v); }, true);
     w.reopen();
 }
 
