@@ -65,8 +65,12 @@ std::string formatValue(FieldType type, const Value &value)
     case FieldType::Timestamp: {
         const double ms = value.number();
         const std::int64_t whole = std::int64_t(std::floor(ms));
-        const std::int64_t day = whole / 86400000;
-        const std::int64_t inDay = whole % 86400000;
+        std::int64_t day = whole / 86400000;
+        std::int64_t inDay = whole % 86400000;
+        if (inDay < 0) {
+            inDay += 86400000;
+            --day;
+        }
         const CivilDate c = civilFromDayNumber(day);
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02lld:%02lld:%02lld.%03lld", c.year, c.month, c.day,
                       (long long)(inDay / 3600000), (long long)(inDay / 60000 % 60),

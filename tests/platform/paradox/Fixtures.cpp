@@ -114,6 +114,24 @@ std::string oracleLine(const std::vector<Field> &fields, const Row &row)
     return line;
 }
 
+std::string runTool(const std::string &name, const std::string &args, int *exitCode)
+{
+    const auto bin = testsupport::binaryDir() / "tools" / name / name;
+    const std::string cmd = "'" + bin.string() + "' " + args + " 2>&1";
+    FILE *p = ::popen(cmd.c_str(), "r");
+    std::string out;
+    if (!p)
+        return out;
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
+    const int status = ::pclose(p);
+    if (exitCode)
+        *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
 bool runOracle(const std::string &file, std::string &out, bool index)
 {
     const auto bin = testsupport::binaryDir() / "tools" / "pxoracle" / "pxoracle";

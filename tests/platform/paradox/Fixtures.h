@@ -22,4 +22,7 @@ std::string oracleLine(const std::vector<paradox::Field> &fields, const paradox:
 
 std::string hex(const std::string &bytes);
 
+// Runs a tool of the build (tools/NAME/NAME) with arguments; its standard output.
+std::string runTool(const std::string &name, const std::string &args, int *exitCode = nullptr);
+
 } // namespace fixtures
