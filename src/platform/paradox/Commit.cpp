@@ -65,8 +65,11 @@ void replay(const std::string &dir, const std::string &journal)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     if (lines.empty() || lines.back() != "END " + std::to_string(lines.size() - 1)) {
-        // Not ours or not whole: a journal only becomes current once complete.
-        throw Error(Error::Kind::Corrupt, journal, "incomplete commit journal");
+        // A journal only takes its name once complete and synced, so a partial one never
+        // committed anything: the table is as it was before.
+        if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
+            ioFail(journal, "cannot remove damaged journal");
+        return;
     }
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         const std::string &l = lines[i];

@@ -135,7 +135,7 @@ Header readHeader(const File &file)
     if (std::uint64_t(h.headerSize) + std::uint64_t(h.fileBlocks) * std::uint64_t(h.blockSize) > file.size())
         damaged(file, "file is truncated: " + std::to_string(h.fileBlocks) + " blocks announced, "
                           + std::to_string((file.size() - h.headerSize) / h.blockSize) + " present");
-    if (h.firstBlock > h.fileBlocks || h.lastBlock > h.fileBlocks || (h.fileBlocks > 0 && h.firstBlock == 0 && !h.isIndexFile()))
+    if (h.firstBlock > h.fileBlocks || h.lastBlock > h.fileBlocks || (h.numRecords > 0 && h.firstBlock == 0 && !h.isIndexFile()))
         damaged(file, "first or last block outside the file");
     if (std::uint64_t(h.numRecords) > std::uint64_t(h.fileBlocks) * std::uint64_t(h.recordsPerBlock()))
         damaged(file, "record count " + std::to_string(h.numRecords) + " exceeds what the blocks can hold");

@@ -63,6 +63,12 @@ struct Table::Impl {
     std::vector<BlockRef> chain;        // data blocks in chain order, non-empty ones only
     mutable std::unique_ptr<MemoFile> memo;
     mutable bool memoLooked = false;
+    // Random access: block order and the rows before each block, per order; one block cached.
+    mutable std::vector<BlockRef> keyBlocks;
+    mutable bool keyBlocksLoaded = false;
+    mutable std::vector<std::uint64_t> chainStarts, keyStarts;
+    mutable int cachedBlock = 0;
+    mutable std::vector<std::uint8_t> cache;
 
     [[noreturn]] void corrupt(const std::string &what) const { throw Error(Error::Kind::Corrupt, path, what); }
 
@@ -319,6 +325,42 @@ Table::Cursor Table::rows(Order order) const
         c->blocks = m_impl->chain;
     }
     return Cursor(std::move(c));
+}
+
+Row Table::row(std::size_t position, Order order) const
+{
+    const Impl &t = *m_impl;
+    if (position >= t.info.recordCount)
+        throw Error(Error::Kind::InvalidArgument, t.path, "no row at position " + std::to_string(position));
+    const bool byKey = order == Order::PrimaryKey && t.info.keyFieldCount > 0;
+    if (byKey && !t.keyBlocksLoaded) {
+        if (auto px = companion("PX"))
+            t.keyBlocks = t.keyOrderFromIndex(*px);
+        else
+            t.keyBlocks = t.chain;
+        t.keyBlocksLoaded = true;
+    }
+    const std::vector<BlockRef> &blocks = byKey ? t.keyBlocks : t.chain;
+    std::vector<std::uint64_t> &starts = byKey ? t.keyStarts : t.chainStarts;
+    if (starts.size() != blocks.size()) {
+        starts.clear();
+        std::uint64_t sum = 0;
+        for (const BlockRef &b : blocks) {
+            starts.push_back(sum);
+            sum += b.count;
+        }
+    }
+    const auto it = std::upper_bound(starts.begin(), starts.end(), std::uint64_t(position)) - 1;
+    const BlockRef &b = blocks[std::size_t(it - starts.begin())];
+    const int slot = int(position - *it);
+    if (t.cachedBlock != b.block) {
+        t.cache.resize(std::size_t(t.header.blockSize));
+        t.db.readAt(t.header.blockOffset(b.block), t.cache.data(), t.cache.size(), "data block");
+        t.cachedBlock = b.block;
+    }
+    Row r;
+    t.decodeRecord(t.cache.data() + kBlockHeaderSize + slot * t.header.recordSize, r, b.block);
+    return r;
 }
 
 std::vector<Row> Table::readAll(Order order) const

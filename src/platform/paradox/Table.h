@@ -83,6 +83,11 @@ public:
     Cursor rowsByIndex(const std::string &indexName) const;
     std::vector<Row> readAll(Order order = Order::Physical) const;
 
+    // Random access: the row at `position` (0-based) in the given order. Costs one block read
+    // at most (the last block read is kept). Throws Error (InvalidArgument) past the end.
+    Row row(std::size_t position, Order order = Order::PrimaryKey) const;
+    std::size_t rowCount() const { return info().recordCount; }
+
     // A blob's bytes. Null or in-record blobs need no .MB. Throws Error (NotFound) when the
     // .MB is missing, (Corrupt) when the pointer is bad.
     std::string readBlob(int field, const Value &value) const;

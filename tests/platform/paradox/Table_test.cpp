@@ -206,6 +206,14 @@ TEST(Table, FollowsPrimaryIndexOfSeveralLevels)
         ++n;
     }
     EXPECT_EQ(n, 3000);
+    // Random access agrees with the scan, in both orders.
+    const auto keyed = t.readAll(Table::Order::PrimaryKey);
+    const auto physical = t.readAll(Table::Order::Physical);
+    for (std::size_t pos : {std::size_t(0), std::size_t(1), std::size_t(777), std::size_t(2999), std::size_t(5)}) {
+        EXPECT_EQ(t.row(pos), keyed[pos]);
+        EXPECT_EQ(t.row(pos, Table::Order::Physical), physical[pos]);
+    }
+    EXPECT_THROW(t.row(3000), Error);
     const std::string px = testsupport::readFile(dir / "DEEP.PX");
     EXPECT_GE(std::uint8_t(px[0x20]), 3);   // index levels
 }
