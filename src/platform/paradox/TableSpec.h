@@ -20,7 +20,25 @@ struct IndexSpec {
     bool unique = false;
 };
 
+// Built field by field for tests and fixtures:
+//   TableSpec().field("Claim", FieldType::Alpha, 10).field("Note", FieldType::Memo, 1).key(1)
 struct TableSpec {
+    TableSpec &field(const std::string &name, FieldType type, int units = 0)
+    {
+        fields.push_back(makeField(name, type, units));
+        return *this;
+    }
+    TableSpec &key(int count)
+    {
+        keyFieldCount = count;
+        return *this;
+    }
+    TableSpec &check(ValidityCheck c)
+    {
+        checks.push_back(std::move(c));
+        return *this;
+    }
+
     std::vector<Field> fields;
     int keyFieldCount = 0;         // the first n fields form the primary key
     int level = 0;                 // 0: the lowest level (at least 4) the field types need

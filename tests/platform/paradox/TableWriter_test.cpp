@@ -20,11 +20,12 @@ namespace {
 
 TableSpec claimsLike()
 {
-    TableSpec s;
-    s.fields = {makeField("Claim", FieldType::Alpha, 10), makeField("Seq", FieldType::AutoInc),
-                makeField("Amount", FieldType::Money), makeField("Note", FieldType::Memo, 8)};
-    s.keyFieldCount = 1;
-    return s;
+    return TableSpec()
+        .field("Claim", FieldType::Alpha, 10)
+        .field("Seq", FieldType::AutoInc)
+        .field("Amount", FieldType::Money)
+        .field("Note", FieldType::Memo, 8)
+        .key(1);
 }
 
 Row claimRow(const std::string &claim, double amount, const std::string &note)

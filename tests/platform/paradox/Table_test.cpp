@@ -5,6 +5,7 @@
 
 #include "Fixtures.h"
 #include "TestSupport.h"
+#include "platform/paradox/Builder_p.h"
 #include "platform/paradox/Error.h"
 #include "platform/paradox/Table.h"
 #include "platform/paradox/TableWriter.h"
@@ -294,5 +295,34 @@ TEST(Table, ReportsMissingBlobFileWhenABlobIsRead)
         FAIL() << "expected an error";
     } catch (const Error &e) {
         EXPECT_EQ(e.kind(), Error::Kind::NotFound);
+    }
+}
+
+TEST(Table, ReadsEveryTableVersion)
+{
+    // 3.5 tables have no data header (fields at 0x58, no code page, no sort order name); 7.x
+    // tables keep a 261-byte table name.
+    for (const int version : {3, 4, 9, 11, 12}) {
+        SCOPED_TRACE(version);
+        ScratchDir dir;
+        const std::string path = dbPath(dir, "V.DB");
+        detail::Layout layout;
+        layout.fields = {makeField("Id", FieldType::Short), makeField("Name", FieldType::Alpha, 8)};
+        layout.keyCount = 1;
+        layout.versionId = std::uint8_t(version);
+        layout.tableName = "V.DB";
+        {
+            detail::Builder b(layout, path, (dir / "V.PX").string(), std::string(), path);
+            for (int i = 0; i < 300; ++i)
+                b.append({Value::integer(i), Value::text("n" + std::to_string(i))}, nullptr);
+            b.finish();
+        }
+        const Table t(path);
+        EXPECT_EQ(t.info().versionId, version);
+        EXPECT_EQ(t.info().tableName, "V.DB");
+        EXPECT_EQ(t.info().fields[1].name, "Name");
+        EXPECT_EQ(t.info().sortOrderName, version >= 5 ? "ascii" : "");
+        EXPECT_EQ(t.info().codePage, version >= 5 ? 1252 : 0);
+        EXPECT_EQ(t.row(299)[1].text(), "n299");
     }
 }
