@@ -135,7 +135,7 @@ std::vector<std::uint8_t> buildHeader(const Layout &l, bool primaryIndex, int re
         put16(b + 0x12, 12);
         put16(b + off::KeyFields, std::uint32_t(l.keyCount));
         put32(b + off::Encryption1, 0xFF00FF00u);
-        b[0x2D] = std::uint8_t(l.changeCount);
+        b[off::ChangeCount] = l.changeCount;
         b[0x2E] = 1;
         b[0x3E] = 0x1F;
         b[0x3F] = 0x0F;

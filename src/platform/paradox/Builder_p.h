@@ -24,7 +24,7 @@ struct Layout {
     int codePage = 1252;
     std::string tableName;
     std::uint32_t autoIncrement = 0;    // last value handed out
-    std::uint16_t changeCount = 1;
+    std::uint8_t changeCount = 2;       // new tables start where other writers start them
 };
 
 // Loads the bytes of a blob value that refers to an old table (BlobRef).

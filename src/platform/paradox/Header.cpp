@@ -73,6 +73,7 @@ Header readHeader(const File &file)
     const int numFields = le16(b + off::NumFields);
     h.keyFieldCount = le16(b + off::KeyFields);
     h.sortOrder = b[off::SortOrder];
+    h.changeCount = b[off::ChangeCount];
     h.autoIncrement = le32(b + off::AutoInc);
 
     const bool dataFile = !h.isIndexFile();

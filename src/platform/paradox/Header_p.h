@@ -28,6 +28,7 @@ constexpr int NumFields = 0x21;       // u16
 constexpr int KeyFields = 0x23;       // u16
 constexpr int Encryption1 = 0x25;     // u32
 constexpr int SortOrder = 0x29;       // u8
+constexpr int ChangeCount = 0x2D;     // u8, structure changes; the .VAL repeats it
 constexpr int FileVersion = 0x39;     // u8
 constexpr int MaxBlocks = 0x3A;       // u16
 constexpr int AutoInc = 0x49;         // u32, next value minus one
@@ -60,6 +61,7 @@ struct Header {
     std::uint8_t indexLevels = 0;
     int keyFieldCount = 0;
     std::uint8_t sortOrder = 0;
+    std::uint8_t changeCount = 0;
     std::uint32_t autoIncrement = 0;
     int codePage = 0;
     std::string tableName;

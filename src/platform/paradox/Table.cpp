@@ -285,6 +285,7 @@ Table::Table(const std::string &dbPath) : m_impl(std::make_unique<Impl>())
     t.info.sortOrderName = h.sortOrderName;
     t.info.codePage = h.codePage;
     t.info.nextAutoIncrement = std::int64_t(h.autoIncrement) + 1;
+    t.info.changeCount = h.changeCount;
     t.info.tableName = h.tableName;
     t.info.fields = h.fields;
     t.walkChain();

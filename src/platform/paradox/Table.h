@@ -32,6 +32,7 @@ struct TableInfo {
     std::string sortOrderName;   // e.g. "ascii", "ANSIINTL"; empty on old tables
     int codePage = 0;
     std::int64_t nextAutoIncrement = 1;
+    int changeCount = 0;      // structure change counter, repeated in the .VAL
     std::string tableName;
     std::vector<Field> fields;
 };

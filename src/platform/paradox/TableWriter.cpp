@@ -123,7 +123,7 @@ void writeTable(const std::string &dbPath, const Layout &layout, const ValidityC
             b.finish();
         }
         if (!checks.empty()) {
-            const std::string bytes = buildValidityFile(layout.fields, checks, layout.tableName, layout.versionId);
+            const std::string bytes = buildValidityFile(layout.fields, checks, layout.tableName, layout.versionId, layout.changeCount);
             const std::string tmp = set.tempPath("VAL");
             FILE *f = std::fopen(tmp.c_str(), "wbx");
             if (!f)
@@ -172,6 +172,7 @@ Layout layoutOf(const Table &t)
     l.codePage = i.codePage ? i.codePage : 1252;
     l.tableName = i.tableName;
     l.autoIncrement = std::uint32_t(i.nextAutoIncrement - 1);
+    l.changeCount = std::uint8_t(i.changeCount);
     return l;
 }
 
@@ -456,7 +457,6 @@ void TableWriter::apply(std::vector<Change> changes)
         haveOld = false;
         return true;
     };
-    layout.changeCount = std::uint16_t(layout.changeCount + 1);
     writeTable(w.path, layout, w.checks, source, [&](int field, const Value &v) { return old.readBlob(field, v); }, true);
     w.reopen();
 }
@@ -559,8 +559,8 @@ void TableWriter::restructure(const std::vector<FieldChange> &changes, int keyFi
         return old.readBlob(changes[std::size_t(field)].source, v);
     };
     auto cursor = old.rows(Table::Order::PrimaryKey);
+    layout.changeCount = std::uint8_t(layout.changeCount + 1);   // a new structure
     if (keyKept) {
-        layout.changeCount = std::uint16_t(layout.changeCount + 1);
         writeTable(w.path, layout, checks, [&](Row &out) {
             Row r;
             if (!cursor.next(r))

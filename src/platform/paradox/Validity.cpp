@@ -81,10 +81,10 @@ ValidityChecks readValidityFile(const std::string &path, const std::vector<Field
 }
 
 std::string buildValidityFile(const std::vector<Field> &fields, const ValidityChecks &checks,
-                              const std::string &tableName, int versionId)
+                              const std::string &tableName, int versionId, int changeCount)
 {
     std::string out(std::size_t(kBodyStart), '\0');
-    out[0] = 1;
+    out[0] = char(changeCount);
     out[1] = char(versionId);
     out[2] = char(checks.size());
     for (const ValidityCheck &c : checks) {

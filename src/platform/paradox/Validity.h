@@ -29,7 +29,8 @@ using ValidityChecks = std::vector<ValidityCheck>;
 ValidityChecks readValidityFile(const std::string &path, const std::vector<Field> &fields);
 
 // The bytes of a .VAL for these checks.
+// `changeCount` is the table header's structure change counter, which the file repeats.
 std::string buildValidityFile(const std::vector<Field> &fields, const ValidityChecks &checks,
-                              const std::string &tableName, int versionId);
+                              const std::string &tableName, int versionId, int changeCount);
 
 } // namespace paradox

@@ -277,6 +277,22 @@ TEST(Table, ReadsValidityChecksAndDefaults)
     TableWriter::create(path, spec);
     const Table t(path);
     EXPECT_EQ(t.validityChecks(), spec.checks);
+    // The validity file repeats the table's structure change counter, also after a restructure.
+    auto counters = [&] {
+        return std::make_pair(int(testsupport::readFile(dir / "MTTS.DB")[0x2D]), int(testsupport::readFile(dir / "MTTS.VAL")[0]));
+    };
+    EXPECT_EQ(counters().first, counters().second);
+    const int before = counters().first;
+    {
+        TableWriter w(path);
+        std::vector<FieldChange> same;
+        for (int i = 0; i < 5; ++i)
+            same.push_back({i, w.info().fields[std::size_t(i)]});
+        same.push_back({-1, makeField("Extra", FieldType::Short)});
+        w.restructure(same);
+    }
+    EXPECT_EQ(counters().first, before + 1);
+    EXPECT_EQ(counters().second, before + 1);
 }
 
 TEST(Table, ReportsMissingBlobFileWhenABlobIsRead)
