@@ -1,0 +1,60 @@
+// Writes the files of a table from rows given in their final order: the .DB block by block,
+// the .MB as blobs arrive, and at the end the .DB header and the .PX. Used by create,
+// every edit and restructure (each writes a complete new set of files beside the old).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/paradox/Collation_p.h"
+#include "platform/paradox/Field.h"
+#include "platform/paradox/Value.h"
+
+namespace paradox::detail {
+
+struct Layout {
+    std::vector<Field> fields;
+    int keyCount = 0;
+    std::uint8_t versionId = 0x0B;
+    int blockSize = 2048;
+    std::uint8_t sortOrder = 0;
+    std::string sortOrderName = "ascii";
+    int codePage = 1252;
+    std::string tableName;
+    std::uint32_t autoIncrement = 0;    // last value handed out
+    std::uint8_t changeCount = 2;       // new tables start where other writers start them
+};
+
+// Loads the bytes of a blob value that refers to an old table (BlobRef).
+using BlobLoader = std::function<std::string(int field, const Value &value)>;
+
+class Builder {
+public:
+    // Creates the output files (which must not exist). pxPath/mbPath may be empty when the
+    // layout has no key or no blob field. `reportFile` names the table in errors.
+    // With `appendToMb`, mbPath is the table's current blob file: blobs the rows refer to
+    // stay where they are and new ones are appended past its end, where the current .DB
+    // never looks, so the current table stays valid until the new .DB is committed.
+    Builder(Layout layout, std::string dbPath, std::string pxPath, std::string mbPath, std::string reportFile,
+            bool appendToMb = false);
+    ~Builder();
+    Builder(const Builder &) = delete;
+    Builder &operator=(const Builder &) = delete;
+
+    // Adds the next row. Keyed tables: the key must be greater than the previous row's;
+    // an equal key throws Error (KeyViolation).
+    void append(const Row &row, const BlobLoader &loader);
+    // Writes headers and index, syncs every file to disk.
+    void finish();
+
+private:
+    struct Impl;
+    Impl *m_impl;
+};
+
+// Encodes the key fields of a row (for ordering rows before they reach the builder).
+std::string encodeKey(const std::vector<Field> &fields, int keyCount, const Row &row);
+
+} // namespace paradox::detail

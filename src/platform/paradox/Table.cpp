@@ -1,0 +1,481 @@
+#include "platform/paradox/Table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "platform/paradox/Codec_p.h"
+#include "platform/paradox/Commit_p.h"
+#include "platform/paradox/Error.h"
+#include "platform/paradox/File_p.h"
+#include "platform/paradox/Header_p.h"
+#include "platform/paradox/MemoFile.h"
+
+namespace paradox {
+
+using namespace detail;
+
+namespace {
+
+struct BlockRef {
+    std::uint16_t block;
+    std::uint16_t count;
+};
+
+bool isSecondaryExt(const std::string &ext)
+{
+    // Xnn / XGn (and their Y companions): a letter, then two hex digits or G and one.
+    if (ext.size() != 3 || ext[0] != 'X')
+        return false;
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    return (ext[1] == 'G' && hex(ext[2])) || (hex(ext[1]) && hex(ext[2]));
+}
+
+std::string upperAscii(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return s;
+}
+
+// Case folding for case-insensitive index order: ASCII and the cp1252 Latin-1 letters.
+unsigned char foldCase(unsigned char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return c - 32;
+    if (c == 0x9A || c == 0x9C || c == 0x9E)
+        return c - 16;
+    if (c == 0xFF)
+        return 0x9F;
+    return c;
+}
+
+} // namespace
+
+struct Table::Impl {
+    std::string path;
+    File db;
+    Header header;
+    TableInfo info;
+    std::vector<BlockRef> chain;        // data blocks in chain order, non-empty ones only
+    mutable std::unique_ptr<MemoFile> memo;
+    mutable bool memoLooked = false;
+    // Random access: block order and the rows before each block, per order; one block cached.
+    mutable std::vector<BlockRef> keyBlocks;
+    mutable bool keyBlocksLoaded = false;
+    mutable std::vector<std::uint64_t> chainStarts, keyStarts;
+    mutable int cachedBlock = 0;
+    mutable std::vector<std::uint8_t> cache;
+
+    [[noreturn]] void corrupt(const std::string &what) const { throw Error(Error::Kind::Corrupt, path, what); }
+
+    void walkChain()
+    {
+        const Header &h = header;
+        std::vector<bool> seen(std::size_t(h.fileBlocks) + 1, false);
+        std::uint64_t total = 0;
+        int block = h.firstBlock;
+        int steps = 0;
+        while (block != 0) {
+            if (block < 1 || block > h.fileBlocks)
+                corrupt("block chain points to block " + std::to_string(block) + " outside the file");
+            if (seen[std::size_t(block)])
+                corrupt("block chain loops at block " + std::to_string(block));
+            seen[std::size_t(block)] = true;
+            if (++steps > h.fileBlocks)
+                corrupt("block chain is longer than the file");
+            std::uint8_t bh[kBlockHeaderSize];
+            db.readAt(h.blockOffset(block), bh, sizeof bh, "data block header");
+            const int next = le16(bh);
+            const int add = les16(bh + 4);
+            int count;
+            if (add < 0) {
+                if (add != -h.recordSize)
+                    corrupt("block " + std::to_string(block) + " has a bad size field " + std::to_string(add));
+                count = 0;
+            } else {
+                if (add % h.recordSize != 0 || add / h.recordSize + 1 > h.recordsPerBlock())
+                    corrupt("block " + std::to_string(block) + " has a bad size field " + std::to_string(add));
+                count = add / h.recordSize + 1;
+            }
+            total += std::uint64_t(count);
+            if (count > 0)
+                chain.push_back({std::uint16_t(block), std::uint16_t(count)});
+            block = next;
+        }
+        if (total != h.numRecords)
+            corrupt("header counts " + std::to_string(h.numRecords) + " records, the blocks hold " + std::to_string(total));
+    }
+
+    // Data blocks in primary-key order, as the .PX lists them.
+    std::vector<BlockRef> keyOrderFromIndex(const std::string &pxPath) const
+    {
+        const File px = File::openRead(pxPath);
+        const Header ph = readHeader(px);
+        auto bad = [&](const std::string &what) { return Error(Error::Kind::Corrupt, pxPath, "damaged primary index: " + what); };
+        if (ph.fileType != kPrimaryIndex)
+            throw bad("not a primary index file");
+        if (int(ph.fields.size()) != info.keyFieldCount)
+            throw bad("key has " + std::to_string(ph.fields.size()) + " fields, the table " + std::to_string(info.keyFieldCount));
+        int keySize = 0;
+        for (int i = 0; i < info.keyFieldCount; ++i) {
+            const Field &a = ph.fields[std::size_t(i)];
+            const Field &b = info.fields[std::size_t(i)];
+            if (a.type != b.type || a.size != b.size)
+                throw bad("key field " + std::to_string(i + 1) + " differs from the table's");
+            keySize += a.size;
+        }
+        std::vector<BlockRef> out;
+        if (chain.empty())
+            return out;
+        if (ph.indexLevels < 1 || ph.indexLevels > 16 || ph.indexRoot < 1 || ph.indexRoot > ph.fileBlocks)
+            throw bad("root block or level count out of range");
+        std::vector<bool> seenIndex(std::size_t(ph.fileBlocks) + 1, false);
+        std::vector<std::uint8_t> buf(std::size_t(ph.blockSize));
+        // Depth-first over the index blocks; the level count bounds the depth.
+        std::vector<std::pair<int, int>> stack;   // (block, level), processed in order
+        stack.push_back({ph.indexRoot, ph.indexLevels});
+        while (!stack.empty()) {
+            const auto [block, level] = stack.back();
+            stack.pop_back();
+            if (block < 1 || block > ph.fileBlocks)
+                throw bad("entry points to block " + std::to_string(block) + " outside the file");
+            if (seenIndex[std::size_t(block)])
+                throw bad("index blocks loop at block " + std::to_string(block));
+            seenIndex[std::size_t(block)] = true;
+            px.readAt(ph.blockOffset(block), buf.data(), buf.size(), "index block");
+            const int add = les16(buf.data() + 4);
+            if (add < 0 || add % ph.recordSize != 0 || add / ph.recordSize + 1 > ph.recordsPerBlock())
+                throw bad("index block " + std::to_string(block) + " has a bad size field");
+            const int entries = add / ph.recordSize + 1;
+            std::vector<std::pair<int, int>> children;
+            for (int i = 0; i < entries; ++i) {
+                const std::uint8_t *e = buf.data() + kBlockHeaderSize + i * ph.recordSize + keySize;
+                const int child = decodeShort(e);
+                const int count = decodeShort(e + 2);
+                if (level == 1) {
+                    if (child < 1 || count < 0)
+                        throw bad("entry points to data block " + std::to_string(child));
+                    out.push_back({std::uint16_t(child), std::uint16_t(count)});
+                    if (out.size() > chain.size())
+                        throw bad("lists more data blocks than the table has");
+                } else {
+                    children.push_back({child, level - 1});
+                }
+            }
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                stack.push_back(*it);
+        }
+        // The index must list exactly the table's blocks with their record counts.
+        std::vector<int> countOf(std::size_t(header.fileBlocks) + 1, -1);
+        for (const BlockRef &r : chain)
+            countOf[r.block] = r.count;
+        for (const BlockRef &r : out) {
+            if (r.block > header.fileBlocks || countOf[r.block] != r.count)
+                throw Error(Error::Kind::Corrupt, pxPath,
+                            "primary index is out of step with the table at data block " + std::to_string(r.block));
+            countOf[r.block] = -2;
+        }
+        if (out.size() != chain.size())
+            throw Error(Error::Kind::Corrupt, pxPath, "primary index misses data blocks of the table");
+        return out;
+    }
+
+    const MemoFile *memoFile() const
+    {
+        if (!memoLooked) {
+            memoLooked = true;
+            if (auto p = findNoCase(dirOf(path), stemOf(path) + ".MB"))
+                memo = std::make_unique<MemoFile>(*p);
+        }
+        return memo.get();
+    }
+
+    bool decodeRecord(const std::uint8_t *rec, Row &row, int block) const
+    {
+        row.resize(info.fields.size());
+        int pos = 0;
+        for (std::size_t i = 0; i < info.fields.size(); ++i) {
+            const Field &f = info.fields[i];
+            auto v = decodeField(f, rec + pos);
+            if (!v)
+                corrupt("block " + std::to_string(block) + ": field \"" + f.name + "\" holds bytes no " + describe(f)
+                        + " value has");
+            row[i] = std::move(*v);
+            pos += f.size;
+        }
+        return true;
+    }
+};
+
+struct Table::Cursor::Impl {
+    const Table::Impl *table = nullptr;
+    std::vector<BlockRef> blocks;                 // block order to read (whole blocks)
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> positions;   // or single rows
+    bool byPosition = false;
+    std::size_t next = 0;        // index into blocks or positions
+    int slot = 0;                // next record in the current block
+    int loaded = 0;              // block number in buf
+    int loadedCount = 0;
+    std::vector<std::uint8_t> buf;
+
+    void load(int block)
+    {
+        if (loaded == block)
+            return;
+        const Header &h = table->header;
+        buf.resize(std::size_t(h.blockSize));
+        table->db.readAt(h.blockOffset(block), buf.data(), buf.size(), "data block");
+        loaded = block;
+    }
+};
+
+Table::Cursor::Cursor(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Table::Cursor::~Cursor() = default;
+Table::Cursor::Cursor(Cursor &&) noexcept = default;
+
+bool Table::Cursor::next(Row &row)
+{
+    Impl &c = *m_impl;
+    const Header &h = c.table->header;
+    if (c.byPosition) {
+        if (c.next >= c.positions.size())
+            return false;
+        const auto [block, slot] = c.positions[c.next++];
+        c.load(block);
+        return c.table->decodeRecord(c.buf.data() + kBlockHeaderSize + slot * h.recordSize, row, block);
+    }
+    while (c.next < c.blocks.size()) {
+        const BlockRef &b = c.blocks[c.next];
+        if (c.slot < b.count) {
+            c.load(b.block);
+            const int slot = c.slot++;
+            return c.table->decodeRecord(c.buf.data() + kBlockHeaderSize + slot * h.recordSize, row, b.block);
+        }
+        ++c.next;
+        c.slot = 0;
+    }
+    return false;
+}
+
+Table::Table(const std::string &dbPath) : m_impl(std::make_unique<Impl>())
+{
+    Impl &t = *m_impl;
+    t.path = dbPath;
+    // A change that was committed but not yet put in place by its writer is finished first,
+    // so the files read together belong together.
+    recoverTable(dbPath);
+    t.db = File::openRead(dbPath);
+    t.header = readHeader(t.db);
+    const Header &h = t.header;
+    if (h.fileType != kKeyedDb && h.fileType != kUnkeyedDb)
+        throw Error(Error::Kind::Corrupt, dbPath, "not a table file (file type " + std::to_string(h.fileType) + ")");
+    t.info.versionId = h.versionId;
+    t.info.level = levelOfVersion(h.versionId);
+    t.info.fileType = h.fileType;
+    t.info.recordSize = h.recordSize;
+    t.info.headerSize = h.headerSize;
+    t.info.blockSize = h.blockSize;
+    t.info.recordCount = h.numRecords;
+    t.info.keyFieldCount = h.keyFieldCount;
+    t.info.sortOrderCode = h.sortOrder;
+    t.info.sortOrderName = h.sortOrderName;
+    t.info.codePage = h.codePage;
+    t.info.nextAutoIncrement = std::int64_t(h.autoIncrement) + 1;
+    t.info.changeCount = h.changeCount;
+    t.info.tableName = h.tableName;
+    t.info.fields = h.fields;
+    t.walkChain();
+}
+
+Table::~Table() = default;
+Table::Table(Table &&) noexcept = default;
+Table &Table::operator=(Table &&) noexcept = default;
+
+const TableInfo &Table::info() const { return m_impl->info; }
+const std::string &Table::path() const { return m_impl->path; }
+
+int Table::fieldIndex(std::string_view name) const
+{
+    const auto &fields = m_impl->info.fields;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name.size() == name.size()
+            && ::strncasecmp(fields[i].name.data(), name.data(), name.size()) == 0)
+            return int(i);
+    return -1;
+}
+
+std::optional<std::string> Table::companion(const std::string &extension) const
+{
+    return findNoCase(dirOf(m_impl->path), stemOf(m_impl->path) + "." + extension);
+}
+
+Table::Cursor Table::rows(Order order) const
+{
+    auto c = std::make_unique<Cursor::Impl>();
+    c->table = m_impl.get();
+    if (order == Order::PrimaryKey && m_impl->info.keyFieldCount > 0) {
+        if (auto px = companion("PX"))
+            c->blocks = m_impl->keyOrderFromIndex(*px);
+        else
+            c->blocks = m_impl->chain;
+    } else {
+        c->blocks = m_impl->chain;
+    }
+    return Cursor(std::move(c));
+}
+
+Row Table::row(std::size_t position, Order order) const
+{
+    const Impl &t = *m_impl;
+    if (position >= t.info.recordCount)
+        throw Error(Error::Kind::InvalidArgument, t.path, "no row at position " + std::to_string(position));
+    const bool byKey = order == Order::PrimaryKey && t.info.keyFieldCount > 0;
+    if (byKey && !t.keyBlocksLoaded) {
+        if (auto px = companion("PX"))
+            t.keyBlocks = t.keyOrderFromIndex(*px);
+        else
+            t.keyBlocks = t.chain;
+        t.keyBlocksLoaded = true;
+    }
+    const std::vector<BlockRef> &blocks = byKey ? t.keyBlocks : t.chain;
+    std::vector<std::uint64_t> &starts = byKey ? t.keyStarts : t.chainStarts;
+    if (starts.size() != blocks.size()) {
+        starts.clear();
+        std::uint64_t sum = 0;
+        for (const BlockRef &b : blocks) {
+            starts.push_back(sum);
+            sum += b.count;
+        }
+    }
+    const auto it = std::upper_bound(starts.begin(), starts.end(), std::uint64_t(position)) - 1;
+    const BlockRef &b = blocks[std::size_t(it - starts.begin())];
+    const int slot = int(position - *it);
+    if (t.cachedBlock != b.block) {
+        t.cache.resize(std::size_t(t.header.blockSize));
+        t.db.readAt(t.header.blockOffset(b.block), t.cache.data(), t.cache.size(), "data block");
+        t.cachedBlock = b.block;
+    }
+    Row r;
+    t.decodeRecord(t.cache.data() + kBlockHeaderSize + slot * t.header.recordSize, r, b.block);
+    return r;
+}
+
+std::vector<Row> Table::readAll(Order order) const
+{
+    std::vector<Row> out;
+    out.reserve(m_impl->info.recordCount);
+    Cursor c = rows(order);
+    Row r;
+    while (c.next(r))
+        out.push_back(r);
+    return out;
+}
+
+std::string Table::readBlob(int field, const Value &value) const
+{
+    if (value.isNull())
+        return {};
+    const Field &f = m_impl->info.fields.at(std::size_t(field));
+    const BlobRef &ref = value.blobRef();
+    if (ref.inRecord())
+        return ref.leader.substr(0, ref.length);
+    const MemoFile *mb = m_impl->memoFile();
+    if (!mb)
+        throw Error(Error::Kind::NotFound, m_impl->path, "blob file (.MB) of the table is missing");
+    return mb->read(f.type, ref);
+}
+
+std::vector<IndexInfo> Table::secondaryIndexes() const
+{
+    std::vector<IndexInfo> out;
+    const auto &t = *m_impl;
+    for (const std::string &x : listCompanions(dirOf(t.path), stemOf(t.path), isSecondaryExt)) {
+        const File f = File::openRead(x);
+        const Header h = readHeader(f);
+        if (h.fileType != kSecondaryX && h.fileType != kSecondaryXInc && h.fileType != kSecondaryXG
+            && h.fileType != kSecondaryXGInc)
+            throw Error(Error::Kind::Corrupt, x, "not a secondary index file (file type " + std::to_string(h.fileType) + ")");
+        IndexInfo info;
+        info.file = x;
+        // The index's own fields come first; the header's key count covers them and one more.
+        const int n = std::clamp(h.keyFieldCount - 1, 1, int(h.fields.size()));
+        for (int i = 0; i < n; ++i) {
+            const std::string &name = h.fields[std::size_t(i)].name;
+            if (fieldIndex(name) < 0)
+                throw Error(Error::Kind::Corrupt, x, "index field \"" + name + "\" is not a field of the table");
+            info.fields.push_back(name);
+        }
+        const std::string ext = upperAscii(x.substr(x.size() - 3));
+        info.name = ext[1] == 'G' && !h.tableName.empty() ? h.tableName : (n == 1 ? info.fields[0] : h.tableName);
+        // Composite (XGn) indexes name their case rule in the sort order byte of their file.
+        info.caseInsensitive = ext[1] == 'G' && h.sortOrder != t.header.sortOrder;
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+Table::Cursor Table::rowsByIndex(const std::string &indexName) const
+{
+    std::optional<IndexInfo> chosen;
+    for (IndexInfo &i : secondaryIndexes())
+        if (::strcasecmp(i.name.c_str(), indexName.c_str()) == 0)
+            chosen = std::move(i);
+    if (!chosen)
+        throw Error(Error::Kind::InvalidArgument, m_impl->path, "no index named \"" + indexName + "\"");
+    const Impl &t = *m_impl;
+    std::vector<int> cols;
+    for (const std::string &n : chosen->fields)
+        cols.push_back(fieldIndex(n));
+    std::vector<int> offsets(t.info.fields.size());
+    for (std::size_t i = 1; i < offsets.size(); ++i)
+        offsets[i] = offsets[i - 1] + t.info.fields[i - 1].size;
+
+    // Sort row positions by the stored bytes of the index fields: the stored forms order
+    // like the values; case folding makes the case-insensitive order.
+    struct Entry { std::string key; std::uint32_t seq; std::uint16_t block, slot; };
+    std::vector<Entry> entries;
+    entries.reserve(t.info.recordCount);
+    std::vector<BlockRef> order = t.info.keyFieldCount > 0 && companion("PX") ? t.keyOrderFromIndex(*companion("PX")) : t.chain;
+    std::vector<std::uint8_t> buf(std::size_t(t.header.blockSize));
+    std::uint32_t seq = 0;
+    for (const BlockRef &b : order) {
+        t.db.readAt(t.header.blockOffset(b.block), buf.data(), buf.size(), "data block");
+        for (int s = 0; s < b.count; ++s) {
+            const std::uint8_t *rec = buf.data() + kBlockHeaderSize + s * t.header.recordSize;
+            Entry e{{}, seq++, b.block, std::uint16_t(s)};
+            for (int c : cols) {
+                const Field &f = t.info.fields[std::size_t(c)];
+                std::string part(reinterpret_cast<const char *>(rec + offsets[std::size_t(c)]), std::size_t(f.size));
+                if (chosen->caseInsensitive && f.type == FieldType::Alpha)
+                    for (char &ch : part)
+                        ch = char(foldCase(static_cast<unsigned char>(ch)));
+                e.key += part;
+            }
+            entries.push_back(std::move(e));
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        const int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
+        return c != 0 ? c < 0 : a.seq < b.seq;
+    });
+    auto c = std::make_unique<Cursor::Impl>();
+    c->table = m_impl.get();
+    c->byPosition = true;
+    c->positions.reserve(entries.size());
+    for (const Entry &e : entries)
+        c->positions.push_back({e.block, e.slot});
+    return Cursor(std::move(c));
+}
+
+ValidityChecks Table::validityChecks() const
+{
+    if (auto val = companion("VAL"))
+        return readValidityFile(*val, m_impl->info.fields);
+    return {};
+}
+
+} // namespace paradox

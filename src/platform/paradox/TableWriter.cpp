@@ -1,0 +1,623 @@
+#include "platform/paradox/TableWriter.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <strings.h>
+
+#include "platform/paradox/Builder_p.h"
+#include "platform/paradox/Codec_p.h"
+#include "platform/paradox/Collation_p.h"
+#include "platform/paradox/Commit_p.h"
+#include "platform/paradox/Error.h"
+#include "platform/paradox/File_p.h"
+#include "platform/paradox/Header_p.h"
+
+namespace paradox {
+
+using namespace detail;
+
+Field makeField(const std::string &name, FieldType type, int units)
+{
+    Field f;
+    f.name = name;
+    f.type = type;
+    if (type == FieldType::Alpha || type == FieldType::Bytes)
+        f.size = units;
+    else if (isBlobType(type))
+        f.size = units + 10;
+    else if (type == FieldType::Bcd) {
+        f.size = 17;
+        f.decimals = units;
+    } else
+        f.size = fixedSize(type);
+    return f;
+}
+
+namespace {
+
+using RowSource = std::function<bool(Row &)>;
+
+std::uint8_t versionForLevel(int level)
+{
+    return level >= 7 ? 0x0C : level >= 5 ? 0x0B : 0x09;
+}
+
+int levelNeeded(const std::vector<Field> &fields)
+{
+    int level = 4;
+    for (const Field &f : fields)
+        level = std::max(level, minimumLevel(f.type));
+    return level;
+}
+
+void validateFields(const std::vector<Field> &fields, int keyCount, int blockSize, const std::string &file)
+{
+    auto bad = [&](const std::string &what) { return Error(Error::Kind::InvalidArgument, file, what); };
+    if (fields.empty() || fields.size() > 255)
+        throw bad("a table has 1 to 255 fields");
+    if (keyCount < 0 || keyCount > int(fields.size()) || keyCount > 16)
+        throw bad("bad key field count");
+    if (blockSize != 1024 && blockSize != 2048 && blockSize != 4096 && blockSize != 8192 && blockSize != 16384
+        && blockSize != 32768)
+        throw bad("bad block size");
+    int record = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Field &f = fields[i];
+        if (f.name.empty() || f.name.size() > 25 || f.name.find('\0') != std::string::npos)
+            throw bad("field " + std::to_string(i + 1) + ": a name of 1 to 25 characters is needed");
+        for (std::size_t k = 0; k < i; ++k)
+            if (::strcasecmp(fields[k].name.c_str(), f.name.c_str()) == 0)
+                throw bad("field name \"" + f.name + "\" appears twice");
+        const int fixed = fixedSize(f.type);
+        if (f.type == FieldType::Bcd) {
+            if (f.size != 17 || f.decimals < 0 || f.decimals > 32)
+                throw bad("field \"" + f.name + "\": bad BCD size");
+        } else if (fixed) {
+            if (f.size != fixed)
+                throw bad("field \"" + f.name + "\": size must be " + std::to_string(fixed));
+        } else if (isBlobType(f.type)) {
+            if (f.size < 10 || f.size > 250)
+                throw bad("field \"" + f.name + "\": blob leader must be 0 to 240");
+            if (int(i) < keyCount)
+                throw bad("blob field \"" + f.name + "\" cannot be a key field");
+        } else if (f.size < 1 || f.size > 255) {
+            throw bad("field \"" + f.name + "\": size must be 1 to 255");
+        }
+        record += f.size;
+    }
+    if (record > blockSize - 6)
+        throw bad("record of " + std::to_string(record) + " bytes does not fit a block");
+}
+
+bool hasBlobs(const std::vector<Field> &fields)
+{
+    return std::any_of(fields.begin(), fields.end(), [](const Field &f) { return isBlobType(f.type); });
+}
+
+// Writes every file of the table anew and commits them together.
+// With `appendBlobs`, new blobs go past the end of the current .MB and blobs the rows keep
+// stay where they are (cheap for row edits; freed space is reclaimed by rebuild).
+void writeTable(const std::string &dbPath, const Layout &layout, const ValidityChecks &checks, const RowSource &rows,
+                const BlobLoader &loader, bool appendBlobs = false)
+{
+    FileSet set(dbPath);
+    set.sweep();
+    const bool keyed = layout.keyCount > 0;
+    const bool blobs = hasBlobs(layout.fields);
+    std::optional<std::string> currentMb = findNoCase(dirOf(dbPath), stemOf(dbPath) + ".MB");
+    const bool inPlace = appendBlobs && blobs && currentMb;
+    std::vector<std::string> written{"DB"}, removed;
+    (keyed ? written : removed).push_back("PX");
+    if (!inPlace)
+        (blobs ? written : removed).push_back("MB");
+    (checks.empty() ? removed : written).push_back("VAL");
+    try {
+        {
+            Builder b(layout, set.tempPath("DB"), keyed ? set.tempPath("PX") : std::string(),
+                      inPlace ? *currentMb : blobs ? set.tempPath("MB") : std::string(), dbPath, inPlace);
+            Row row;
+            while (rows(row))
+                b.append(row, loader);
+            b.finish();
+        }
+        if (!checks.empty()) {
+            const std::string bytes = buildValidityFile(layout.fields, checks, layout.tableName, layout.versionId, layout.changeCount);
+            const std::string tmp = set.tempPath("VAL");
+            FILE *f = std::fopen(tmp.c_str(), "wbx");
+            if (!f)
+                throw Error(Error::Kind::Io, dbPath, "cannot create validity file");
+            const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0
+                            && ::fsync(fileno(f)) == 0;
+            std::fclose(f);
+            if (!ok)
+                throw Error(Error::Kind::Io, dbPath, "cannot write validity file");
+        }
+    } catch (...) {
+        set.sweep();
+        throw;
+    }
+    set.commit(written, removed);
+}
+
+std::string upperName(const std::string &s)
+{
+    std::string u = s;
+    for (char &c : u)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return u;
+}
+
+void refuseSecondaryIndexes(const Table &t)
+{
+    if (!t.secondaryIndexes().empty())
+        throw Error(Error::Kind::Unsupported, t.path(),
+                    "table has secondary indexes, which this program cannot keep up to date; not changed");
+}
+
+Layout layoutOf(const Table &t)
+{
+    const TableInfo &i = t.info();
+    Layout l;
+    l.fields = i.fields;
+    l.keyCount = i.keyFieldCount;
+    l.versionId = std::uint8_t(i.versionId);
+    if (i.level < 4)
+        l.versionId = versionForLevel(4);   // old-format headers are written in the 4.x layout
+    l.blockSize = i.blockSize;
+    l.sortOrder = std::uint8_t(i.sortOrderCode);
+    l.sortOrderName = i.sortOrderName.empty() ? "ascii" : i.sortOrderName;
+    l.codePage = i.codePage ? i.codePage : 1252;
+    l.tableName = i.tableName;
+    l.autoIncrement = std::uint32_t(i.nextAutoIncrement - 1);
+    l.changeCount = std::uint8_t(i.changeCount);
+    return l;
+}
+
+int compareValues(const Value &a, const Value &b)
+{
+    if (a.isInteger() && b.isInteger())
+        return a.integer() < b.integer() ? -1 : a.integer() > b.integer();
+    const double x = a.isInteger() ? double(a.integer()) : a.isNumber() ? a.number() : 0;
+    const double y = b.isInteger() ? double(b.integer()) : b.isNumber() ? b.number() : 0;
+    if ((a.isInteger() || a.isNumber()) && (b.isInteger() || b.isNumber()))
+        return x < y ? -1 : x > y;
+    if (a.isText() && b.isText())
+        return a.text().compare(b.text()) < 0 ? -1 : a.text() != b.text();
+    return 0;
+}
+
+} // namespace
+
+struct TableWriter::Impl {
+    std::string path;
+    std::unique_ptr<TableLock> lock;
+    std::unique_ptr<Table> table;
+    ValidityChecks checks;
+
+    void reopen()
+    {
+        table = std::make_unique<Table>(path);
+        checks = table->validityChecks();
+    }
+
+    // Defaults, autoincrement and validity checks for a new row.
+    void prepareInsert(Row &row, Layout &layout) const
+    {
+        const auto &fields = layout.fields;
+        if (row.size() != fields.size())
+            throw Error(Error::Kind::InvalidArgument, path, "row has " + std::to_string(row.size()) + " values for "
+                                                                + std::to_string(fields.size()) + " fields");
+        for (const ValidityCheck &c : checks)
+            if (row[std::size_t(c.field)].isNull() && c.defaultValue)
+                row[std::size_t(c.field)] = *c.defaultValue;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].type != FieldType::AutoInc)
+                continue;
+            if (row[i].isNull())
+                row[i] = Value::integer(std::int64_t(++layout.autoIncrement));
+            else if (row[i].isInteger() && row[i].integer() > std::int64_t(layout.autoIncrement))
+                layout.autoIncrement = std::uint32_t(row[i].integer());
+        }
+        check(row, fields);
+    }
+
+    void check(const Row &row, const std::vector<Field> &fields) const
+    {
+        for (const ValidityCheck &c : checks) {
+            const Value &v = row[std::size_t(c.field)];
+            const std::string &name = fields[std::size_t(c.field)].name;
+            if (v.isNull()) {
+                if (c.required)
+                    throw Error(Error::Kind::InvalidArgument, path, "Field value required: " + name);
+                continue;
+            }
+            if ((c.minimum && compareValues(v, *c.minimum) < 0) || (c.maximum && compareValues(v, *c.maximum) > 0))
+                throw Error(Error::Kind::InvalidArgument, path, "Field value out of bounds: " + name);
+        }
+    }
+};
+
+void TableWriter::create(const std::string &dbPath, const TableSpec &spec, const std::vector<Row> &rows)
+{
+    const std::string dir = dirOf(dbPath);
+    const std::string stem = stemOf(dbPath);
+    for (const char *ext : {"DB", "PX", "MB", "VAL"})
+        if (findNoCase(dir, stem + "." + ext))
+            throw Error(Error::Kind::FileExists, dbPath, "File already exists");
+    if (!spec.secondaryIndexes.empty())
+        throw Error(Error::Kind::Unsupported, dbPath, "secondary indexes cannot be created by this program");
+    validateFields(spec.fields, spec.keyFieldCount, spec.blockSize, dbPath);
+    const int level = std::max(spec.level, levelNeeded(spec.fields));
+    Layout layout;
+    layout.fields = spec.fields;
+    layout.keyCount = spec.keyFieldCount;
+    layout.versionId = versionForLevel(level);
+    layout.blockSize = spec.blockSize;
+    layout.sortOrderName = spec.sortOrder;
+    layout.codePage = spec.codePage;
+    layout.tableName = upperName(baseOf(dbPath));
+    for (const ValidityCheck &c : spec.checks)
+        if (c.field < 0 || c.field >= int(spec.fields.size()) || isBlobType(spec.fields[std::size_t(c.field)].type))
+            throw Error(Error::Kind::InvalidArgument, dbPath, "validity check on a field the table lacks or a blob");
+
+    TableLock lock(dbPath);
+    TableWriter::Impl helper;
+    helper.path = dbPath;
+    helper.checks = spec.checks;
+    std::vector<Row> prepared = rows;
+    for (Row &r : prepared)
+        helper.prepareInsert(r, layout);
+    if (layout.keyCount > 0) {
+        const Collation coll = collationFor(layout.sortOrderName, dbPath);
+        std::vector<std::pair<std::string, std::size_t>> keys;
+        for (std::size_t i = 0; i < prepared.size(); ++i) {
+            try {
+                keys.push_back({encodeKey(layout.fields, layout.keyCount, prepared[i]), i});
+            } catch (const Error &e) {
+                throw Error(e.kind(), dbPath, e.detail());
+            }
+        }
+        std::stable_sort(keys.begin(), keys.end(), [&](const auto &a, const auto &b) {
+            return compareKeys(layout.fields, layout.keyCount, coll, reinterpret_cast<const std::uint8_t *>(a.first.data()),
+                               reinterpret_cast<const std::uint8_t *>(b.first.data())) < 0;
+        });
+        std::vector<Row> sorted;
+        sorted.reserve(prepared.size());
+        for (const auto &k : keys)
+            sorted.push_back(std::move(prepared[k.second]));
+        prepared = std::move(sorted);
+    }
+    std::size_t next = 0;
+    writeTable(dbPath, layout, spec.checks,
+               [&](Row &r) {
+                   if (next >= prepared.size())
+                       return false;
+                   r = prepared[next++];
+                   return true;
+               },
+               [&](int, const Value &) -> std::string {
+                   throw Error(Error::Kind::InvalidArgument, dbPath, "new rows carry blob data, not references");
+               });
+}
+
+TableWriter::TableWriter(const std::string &dbPath) : m_impl(std::make_unique<Impl>())
+{
+    m_impl->path = dbPath;
+    if (!findNoCase(dirOf(dbPath), baseOf(dbPath)))
+        throw Error(Error::Kind::NotFound, dbPath, "file not found");
+    m_impl->lock = std::make_unique<TableLock>(dbPath);
+    recoverTable(dbPath);
+    FileSet(dbPath).sweep();
+    m_impl->reopen();
+}
+
+TableWriter::~TableWriter() = default;
+
+const Table &TableWriter::table() const { return *m_impl->table; }
+
+void TableWriter::insert(Row row)
+{
+    apply({Change{Change::Kind::Insert, 0, std::move(row)}});
+}
+
+void TableWriter::update(std::size_t position, Row row)
+{
+    apply({Change{Change::Kind::Update, position, std::move(row)}});
+}
+
+void TableWriter::remove(std::size_t position)
+{
+    apply({Change{Change::Kind::Delete, position, {}}});
+}
+
+std::optional<std::size_t> TableWriter::find(const Row &key) const
+{
+    const Table &t = *m_impl->table;
+    const TableInfo &info = t.info();
+    if (info.keyFieldCount == 0)
+        return std::nullopt;
+    Row full(info.fields.size());
+    for (int i = 0; i < info.keyFieldCount && i < int(key.size()); ++i)
+        full[std::size_t(i)] = key[std::size_t(i)];
+    const std::string want = encodeKey(info.fields, info.keyFieldCount, full);
+    auto cursor = t.rows(Table::Order::PrimaryKey);
+    Row r;
+    for (std::size_t pos = 0; cursor.next(r); ++pos)
+        if (encodeKey(info.fields, info.keyFieldCount, r) == want)
+            return pos;
+    return std::nullopt;
+}
+
+void TableWriter::apply(std::vector<Change> changes)
+{
+    Impl &w = *m_impl;
+    const Table &old = *w.table;
+    refuseSecondaryIndexes(old);
+    const TableInfo &info = old.info();
+    Layout layout = layoutOf(old);
+    const std::size_t count = info.recordCount;
+    const bool keyed = layout.keyCount > 0;
+    const Collation coll = keyed ? collationFor(layout.sortOrderName, w.path) : Collation::Bytes;
+
+    std::set<std::size_t> deleted;
+    std::map<std::size_t, Row> updated;
+    std::vector<Row> inserts;
+    for (Change &c : changes) {
+        if (c.kind != Change::Kind::Insert && c.position >= count)
+            throw Error(Error::Kind::InvalidArgument, w.path, "no row at position " + std::to_string(c.position));
+        if (c.kind == Change::Kind::Insert) {
+            w.prepareInsert(c.row, layout);
+            inserts.push_back(std::move(c.row));
+        } else if (c.kind == Change::Kind::Update) {
+            if (c.row.size() != info.fields.size())
+                throw Error(Error::Kind::InvalidArgument, w.path, "row has the wrong number of values");
+            w.check(c.row, info.fields);
+            updated[c.position] = std::move(c.row);
+        } else {
+            deleted.insert(c.position);
+            updated.erase(c.position);
+        }
+    }
+    auto keyOf = [&](const Row &r) {
+        try {
+            return encodeKey(layout.fields, layout.keyCount, r);
+        } catch (const Error &e) {
+            throw Error(e.kind(), w.path, e.detail());
+        }
+    };
+    auto less = [&](const std::string &a, const std::string &b) {
+        return compareKeys(layout.fields, layout.keyCount, coll, reinterpret_cast<const std::uint8_t *>(a.data()),
+                           reinterpret_cast<const std::uint8_t *>(b.data()));
+    };
+    // Updates that change the key move: they leave their place and are inserted anew.
+    if (keyed && !updated.empty()) {
+        auto cursor = old.rows(Table::Order::PrimaryKey);
+        Row r;
+        for (std::size_t pos = 0; cursor.next(r); ++pos) {
+            auto it = updated.find(pos);
+            if (it == updated.end())
+                continue;
+            if (keyOf(r) != keyOf(it->second)) {
+                inserts.push_back(std::move(it->second));
+                updated.erase(it);
+                deleted.insert(pos);
+            }
+        }
+    }
+    std::vector<std::pair<std::string, Row>> pending;
+    for (Row &r : inserts)
+        pending.push_back({keyed ? keyOf(r) : std::string(), std::move(r)});
+    if (keyed) {
+        std::stable_sort(pending.begin(), pending.end(), [&](const auto &a, const auto &b) { return less(a.first, b.first) < 0; });
+        for (std::size_t i = 1; i < pending.size(); ++i)
+            if (less(pending[i - 1].first, pending[i].first) == 0)
+                throw Error(Error::Kind::KeyViolation, w.path, "Key violation");
+    }
+
+    auto cursor = old.rows(Table::Order::PrimaryKey);
+    std::size_t pos = 0, nextInsert = 0;
+    bool oldDone = false;
+    Row oldRow;
+    bool haveOld = false;
+    auto fetchOld = [&]() {
+        while (!haveOld && !oldDone) {
+            if (!cursor.next(oldRow)) {
+                oldDone = true;
+                break;
+            }
+            const std::size_t p = pos++;
+            if (deleted.count(p))
+                continue;
+            if (auto it = updated.find(p); it != updated.end())
+                oldRow = std::move(it->second);
+            haveOld = true;
+        }
+    };
+    const RowSource source = [&](Row &out) {
+        fetchOld();
+        if (nextInsert < pending.size()) {
+            bool takeInsert = !haveOld;
+            if (haveOld && keyed) {
+                const int c = less(pending[nextInsert].first, keyOf(oldRow));
+                if (c == 0)
+                    throw Error(Error::Kind::KeyViolation, w.path, "Key violation");
+                takeInsert = c < 0;
+            }
+            if (takeInsert) {
+                out = std::move(pending[nextInsert++].second);
+                return true;
+            }
+        }
+        if (!haveOld)
+            return false;
+        out = std::move(oldRow);
+        haveOld = false;
+        return true;
+    };
+    writeTable(w.path, layout, w.checks, source, [&](int field, const Value &v) { return old.readBlob(field, v); }, true);
+    w.reopen();
+}
+
+void TableWriter::restructure(const std::vector<FieldChange> &changes, int keyFieldCount)
+{
+    Impl &w = *m_impl;
+    const Table &old = *w.table;
+    refuseSecondaryIndexes(old);
+    const TableInfo &info = old.info();
+    Layout layout = layoutOf(old);
+    layout.fields.clear();
+    for (const FieldChange &c : changes) {
+        if (c.source < -1 || c.source >= int(info.fields.size()))
+            throw Error(Error::Kind::InvalidArgument, w.path, "field change names a field the table lacks");
+        layout.fields.push_back(c.field);
+    }
+    if (keyFieldCount >= 0)
+        layout.keyCount = keyFieldCount;
+    else {
+        // The key stays as long as its fields stay in front.
+        int k = 0;
+        while (k < info.keyFieldCount && k < int(changes.size()) && changes[std::size_t(k)].source == k)
+            ++k;
+        layout.keyCount = k;
+    }
+    validateFields(layout.fields, layout.keyCount, layout.blockSize, w.path);
+    const int level = std::max(levelOfVersion(layout.versionId), levelNeeded(layout.fields));
+    layout.versionId = std::max(layout.versionId, versionForLevel(level));
+
+    auto convert = [&](const Field &from, const Field &to, const Value &v) -> Value {
+        if (v.isNull() || isBlobType(to.type))
+            return v;
+        switch (to.type) {
+        case FieldType::Alpha:
+            if (v.isText())
+                return Value::text(v.text().substr(0, std::size_t(to.size)));
+            break;
+        case FieldType::Number: case FieldType::Money: case FieldType::Timestamp:
+            if (v.isNumber())
+                return v;
+            if (v.isInteger())
+                return Value::number(double(v.integer()));
+            break;
+        case FieldType::Short: case FieldType::Long: case FieldType::AutoInc: case FieldType::Date: case FieldType::Time:
+            if (v.isInteger()) {
+                const std::int64_t lim = to.type == FieldType::Short ? 32767 : 2147483647;
+                return v.integer() > lim || v.integer() < -lim ? Value() : v;
+            }
+            break;
+        default:
+            if (from.type == to.type)
+                return v;
+        }
+        if (from.type == to.type)
+            return v;
+        throw Error(Error::Kind::InvalidArgument, w.path, "cannot change field \"" + from.name + "\" from "
+                                                              + describe(from) + " to " + describe(to));
+    };
+    for (const FieldChange &c : changes)
+        if (c.source >= 0 && isBlobType(c.field.type) != isBlobType(info.fields[std::size_t(c.source)].type))
+            throw Error(Error::Kind::InvalidArgument, w.path, "cannot change a blob field to another kind of field");
+
+    // Validity checks follow their fields; checks of dropped fields go.
+    ValidityChecks checks;
+    for (const ValidityCheck &c : w.checks)
+        for (std::size_t i = 0; i < changes.size(); ++i)
+            if (changes[i].source == c.field) {
+                ValidityCheck moved = c;
+                moved.field = int(i);
+                const Field &from = info.fields[std::size_t(c.field)];
+                for (auto *slot : {&moved.minimum, &moved.maximum, &moved.defaultValue})
+                    if (*slot)
+                        *slot = convert(from, changes[i].field, **slot);
+                checks.push_back(moved);
+            }
+
+    std::uint32_t autoNumber = 0;
+    const bool addsAutoInc = std::any_of(changes.begin(), changes.end(),
+                                         [](const FieldChange &c) { return c.source < 0 && c.field.type == FieldType::AutoInc; });
+    const bool keyKept = layout.keyCount == 0
+                         || (layout.keyCount <= info.keyFieldCount
+                             && std::all_of(changes.begin(), changes.begin() + layout.keyCount, [&](const FieldChange &c) {
+                                    return c.source >= 0 && info.fields[std::size_t(c.source)] == c.field;
+                                }));
+    auto mapRow = [&](const Row &r) {
+        Row out(changes.size());
+        ++autoNumber;
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            const FieldChange &c = changes[i];
+            if (c.source >= 0)
+                out[i] = convert(info.fields[std::size_t(c.source)], c.field, r[std::size_t(c.source)]);
+            else if (c.field.type == FieldType::AutoInc)
+                out[i] = Value::integer(autoNumber);
+        }
+        return out;
+    };
+    const BlobLoader loader = [&](int field, const Value &v) {
+        // `field` is a position in the new layout; its blob comes from the old field.
+        return old.readBlob(changes[std::size_t(field)].source, v);
+    };
+    auto cursor = old.rows(Table::Order::PrimaryKey);
+    layout.changeCount = std::uint8_t(layout.changeCount + 1);   // a new structure
+    if (keyKept) {
+        writeTable(w.path, layout, checks, [&](Row &out) {
+            Row r;
+            if (!cursor.next(r))
+                return false;
+            out = mapRow(r);
+            return true;
+        }, loader);
+    } else {
+        // A new key orders the rows anew: sort them in memory with their blobs loaded.
+        const Collation coll = collationFor(layout.sortOrderName, w.path);
+        std::vector<std::pair<std::string, Row>> all;
+        Row r;
+        while (cursor.next(r)) {
+            Row m = mapRow(r);
+            for (std::size_t i = 0; i < m.size(); ++i)
+                if (m[i].isBlobRef())
+                    m[i] = Value::blobData(loader(int(i), m[i]));
+            all.push_back({encodeKey(layout.fields, layout.keyCount, m), std::move(m)});
+        }
+        std::stable_sort(all.begin(), all.end(), [&](const auto &a, const auto &b) {
+            return compareKeys(layout.fields, layout.keyCount, coll, reinterpret_cast<const std::uint8_t *>(a.first.data()),
+                               reinterpret_cast<const std::uint8_t *>(b.first.data())) < 0;
+        });
+        std::size_t next = 0;
+        writeTable(w.path, layout, checks, [&](Row &out) {
+            if (next >= all.size())
+                return false;
+            out = std::move(all[next++].second);
+            return true;
+        }, loader);
+    }
+    (void)addsAutoInc;
+    w.reopen();
+}
+
+void TableWriter::setValidityChecks(const ValidityChecks &checks)
+{
+    Impl &w = *m_impl;
+    for (const ValidityCheck &c : checks)
+        if (c.field < 0 || c.field >= int(info().fields.size()))
+            throw Error(Error::Kind::InvalidArgument, w.path, "validity check on a field the table lacks");
+    w.checks = checks;
+    rebuild();
+}
+
+void TableWriter::rebuild()
+{
+    Impl &w = *m_impl;
+    const Table &old = *w.table;
+    refuseSecondaryIndexes(old);
+    Layout layout = layoutOf(old);
+    auto cursor = old.rows(Table::Order::PrimaryKey);
+    const ValidityChecks checks = w.checks;
+    writeTable(w.path, layout, checks, [&](Row &out) { return cursor.next(out); },
+               [&](int field, const Value &v) { return old.readBlob(field, v); });
+    w.reopen();
+    w.checks = checks;
+}
+
+} // namespace paradox
