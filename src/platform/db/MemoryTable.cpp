@@ -53,44 +53,61 @@ Row MemoryTable::normalized(const Row &row) const
     return out;
 }
 
+bool MemoryTable::keyLess(const Row &a, const Row &b) const
+{
+    for (int i = 0; i < m_keyFieldCount; ++i) {
+        if (const int c = compareValues(a[std::size_t(i)], b[std::size_t(i)]))
+            return c < 0;
+    }
+    return false;
+}
+
+// The first row at or after the place of `row`'s key (keyed tables only).
+std::size_t MemoryTable::keyPosition(const Row &row) const
+{
+    const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), row,
+                                     [this](const Row &a, const Row &b) { return keyLess(a, b); });
+    return std::size_t(at - m_rows.begin());
+}
+
 std::size_t MemoryTable::find(const Row &current) const
 {
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (sameRow(*this, m_rows[i], current))
-            return i;
+    if (m_keyFieldCount > 0) {
+        const std::size_t at = keyPosition(current);
+        if (at < m_rows.size() && sameRow(*this, m_rows[at], current))
+            return at;
+    } else {
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (sameRow(*this, m_rows[i], current))
+                return i;
+        }
     }
     throw EDBEngineError(EngineError::NotFound, "Record not found in table " + m_name);
 }
 
-// Inserts `row` at its key position; `skip` is a row being replaced, which may keep its key.
+// Puts `row` at its key position; `skip` is a row being replaced, which may keep its key.
 void MemoryTable::place(Row row, std::optional<std::size_t> skip)
 {
-    auto keyLess = [this](const Row &a, const Row &b) {
-        for (int i = 0; i < m_keyFieldCount; ++i) {
-            if (const int c = compareValues(a[i], b[i]))
-                return c < 0;
-        }
-        return false;
-    };
-    if (m_keyFieldCount > 0) {
-        for (std::size_t i = 0; i < m_rows.size(); ++i) {
-            if (i != skip && sameRow(*this, m_rows[i], row))
-                throw EDBEngineError(EngineError::KeyViolation, "Key violation in table " + m_name);
-        }
+    if (m_keyFieldCount == 0) {
+        if (skip)
+            m_rows[*skip] = std::move(row);
+        else
+            m_rows.push_back(std::move(row));
+        return;
+    }
+    const std::size_t at = keyPosition(row);
+    if (at < m_rows.size() && at != skip && sameRow(*this, m_rows[at], row))
+        throw EDBEngineError(EngineError::KeyViolation, "Key violation in table " + m_name);
+    if (skip && (*skip == at || *skip + 1 == at)) {
+        m_rows[*skip] = std::move(row);   // the key kept its place
+        return;
     }
     if (skip) {
         m_rows.erase(m_rows.begin() + std::ptrdiff_t(*skip));
-        if (m_keyFieldCount == 0) {
-            m_rows.insert(m_rows.begin() + std::ptrdiff_t(*skip), std::move(row));
-            return;
-        }
-    }
-    if (m_keyFieldCount == 0) {
-        m_rows.push_back(std::move(row));
+        m_rows.insert(m_rows.begin() + std::ptrdiff_t(at > *skip ? at - 1 : at), std::move(row));
         return;
     }
-    const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), row, keyLess);
-    m_rows.insert(at, std::move(row));
+    m_rows.insert(m_rows.begin() + std::ptrdiff_t(at), std::move(row));
 }
 
 void MemoryTable::insertRow(const Row &row)

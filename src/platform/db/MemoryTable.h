@@ -33,6 +33,8 @@ public:
 private:
     Row normalized(const Row &row) const;
     std::size_t find(const Row &current) const;   // throws NotFound
+    bool keyLess(const Row &a, const Row &b) const;
+    std::size_t keyPosition(const Row &row) const;
     void place(Row row, std::optional<std::size_t> skip);
     void checkWritable() const;
 

@@ -10,8 +10,9 @@
 // never put into the statement text.
 //
 // Table names: "claims.db", claims.db, Claims, :ALIAS:claims.db; matched without regard to
-// case. Statement text is SQLite's dialect; text compares case-sensitively, in = as in LIKE
-// (as the engine's local SQL does), and UPPER/LOWER fold every cp1252 letter.
+// case. Statement text is SQLite's dialect. Text compares with case, in LIKE as in = (a
+// search without case says so with UPPER), and UPPER/LOWER fold every cp1252 letter.
+// Each table is read once per statement (again after a write), so joins cost no re-reads.
 //
 // Values in SQL (what a statement sees and what it must write):
 //   Alpha, Memo                 TEXT (the cp1252 text as UTF-8)

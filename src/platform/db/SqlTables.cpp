@@ -39,6 +39,9 @@ const char *declOf(FieldType type)
 struct VTab : sqlite3_vtab {
     Context *context = nullptr;
     std::shared_ptr<TableSource> table;
+    // The table's rows, read once per statement and read again after a write: a join scans
+    // its inner tables once for every outer row, and a table read goes through the engine.
+    std::shared_ptr<const std::vector<Row>> rows;
     // Rows by the rowid a scan gave them, kept for the writes of this statement: SQLite
     // collects the rowids first and writes afterwards, by when positions may have moved.
     std::map<sqlite3_int64, Row> seen;
@@ -46,10 +49,9 @@ struct VTab : sqlite3_vtab {
 };
 
 struct VCursor : sqlite3_vtab_cursor {
-    std::unique_ptr<RowCursor> rows;
-    Row row;
-    sqlite3_int64 ordinal = 0;
-    bool eof = true;
+    std::shared_ptr<const std::vector<Row>> rows;   // kept alive while a write replaces them
+    std::size_t index = 0;                          // rowid = index + 1
+    bool eof() const { return !rows || index >= rows->size(); }
 };
 
 VTab *vtabOf(sqlite3_vtab *v) { return static_cast<VTab *>(v); }
@@ -151,24 +153,28 @@ int xClose(sqlite3_vtab_cursor *c)
 
 int xNext(sqlite3_vtab_cursor *c)
 {
-    VCursor *cur = cursorOf(c);
-    return guarded(vtabOf(c->pVtab), [&] {
-        cur->eof = !cur->rows->next(cur->row);
-        ++cur->ordinal;
-    });
+    ++cursorOf(c)->index;
+    return SQLITE_OK;
 }
 
 int xFilter(sqlite3_vtab_cursor *c, int, const char *, int, sqlite3_value **)
 {
+    VTab *vtab = vtabOf(c->pVtab);
     VCursor *cur = cursorOf(c);
-    const int rc = guarded(vtabOf(c->pVtab), [&] {
-        cur->rows = vtabOf(c->pVtab)->table->scan();
-        cur->ordinal = 0;
+    return guarded(vtab, [&] {
+        if (!vtab->rows) {
+            auto rows = std::make_shared<std::vector<Row>>();
+            const auto scan = vtab->table->scan();
+            for (Row row; scan->next(row);)
+                rows->push_back(std::move(row));
+            vtab->rows = std::move(rows);
+        }
+        cur->rows = vtab->rows;
+        cur->index = 0;
     });
-    return rc == SQLITE_OK ? xNext(c) : rc;
 }
 
-int xEof(sqlite3_vtab_cursor *c) { return cursorOf(c)->eof ? 1 : 0; }
+int xEof(sqlite3_vtab_cursor *c) { return cursorOf(c)->eof() ? 1 : 0; }
 
 int xColumn(sqlite3_vtab_cursor *c, sqlite3_context *ctx, int column)
 {
@@ -177,21 +183,22 @@ int xColumn(sqlite3_vtab_cursor *c, sqlite3_context *ctx, int column)
     if (sqlite3_vtab_nochange(ctx))
         return SQLITE_OK;
     const VCursor *cur = cursorOf(c);
-    resultValue(ctx, cur->row.at(std::size_t(column)));
+    resultValue(ctx, (*cur->rows)[cur->index].at(std::size_t(column)));
     return SQLITE_OK;
 }
 
 int xRowid(sqlite3_vtab_cursor *c, sqlite3_int64 *rowid)
 {
-    VCursor *cur = cursorOf(c);
-    vtabOf(c->pVtab)->seen[cur->ordinal] = cur->row;
-    *rowid = cur->ordinal;
+    const VCursor *cur = cursorOf(c);
+    *rowid = sqlite3_int64(cur->index) + 1;
+    vtabOf(c->pVtab)->seen[*rowid] = (*cur->rows)[cur->index];
     return SQLITE_OK;
 }
 
 int xUpdate(sqlite3_vtab *v, int argc, sqlite3_value **argv, sqlite3_int64 *rowid)
 {
     VTab *vtab = vtabOf(v);
+    vtab->rows.reset();
     return guarded(vtab, [&] {
         const auto &fields = vtab->table->fields();
         const Row *old = nullptr;

@@ -43,8 +43,14 @@ TEST(MemoryTable, KeepsCompositeKeyOrderAndRefusesADuplicateKey)
     t.updateRow({2, "B", Variant()}, {0, "B", "w"});
     EXPECT_EQ(names(t, 1), (std::vector<std::string>{"B", "Z", "A"}));
     EXPECT_EQ(t.rows()[0][2], Variant("w"));
+    t.updateRow({0, "B", Variant()}, {3, "B", "w"});   // and to the end
+    EXPECT_EQ(names(t, 1), (std::vector<std::string>{"Z", "A", "B"}));
+    t.updateRow({1, "Z", Variant()}, {2, "0", "y"});   // next to its old place
+    EXPECT_EQ(names(t, 1), (std::vector<std::string>{"0", "A", "B"}));
+    t.updateRow({2, "0", Variant()}, {2, "C", "y"});   // past its neighbour
+    EXPECT_EQ(names(t, 1), (std::vector<std::string>{"A", "C", "B"}));
     // A row named by a key that is gone is not found.
-    EXPECT_EQ(codeOf([&] { t.deleteRow({2, "B", Variant()}); }), EngineError::NotFound);
+    EXPECT_EQ(codeOf([&] { t.deleteRow({0, "B", Variant()}); }), EngineError::NotFound);
     EXPECT_EQ(t.rows().size(), 3u);
 }
 
