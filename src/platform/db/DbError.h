@@ -15,8 +15,8 @@ public:
     explicit EDatabaseError(const std::string &message) : std::runtime_error(message) {}
 };
 
-// The engine's failure kinds. The numbers are the ones the engine reports, so code that
-// compares an error code with a literal (13057, "the file exists") keeps working.
+// The engine's failure kinds. A code the application compares with a literal keeps that
+// number (13057: the table to be created exists); the others only need to differ.
 enum class EngineError : int {
     General = 0,
     NotFound = 9474,        // a table, file or record that is not there

@@ -10,7 +10,8 @@
 // never put into the statement text.
 //
 // Table names: "claims.db", claims.db, Claims, :ALIAS:claims.db; matched without regard to
-// case. Statement text is SQLite's dialect. Text compares with case, in LIKE as in = (a
+// case. Statement text is SQLite's dialect; field names that are SQL words ("Index",
+// "Unique", "Group", "Order") and names with blanks go in double quotes. Text compares with case, in LIKE as in = (a
 // search without case says so with UPPER), and UPPER/LOWER fold every cp1252 letter.
 // Each table is read once per statement (again after a write), so joins cost no re-reads.
 //
