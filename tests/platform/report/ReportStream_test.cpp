@@ -109,3 +109,22 @@ TEST(ReportStream, SurvivesFlippedBytes)
         }
     }
 }
+
+TEST(ReportStream, ReadsTheStoredSample)
+{
+    // The worked example of the format's document, kept as the fuzzer's seed.
+    const QByteArray bytes = QByteArray::fromStdString(
+        testsupport::readFile(testsupport::sourceDir() / "fuzz/seeds/fuzz_report_stream/one-page.qjn"));
+    const Document doc = readStream(bytes);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const Page &page = doc.pages[0];
+    EXPECT_EQ(page.widthIn, 8.5);
+    EXPECT_EQ(page.heightIn, 11);
+    ASSERT_EQ(page.commands.size(), 3u);
+    FontSpec bold{"Arial", 10};
+    bold.bold = true;
+    EXPECT_EQ(std::get<cmd::SetFont>(page.commands[0]).font, bold);
+    EXPECT_EQ(std::get<cmd::Text>(page.commands[1]), (cmd::Text{1, 1, "Hi"}));
+    EXPECT_EQ(std::get<cmd::Shape>(page.commands[2]).p2, (PointIn{2, 1.25}));
+    EXPECT_EQ(writeStream(doc), bytes);
+}
