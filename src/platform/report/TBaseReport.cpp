@@ -37,11 +37,7 @@ Document ReportJob::run() const
     TBaseReport report(settings, this);
     if (OnPrint)
         OnPrint(report);
-    if (OnPrintFooter) {
-        report.m_inFooter = true;
-        OnPrintFooter(report);
-        report.m_inFooter = false;
-    }
+    report.endPage();
     return report.takeDocument();
 }
 
@@ -79,15 +75,19 @@ void TBaseReport::beginPage()
     m_pageTextBk.reset();
     ResetSection();
     Home();
-    if (!m_job)
-        return;
+    m_nextTab = 0;
+    m_lineHasCells = false;
     // The header may itself move to a new line past the bottom; it must not start pages.
     m_inHeader = true;
     try {
-        if (m_job->OnNewPage)
+        if (m_job && m_job->OnNewPage)
             m_job->OnNewPage(*this);
-        if (m_job->OnPrintHeader)
+        if (m_job && m_job->OnPrintHeader)
             m_job->OnPrintHeader(*this);
+        const auto hooks = m_pageHooks;   // a hook may remove itself
+        for (const auto &hook : hooks)
+            if (hook.atStart)
+                hook.atStart(*this);
     } catch (...) {
         m_inHeader = false;
         throw;
@@ -95,20 +95,39 @@ void TBaseReport::beginPage()
     m_inHeader = false;
 }
 
+void TBaseReport::endPage()
+{
+    m_inFooter = true;
+    try {
+        const auto hooks = m_pageHooks;
+        for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
+            if (it->atEnd)
+                it->atEnd(*this);
+        if (m_job && m_job->OnPrintFooter)
+            m_job->OnPrintFooter(*this);
+    } catch (...) {
+        m_inFooter = false;
+        throw;
+    }
+    m_inFooter = false;
+}
+
+int TBaseReport::addPageHook(std::function<void(TBaseReport &)> atStart, std::function<void(TBaseReport &)> atEnd)
+{
+    m_pageHooks.push_back({m_nextHookId, std::move(atStart), std::move(atEnd)});
+    return m_nextHookId++;
+}
+
+void TBaseReport::removePageHook(int id)
+{
+    std::erase_if(m_pageHooks, [id](const PageHook &h) { return h.id == id; });
+}
+
 void TBaseReport::NewPage()
 {
     if (m_inFooter || m_inHeader)
         throw ReportError(ReportError::Kind::Usage, "a new page cannot start inside a page header or footer");
-    if (m_job && m_job->OnPrintFooter) {
-        m_inFooter = true;
-        try {
-            m_job->OnPrintFooter(*this);
-        } catch (...) {
-            m_inFooter = false;
-            throw;
-        }
-        m_inFooter = false;
-    }
+    endPage();
     beginPage();
 }
 
@@ -178,6 +197,8 @@ void TBaseReport::NewLine()
 {
     m_lineTop += LineHeight();
     m_x = m_section[0];
+    m_nextTab = 0;
+    m_lineHasCells = false;
     if (!m_inHeader && !m_inFooter && m_lineTop + LineHeight() > m_section[3] + kEps)
         NewPage();
 }
@@ -212,8 +233,16 @@ void TBaseReport::emitText(double x, double y, const std::string &text)
 
 void TBaseReport::Print(const std::string &text)
 {
-    emitText(m_x, YPos(), text);
-    m_x += TextWidth(text);
+    // A tab character moves to the next tab stop; what follows it fills that cell.
+    const std::size_t tab = text.find('\t');
+    const std::string head = tab == std::string::npos ? text : text.substr(0, tab);
+    emitText(m_x, YPos(), head);
+    m_x += TextWidth(head);
+    for (std::size_t from = tab; from != std::string::npos;) {
+        const std::size_t nextTab = text.find('\t', from + 1);
+        PrintTab(text.substr(from + 1, nextTab == std::string::npos ? std::string::npos : nextTab - from - 1));
+        from = nextTab;
+    }
 }
 
 void TBaseReport::Println(const std::string &text)
@@ -380,6 +409,171 @@ void TBaseReport::SetClipPolygon(const std::vector<PointIn> &points)
 void TBaseReport::ResetClip()
 {
     m_doc.pages.back().commands.emplace_back(cmd::Clip{cmd::ClipKind::None, {}});
+}
+
+}  // namespace report
+
+// Tabs -----------------------------------------------------------------------------------------
+
+namespace report {
+
+void TBaseReport::PrintCharJustify(const std::string &text, char ch, double x)
+{
+    const std::size_t at = text.find(ch);
+    if (at == std::string::npos) {
+        PrintRight(text, x);
+        return;
+    }
+    PrintLeft(text, x - TextWidth(text.substr(0, at)));
+}
+
+void TBaseReport::ClearTabs()
+{
+    m_tabs.clear();
+    m_nextTab = 0;
+    m_override.reset();
+}
+
+void TBaseReport::SetTab(double pos, Justify justify, double width, int margin, int lines, int shade)
+{
+    TabStop tab;
+    tab.pos = pos != NA ? pos : m_tabs.empty() ? m_section[0] : m_tabs.back().end();
+    tab.justify = justify;
+    tab.width = width < 0 ? 0 : width;
+    tab.margin = margin;
+    tab.lines = lines & BOXLINEALL;
+    tab.shade = std::clamp(shade, 0, 100);
+    m_tabs.push_back(tab);
+}
+
+const TabStop &TBaseReport::GetTab(int n) const
+{
+    if (n < 1 || n > int(m_tabs.size()))
+        throw ReportError(ReportError::Kind::Usage, "there is no tab " + std::to_string(n));
+    return m_tabs[std::size_t(n - 1)];
+}
+
+void TBaseReport::Tab(int leftWidth, int rightWidth, int topWidth, int bottomWidth, int shade)
+{
+    CellOverride o;
+    o.widths[0] = leftWidth;
+    o.widths[1] = rightWidth;
+    o.widths[2] = topWidth;
+    o.widths[3] = bottomWidth;
+    o.shade = shade;
+    m_override = o;
+}
+
+void TBaseReport::drawBoxLine(double x1, double y1, double x2, double y2, int widthDots)
+{
+    const PenSpec saved = m_pen;
+    m_pen = PenSpec{m_boxLineColor, widthDots <= 1 ? 0 : widthDots / kDotsPerInch, PenStyle::Solid, PenMode::Copy};
+    Line(x1, y1, x2, y2);
+    m_pen = saved;
+}
+
+void TBaseReport::printCell(const TabStop &tab, const std::string &text)
+{
+    const double x1 = tab.pos, x2 = tab.end();
+    const double y1 = LineTop(), y2 = LineBottom();
+    int widths[4] = {tab.lines & BOXLINELEFT ? 1 : 0, tab.lines & BOXLINERIGHT ? 1 : 0,
+                     tab.lines & BOXLINETOP ? 1 : 0, tab.lines & BOXLINEBOTTOM ? 1 : 0};
+    int shade = tab.shade;
+    if (m_override) {
+        for (int i = 0; i < 4; ++i)
+            if (m_override->widths[i] != kKeepTab)
+                widths[i] = std::max(0, m_override->widths[i]);
+        if (m_override->shade != kKeepTab)
+            shade = std::clamp(m_override->shade, 0, 100);
+        m_override.reset();
+    }
+    if (shade > 0) {
+        // The shade tints the tab colour towards the white of the paper.
+        auto mix = [shade](Rgb c, int bits) {
+            const int v = int(c >> bits & 0xFF);
+            return Rgb(255 - (255 - v) * shade / 100) << bits;
+        };
+        const BrushSpec saved = m_brush;
+        m_brush = BrushSpec{mix(m_tabColor, 16) | mix(m_tabColor, 8) | mix(m_tabColor, 0), BrushStyle::Solid};
+        FillRect(x1, y1, x2, y2);
+        m_brush = saved;
+    }
+    if (widths[0]) drawBoxLine(x1, y1, x1, y2, widths[0]);
+    if (widths[1]) drawBoxLine(x2, y1, x2, y2, widths[1]);
+    if (widths[2]) drawBoxLine(x1, y1, x2, y1, widths[2]);
+    if (widths[3]) drawBoxLine(x1, y2, x2, y2, widths[3]);
+    const double inset = tab.margin / 100.0;
+    switch (tab.justify) {
+    case Justify::Left:
+    case Justify::Block:
+        emitText(x1 + inset, YPos(), text);
+        break;
+    case Justify::Center:
+        emitText((x1 + x2 - TextWidth(text)) / 2, YPos(), text);
+        break;
+    case Justify::Right:
+        emitText(x2 - inset - TextWidth(text), YPos(), text);
+        break;
+    }
+    m_x = x2;
+    m_lineHasCells = true;
+}
+
+void TBaseReport::PrintTab(const std::string &text)
+{
+    if (m_tabs.empty()) {
+        Print(text);
+        return;
+    }
+    if (m_nextTab >= int(m_tabs.size()))
+        NewLine();
+    printCell(m_tabs[std::size_t(m_nextTab++)], text);
+}
+
+void TBaseReport::FinishTabBox(int width)
+{
+    if (m_tabs.empty())
+        return;
+    double left = m_tabs.front().pos, right = m_tabs.front().end();
+    for (const auto &t : m_tabs) {
+        left = std::min(left, t.pos);
+        right = std::max(right, t.end());
+    }
+    const double y = m_lineHasCells ? LineBottom() : LineTop();
+    drawBoxLine(left, y, right, y, width);
+}
+
+void TBaseReport::SaveTabs(int n) { m_savedTabs[n] = m_tabs; }
+
+void TBaseReport::RestoreTabs(int n)
+{
+    auto it = m_savedTabs.find(n);
+    if (it == m_savedTabs.end())
+        throw ReportError(ReportError::Kind::Usage, "tab set " + std::to_string(n) + " was never saved");
+    m_tabs = it->second;
+    m_nextTab = 0;
+    m_override.reset();
+}
+
+void TBaseReport::PushTabs() { m_tabStack.push_back({m_tabs, m_nextTab}); }
+
+void TBaseReport::PopTabs()
+{
+    if (m_tabStack.empty())
+        throw ReportError(ReportError::Kind::Usage, "no saved tabs to restore");
+    m_tabs = std::move(m_tabStack.back().tabs);
+    m_nextTab = m_tabStack.back().next;
+    m_tabStack.pop_back();
+}
+
+void TBaseReport::SaveFont(int n) { m_savedFonts[n] = m_font; }
+
+void TBaseReport::RestoreFont(int n)
+{
+    auto it = m_savedFonts.find(n);
+    if (it == m_savedFonts.end())
+        throw ReportError(ReportError::Kind::Usage, "font " + std::to_string(n) + " was never saved");
+    m_font = it->second;
 }
 
 }  // namespace report

@@ -24,10 +24,36 @@
 namespace report {
 
 class TBaseReport;
+class TMemoBuf;
 
 enum class Orientation { Portrait, Landscape };
 enum class TextBKMode { Transparent, Opaque };
 enum class LineHeightMethod { Font, User };
+
+// Justification of tab cells and memo lines; Block spreads a memo line over its width.
+enum class Justify { Left, Center, Right, Block };
+
+// Box lines of a tab cell, summed.
+inline constexpr int BOXLINENONE = 0;
+inline constexpr int BOXLINELEFT = 1;
+inline constexpr int BOXLINERIGHT = 2;
+inline constexpr int BOXLINETOP = 4;
+inline constexpr int BOXLINEBOTTOM = 8;
+inline constexpr int BOXLINEALL = 15;
+// A tab position that means "where the previous tab ends".
+inline constexpr double NA = -1e30;
+// In a per-cell override: keep the tab's own line or shade.
+inline constexpr int kKeepTab = -1;
+
+struct TabStop {
+    double pos = 0;          // left edge, inches from the page's left edge
+    Justify justify = Justify::Left;
+    double width = 0;        // inches
+    int margin = 0;          // text inset from the cell's edges, hundredths of an inch
+    int lines = BOXLINENONE; // BOXLINE* sum
+    int shade = 0;           // percent of the tab colour filling the cell
+    double end() const { return pos + width; }
+};
 
 // Pen widths given in dots are dots of a 600 dpi printer, the device the layouts were made for.
 inline constexpr double kDotsPerInch = 600;
@@ -102,7 +128,7 @@ public:
     void Home();
     double LineTop() const { return m_lineTop; }
     double LineBottom() const { return m_lineTop + LineHeight(); }
-    void SetLineTop(double y) { m_lineTop = y; }
+    void SetLineTop(double y) { m_lineTop = y; m_lineHasCells = false; }
     double LineHeight() const;
     // A set line height stays until ResetLineHeight, which goes back to the font's.
     void SetLineHeight(double inches);
@@ -131,6 +157,52 @@ public:
     void SetTextBKMode(TextBKMode mode) { m_textBk.opaque = mode == TextBKMode::Opaque; }
     TextBKMode GetTextBKMode() const { return m_textBk.opaque ? TextBKMode::Opaque : TextBKMode::Transparent; }
     void SetBackgroundColor(Rgb color) { m_textBk.color = color; }
+
+    // Text with the first `ch` (a decimal point) at x; without `ch`, right-aligned at x.
+    void PrintCharJustify(const std::string &text, char ch, double x);
+
+    // Tab stops. PrintTab prints into the next tab of the current line: the cell is shaded,
+    // boxed and filled with the text (justified inside the cell margin) even when the text is
+    // empty. Past the last tab it starts a new line at the first. NewLine starts again at the
+    // first tab. A tab character in Print's text moves to the next tab the same way.
+    void ClearTabs();
+    void SetTab(double pos, Justify justify, double width, int margin, int lines, int shade);
+    void PrintTab(const std::string &text);
+    // Overrides the next cell's box lines (0 none, a width in dots draws it, kKeepTab keeps the
+    // tab's own) and shade (percent, or kKeepTab).
+    void Tab(int leftWidth, int rightWidth, int topWidth, int bottomWidth, int shade);
+    // Draws a line across the tabs of the current line: under the last printed line when the
+    // current line has no cell yet, else under the current line. Closes boxes at a page end.
+    void FinishTabBox(int width);
+    int TabCount() const { return int(m_tabs.size()); }
+    // 1-based: the cell's edges, and the edges of its text inside the margin.
+    const TabStop &GetTab(int n) const;
+    double TabStart(int n) const { return GetTab(n).pos; }
+    double TabEnd(int n) const { return GetTab(n).end(); }
+    double TabTextStart(int n) const { return GetTab(n).pos + GetTab(n).margin / 100.0; }
+    double TabTextEnd(int n) const { return GetTab(n).end() - GetTab(n).margin / 100.0; }
+    // The colour a cell's shade percent tints (black gives greys).
+    Rgb TabColor() const { return m_tabColor; }
+    void SetTabColor(Rgb color) { m_tabColor = color; }
+    Rgb BoxLineColor() const { return m_boxLineColor; }
+    void SetBoxLineColor(Rgb color) { m_boxLineColor = color; }
+    // Numbered saved tab sets and font slots; restoring a number never saved throws
+    // ReportError (Usage). The tab stack saves the tabs and the position in them.
+    void SaveTabs(int n);
+    void RestoreTabs(int n);
+    void PushTabs();
+    void PopTabs();
+    void SaveFont(int n);
+    void RestoreFont(int n);
+
+    // Memo buffers, word-wrapped with the current font between the buffer's print start and
+    // end. MemoLines counts the lines left from the buffer's position; PrintMemo prints at most
+    // `lines` of them (0: all), each on the current line followed by NewLine (so a long memo
+    // continues on the next page), with the empty cells of the remaining tabs first when
+    // `printTabs`; GetMemoLine takes the next line without printing it.
+    int MemoLines(TMemoBuf &memo);
+    void PrintMemo(TMemoBuf &memo, int lines, bool printTabs);
+    std::string GetMemoLine(TMemoBuf &memo, bool &eol);
 
     // Fonts
     const FontSpec &Font() const { return m_font; }
@@ -192,6 +264,11 @@ public:
     void SetClipPolygon(const std::vector<PointIn> &points);
     void ResetClip();
 
+    // Called at the start of every page after its header events, and at the end of every page
+    // before its footer event (report shells hook their page events here). Returns an id.
+    int addPageHook(std::function<void(TBaseReport &)> atStart, std::function<void(TBaseReport &)> atEnd);
+    void removePageHook(int id);
+
     // The pages drawn so far; the last is the current page.
     const Document &document() const { return m_doc; }
     Document takeDocument();
@@ -199,10 +276,14 @@ public:
 protected:
     TBaseReport(const JobSettings &settings, const ReportJob *job);
     void beginPage();
+    void endPage();
     void addDrawing(Command command);
     void emitText(double x, double y, const std::string &text);
     void syncFont();
     void syncPenBrush();
+    void printCell(const TabStop &tab, const std::string &text);
+    void drawBoxLine(double x1, double y1, double x2, double y2, int widthDots);
+    void printMemoLine(TMemoBuf &memo, const std::string &line, bool lastOfParagraph);
 
     JobSettings m_settings;
     Document m_doc;
@@ -234,6 +315,31 @@ protected:
     std::optional<BrushSpec> m_pageBrush;
     std::optional<cmd::SetTextBackground> m_pageTextBk;
     std::map<qint64, std::shared_ptr<const ImageData>> m_images;
+
+    struct TabState {
+        std::vector<TabStop> tabs;
+        int next = 0;
+    };
+    std::vector<TabStop> m_tabs;
+    int m_nextTab = 0;           // index of the tab PrintTab fills next
+    bool m_lineHasCells = false; // a cell was printed on the current line
+    struct CellOverride {
+        int widths[4] = {kKeepTab, kKeepTab, kKeepTab, kKeepTab};   // left, right, top, bottom
+        int shade = kKeepTab;
+    };
+    std::optional<CellOverride> m_override;
+    Rgb m_tabColor = kBlack;
+    Rgb m_boxLineColor = kBlack;
+    std::map<int, std::vector<TabStop>> m_savedTabs;
+    std::vector<TabState> m_tabStack;
+    std::map<int, FontSpec> m_savedFonts;
+
+    struct PageHook {
+        int id;
+        std::function<void(TBaseReport &)> atStart, atEnd;
+    };
+    std::vector<PageHook> m_pageHooks;
+    int m_nextHookId = 1;
 
     friend struct ReportJob;
 };
