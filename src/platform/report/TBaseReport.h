@@ -342,6 +342,7 @@ protected:
     int m_nextHookId = 1;
 
     friend struct ReportJob;
+    friend class TReportShell;
 };
 
 }  // namespace report
