@@ -77,6 +77,15 @@ double FontMetrics::textWidthIn(const FontSpec &font, std::string_view cp1252)
     return pxToIn(font, px);
 }
 
+std::array<double, 256> FontMetrics::advancesIn(const FontSpec &font)
+{
+    const FaceMetrics &m = faceMetrics(font);
+    std::array<double, 256> out;
+    for (int b = 0; b < 256; ++b)
+        out[std::size_t(b)] = pxToIn(font, m.advance[std::size_t(b)]);
+    return out;
+}
+
 double FontMetrics::ascentIn(const FontSpec &font) { return pxToIn(font, faceMetrics(font).ascent); }
 double FontMetrics::descentIn(const FontSpec &font) { return pxToIn(font, faceMetrics(font).descent); }
 double FontMetrics::lineSpacingIn(const FontSpec &font)

@@ -9,6 +9,7 @@
 #include "platform/report/PageModel.h"
 
 #include <QFont>
+#include <array>
 #include <string_view>
 
 namespace report {
@@ -16,6 +17,8 @@ namespace report {
 class FontMetrics {
 public:
     static double textWidthIn(const FontSpec &font, std::string_view cp1252);
+    // The advance of each cp1252 byte in inches, for measuring text a character at a time.
+    static std::array<double, 256> advancesIn(const FontSpec &font);
     static double ascentIn(const FontSpec &font);
     static double descentIn(const FontSpec &font);
     // Ascent, descent and the font's own leading: the line height of a font-sized line.

@@ -52,60 +52,58 @@ void TMemoBuf::CutAtZero()
 
 TMemoBuf::WrappedLine TMemoBuf::wrapLine(std::size_t pos, const FontSpec &font) const
 {
+    return wrapLine(pos, FontMetrics::advancesIn(font));
+}
+
+TMemoBuf::WrappedLine TMemoBuf::wrapLine(std::size_t pos, const std::array<double, 256> &advance) const
+{
     WrappedLine line;
     const std::string &s = m_text;
-    std::size_t paraEnd = pos;
-    while (paraEnd < s.size() && !isBreak(s[paraEnd]))
-        ++paraEnd;
     const double width = m_printEnd - m_printStart;
-    // Whole paragraph fits: the common case.
-    if (FontMetrics::textWidthIn(font, std::string_view(s).substr(pos, paraEnd - pos)) <= width + 1e-9) {
-        line.text = s.substr(pos, paraEnd - pos);
-        line.next = skipBreak(s, paraEnd);
-        return line;
-    }
-    // Take words while they fit; the blank where the line breaks is dropped.
-    std::size_t end = pos;        // end of the text that fits
+    // Take characters while they fit; stop at the paragraph's end or the first that does not.
+    std::size_t end = pos;
     std::size_t lastBlank = std::string::npos;
     double used = 0;
-    for (std::size_t i = pos; i < paraEnd; ++i) {
-        const double w = FontMetrics::textWidthIn(font, std::string_view(&s[i], 1));
-        if (used + w > width + 1e-9 && i > pos) {
-            end = i;
+    while (end < s.size() && !isBreak(s[end])) {
+        const double w = advance[static_cast<unsigned char>(s[end])];
+        if (used + w > width + 1e-9 && end > pos)
             break;
-        }
         used += w;
-        end = i + 1;
-        if (s[i] == ' ')
-            lastBlank = i;
+        if (s[end] == ' ')
+            lastBlank = end;
+        ++end;
     }
+    if (end >= s.size() || isBreak(s[end])) {   // the rest of the paragraph fits
+        line.text = s.substr(pos, end - pos);
+        line.next = skipBreak(s, end);
+        return line;
+    }
+    // Break at the last blank that fits, or between characters in a word wider than the span;
+    // the blanks where the line breaks are dropped.
     std::size_t cut = end;
     std::size_t next = end;
-    if (end < paraEnd && s[end] == ' ') {
-        cut = end;   // breaks exactly at a blank
-    } else if (lastBlank != std::string::npos && lastBlank > pos) {
-        cut = lastBlank;
-        next = lastBlank;
-    }
-    while (next < paraEnd && s[next] == ' ')
+    if (s[end] != ' ' && lastBlank != std::string::npos && lastBlank > pos)
+        cut = next = lastBlank;
+    while (next < s.size() && s[next] == ' ')
         ++next;
     while (cut > pos && s[cut - 1] == ' ')
         --cut;
     line.text = s.substr(pos, cut - pos);
     line.endsParagraph = false;
     line.next = next;
-    if (next >= paraEnd) {
+    if (next >= s.size() || isBreak(s[next])) {
         line.endsParagraph = true;
-        line.next = skipBreak(s, paraEnd);
+        line.next = skipBreak(s, next);
     }
     return line;
 }
 
 int TMemoBuf::countLines(const FontSpec &font) const
 {
+    const auto advance = FontMetrics::advancesIn(font);
     int n = 0;
     for (std::size_t pos = m_pos; pos < m_text.size(); ++n)
-        pos = wrapLine(pos, font).next;
+        pos = wrapLine(pos, advance).next;
     return n;
 }
 

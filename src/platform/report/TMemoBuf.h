@@ -9,6 +9,7 @@
 
 #include "platform/report/TBaseReport.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -57,6 +58,7 @@ public:
         bool endsParagraph = true;
     };
     WrappedLine wrapLine(std::size_t pos, const FontSpec &font) const;
+    WrappedLine wrapLine(std::size_t pos, const std::array<double, 256> &advance) const;
     // Lines from the read position for `font`.
     int countLines(const FontSpec &font) const;
     std::size_t position() const { return m_pos; }

@@ -194,6 +194,23 @@ TEST(TMemoBuf, HoldsAtMostItsLimit)
     EXPECT_EQ(memo.Text().size(), kMaxMemoText);
     memo.AppendText("more");
     EXPECT_EQ(memo.Text().size(), kMaxMemoText);
+    // A full buffer of words in one paragraph wraps into lines that rejoin to the text.
+    std::string words;
+    while (words.size() + 6 <= kMaxMemoText)
+        words += "abcde ";
+    memo.SetText(words);
+    memo.SetPrintStart(0);
+    memo.SetPrintEnd(2);
+    TBaseReport r;
+    const int lines = r.MemoLines(memo);
+    EXPECT_GT(lines, 500);
+    std::string joined;
+    bool eol = false;
+    for (int i = 0; i < lines; ++i)
+        joined += r.GetMemoLine(memo, eol) + " ";
+    EXPECT_TRUE(memo.Empty());
+    auto trimmed = [](std::string t) { return t.erase(t.find_last_not_of(' ') + 1); };
+    EXPECT_TRUE(trimmed(joined) == trimmed(words));   // not EXPECT_EQ: 64 KB of text on failure
     memo.SetText(std::string("ab\0cd", 5));
     memo.CutAtZero();
     EXPECT_EQ(memo.Text(), "ab");
