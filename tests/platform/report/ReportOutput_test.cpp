@@ -52,6 +52,16 @@ TEST(ReportOutput, PdfIsValidAndItsTextExtractable)
     const auto [infoRc, info] = run("pdfinfo", {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2"))) << info.toStdString();
     EXPECT_TRUE(info.contains("612 x 792")) << info.toStdString();
+    // Every font is embedded (the PDF looks the same without our fonts) and has a Unicode map
+    // (its text can be extracted): the "emb" and "uni" columns.
+    const auto [fontsRc, fonts] = run("pdffonts", {pdf});
+    ASSERT_EQ(fontsRc, 0);
+    const QStringList rows = fonts.split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(rows.isEmpty());
+    for (const QString &row : rows) {
+        EXPECT_TRUE(row.contains("Liberation")) << row.toStdString();
+        EXPECT_TRUE(row.contains(QRegularExpression("\\byes\\s+(yes|no)\\s+yes\\s+\\d+"))) << row.toStdString();
+    }
 }
 
 TEST(ReportOutput, PdfPlacesTextWhereThePageModelSaysIt)
