@@ -191,6 +191,8 @@ void TBaseReport::Home()
 {
     m_x = m_section[0];
     m_lineTop = m_section[1];
+    m_nextTab = 0;
+    m_lineHasCells = false;
 }
 
 void TBaseReport::NewLine()
