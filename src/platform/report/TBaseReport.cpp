@@ -527,8 +527,12 @@ void TBaseReport::PrintTab(const std::string &text)
         Print(text);
         return;
     }
-    if (m_nextTab >= int(m_tabs.size()))
-        NewLine();
+    // Spacer rows print more empty cells than there are tabs to be sure every column is
+    // ruled; past the last tab a cell has no box, and its text, if any, follows on the line.
+    if (m_nextTab >= int(m_tabs.size())) {
+        Print(text);
+        return;
+    }
     printCell(m_tabs[std::size_t(m_nextTab++)], text);
 }
 

@@ -163,8 +163,9 @@ public:
 
     // Tab stops. PrintTab prints into the next tab of the current line: the cell is shaded,
     // boxed and filled with the text (justified inside the cell margin) even when the text is
-    // empty. Past the last tab it starts a new line at the first. NewLine starts again at the
-    // first tab. A tab character in Print's text moves to the next tab the same way.
+    // empty. Past the last tab there is no cell: text prints at XPos and empty cells draw
+    // nothing. NewLine starts again at the first tab. A tab character in Print's text moves to
+    // the next tab the same way.
     void ClearTabs();
     void SetTab(double pos, Justify justify, double width, int margin, int lines, int shade);
     void PrintTab(const std::string &text);

@@ -182,3 +182,55 @@ TEST(TReportShell, GroupFooterSectionMovesToANewPageWhenShortOfRoom)
     EXPECT_EQ(recordedTexts(doc.pages[0]).back().text, "item 1.33");
     EXPECT_EQ(recordedTexts(doc.pages[1]).back().text, "Total 1");
 }
+
+TEST(TReportShell, PageFooterPrintsInItsOwnSectionOnEveryPage)
+{
+    // A footer band from 10 in below the top to 0.5 in above the bottom, on both pages of a
+    // shell whose one group starts a second page.
+    TReportShell shell;
+    shell.PageFooterSection = {10.0, 0.5};
+    shell.PageFooter = [](TBaseReport &r, TReportShell &) {
+        r.SetFont("Arial", 8);
+        r.PrintLeft("disclaimer " + std::to_string(r.CurrentPage()), r.SectionLeft());
+        r.NewLine();   // inside the band: no page break from the footer
+        r.PrintLeft("second line", r.SectionLeft());
+    };
+    shell.GroupBefore = [](TBaseReport &r, TReportShell &) {
+        r.PrintLeft("body", 1);
+        r.NewPage();
+        r.PrintLeft("body 2", 1);
+    };
+    ReportJob job;
+    double lineTopAfter = 0;
+    job.OnPrint = [&](TBaseReport &r) {
+        shell.Execute(r);
+        lineTopAfter = r.LineTop();
+    };
+    const Document doc = job.run();
+    ASSERT_EQ(doc.pages.size(), 2u);
+    for (std::size_t p = 0; p < 2; ++p) {
+        const auto texts = recordedTexts(doc.pages[p]);
+        ASSERT_EQ(texts.size(), 3u);
+        EXPECT_EQ(texts[1].text, "disclaimer " + std::to_string(p + 1));
+        EXPECT_GT(texts[1].y, 10.0);
+        EXPECT_LT(texts[1].y, 10.2);
+        EXPECT_NEAR(texts[1].x, 0.5, 1e-9);
+    }
+    // The body's place is kept after the footer band.
+    EXPECT_LT(lineTopAfter, 1.0);
+}
+
+TEST(TReportShell, DetailShellWithoutRowEventsPrintsOneRow)
+{
+    TMasterShell master;
+    TDetailShell detail;
+    master.DetailShell = &detail;
+    int rows = 0;
+    detail.RowPrint = [&](TBaseReport &, TReportShell &s, bool &) {
+        ++rows;
+        EXPECT_EQ(s.RowNumber(), 1);
+    };
+    TBaseReport r;
+    master.Execute(r);
+    EXPECT_EQ(rows, 1);
+}

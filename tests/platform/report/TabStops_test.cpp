@@ -41,6 +41,7 @@ TEST(TabStops, PrintsARowOfBoxedShadedCells)
     r.PrintTab("12.00");
     r.PrintTab("Description");
     r.PrintTab("");   // an empty cell still takes its stop
+    r.PrintTab("");   // past the last tab: nothing, and no new line
     r.NewLine();
     r.PrintTab("next");
 
