@@ -110,6 +110,23 @@ QImage renderPageImage(const Page &page, double dpi)
     return image;
 }
 
+JobSettings printerJobSettings(const QPrinter &printer)
+{
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Inch);
+    JobSettings settings;
+    const QSizeF paper = layout.pageSize().size(QPageSize::Inch);
+    settings.pageWidthIn = paper.width();
+    settings.pageHeightIn = paper.height();
+    settings.orientation = layout.orientation() == QPageLayout::Landscape ? Orientation::Landscape : Orientation::Portrait;
+    const QMarginsF waste = layout.minimumMargins();
+    settings.leftWaste = waste.left();
+    settings.topWaste = waste.top();
+    settings.rightWaste = waste.right();
+    settings.bottomWaste = waste.bottom();
+    return settings;
+}
+
 void printDocument(const Document &doc, QPrinter &printer, const PrintOptions &options)
 {
     if (doc.pages.empty())

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/report/PageModel.h"
+#include "platform/report/TBaseReport.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -29,6 +30,10 @@ struct PrintOptions {
     bool duplex = false;
     QString title;
 };
+
+// A job laid out for `printer`: its paper size and orientation, and its unprintable border
+// (the printer's minimum margins) as the waste the margins are clamped to.
+JobSettings printerJobSettings(const QPrinter &printer);
 
 // Sends the pages to `printer` (already chosen and set up by the caller) with these options.
 void printDocument(const Document &doc, QPrinter &printer, const PrintOptions &options = {});

@@ -64,7 +64,6 @@ struct JobSettings {
     Orientation orientation = Orientation::Portrait;
     // Unprintable border of the device at each edge, in inches.
     double leftWaste = 0.25, topWaste = 0.25, rightWaste = 0.25, bottomWaste = 0.25;
-    std::string title;
 };
 
 // A report job: the body event draws the pages; the engine raises the page events around it.

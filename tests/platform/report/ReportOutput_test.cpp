@@ -142,3 +142,18 @@ TEST(ReportOutput, SavedReportFileRendersLikeTheJob)
     EXPECT_EQ(renderPageImage(loaded.pages[1], 50), renderPageImage(doc.pages[1], 50));
     EXPECT_EQ(describePage(loaded.pages[0]), describePage(doc.pages[0]));
 }
+
+TEST(ReportOutput, JobSettingsFollowThePrinter)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::Legal));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    const JobSettings settings = printerJobSettings(printer);
+    EXPECT_NEAR(settings.pageWidthIn, 8.5, 1e-6);
+    EXPECT_NEAR(settings.pageHeightIn, 14, 1e-6);
+    EXPECT_EQ(settings.orientation, Orientation::Landscape);
+    EXPECT_GE(settings.leftWaste, 0);
+    TBaseReport report(settings);
+    EXPECT_NEAR(report.PageWidth(), 14, 1e-6);
+}
