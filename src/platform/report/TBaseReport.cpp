@@ -499,6 +499,9 @@ void TBaseReport::printCell(const TabStop &tab, const std::string &text)
         m_brush = BrushSpec{mix(m_tabColor, 16) | mix(m_tabColor, 8) | mix(m_tabColor, 0), BrushStyle::Solid};
         FillRect(x1, y1, x2, y2);
         m_brush = saved;
+        // The fill covers half of the rule the cell before drew on the shared edge.
+        if (m_lineHasCells && m_lastRightRule && std::abs(m_lastRightRule->x - x1) < 1e-9)
+            drawBoxLine(x1, y1, x1, y2, m_lastRightRule->width);
     }
     if (widths[0]) drawBoxLine(x1, y1, x1, y2, widths[0]);
     if (widths[1]) drawBoxLine(x2, y1, x2, y2, widths[1]);
@@ -519,6 +522,9 @@ void TBaseReport::printCell(const TabStop &tab, const std::string &text)
     }
     m_x = x2;
     m_lineHasCells = true;
+    m_lastRightRule.reset();
+    if (widths[1])
+        m_lastRightRule = RightRule{x2, widths[1]};
 }
 
 void TBaseReport::PrintTab(const std::string &text)

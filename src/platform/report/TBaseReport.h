@@ -328,6 +328,11 @@ protected:
         int shade = kKeepTab;
     };
     std::optional<CellOverride> m_override;
+    struct RightRule {
+        double x;
+        int width;
+    };
+    std::optional<RightRule> m_lastRightRule;   // of the cell printed last on this line
     Rgb m_tabColor = kBlack;
     Rgb m_boxLineColor = kBlack;
     std::map<int, std::vector<TabStop>> m_savedTabs;

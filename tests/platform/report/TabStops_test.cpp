@@ -208,3 +208,24 @@ TEST(TabStops, TabEdgesForMemoSpans)
     EXPECT_NEAR(r.TabTextEnd(2), 4.19, 1e-9);
     EXPECT_THROW(r.TabStart(3), ReportError);
 }
+
+TEST(TabStops, ShadedCellKeepsTheRuleOfTheCellBefore)
+{
+    TBaseReport r;
+    r.SetLineHeight(0.2);
+    r.SetLineTop(1);
+    r.SetTab(1, Justify::Left, 1, 0, BOXLINERIGHT, 0);
+    r.SetTab(NA, Justify::Left, 1, 0, BOXLINENONE, 25);
+    r.PrintTab("a");
+    r.PrintTab("b");
+    // The shared rule at x = 2 is drawn again after the second cell's fill.
+    const auto items = recordPage(r.document().pages[0]);
+    std::size_t fill = 0, lastRule = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].kind == Recorded::Kind::FillRect)
+            fill = i;
+        if (items[i].kind == Recorded::Kind::Line && items[i].x == 2 && items[i].x2 == 2)
+            lastRule = i;
+    }
+    EXPECT_GT(lastRule, fill);
+}
