@@ -392,6 +392,19 @@ void Builder::append(const Row &row, const BlobLoader &loader)
         put16(p + leader + 8, where ? b.modNumber : 0);
     }
 
+    place();
+}
+
+void Builder::appendRecord(const std::uint8_t *record)
+{
+    std::memcpy(m_impl->record.data(), record, m_impl->record.size());
+    place();
+}
+
+void Builder::place()
+{
+    Impl &b = *m_impl;
+    const auto &fields = b.layout.fields;
     if (b.layout.keyCount > 0 && b.havePrev) {
         const int c = compareKeys(fields, b.layout.keyCount, b.collation, b.prevRecord.data(), b.record.data());
         if (c == 0)

@@ -237,6 +237,31 @@ Table::Cursor::Cursor(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Table::Cursor::~Cursor() = default;
 Table::Cursor::Cursor(Cursor &&) noexcept = default;
 
+bool Table::Cursor::nextRecord(const std::uint8_t *&record)
+{
+    Impl &c = *m_impl;
+    const Header &h = c.table->header;
+    if (c.byPosition) {
+        if (c.next >= c.positions.size())
+            return false;
+        const auto [block, slot] = c.positions[c.next++];
+        c.load(block);
+        record = c.buf.data() + kBlockHeaderSize + slot * h.recordSize;
+        return true;
+    }
+    while (c.next < c.blocks.size()) {
+        const BlockRef &b = c.blocks[c.next];
+        if (c.slot < b.count) {
+            c.load(b.block);
+            record = c.buf.data() + kBlockHeaderSize + (c.slot++) * h.recordSize;
+            return true;
+        }
+        ++c.next;
+        c.slot = 0;
+    }
+    return false;
+}
+
 bool Table::Cursor::next(Row &row)
 {
     Impl &c = *m_impl;

@@ -66,6 +66,9 @@ public:
     public:
         // Fills `row` with the next row; false at the end.
         bool next(Row &row);
+        // The next row's stored bytes, valid until the next call; false at the end. Lets a
+        // writer copy unchanged rows without decoding them.
+        bool nextRecord(const std::uint8_t *&record);
         ~Cursor();
         Cursor(Cursor &&) noexcept;
     private:

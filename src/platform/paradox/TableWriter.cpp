@@ -38,6 +38,9 @@ Field makeField(const std::string &name, FieldType type, int units)
 namespace {
 
 using RowSource = std::function<bool(Row &)>;
+// Adds the next row to the builder; false when there is none. `rawOk`: stored records of the
+// current table may be copied as they are (their blob pointers stay valid).
+using Feed = std::function<bool(Builder &, bool rawOk)>;
 
 std::uint8_t versionForLevel(int level)
 {
@@ -99,8 +102,8 @@ bool hasBlobs(const std::vector<Field> &fields)
 // Writes every file of the table anew and commits them together.
 // With `appendBlobs`, new blobs go past the end of the current .MB and blobs the rows keep
 // stay where they are (cheap for row edits; freed space is reclaimed by rebuild).
-void writeTable(const std::string &dbPath, const Layout &layout, const ValidityChecks &checks, const RowSource &rows,
-                const BlobLoader &loader, bool appendBlobs = false)
+void writeTable(const std::string &dbPath, const Layout &layout, const ValidityChecks &checks, const Feed &feed,
+                bool appendBlobs = false)
 {
     FileSet set(dbPath);
     set.sweep();
@@ -117,9 +120,8 @@ void writeTable(const std::string &dbPath, const Layout &layout, const ValidityC
         {
             Builder b(layout, set.tempPath("DB"), keyed ? set.tempPath("PX") : std::string(),
                       inPlace ? *currentMb : blobs ? set.tempPath("MB") : std::string(), dbPath, inPlace);
-            Row row;
-            while (rows(row))
-                b.append(row, loader);
+            while (feed(b, inPlace || !blobs)) {
+            }
             b.finish();
         }
         if (!checks.empty()) {
@@ -139,6 +141,17 @@ void writeTable(const std::string &dbPath, const Layout &layout, const ValidityC
         throw;
     }
     set.commit(written, removed);
+}
+
+Feed rowsFeed(const RowSource &rows, const BlobLoader &loader)
+{
+    return [rows, loader](Builder &b, bool) {
+        Row row;
+        if (!rows(row))
+            return false;
+        b.append(row, loader);
+        return true;
+    };
 }
 
 std::string upperName(const std::string &s)
@@ -292,15 +305,16 @@ void TableWriter::create(const std::string &dbPath, const TableSpec &spec, const
     }
     std::size_t next = 0;
     writeTable(dbPath, layout, spec.checks,
-               [&](Row &r) {
-                   if (next >= prepared.size())
-                       return false;
-                   r = prepared[next++];
-                   return true;
-               },
-               [&](int, const Value &) -> std::string {
-                   throw Error(Error::Kind::InvalidArgument, dbPath, "new rows carry blob data, not references");
-               });
+               rowsFeed(
+                   [&](Row &r) {
+                       if (next >= prepared.size())
+                           return false;
+                       r = prepared[next++];
+                       return true;
+                   },
+                   [&](int, const Value &) -> std::string {
+                       throw Error(Error::Kind::InvalidArgument, dbPath, "new rows carry blob data, not references");
+                   }));
 }
 
 TableWriter::TableWriter(const std::string &dbPath) : m_impl(std::make_unique<Impl>())
@@ -418,46 +432,61 @@ void TableWriter::apply(std::vector<Change> changes)
     }
 
     auto cursor = old.rows(Table::Order::PrimaryKey);
+    const BlobLoader loader = [&](int field, const Value &v) { return old.readBlob(field, v); };
+    int keySize = 0;
+    for (int i = 0; i < layout.keyCount; ++i)
+        keySize += layout.fields[std::size_t(i)].size;
     std::size_t pos = 0, nextInsert = 0;
-    bool oldDone = false;
-    Row oldRow;
-    bool haveOld = false;
+    bool oldDone = false, haveOld = false;
+    const std::uint8_t *oldRecord = nullptr;
+    std::optional<Row> replacement;
     auto fetchOld = [&]() {
         while (!haveOld && !oldDone) {
-            if (!cursor.next(oldRow)) {
+            if (!cursor.nextRecord(oldRecord)) {
                 oldDone = true;
                 break;
             }
             const std::size_t p = pos++;
             if (deleted.count(p))
                 continue;
+            replacement.reset();
             if (auto it = updated.find(p); it != updated.end())
-                oldRow = std::move(it->second);
+                replacement = std::move(it->second);
             haveOld = true;
         }
     };
-    const RowSource source = [&](Row &out) {
+    const Feed feed = [&](Builder &b, bool rawOk) {
         fetchOld();
         if (nextInsert < pending.size()) {
             bool takeInsert = !haveOld;
             if (haveOld && keyed) {
-                const int c = less(pending[nextInsert].first, keyOf(oldRow));
+                // An update that stays in place keeps the key of the stored record.
+                const std::string oldKey(reinterpret_cast<const char *>(oldRecord), std::size_t(keySize));
+                const int c = less(pending[nextInsert].first, oldKey);
                 if (c == 0)
                     throw Error(Error::Kind::KeyViolation, w.path, "Key violation");
                 takeInsert = c < 0;
             }
             if (takeInsert) {
-                out = std::move(pending[nextInsert++].second);
+                b.append(pending[nextInsert++].second, loader);
                 return true;
             }
         }
         if (!haveOld)
             return false;
-        out = std::move(oldRow);
         haveOld = false;
+        if (replacement) {
+            b.append(*replacement, loader);
+        } else if (rawOk) {
+            b.appendRecord(oldRecord);
+        } else {
+            Row r;
+            detail::decodeRecordInto(info.fields, oldRecord, r, w.path);
+            b.append(r, loader);
+        }
         return true;
     };
-    writeTable(w.path, layout, w.checks, source, [&](int field, const Value &v) { return old.readBlob(field, v); }, true);
+    writeTable(w.path, layout, w.checks, feed, true);
     w.reopen();
 }
 
@@ -561,13 +590,13 @@ void TableWriter::restructure(const std::vector<FieldChange> &changes, int keyFi
     auto cursor = old.rows(Table::Order::PrimaryKey);
     layout.changeCount = std::uint8_t(layout.changeCount + 1);   // a new structure
     if (keyKept) {
-        writeTable(w.path, layout, checks, [&](Row &out) {
+        writeTable(w.path, layout, checks, rowsFeed([&](Row &out) {
             Row r;
             if (!cursor.next(r))
                 return false;
             out = mapRow(r);
             return true;
-        }, loader);
+        }, loader));
     } else {
         // A new key orders the rows anew: sort them in memory with their blobs loaded.
         const Collation coll = collationFor(layout.sortOrderName, w.path);
@@ -585,12 +614,12 @@ void TableWriter::restructure(const std::vector<FieldChange> &changes, int keyFi
                                reinterpret_cast<const std::uint8_t *>(b.first.data())) < 0;
         });
         std::size_t next = 0;
-        writeTable(w.path, layout, checks, [&](Row &out) {
+        writeTable(w.path, layout, checks, rowsFeed([&](Row &out) {
             if (next >= all.size())
                 return false;
             out = std::move(all[next++].second);
             return true;
-        }, loader);
+        }, loader));
     }
     (void)addsAutoInc;
     w.reopen();
@@ -614,8 +643,8 @@ void TableWriter::rebuild()
     Layout layout = layoutOf(old);
     auto cursor = old.rows(Table::Order::PrimaryKey);
     const ValidityChecks checks = w.checks;
-    writeTable(w.path, layout, checks, [&](Row &out) { return cursor.next(out); },
-               [&](int field, const Value &v) { return old.readBlob(field, v); });
+    writeTable(w.path, layout, checks, rowsFeed([&](Row &out) { return cursor.next(out); },
+                                                [&](int field, const Value &v) { return old.readBlob(field, v); }));
     w.reopen();
     w.checks = checks;
 }

@@ -344,3 +344,21 @@ TEST(TableWriter, KillAtAnyPointLeavesTheTableBeforeOrAfter)
     }
     EXPECT_GE(committed, 0);
 }
+
+TEST(TableWriter, TableWithoutBlobFileGetsOneOnTheFirstLargeBlob)
+{
+    // Blobs that fit their leader need no .MB; a table may come without one.
+    ScratchDir dir;
+    const std::string path = (dir / "SMALL.DB").string();
+    TableWriter::create(path, TableSpec().field("Id", FieldType::Short).field("Note", FieldType::Memo, 10).key(1),
+                        {{Value::integer(1), Value::blobData("tiny")}});
+    std::filesystem::remove(dir / "SMALL.MB");
+    {
+        TableWriter w(path);
+        w.insert({Value::integer(2), Value::blobData(std::string(5000, 'z'))});
+    }
+    const Table t(path);
+    const auto rows = t.readAll(Table::Order::PrimaryKey);
+    EXPECT_EQ(t.readBlob(1, rows[0][1]), "tiny");
+    EXPECT_EQ(t.readBlob(1, rows[1][1]), std::string(5000, 'z'));
+}
