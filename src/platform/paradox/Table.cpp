@@ -196,16 +196,10 @@ struct Table::Impl {
 
     bool decodeRecord(const std::uint8_t *rec, Row &row, int block) const
     {
-        row.resize(info.fields.size());
-        int pos = 0;
-        for (std::size_t i = 0; i < info.fields.size(); ++i) {
-            const Field &f = info.fields[i];
-            auto v = decodeField(f, rec + pos);
-            if (!v)
-                corrupt("block " + std::to_string(block) + ": field \"" + f.name + "\" holds bytes no " + describe(f)
-                        + " value has");
-            row[i] = std::move(*v);
-            pos += f.size;
+        try {
+            decodeRecordInto(info.fields, rec, row, path);
+        } catch (const Error &e) {
+            corrupt("block " + std::to_string(block) + ": " + e.detail());
         }
         return true;
     }

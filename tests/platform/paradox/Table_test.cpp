@@ -127,7 +127,7 @@ TEST(Table, ReadsEachBlobKind)
     TableSpec spec;
     spec.fields = {makeField("Id", FieldType::Short), makeField("Memo", FieldType::Memo, 20),
                    makeField("Fmt", FieldType::FormattedMemo, 1), makeField("Bin", FieldType::Binary, 0),
-                   makeField("Ole", FieldType::Ole, 0), makeField("Pic", FieldType::Graphic, 0)};
+                   makeField("Ole", FieldType::Ole, 0), makeField("Pic", FieldType::Graphic, 20)};
     spec.keyFieldCount = 1;
     std::string big(10000, 'x');
     for (std::size_t i = 0; i < big.size(); ++i)
