@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "platform/paradox/Codec_p.h"
+#include "platform/paradox/Collation_p.h"
 #include "platform/paradox/Commit_p.h"
 #include "platform/paradox/Error.h"
 #include "platform/paradox/File_p.h"
@@ -194,6 +195,9 @@ struct Table::Impl {
         return memo.get();
     }
 
+    // The stored record at a position of an order, read through the one-block cache.
+    std::pair<int, const std::uint8_t *> recordAt(const Table &table, std::size_t position, Order order) const;
+
     bool decodeRecord(const std::uint8_t *rec, Row &row, int block) const
     {
         try {
@@ -352,9 +356,55 @@ Row Table::row(std::size_t position, Order order) const
     const Impl &t = *m_impl;
     if (position >= t.info.recordCount)
         throw Error(Error::Kind::InvalidArgument, t.path, "no row at position " + std::to_string(position));
+    const auto [block, record] = t.recordAt(*this, position, order);
+    Row r;
+    t.decodeRecord(record, r, block);
+    return r;
+}
+
+Table::KeyPosition Table::findKey(const Row &key) const
+{
+    const Impl &t = *m_impl;
+    const int keyCount = t.info.keyFieldCount;
+    if (keyCount == 0)
+        throw Error(Error::Kind::InvalidArgument, t.path, "table has no primary key");
+    const int n = std::min<int>(keyCount, int(key.size()));
+    std::string want;
+    int width = 0;
+    for (int i = 0; i < n; ++i) {
+        const Field &f = t.info.fields[std::size_t(i)];
+        std::string part(std::size_t(f.size), '\0');
+        try {
+            encodeField(f, key[std::size_t(i)], reinterpret_cast<std::uint8_t *>(part.data()));
+        } catch (const Error &e) {
+            throw Error(e.kind(), t.path, e.detail());
+        }
+        want += part;
+        width += f.size;
+    }
+    const Collation coll = collationFor(t.info.sortOrderName, t.path);
+    auto compareAt = [&](std::size_t pos) {
+        return compareKeys(t.info.fields, n, coll, t.recordAt(*this, pos, Order::PrimaryKey).second,
+                           reinterpret_cast<const std::uint8_t *>(want.data()));
+    };
+    std::size_t lo = 0, hi = t.info.recordCount;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (compareAt(mid) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    (void)width;
+    return {lo, lo < t.info.recordCount && compareAt(lo) == 0};
+}
+
+std::pair<int, const std::uint8_t *> Table::Impl::recordAt(const Table &table, std::size_t position, Order order) const
+{
+    const Impl &t = *this;
     const bool byKey = order == Order::PrimaryKey && t.info.keyFieldCount > 0;
     if (byKey && !t.keyBlocksLoaded) {
-        if (auto px = companion("PX"))
+        if (auto px = table.companion("PX"))
             t.keyBlocks = t.keyOrderFromIndex(*px);
         else
             t.keyBlocks = t.chain;
@@ -378,9 +428,7 @@ Row Table::row(std::size_t position, Order order) const
         t.db.readAt(t.header.blockOffset(b.block), t.cache.data(), t.cache.size(), "data block");
         t.cachedBlock = b.block;
     }
-    Row r;
-    t.decodeRecord(t.cache.data() + kBlockHeaderSize + slot * t.header.recordSize, r, b.block);
-    return r;
+    return {b.block, t.cache.data() + kBlockHeaderSize + slot * t.header.recordSize};
 }
 
 std::vector<Row> Table::readAll(Order order) const

@@ -350,19 +350,12 @@ void TableWriter::remove(std::size_t position)
 std::optional<std::size_t> TableWriter::find(const Row &key) const
 {
     const Table &t = *m_impl->table;
-    const TableInfo &info = t.info();
-    if (info.keyFieldCount == 0)
+    if (t.info().keyFieldCount == 0)
         return std::nullopt;
-    Row full(info.fields.size());
-    for (int i = 0; i < info.keyFieldCount && i < int(key.size()); ++i)
-        full[std::size_t(i)] = key[std::size_t(i)];
-    const std::string want = encodeKey(info.fields, info.keyFieldCount, full);
-    auto cursor = t.rows(Table::Order::PrimaryKey);
-    Row r;
-    for (std::size_t pos = 0; cursor.next(r); ++pos)
-        if (encodeKey(info.fields, info.keyFieldCount, r) == want)
-            return pos;
-    return std::nullopt;
+    const Table::KeyPosition at = t.findKey(key);
+    if (!at.found)
+        return std::nullopt;
+    return at.position;
 }
 
 void TableWriter::apply(std::vector<Change> changes)

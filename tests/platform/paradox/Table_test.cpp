@@ -215,6 +215,17 @@ TEST(Table, FollowsPrimaryIndexOfSeveralLevels)
         EXPECT_EQ(t.row(pos, Table::Order::Physical), physical[pos]);
     }
     EXPECT_THROW(t.row(3000), Error);
+    // Key search: exact hits, a key between two rows, a key past the end.
+    for (int k : {0, 1, 1234, 2999}) {
+        char key[16];
+        std::snprintf(key, sizeof key, "k%05d", k);
+        const auto at = t.findKey({Value::text(key)});
+        EXPECT_TRUE(at.found) << key;
+        EXPECT_EQ(at.position, std::size_t(k));
+    }
+    EXPECT_EQ(t.findKey({Value::text("k01234x")}).position, 1235u);
+    EXPECT_FALSE(t.findKey({Value::text("k01234x")}).found);
+    EXPECT_EQ(t.findKey({Value::text("z")}).position, 3000u);
     const std::string px = testsupport::readFile(dir / "DEEP.PX");
     EXPECT_GE(std::uint8_t(px[0x20]), 3);   // index levels
 }
