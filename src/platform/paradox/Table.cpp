@@ -92,13 +92,12 @@ struct Table::Impl {
             db.readAt(h.blockOffset(block), bh, sizeof bh, "data block header");
             const int next = le16(bh);
             const int add = les16(bh + 4);
-            int count;
-            if (add < 0) {
-                if (add != -h.recordSize)
-                    corrupt("block " + std::to_string(block) + " has a bad size field " + std::to_string(add));
-                count = 0;
-            } else {
-                if (add % h.recordSize != 0 || add / h.recordSize + 1 > h.recordsPerBlock())
+            // A block in use holds addDataSize / recordSize + 1 records. Blocks the engine has
+            // emptied carry -recordSize or a value beyond the block (other readers agree);
+            // they hold no rows. The record total below catches a block emptied by damage.
+            int count = 0;
+            if (add >= 0 && add / h.recordSize + 1 <= h.recordsPerBlock()) {
+                if (add % h.recordSize != 0)
                     corrupt("block " + std::to_string(block) + " has a bad size field " + std::to_string(add));
                 count = add / h.recordSize + 1;
             }
@@ -161,7 +160,7 @@ struct Table::Impl {
                     if (child < 1 || count < 0)
                         throw bad("entry points to data block " + std::to_string(child));
                     out.push_back({std::uint16_t(child), std::uint16_t(count)});
-                    if (out.size() > chain.size())
+                    if (out.size() > header.fileBlocks)
                         throw bad("lists more data blocks than the table has");
                 } else {
                     children.push_back({child, level - 1});
@@ -174,6 +173,8 @@ struct Table::Impl {
         std::vector<int> countOf(std::size_t(header.fileBlocks) + 1, -1);
         for (const BlockRef &r : chain)
             countOf[r.block] = r.count;
+        // Entries for emptied blocks (count 0) carry no rows.
+        std::erase_if(out, [&](const BlockRef &r) { return r.count == 0 && r.block <= header.fileBlocks && countOf[r.block] == -1; });
         for (const BlockRef &r : out) {
             if (r.block > header.fileBlocks || countOf[r.block] != r.count)
                 throw Error(Error::Kind::Corrupt, pxPath,

@@ -353,3 +353,29 @@ TEST(Table, ReadsEveryTableVersion)
         EXPECT_EQ(t.row(299)[1].text(), "n299");
     }
 }
+
+TEST(Table, SkipsBlocksTheEngineEmptied)
+{
+    // An emptied block stays in the chain with a size field beyond the block; it holds no
+    // rows, and the header's record count no longer counts them.
+    ScratchDir dir;
+    const std::string path = dbPath(dir, "HOLES.DB");
+    TableSpec spec;
+    spec.field("N", FieldType::Long).field("Pad", FieldType::Alpha, 200);
+    spec.blockSize = 1024;
+    std::vector<Row> rows;
+    for (int i = 0; i < 12; ++i)
+        rows.push_back({Value::integer(i), Value::text("p")});
+    TableWriter::create(path, spec, rows);   // 4 rows per block
+    std::string bytes = testsupport::readFile(path);
+    const std::size_t hs = std::size_t(std::uint8_t(bytes[2]) | (std::uint8_t(bytes[3]) << 8));
+    bytes[hs + 1024 + 4] = '\xFF';
+    bytes[hs + 1024 + 5] = '\x7F';
+    bytes[6] = 8;   // records
+    testsupport::writeFile(path, bytes);
+    const Table t(path);
+    std::string got;
+    for (const Row &r : t.readAll())
+        got += std::to_string(r[0].integer()) + " ";
+    EXPECT_EQ(got, "0 1 2 3 8 9 10 11 ");
+}
