@@ -100,11 +100,13 @@ bool hasBlobs(const std::vector<Field> &fields)
 }
 
 // Writes every file of the table anew and commits them together.
-// With `appendBlobs`, new blobs go past the end of the current .MB and blobs the rows keep
-// stay where they are (cheap for row edits; freed space is reclaimed by rebuild).
+// With `rowEdit`, only rows change: the .VAL stays as it is (bytes we do not understand in it
+// survive), blobs the rows keep stay where they are and new ones go past the end of the
+// current .MB (freed space is reclaimed by restructure and rebuild).
 void writeTable(const std::string &dbPath, const Layout &layout, const ValidityChecks &checks, const Feed &feed,
-                bool appendBlobs = false)
+                bool rowEdit = false)
 {
+    const bool appendBlobs = rowEdit;
     FileSet set(dbPath);
     set.sweep();
     const bool keyed = layout.keyCount > 0;
@@ -115,7 +117,9 @@ void writeTable(const std::string &dbPath, const Layout &layout, const ValidityC
     (keyed ? written : removed).push_back("PX");
     if (!inPlace)
         (blobs ? written : removed).push_back("MB");
-    (checks.empty() ? removed : written).push_back("VAL");
+    const bool writeVal = !rowEdit && !checks.empty();
+    if (!rowEdit)
+        (checks.empty() ? removed : written).push_back("VAL");
     try {
         {
             Builder b(layout, set.tempPath("DB"), keyed ? set.tempPath("PX") : std::string(),
@@ -124,7 +128,7 @@ void writeTable(const std::string &dbPath, const Layout &layout, const ValidityC
             }
             b.finish();
         }
-        if (!checks.empty()) {
+        if (writeVal) {
             const std::string bytes = buildValidityFile(layout.fields, checks, layout.tableName, layout.versionId, layout.changeCount);
             const std::string tmp = set.tempPath("VAL");
             FILE *f = std::fopen(tmp.c_str(), "wbx");
