@@ -51,6 +51,8 @@ public:
     void appendRecord(const std::uint8_t *record);
     // Writes headers and index, syncs every file to disk.
     void finish();
+    // Bytes of the blob file that the rows written so far use (block header included).
+    std::uint64_t liveBlobBytes() const;
 
 private:
     void place();   // key check and placement of the encoded record

@@ -1,6 +1,7 @@
 #include "platform/paradox/TableWriter.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,6 +14,7 @@
 #include "platform/paradox/Error.h"
 #include "platform/paradox/File_p.h"
 #include "platform/paradox/Header_p.h"
+#include "platform/paradox/MemoFile.h"
 
 namespace paradox {
 
@@ -103,9 +105,11 @@ bool hasBlobs(const std::vector<Field> &fields)
 // With `rowEdit`, only rows change: the .VAL stays as it is (bytes we do not understand in it
 // survive), blobs the rows keep stay where they are and new ones go past the end of the
 // current .MB (freed space is reclaimed by restructure and rebuild).
-void writeTable(const std::string &dbPath, const Layout &layout, const ValidityChecks &checks, const Feed &feed,
-                bool rowEdit = false)
+// Returns the bytes of the blob file the new rows use.
+std::uint64_t writeTable(const std::string &dbPath, const Layout &layout, const ValidityChecks &checks, const Feed &feed,
+                         bool rowEdit = false)
 {
+    std::uint64_t live = 0;
     const bool appendBlobs = rowEdit;
     FileSet set(dbPath);
     set.sweep();
@@ -127,6 +131,7 @@ void writeTable(const std::string &dbPath, const Layout &layout, const ValidityC
             while (feed(b, inPlace || !blobs)) {
             }
             b.finish();
+            live = b.liveBlobBytes();
         }
         if (writeVal) {
             const std::string bytes = buildValidityFile(layout.fields, checks, layout.tableName, layout.versionId, layout.changeCount);
@@ -145,6 +150,42 @@ void writeTable(const std::string &dbPath, const Layout &layout, const ValidityC
         throw;
     }
     set.commit(written, removed);
+    return live;
+}
+
+// Whether the table's .MB is more than half free space (and worth compacting). `knownLive`:
+// what the last commit left in use, which spares a pass over the rows.
+bool blobFileMostlyFree(const Table &t, std::optional<std::uint64_t> knownLive)
+{
+    const auto mb = t.companion("MB");
+    if (!mb)
+        return false;
+    const std::uint64_t size = std::filesystem::file_size(*mb);
+    if (size < 256 * 1024)
+        return false;
+    if (knownLive)
+        return size > 2 * *knownLive;
+    // Only the pointer part of each blob field is looked at: (leader end, leader size).
+    std::vector<std::pair<int, int>> blobFields;
+    int pos = 0;
+    for (const Field &f : t.info().fields) {
+        if (isBlobType(f.type))
+            blobFields.push_back({pos + f.size - 10, f.size - 10});
+        pos += f.size;
+    }
+    std::uint64_t live = MemoFile::kBlockSize;
+    auto cursor = t.rows();
+    const std::uint8_t *rec = nullptr;
+    while (cursor.nextRecord(rec))
+        for (const auto &[at, leader] : blobFields) {
+            const std::uint32_t where = le32(rec + at);
+            const std::uint32_t length = le32(rec + at + 4);
+            if (length == 0 || (length <= std::uint32_t(leader) && (where & 0xFFFFFF00u) == 0))
+                continue;
+            live += (where & 0xFF) == 0xFF ? (std::uint64_t(length) + 9 + 4095) / 4096 * 4096
+                                           : (std::uint64_t(length) + 15) / 16 * 16;
+        }
+    return size > 2 * live;
 }
 
 Feed rowsFeed(const RowSource &rows, const BlobLoader &loader)
@@ -213,6 +254,7 @@ struct TableWriter::Impl {
     std::unique_ptr<TableLock> lock;
     std::unique_ptr<Table> table;
     ValidityChecks checks;
+    std::optional<std::uint64_t> liveBlobBytes;   // of the .MB after this writer's last change
 
     void reopen()
     {
@@ -483,7 +525,9 @@ void TableWriter::apply(std::vector<Change> changes)
         }
         return true;
     };
-    writeTable(w.path, layout, w.checks, feed, true);
+    // Blob space freed by edits is reclaimed once it outweighs the blobs in use: this commit
+    // then writes a compact blob file instead of appending.
+    w.liveBlobBytes = writeTable(w.path, layout, w.checks, feed, !blobFileMostlyFree(old, w.liveBlobBytes));
     w.reopen();
 }
 
@@ -587,7 +631,7 @@ void TableWriter::restructure(const std::vector<FieldChange> &changes, int keyFi
     auto cursor = old.rows(Table::Order::PrimaryKey);
     layout.changeCount = std::uint8_t(layout.changeCount + 1);   // a new structure
     if (keyKept) {
-        writeTable(w.path, layout, checks, rowsFeed([&](Row &out) {
+        w.liveBlobBytes = writeTable(w.path, layout, checks, rowsFeed([&](Row &out) {
             Row r;
             if (!cursor.next(r))
                 return false;
@@ -611,7 +655,7 @@ void TableWriter::restructure(const std::vector<FieldChange> &changes, int keyFi
                                reinterpret_cast<const std::uint8_t *>(b.first.data())) < 0;
         });
         std::size_t next = 0;
-        writeTable(w.path, layout, checks, rowsFeed([&](Row &out) {
+        w.liveBlobBytes = writeTable(w.path, layout, checks, rowsFeed([&](Row &out) {
             if (next >= all.size())
                 return false;
             out = std::move(all[next++].second);
@@ -640,7 +684,7 @@ void TableWriter::rebuild()
     Layout layout = layoutOf(old);
     auto cursor = old.rows(Table::Order::PrimaryKey);
     const ValidityChecks checks = w.checks;
-    writeTable(w.path, layout, checks, rowsFeed([&](Row &out) { return cursor.next(out); },
+    w.liveBlobBytes = writeTable(w.path, layout, checks, rowsFeed([&](Row &out) { return cursor.next(out); },
                                                 [&](int field, const Value &v) { return old.readBlob(field, v); }));
     w.reopen();
     w.checks = checks;

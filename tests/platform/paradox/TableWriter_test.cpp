@@ -362,3 +362,21 @@ TEST(TableWriter, TableWithoutBlobFileGetsOneOnTheFirstLargeBlob)
     EXPECT_EQ(t.readBlob(1, rows[0][1]), "tiny");
     EXPECT_EQ(t.readBlob(1, rows[1][1]), std::string(5000, 'z'));
 }
+
+TEST(TableWriter, ReclaimsBlobSpaceFreedByEdits)
+{
+    // Rewriting big memos leaves their old space behind; once most of the blob file is free
+    // an edit writes it compact, so the file does not grow without end.
+    ScratchDir dir;
+    const std::string path = (dir / "NOTES.DB").string();
+    TableWriter::create(path, TableSpec().field("Id", FieldType::Short).field("Note", FieldType::Memo, 1).key(1),
+                        {{Value::integer(1), Value::blobData(std::string(100000, 'a'))}});
+    TableWriter w(path);
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < 20; ++i) {
+        w.update(0, {Value::integer(1), Value::blobData(std::string(100000, char('b' + i)))});
+        largest = std::max(largest, std::filesystem::file_size(dir / "NOTES.MB"));
+    }
+    EXPECT_LT(largest, 400000u);
+    EXPECT_EQ(w.table().readBlob(1, w.table().row(0)[1]), std::string(100000, char('b' + 19)));
+}
