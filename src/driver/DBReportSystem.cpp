@@ -14,6 +14,8 @@
 #include <QPrinterInfo>
 #include <QVBoxLayout>
 
+const char* const kNoPdfRenderer = "PDF output is not available: no PDF renderer is installed.";
+
 namespace {
 
 class PdfRenderer : public TRenderer {
@@ -283,6 +285,9 @@ void TDBReportSystem::deliver(const report::Document& doc)
             Printer().PrintToFile(doc, OutputFileName, title);
         else if (RenderObject)
             RenderObject->Render(doc, OutputFileName, title);
+        else if (OutputFileName.endsWith(".pdf", Qt::CaseInsensitive))
+            // A report stream under a PDF name would pass for a broken PDF.
+            ui::showError(kNoPdfRenderer);
         else
             report::saveReportFile(OutputFileName, doc);
         break;

@@ -92,6 +92,9 @@ public:
                              const QString& title) = 0;
 };
 
+// The message of a PDF asked for with no PDF renderer registered.
+extern const char* const kNoPdfRenderer;
+
 // The system's printers through Qt.
 std::unique_ptr<TPrinterDevice> MakeSystemPrinterDevice();
 

@@ -463,7 +463,7 @@ void TMTSetupForm::OKBBClick()
     } else if (RB_PDF->isChecked()) {
         // Without a PDF renderer the job would write its report stream under a ".PDF" name.
         if (!PdfRenderer) {
-            ui::showError("PDF output is not available: no PDF renderer is installed.");
+            ui::showError(kNoPdfRenderer);
             return;
         }
         const QString name = changeExt(Edit_PDF->text().trimmed(), ".PDF");

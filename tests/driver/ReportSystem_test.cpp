@@ -576,7 +576,19 @@ TEST_F(ReportSystemTest, PdfWithoutRendererIsRefused)
     list = saved;
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Error);
+    EXPECT_EQ(dialogs.messages[0].text, kNoPdfRenderer);
     EXPECT_FALSE(std::filesystem::exists(outDir / "claim.PDF"));
+
+    // Nor does a run without the dialog put the report stream under a PDF name.
+    sys.SystemSetups &= ~ssAllowSetup;
+    sys.DefaultDest = ReportDest::File;
+    sys.DoNativeOutput = false;
+    sys.RenderObject = nullptr;
+    sys.OutputFileName = out("upload.pdf");
+    sys.RunReport("MANAGER", 0);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, kNoPdfRenderer);
+    EXPECT_FALSE(std::filesystem::exists(outDir / "upload.pdf"));
 }
 
 TEST_F(ReportSystemTest, CancelRunsNothing)
