@@ -1,8 +1,12 @@
 #include "driver/DBReportSystem.h"
 #include "driver/MTSetupForm.h"
+#include "driver/ReportQueueTable.h"
 
 #include "platform/fs/ProgramFolder.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/paradox/Error.h"
+#include "platform/paradox/Table.h"
+#include "platform/paradox/TableWriter.h"
 #include "platform/report/ReportStream.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/RecordingDialogs.h"
@@ -23,6 +27,12 @@
 
 #include <algorithm>
 #include <functional>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using testsupport::readFile;
 using testsupport::ScratchDir;
@@ -656,4 +666,73 @@ TEST(ReportSystemRules, UsesFiler)
         sys.SystemPrinter.Copies = c.copies;
         EXPECT_EQ(sys.UsesFiler(), c.expected);
     }
+}
+
+// --- "Queue.db" on disk -----------------------------------------------------------------
+
+class ReportQueueTableTest : public ReportSystemTest {
+protected:
+    void SetUp() override
+    {
+        ReportSystemTest::SetUp();
+        SetReportQueueOpener(ParadoxReportQueue([this] { return dbDir.path(); }));
+    }
+    void createQueue()
+    {
+        paradox::TableWriter::create(
+            (dbDir.path() / "QUEUE.DB").string(),
+            paradox::TableSpec()
+                .field("QueueID", paradox::FieldType::AutoInc)
+                .field("MTDate", paradox::FieldType::Date)
+                .field("MTTime", paradox::FieldType::Time)
+                .field("UserID", paradox::FieldType::Long)
+                .field("MTFile", paradox::FieldType::Binary, 1)
+                .field("MTName", paradox::FieldType::Alpha, 10)
+                .key(1));
+    }
+    ScratchDir dbDir;
+};
+
+TEST_F(ReportQueueTableTest, QueuedJobIsARowOfTheTable)
+{
+    createQueue();
+    TestSystem sys;
+    sys.user = choose("file", out("job"), 0);
+    sys.RunReport("MANAGER", 0);
+    sys.user = choose("queue", "Estimate for Smith");
+    sys.RunReport("MANAGER", 3);
+
+    const paradox::Table table((dbDir.path() / "QUEUE.DB").string());
+    ASSERT_EQ(table.rowCount(), 1u);
+    const paradox::Row row = table.row(0);
+    EXPECT_EQ(table.readBlob(4, row[4]), readFile(outDir / "job.QJN"));
+    EXPECT_EQ(row[5].text(), "Estimate f");   // cut to the field's width
+    EXPECT_EQ(row[3].integer(), 3);
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(row[1].integer(), paradox::dayNumberFromCivil(today.year(), today.month(), today.day()));
+    EXPECT_FALSE(row[2].isNull());
+}
+
+TEST_F(ReportQueueTableTest, MissingOrLockedQueueOnlyMattersForTheQueue)
+{
+    TestSystem sys;
+    sys.user = choose("pdf", out("claim"));
+    sys.RunReport("MANAGER", 0);                     // no Queue.db at all
+    EXPECT_EQ(readFile(outDir / "claim.PDF").rfind("%PDF", 0), 0u);
+    sys.user = choose("queue", "Job");
+    EXPECT_THROW(sys.RunReport("MANAGER", 0), paradox::Error);
+
+    createQueue();
+    paradox::TableWriter otherUser((dbDir.path() / "QUEUE.DB").string());
+    sys.user = choose("preview");
+    sys.RunReport("MANAGER", 0);                     // locked by another writer
+    EXPECT_EQ(sys.previewed.size(), 1u);
+    sys.user = choose("queue", "Job");
+    try {
+        sys.RunReport("MANAGER", 0);
+        ADD_FAILURE() << "a locked queue must fail the queued job";
+    } catch (const paradox::Error& e) {
+        EXPECT_EQ(e.kind(), paradox::Error::Kind::Locked);
+    }
+    EXPECT_EQ(otherUser.table().rowCount(), 0u);
 }
