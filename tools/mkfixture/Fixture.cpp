@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -283,9 +284,12 @@ ClaimDescription demoClaim()
                        {"DateOfEstimate", date(2024, 3, 14)},
                        {"TrackMold", logical(false)},
                        {"ParentID", integer(0)}};
-    auto line = [](const char *name, int trade, int subtrade, double qty, const char *uom, double labor,
-                   double material) {
-        const double rcv = qty * (labor + material);
+    // Amounts as the recalculation leaves them: cents, depreciation a share of the RCV.
+    auto cents = [](double v) { return std::round(v * 100) / 100; };
+    auto line = [cents](const char *name, int trade, int subtrade, double qty, const char *uom, double labor,
+                        double material) {
+        const double lab = cents(qty * labor), mat = cents(qty * material), rcv = lab + mat;
+        const double dep = cents(rcv / 10);
         return Record{{"name", text(name)},
                       {"trade", integer(trade)},
                       {"subtrade", integer(subtrade)},
@@ -295,13 +299,29 @@ ClaimDescription demoClaim()
                       {"UCMaterial", number(material)},
                       {"UCEquipment", number(0)},
                       {"UCTotal", number(labor + material)},
-                      {"Lab_RCV", number(qty * labor)},
-                      {"Mat_RCV", number(qty * material)},
+                      {"Lab_RCV", number(lab)},
+                      {"Mat_RCV", number(mat)},
+                      {"Equip_RCV", number(0)},
                       {"RCV", number(rcv)},
                       {"DepreciationPercent", number(10)},
-                      {"Depreciation", number(rcv / 10)},
+                      {"Depreciation", number(dep)},
                       {"Recoverable", logical(true)},
-                      {"ACV", number(rcv - rcv / 10)},
+                      {"ACV", number(rcv - dep)},
+                      {"ItemPaid", logical(false)}};
+    };
+    auto item = [cents](const char *name, double qty, double unit, double depPercent, bool recoverable) {
+        const double rcv = cents(qty * unit), dep = cents(rcv * depPercent / 100);
+        return Record{{"name", text(name)},
+                      {"Quantity", number(qty)},
+                      {"UCMaterial", number(unit)},
+                      {"UCTotal", number(unit)},
+                      {"Mat_RCV", number(rcv)},
+                      {"RCV", number(rcv)},
+                      {"STPercent", number(6.25)},
+                      {"DepreciationPercent", number(depPercent)},
+                      {"Depreciation", number(dep)},
+                      {"Recoverable", logical(recoverable)},
+                      {"ACV", number(rcv - dep)},
                       {"ItemPaid", logical(false)}};
     };
     AreaDescription group{{{"Description", text("Main Level")}, {"IsGroup", logical(true)}, {"Level", integer(1)}},
@@ -343,24 +363,10 @@ ClaimDescription demoClaim()
                        {"NewSTMethod", integer(2)},
                        {"coverage", integer(2)},
                        {"ApplyCoverage", logical(true)}};
+    Record microwave = item("Microwave oven", 1, 189.99, 30, false);
+    microwave.insert(microwave.end(), {{"Make", text("Ovenline")}, {"Model", text("MW-900")}, {"Year", integer(2019)}});
     AreaDescription room{{{"Description", text("Kitchen contents")}},
-                         {{{"name", text("Microwave oven")},
-                           {"Quantity", number(1)},
-                           {"UCMaterial", number(189.99)},
-                           {"STPercent", number(6.25)},
-                           {"Make", text("Ovenline")},
-                           {"Model", text("MW-900")},
-                           {"Year", integer(2019)},
-                           {"DepreciationPercent", number(30)},
-                           {"Recoverable", logical(false)},
-                           {"ItemPaid", logical(false)}},
-                          {{"name", text("Dish set, 12 pieces")},
-                           {"Quantity", number(2)},
-                           {"UCMaterial", number(54.5)},
-                           {"STPercent", number(6.25)},
-                           {"DepreciationPercent", number(20)},
-                           {"Recoverable", logical(true)},
-                           {"ItemPaid", logical(false)}}},
+                         {microwave, item("Dish set, 12 pieces", 2, 54.5, 20, true)},
                          {}};
     contents.areas = {room};
     c.estimates = {building, contents};
