@@ -1,0 +1,235 @@
+#include "platform/report/PagePainter.h"
+
+#include "platform/report/FontMetrics.h"
+#include "platform/text/Cp1252.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace report {
+namespace {
+
+QColor qcolor(Rgb c) { return QColor(int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)); }
+
+class PageRenderer {
+public:
+    PageRenderer(QPainter &p) : m_p(p)
+    {
+        m_dx = p.device()->logicalDpiX();
+        m_dy = p.device()->logicalDpiY();
+        applyPen();
+        applyBrush();
+        m_p.setFont(FontMetrics::qfont(m_font));
+    }
+
+    void run(const Page &page)
+    {
+        for (const Command &c : page.commands)
+            std::visit([this](const auto &command) { draw(command); }, c);
+    }
+
+private:
+    QPointF pt(const PointIn &p) const { return {p.x * m_dx, p.y * m_dy}; }
+    QRectF box(const PointIn &a, const PointIn &b) const { return QRectF(pt(a), pt(b)).normalized(); }
+
+    void applyPen()
+    {
+        if (m_pen.style == PenStyle::Clear || m_pen.mode == PenMode::Nop) {
+            m_p.setPen(Qt::NoPen);
+        } else {
+            // On white paper xor with the pen gives the pen's inverse and not-xor the pen itself;
+            // drawing it so keeps vector outputs, which have no raster operations, the same.
+            Rgb color = m_pen.mode == PenMode::Xor ? (m_pen.color ^ 0xFFFFFF) : m_pen.color;
+            QPen pen(qcolor(color));
+            pen.setWidthF(m_pen.widthIn * m_dx);   // 0 is the device's thinnest line
+            static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+                                                  Qt::DashDotLine, Qt::DashDotDotLine, Qt::NoPen};
+            pen.setStyle(styles[int(m_pen.style)]);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            m_p.setPen(pen);
+        }
+        m_textPen = false;
+    }
+
+    void applyBrush()
+    {
+        static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,
+                                                Qt::VerPattern,   Qt::FDiagPattern, Qt::BDiagPattern,
+                                                Qt::CrossPattern, Qt::DiagCrossPattern};
+        QBrush brush(qcolor(m_brush.color), styles[int(m_brush.style)]);
+        // Hatch lines are spaced in device pixels; keep them at screen spacing on every device.
+        brush.setTransform(QTransform::fromScale(m_dx / 96.0, m_dy / 96.0));
+        m_p.setBrush(brush);
+    }
+
+    void draw(const cmd::SetFont &c)
+    {
+        m_font = c.font;
+        m_p.setFont(FontMetrics::qfont(m_font));
+        m_textPen = false;
+    }
+    void draw(const cmd::SetPen &c) { m_pen = c.pen; applyPen(); }
+    void draw(const cmd::SetBrush &c) { m_brush = c.brush; applyBrush(); }
+    void draw(const cmd::SetTextBackground &c) { m_textBk = c; }
+
+    void draw(const cmd::Text &c)
+    {
+        if (!m_textPen) {
+            m_p.setPen(qcolor(m_font.color));
+            m_textPen = true;
+        }
+        const QString s = text::toQString(c.text);
+        const QPointF at = pt({c.x, c.y});
+        const bool rotated = m_font.rotationDeg != 0;
+        if (rotated) {
+            m_p.save();
+            m_p.translate(at);
+            m_p.rotate(-m_font.rotationDeg);
+        }
+        const QPointF origin = rotated ? QPointF(0, 0) : at;
+        if (m_textBk.opaque) {
+            const double w = FontMetrics::textWidthIn(m_font, c.text) * m_dx;
+            const double a = FontMetrics::ascentIn(m_font) * m_dy;
+            const double d = FontMetrics::descentIn(m_font) * m_dy;
+            m_p.fillRect(QRectF(origin.x(), origin.y() - a, w, a + d), qcolor(m_textBk.color));
+        }
+        m_p.drawText(origin, s);
+        if (rotated) {
+            m_p.restore();
+            m_textPen = false;
+            applyPen();
+            m_p.setPen(qcolor(m_font.color));
+            m_textPen = true;
+        }
+    }
+
+    void ensureShapePen()
+    {
+        if (m_textPen)
+            applyPen();
+    }
+
+    // GDI gives an arc by two points on rays from the centre, counter-clockwise from the first.
+    void arcAngles(const cmd::Shape &s, int &start16, int &span16) const
+    {
+        const QRectF r = box(s.p1, s.p2);
+        const QPointF c = r.center();
+        const QPointF a = pt(s.p3), b = pt(s.p4);
+        const double a0 = std::atan2(c.y() - a.y(), a.x() - c.x()) * 180 / M_PI;
+        const double a1 = std::atan2(c.y() - b.y(), b.x() - c.x()) * 180 / M_PI;
+        double span = a1 - a0;
+        while (span <= 0)
+            span += 360;
+        start16 = int(std::lround(a0 * 16));
+        span16 = int(std::lround(span * 16));
+    }
+
+    void draw(const cmd::Shape &s)
+    {
+        ensureShapePen();
+        int start = 0, span = 0;
+        switch (s.kind) {
+        case cmd::ShapeKind::Line:
+            m_p.drawLine(pt(s.p1), pt(s.p2));
+            break;
+        case cmd::ShapeKind::Rectangle:
+            m_p.drawRect(box(s.p1, s.p2));
+            break;
+        case cmd::ShapeKind::RoundRect:
+            m_p.drawRoundedRect(box(s.p1, s.p2), s.p3.x * m_dx / 2, s.p3.y * m_dy / 2);
+            break;
+        case cmd::ShapeKind::Ellipse:
+            m_p.drawEllipse(box(s.p1, s.p2));
+            break;
+        case cmd::ShapeKind::Arc:
+            arcAngles(s, start, span);
+            m_p.drawArc(box(s.p1, s.p2), start, span);
+            break;
+        case cmd::ShapeKind::Chord:
+            arcAngles(s, start, span);
+            m_p.drawChord(box(s.p1, s.p2), start, span);
+            break;
+        case cmd::ShapeKind::Pie:
+            arcAngles(s, start, span);
+            m_p.drawPie(box(s.p1, s.p2), start, span);
+            break;
+        case cmd::ShapeKind::FillRect:
+            if (m_brush.style != BrushStyle::Clear)
+                m_p.fillRect(box(s.p1, s.p2), m_p.brush());
+            break;
+        }
+    }
+
+    void draw(const cmd::Poly &c)
+    {
+        ensureShapePen();
+        QPolygonF poly;
+        poly.reserve(qsizetype(c.points.size()));
+        for (const auto &p : c.points)
+            poly << pt(p);
+        if (c.kind == cmd::PolyKind::Polygon)
+            m_p.drawPolygon(poly);
+        else
+            m_p.drawPolyline(poly);
+    }
+
+    void draw(const cmd::Image &c)
+    {
+        if (c.data && !c.data->image.isNull())
+            m_p.drawImage(box(c.topLeft, c.bottomRight), c.data->image);
+    }
+
+    void draw(const cmd::Clip &c)
+    {
+        switch (c.kind) {
+        case cmd::ClipKind::None:
+            m_p.setClipping(false);
+            break;
+        case cmd::ClipKind::Rectangle:
+            m_p.setClipRect(box(c.points[0], c.points[1]), Qt::ReplaceClip);
+            break;
+        case cmd::ClipKind::Ellipse: {
+            QPainterPath path;
+            path.addEllipse(box(c.points[0], c.points[1]));
+            m_p.setClipPath(path, Qt::ReplaceClip);
+            break;
+        }
+        case cmd::ClipKind::Polygon: {
+            QPolygonF poly;
+            for (const auto &p : c.points)
+                poly << pt(p);
+            QPainterPath path;
+            path.addPolygon(poly);
+            path.closeSubpath();
+            m_p.setClipPath(path, Qt::ReplaceClip);
+            break;
+        }
+        }
+    }
+
+    QPainter &m_p;
+    double m_dx = 96, m_dy = 96;
+    FontSpec m_font;
+    PenSpec m_pen;
+    BrushSpec m_brush;
+    cmd::SetTextBackground m_textBk;
+    bool m_textPen = false;
+};
+
+}  // namespace
+
+void paintPage(const Page &page, QPainter &painter)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    PageRenderer renderer(painter);
+    renderer.run(page);
+    painter.restore();
+}
+
+}  // namespace report

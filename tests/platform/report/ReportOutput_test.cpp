@@ -1,0 +1,159 @@
+#include "platform/report/Recording.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/report/ReportStream.h"
+#include "platform/report/TBaseReport.h"
+#include "SampleJobs.h"
+#include "TestSupport.h"
+
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+// Runs a tool, returning its exit code and standard output.
+std::pair<int, QString> run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return {-1, {}};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+QString pathOf(const testsupport::ScratchDir &dir, const char *name)
+{
+    return QString::fromStdString((dir / name).string());
+}
+
+void expectEveryText(const QString &text)
+{
+    for (const char *want : {"HEADER 1", "HEADER 2", "Left text", "Right text", "Centre text", "Second page",
+                             "Opaque", "FOOTER 1", "FOOTER 2"})
+        EXPECT_TRUE(text.contains(want)) << want;
+}
+
+}  // namespace
+
+TEST(ReportOutput, PdfIsValidAndItsTextExtractable)
+{
+    testsupport::ScratchDir dir;
+    const QString pdf = pathOf(dir, "job.pdf");
+    savePdf(pdf, reporttest::everyPrimitiveDocument(), "Test job");
+    const auto [check, checkOut] = run("qpdf", {"--check", pdf});
+    EXPECT_EQ(check, 0) << checkOut.toStdString();
+    const auto [rc, text] = run("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_EQ(rc, 0);
+    expectEveryText(text);
+    // Two Letter pages.
+    const auto [infoRc, info] = run("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2"))) << info.toStdString();
+    EXPECT_TRUE(info.contains("612 x 792")) << info.toStdString();
+    // Every font is embedded (the PDF looks the same without our fonts) and has a Unicode map
+    // (its text can be extracted): the "emb" and "uni" columns.
+    const auto [fontsRc, fonts] = run("pdffonts", {pdf});
+    ASSERT_EQ(fontsRc, 0);
+    const QStringList rows = fonts.split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(rows.isEmpty());
+    for (const QString &row : rows) {
+        EXPECT_TRUE(row.contains("Liberation")) << row.toStdString();
+        EXPECT_TRUE(row.contains(QRegularExpression("\\byes\\s+(yes|no)\\s+yes\\s+\\d+"))) << row.toStdString();
+    }
+}
+
+TEST(ReportOutput, PdfPlacesTextWhereThePageModelSaysIt)
+{
+    // pdftotext's bounding boxes give each word's place in points: the left-aligned text must
+    // start at 1 in and the right-aligned text end at 7.5 in.
+    testsupport::ScratchDir dir;
+    const QString pdf = pathOf(dir, "job.pdf");
+    savePdf(pdf, reporttest::everyPrimitiveDocument());
+    const auto [rc, html] = run("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+    ASSERT_EQ(rc, 0);
+    QRegularExpression left("xMin=\"([0-9.]+)\"[^>]*>Left<");
+    QRegularExpression right("xMax=\"([0-9.]+)\"[^>]*>text<");
+    const auto l = left.match(html);
+    ASSERT_TRUE(l.hasMatch());
+    EXPECT_NEAR(l.captured(1).toDouble(), 72.0, 1.0);
+    bool foundRightEdge = false;
+    for (auto it = right.globalMatch(html); it.hasNext();)
+        if (std::abs(it.next().captured(1).toDouble() - 7.5 * 72) < 1.5)
+            foundRightEdge = true;
+    EXPECT_TRUE(foundRightEdge) << html.toStdString();
+}
+
+TEST(ReportOutput, PostScriptIsValid)
+{
+    testsupport::ScratchDir dir;
+    const QString ps = pathOf(dir, "job.PRN");
+    savePostScript(ps, reporttest::everyPrimitiveDocument(), "Test job");
+    const std::string bytes = testsupport::readFile(dir / "job.PRN");
+    ASSERT_GT(bytes.size(), 1000u);
+    EXPECT_EQ(bytes.substr(0, 4), "%!PS");
+    EXPECT_NE(bytes.find("%%Pages: 2"), std::string::npos);
+    EXPECT_NE(bytes.find("%%EOF"), std::string::npos);
+    const auto [rc, text] = run("ps2ascii", {ps});
+    if (rc == 0)   // ghostscript is optional here; when present the texts must survive
+        expectEveryText(text);
+}
+
+TEST(ReportOutput, PngPageShowsTheDrawing)
+{
+    const Document doc = reporttest::everyPrimitiveDocument();
+    const QImage image = renderPageImage(doc.pages[0], 100);
+    ASSERT_EQ(image.size(), QSize(850, 1100));
+    // The solid black fill from (7, 4) to (7.5, 4.5) and the grey rectangle at (1..2, 2.5..3).
+    EXPECT_EQ(image.pixelColor(725, 425), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(150, 275), QColor(0xDD, 0xDD, 0xDD));
+    // The red picture stretched into (1..2, 5.5..6.5); outside all drawings the paper is white.
+    EXPECT_EQ(image.pixelColor(150, 600), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(800, 1000), QColor(Qt::white));
+    // The rectangle clip kept the magenta fill inside (2.5..3.5, 5.5..6.5).
+    EXPECT_EQ(image.pixelColor(300, 600), QColor(Qt::magenta));
+    EXPECT_EQ(image.pixelColor(220, 520), QColor(Qt::white));
+}
+
+TEST(ReportOutput, PrinterOutputDrawsThePages)
+{
+    // A printer in PDF mode stands for the print queue: the same pages and texts arrive.
+    testsupport::ScratchDir dir;
+    const QString pdf = pathOf(dir, "printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printDocument(reporttest::everyPrimitiveDocument(), printer, {2, true, false, "Printed"});
+    EXPECT_EQ(printer.copyCount(), 2);
+    EXPECT_TRUE(printer.collateCopies());
+    const auto [rc, text] = run("pdftotext", {pdf, "-"});
+    ASSERT_EQ(rc, 0);
+    expectEveryText(text);
+}
+
+TEST(ReportOutput, SavedReportFileRendersLikeTheJob)
+{
+    testsupport::ScratchDir dir;
+    const Document doc = reporttest::everyPrimitiveDocument();
+    const QString qjn = pathOf(dir, "job.QJN");
+    saveReportFile(qjn, doc);
+    const Document loaded = loadReportFile(qjn);
+    EXPECT_EQ(renderPageImage(loaded.pages[1], 50), renderPageImage(doc.pages[1], 50));
+    EXPECT_EQ(describePage(loaded.pages[0]), describePage(doc.pages[0]));
+}
+
+TEST(ReportOutput, JobSettingsFollowThePrinter)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::Legal));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    const JobSettings settings = printerJobSettings(printer);
+    EXPECT_NEAR(settings.pageWidthIn, 8.5, 1e-6);
+    EXPECT_NEAR(settings.pageHeightIn, 14, 1e-6);
+    EXPECT_EQ(settings.orientation, Orientation::Landscape);
+    EXPECT_GE(settings.leftWaste, 0);
+    TBaseReport report(settings);
+    EXPECT_NEAR(report.PageWidth(), 14, 1e-6);
+}
