@@ -154,6 +154,10 @@ TEST(Fixture, RowsRefuseFieldsTheStructureLacks)
     EXPECT_THROW(makeRow(est, {{"NoSuchField", integer(1)}}), std::invalid_argument);
     // An older estimate has no TrackMold yet.
     EXPECT_THROW(makeRow(est, {{"TrackMold", logical(true)}}, true), std::invalid_argument);
+    // A value of the wrong kind would be written as garbage; it is refused instead.
+    EXPECT_THROW(makeRow(est, {{"EstimateType", number(2)}}), std::invalid_argument);
+    EXPECT_THROW(makeRow(est, {{"Notes", text("memo as alpha")}}), std::invalid_argument);
+    EXPECT_NO_THROW(makeRow(est, {{"Notes", blob("memo")}, {"DateOfEstimate", date(2024, 1, 2)}}));
     const paradox::Row row = makeRow(est, {{"lfbasis", text("x")}});
     EXPECT_EQ(row[std::size_t(est.fieldIndex("LFBasis"))], text("x"));
     EXPECT_TRUE(row[0].isNull());

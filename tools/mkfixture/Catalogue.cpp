@@ -185,10 +185,20 @@ TableDef estimate()
     d.guessed({{"Payment", "$"}, {"Salvage", "$"}, {"UserSalvage", "$"}, {"ORSalvage", "L"}, {"WhyORSalvage", "M1"},
                {"Hours", "N"}, {"ORDeductible", "L"}, {"UserDeductible", "$"}, {"WhyORDeductible", "M1"},
                {"TNotes", "M1"}, {"RemovalProtection", "$"}, {"RccApplies", "L"}, {"coinsurance", "N"},
-               {"VRCV", "$"}, {"ForceRCC", "L"}});
+               {"VRCV", "$"}, {"VDEP", "$"}, {"VACV", "$"}, {"ForceRCC", "L"}, {"EstUppRCV", "$"},
+               {"EstUppACV", "$"}, {"Notes", "M1"}, {"DepTableName", "A40"}, {"LFLabor", "N"},
+               {"LFMaterial", "N"}, {"LFEquipment", "N"}, {"IncludeBurden", "L"}});
+    // The building facts of the cover page.
+    d.guessed({{"TypeOfRisk", "A30"}, {"Foundation", "A30"}, {"ExteriorWall", "A30"}, {"Roof", "A30"},
+               {"InteriorWall", "A30"}, {"Age", "N"}, {"EconomicAge", "N"}, {"RoofAge", "N"}, {"Basement", "A20"},
+               {"Elevated", "A20"}, {"Stories", "N"}, {"Rooms", "N"}, {"Baths", "N"}});
+    // Up to three square-foot valuations.
     for (const std::string n : {"1", "2", "3"})
-        addGuessed(d, {{"VID" + n, "I"}, {"VSQFT" + n, "N"}, {"VCost" + n, "$"}, {"VDep" + n, "$"},
-                       {"VTotal" + n, "$"}});
+        addGuessed(d, {{"VID" + n, "I"}, {"VDescription" + n, "A40"}, {"VUser" + n, "L"}, {"VSQFT" + n, "N"},
+                       {"VCost" + n, "N"}, {"VDep" + n, "N"}, {"VTotal" + n, "$"}});
+    // The additional living expense worksheet's header.
+    d.guessed({{"InsuredIncome", "$"}, {"Residents", "I"}, {"costofrepairs", "$"}, {"timetorepair", "N"},
+               {"timeagreedwith", "A40"}, {"monthlyfrv", "$"}, {"frvbasis", "A40"}, {"frvsource", "A40"}});
     d.upgradeAdds({{"DebrisPercentofEst", "L"}, {"DebrisPercent", "N"}, {"DebrisIsTax", "L"},
                    {"DebrisBeforeOandP", "L"}, {"DebrisRCV", "$"}, {"NewSTMethod", "I"}, {"STRDep", "$"},
                    {"STNRDep", "$"}, {"STACV", "$"}, {"RXDDiff", "$"}, {"DateOfEstimate", "D"}, {"PrismID", "A30"},
@@ -210,7 +220,8 @@ TableDef repairs()
                {"PrintNotes", "L"}, {"trade", "I"}, {"subtrade", "I"}, {"Scope", "I"}, {"Unique", "I"},
                {"LastTreeIndex", "I"}, {"Quantity", "N"}, {"UOM", "A10"}, {"UOMCode", "I"}, {"Walls", "N"},
                {"Height", "N"}, {"UCTotal", "$"}, {"UCLabor", "$"}, {"UCMaterial", "$"}, {"UCEquipment", "$"},
-               {"DBUCUMH", "N"}, {"DepreciationPercent", "N"}, {"STPercent", "N"}, {"Recoverable", "L"},
+               {"DBUCUMH", "N"}, {"DepreciationPercent", "I"}, {"Age", "N"}, {"Waste", "N"}, {"STPercent", "N"},
+               {"Recoverable", "L"},
                {"RCV", "$"}, {"Lab_RCV", "$"}, {"Mat_RCV", "$"}, {"Equip_RCV", "$"}, {"Depreciation", "$"},
                {"Lab_DEP", "$"}, {"Mat_DEP", "$"}, {"Equip_DEP", "$"}, {"ACV", "$"}, {"Lab_ACV", "$"},
                {"Mat_ACV", "$"}, {"Equip_ACV", "$"}, {"Hours", "N"}, {"STAmount", "$"}, {"Payment", "$"},
@@ -294,7 +305,7 @@ TableDef coverage()
     d.guessed({{"parent", "I"}, {"LimitAmount", "$"}, {"LimitType", "I"}, {"LimitPercent", "N"},
                {"limitparent", "I"}, {"DeductibleType", "I"}, {"DeductibleAmount", "$"},
                {"DeductiblePercent", "N"}, {"deductibleparent", "I"}, {"ActualLimit", "$"},
-               {"ActualDeductible", "$"}, {"ApplicableDeductible", "$"}, {"ApplicableLimit", "$"}});
+               {"ActualDeductible", "$"}, {"ApplicableDeductible", "$"}, {"ApplicableLimit", "$"}, {"InUse", "L"}});
     d.upgradeAdds({{"ReserveAmount", "$"}});
     d.olderForm("Description", "A60");
     return d.key(1).done();
@@ -308,19 +319,42 @@ TableDef value()
                {"Property Street", "M40"}, {"Property City", "A30"}, {"Property State", "A10"},
                {"Property Zip", "A10"}, {"Date Of Appraisal", "D"}, {"User Defined 1", "A40"},
                {"User Defined 2", "A40"}, {"CategoryDescription", "A40"}, {"TypeDescription", "A40"},
-               {"ClassDescription", "A40"}, {"Building Stories", "N"}, {"Building Year Built", "I"},
-               {"Building Area", "N"}, {"Building Units", "N"}, {"Building Economic Age", "N"},
-               {"Building Story Height", "N"}, {"Building CPSF", "$"}, {"Building Dep", "$"},
-               {"Building TC", "$"}});
+               {"ClassDescription", "A40"}, {"Category", "I"}, {"Type", "I"}, {"Class", "I"},
+               {"Building Stories", "I"}, {"Building Year Built", "I"}, {"Building Area", "N"},
+               {"Building Units", "I"}, {"Building Economic Age", "I"}, {"Building Story Height", "N"},
+               {"Building Depreciation", "N"}, {"BuildingNearestCity", "A30"}, {"Building Outside Metro", "L"},
+               {"Building is Repetitive", "L"}, {"Subtract Basement Cost", "L"}, {"Building Slab Size is Pct", "L"},
+               {"Building Slab Size", "N"}, {"QualityIndex", "N"}, {"QualityDescription", "A40"},
+               {"Building CPSF", "N"}, {"Building Dep", "N"}, {"Building TC", "N"}});
     return d.key(1).done();
 }
 
 TableDef struValu()
 {
     Def d("StruValu.db", Place::Claim);
-    d.guessed({{"UniqueTransaction", "I"}, {"Description", "A60"}});
+    d.guessed({{"UniqueTransaction", "I"}, {"ComponentIndex", "I"}, {"ComponentName", "A40"},
+               {"ComponentQuality", "A20"}, {"ComponentFraction", "N"}, {"ComponentText", "M1"},
+               {"ComponentCost", "N"}, {"OverrideCost", "N"}, {"UseOverride", "L"}});
     d.upgradeAdds({{"BaseAdjustment", "N"}});
-    return d.key(1).done();
+    return d.key(2).done();
+}
+
+// Add-ons and built-ins of a valuation.
+TableDef stAddon()
+{
+    Def d("STADDON.DB", Place::Claim);
+    d.guessed({{"DBKey", "I"}, {"AddonBuiltinType", "I"}, {"GroupIndex", "I"}, {"ItemIndex", "I"},
+               {"Description", "A60"}, {"Quantity", "I"}, {"UnitCost", "N"}, {"TotalCost", "N"}, {"Override", "L"},
+               {"Dim1", "N"}, {"Dim2", "N"}});
+    return d.key(4).done();
+}
+
+// Floors of a valuation.
+TableDef sFloor()
+{
+    Def d("SFLOOR.DB", Place::Claim);
+    d.guessed({{"UniqueIdentifier", "I"}, {"FloorNumber", "I"}, {"FloorArea", "N"}});
+    return d.key(2).done();
 }
 
 TableDef history()
@@ -475,6 +509,44 @@ TableDef localPb()
                {"License", "A30"}, {"State Licensed", "A10"}, {"NFIP", "A20"}});
     d.upgradeAdds({{"Mortgagee", "L"}, {"ContactID", "A30"}});
     return d.key(1).done();
+}
+
+// The additional living expense worksheet's tables.
+TableDef aleCats()
+{
+    Def d("ALECATS.DB", Place::Claim);
+    d.guessed({{"catid", "I"}, {"category", "A40"}});
+    return d.key(1).done();
+}
+
+TableDef aleItems()
+{
+    Def d("ALEITEMS.DB", Place::Claim);
+    // ItemNo is ours: it keeps two items of one category apart.
+    d.guessed({{"Estid", "I"}, {"catid", "I"}, {"ItemNo", "I"}, {"Title", "A60"}, {"normal", "$"}, {"actual", "$"}});
+    return d.key(3).done();
+}
+
+TableDef aleAdvances()
+{
+    Def d("ALEAdvances.db", Place::Claim);
+    d.guessed({{"EstID", "I"}, {"AdvDate", "D"}, {"Description", "A60"}, {"Amount", "$"}});
+    return d.done();
+}
+
+// Billing rows and diary entries that the forms' computed values read.
+TableDef mtBill()
+{
+    Def d("MTBill.db", Place::Claim);
+    d.guessed({{"Invoiced", "$"}, {"Owed", "$"}, {"Paid", "$"}, {"Owed Date", "D"}, {"Paid Date", "D"}});
+    return d.done();
+}
+
+TableDef mtDiary()
+{
+    Def d("MTDiary.DB", Place::Claim);
+    d.guessed({{"Due Date", "D"}, {"Completed", "L"}, {"Description", "M1"}});
+    return d.done();
 }
 
 // Tables of the claims database folder.
@@ -647,8 +719,9 @@ const std::vector<TableDef> &catalogue()
 {
     static const std::vector<TableDef> all = {
         claims(), estimate(), repairs(), areas(), roofs(), addons(), claimTrades(), subEst(), coverage(),
-        value(), struValu(), history(), report(), form(), formItem(), formEdit(), diags(), image(), scnDoc(),
-        attachDoc(), books(), mtInv(), mtTs(), sol(), localPb(),
+        value(), struValu(), stAddon(), sFloor(), history(), report(), form(), formItem(), formEdit(), diags(), image(), scnDoc(),
+        attachDoc(), books(), mtInv(), mtTs(), sol(), localPb(), aleCats(), aleItems(), aleAdvances(), mtBill(),
+        mtDiary(),
         iniData(), pgt(), pgti(), queue(), wlPrintQueue(), wlTasks(), qjvHelp(),
         databaseId(), priceListId(), scopes(), pricingTrades(), subtrade(),
     };

@@ -29,6 +29,40 @@ paradox::Value date(int year, int month, int day)
 }
 paradox::Value blob(std::string bytes) { return paradox::Value::blobData(std::move(bytes)); }
 
+namespace {
+
+// Whether the value is of the kind the engine takes for the field.
+bool fits(const paradox::Field &f, const paradox::Value &v)
+{
+    using paradox::FieldType;
+    if (v.isNull())
+        return true;
+    if (paradox::isBlobType(f.type))
+        return v.isBlobData();
+    switch (f.type) {
+    case FieldType::Alpha:
+    case FieldType::Bytes:
+    case FieldType::Bcd:
+        return v.isText();
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+    case FieldType::Date:
+    case FieldType::Time:
+        return v.isInteger();
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::Timestamp:
+        return v.isNumber();
+    case FieldType::Logical:
+        return v.isLogical();
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 paradox::Row makeRow(const TableDef &def, const Record &values, bool older)
 {
     const paradox::TableSpec spec = older ? def.olderSpec() : def.spec();
@@ -38,6 +72,9 @@ paradox::Row makeRow(const TableDef &def, const Record &values, bool older)
                                      [&](const paradox::Field &f) { return winfs::SameNameNoCase(f.name, name); });
         if (at == spec.fields.end())
             throw std::invalid_argument("no field " + name + " in " + def.file + (older ? " (older structure)" : ""));
+        if (!fits(*at, value))
+            throw std::invalid_argument("value of the wrong kind for " + name + " (" + paradox::describe(*at) +
+                                        ") in " + def.file);
         row[std::size_t(at - spec.fields.begin())] = value;
     }
     return row;
@@ -283,7 +320,15 @@ ClaimDescription demoClaim()
                        {"NewSTMethod", integer(1)},
                        {"DateOfEstimate", date(2024, 3, 14)},
                        {"TrackMold", logical(false)},
-                       {"ParentID", integer(0)}};
+                       {"ParentID", integer(0)},
+                       {"TypeOfRisk", text("Single family")},
+                       {"Age", number(22)},
+                       {"VID1", integer(1)},
+                       {"VDescription1", text("Dwelling")},
+                       {"VSQFT1", number(1450)},
+                       {"VCost1", number(112.4)},
+                       {"VTotal1", number(162980)},
+                       {"VRCV", number(162980)}};
     // Amounts as the recalculation leaves them: cents, depreciation a share of the RCV.
     auto cents = [](double v) { return std::round(v * 100) / 100; };
     auto line = [cents](const char *name, int trade, int subtrade, double qty, const char *uom, double labor,
@@ -303,13 +348,13 @@ ClaimDescription demoClaim()
                       {"Mat_RCV", number(mat)},
                       {"Equip_RCV", number(0)},
                       {"RCV", number(rcv)},
-                      {"DepreciationPercent", number(10)},
+                      {"DepreciationPercent", integer(10)},
                       {"Depreciation", number(dep)},
                       {"Recoverable", logical(true)},
                       {"ACV", number(rcv - dep)},
                       {"ItemPaid", logical(false)}};
     };
-    auto item = [cents](const char *name, double qty, double unit, double depPercent, bool recoverable) {
+    auto item = [cents](const char *name, double qty, double unit, int depPercent, bool recoverable) {
         const double rcv = cents(qty * unit), dep = cents(rcv * depPercent / 100);
         return Record{{"name", text(name)},
                       {"Quantity", number(qty)},
@@ -318,7 +363,7 @@ ClaimDescription demoClaim()
                       {"Mat_RCV", number(rcv)},
                       {"RCV", number(rcv)},
                       {"STPercent", number(6.25)},
-                      {"DepreciationPercent", number(depPercent)},
+                      {"DepreciationPercent", integer(depPercent)},
                       {"Depreciation", number(dep)},
                       {"Recoverable", logical(recoverable)},
                       {"ACV", number(rcv - dep)},
@@ -421,6 +466,20 @@ ClaimDescription demoClaim()
            {"Miles", number(42)}, {"SecIndex", number(1)}},
           {{"Date", date(2024, 3, 14)}, {"Description", blob("Estimate written")}, {"Hours", number(3.5)},
            {"SecIndex", number(2)}}}},
+        {"Value.db",
+         {{{"UniqueTransaction", integer(1)}, {"Description", text("Dwelling valuation")}, {"DataYear", text("2024Z2E1")},
+           {"Owner First Name", text("Dana")}, {"Owner Last Name", text("Harmon")},
+           {"Property Street", blob("41 Alder Lane")}, {"Property City", text("Springfield")},
+           {"Property State", text("IL")}, {"Property Zip", text("62704")}, {"Building Area", number(1450)},
+           {"Building Units", integer(1)}, {"Building Stories", integer(1)}, {"Building CPSF", number(112.4)},
+           {"Building TC", number(162980)}, {"Building Dep", number(24447)}}}},
+        {"StruValu.db",
+         {{{"UniqueTransaction", integer(1)}, {"ComponentIndex", integer(1)}, {"ComponentName", text("Foundation")},
+           {"ComponentFraction", number(0.12)}, {"ComponentCost", number(19557.6)}, {"BaseAdjustment", number(0)}},
+          {{"UniqueTransaction", integer(1)}, {"ComponentIndex", integer(2)}, {"ComponentName", text("Roof cover")},
+           {"ComponentFraction", number(0.08)}, {"ComponentCost", number(13038.4)}, {"BaseAdjustment", number(0)}}}},
+        {"MTDiary.DB",
+         {{{"Due Date", date(2024, 4, 1)}, {"Completed", logical(false)}, {"Description", blob("Call contractor")}}}},
         {"SOL.DB",
          {{{"EstimateType", integer(2)}, {"CoverageAmount", number(250000)}, {"RCV", number(1790.4)},
            {"ACV", number(1611.36)}},
