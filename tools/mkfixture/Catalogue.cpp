@@ -137,8 +137,8 @@ TableDef claims()
     Def d("Claims.db", Place::Claim);
     d.guessed({{"ClaimID", "I"}, {"ClaimNumber", "A30"}, {"UsersClaimName", "A30"}, {"PolicyNumber", "A30"},
                {"TypeOfPolicy", "A30"}, {"TypeOfLoss", "A30"}, {"CatNumber", "A10"}, {"DateOfLoss", "D"},
-               {"TimeOfLoss", "T"}, {"PolicyFrom", "D"}, {"PolicyTo", "D"}, {"DReceived", "D"}, {"DAssigned", "D"},
-               {"DContacted", "D"}, {"DInspected", "D"}, {"Lstreet", "M40"}, {"LCity", "A30"}, {"LState", "A10"},
+               {"TimeOfLoss", "T"}, {"PM", "L"}, {"PolicyFrom", "D"}, {"PolicyTo", "D"}, {"DReceived", "D"}, {"DAssigned", "D"},
+               {"DContacted", "D"}, {"DInspected", "D"}, {"DInvoiced", "D"}, {"DClosed", "D"}, {"Lstreet", "M40"}, {"LCity", "A30"}, {"LState", "A10"},
                {"LZip", "A10"}});
     // The insured and claimant name fields follow the sizes the upgrade gives the claimant's.
     for (const std::string who : {"Primary Ins ", "Secondary Ins ", "Other Ins "})
@@ -147,7 +147,8 @@ TableDef claims()
                        {who + "Home Phone", "A16"}, {who + "Work Phone", "A16"}, {who + "Work Ext", "A6"},
                        {who + "Fax", "A16"}});
     d.guessed({{"Carrier", "A40"}, {"ADJCompany", "A40"}, {"ADJFirstName", "A18"}, {"ADJInitial", "A1"},
-               {"ADJLastName", "A36"}, {"Contractor", "A40"}, {"Agency", "A40"}, {"Claimdir", "A80"},
+               {"ADJLastName", "A36"}, {"Contractor", "A40"}, {"Agency", "A40"}, {"Forms", "A40"},
+               {"LossPayee", "A80"}, {"Mortgagee1", "A80"}, {"Mortgagee2", "A80"}, {"Claimdir", "A80"},
                {"ClaimSubdir", "A80"}, {"boxid", "I"}, {"userid", "I"}, {"Building_RCV", "$"},
                {"Building_Claim", "$"}, {"APS_RCV", "$"}, {"APS_Claim", "$"}, {"Contents_RCV", "$"},
                {"Contents_Claim", "$"}});
@@ -504,9 +505,9 @@ TableDef localPb()
                {"MI", "A1"}, {"Last Name", "A36"}, {"Company", "A40"}, {"Branch", "A40"}, {"Address 2", "M40"},
                {"City 2", "A30"}, {"State 2", "A10"}, {"Zip 2", "A10"}, {"Address 3", "M40"}, {"City 3", "A30"},
                {"State 3", "A10"}, {"Zip 3", "A10"}, {"Phone 1", "A16"}, {"Ext 1", "A6"}, {"Phone 3", "A16"},
-               {"Ext 3", "A6"}, {"Phone 6", "A16"}, {"Ext 6", "A6"}, {"Phone 7", "A16"}, {"Ext 7", "A6"},
+               {"Ext 3", "A6"}, {"Phone 5", "A16"}, {"Ext 5", "A6"}, {"Phone 6", "A16"}, {"Ext 6", "A6"}, {"Phone 7", "A16"}, {"Ext 7", "A6"},
                {"Phone 8", "A16"}, {"Ext 8", "A6"}, {"Phone 9", "A16"}, {"Ext 9", "A6"}, {"EMail", "A128"},
-               {"License", "A30"}, {"State Licensed", "A10"}, {"NFIP", "A20"}});
+               {"License", "A30"}, {"State Licensed", "A10"}, {"NFIP", "A20"}, {"FTID", "A20"}, {"Ssn", "A11"}});
     d.upgradeAdds({{"Mortgagee", "L"}, {"ContactID", "A30"}});
     return d.key(1).done();
 }
