@@ -169,6 +169,7 @@ TEST(Fixture, DatabaseFolderReadsBack)
     DatabaseFolderDescription d;
     d.claims = {{{"ClaimID", integer(7)}, {"ClaimNumber", text("A-7")}}};
     d.helpTopics = {{{"screen", text("PrintScreen")}, {"HelpTopic", integer(6510)}}};
+    d.pricingDatabases = demoPricingDatabases();
     const fs::path db = dir / "ClaimsDB";
     writeDatabaseFolder(db, d);
 
@@ -186,6 +187,20 @@ TEST(Fixture, DatabaseFolderReadsBack)
     const paradox::Table help = expectStructure(db / "Help", table("qjvhelp.db", Place::Help));
     EXPECT_EQ(valueOf(help, help.row(0), "HelpTopic"), integer(6510));
     EXPECT_TRUE(fs::exists(db / "UserP.ini"));
+
+    // Pricing databases: each db.* with its own tables, each gmt.* with its id, and scopes in the
+    // price list or, for the contents database, beside it.
+    const fs::path building = db / "db.Building";
+    const paradox::Table id = expectStructure(building, table("id.db", Place::PricingDatabase));
+    EXPECT_EQ(valueOf(id, id.row(0), "Type"), text("BUILDING"));
+    expectStructure(building, table("trades.db", Place::PricingDatabase));
+    const paradox::Table subtrades = expectStructure(building, table("subtrade.db", Place::PricingDatabase));
+    EXPECT_EQ(subtrades.rowCount(), 4u);
+    expectStructure(building / "gmt.IL2024", table("id.db", Place::PriceList));
+    expectStructure(building / "gmt.IL2024", table("Scopes.db", Place::PriceList));
+    EXPECT_FALSE(fs::exists(building / "Scopes.db"));
+    expectStructure(db / "db.Contents", table("Scopes.db", Place::PriceList));
+    EXPECT_FALSE(fs::exists(db / "db.Contents" / "gmt.Contents2024" / "Scopes.db"));
 
     writeProgramIni(dir / "QJTLP.ini", db);
     const ini::TIniFile ini(dir / "QJTLP.ini");

@@ -258,6 +258,26 @@ void writeDatabaseFolder(const fs::path &folder, const DatabaseFolderDescription
     createTable(folder, table("WLTasks.db", Place::DatabaseFolder), {}, false);
     createTable(help, table("qjvhelp.db", Place::Help), db.helpTopics, false);
     winfs::WriteFileAtomic(folder / "UserP.ini", db.userPrefs.empty() ? std::string("[MANAGER]\r\n") : db.userPrefs);
+    for (const PricingDatabaseDescription &p : db.pricingDatabases)
+        writePricingDatabase(folder, p);
+}
+
+void writePricingDatabase(const fs::path &databaseFolder, const PricingDatabaseDescription &db)
+{
+    const fs::path folder = databaseFolder / db.folder;
+    fs::create_directories(folder);
+    createTable(folder, table("id.db", Place::PricingDatabase), {db.id}, false);
+    createTable(folder, table("trades.db", Place::PricingDatabase), db.trades, false);
+    createTable(folder, table("subtrade.db", Place::PricingDatabase), db.subtrades, false);
+    if (!db.scopes.empty())
+        createTable(folder, table("Scopes.db", Place::PriceList), db.scopes, false);
+    for (const PriceListDescription &list : db.priceLists) {
+        const fs::path listFolder = folder / list.folder;
+        fs::create_directories(listFolder);
+        createTable(listFolder, table("id.db", Place::PriceList), {list.id}, false);
+        if (!list.scopes.empty())
+            createTable(listFolder, table("Scopes.db", Place::PriceList), list.scopes, false);
+    }
 }
 
 void writeProgramIni(const fs::path &iniFile, const fs::path &databaseFolder)
@@ -403,6 +423,7 @@ ClaimDescription demoClaim()
                        {"EstimateType", integer(9)},
                        {"OrigEstType", integer(9)},
                        {"DatabaseName", text("Contents")},
+                       {"GMTName", text("Contents 2024")},
                        {"UseRate", logical(true)},
                        {"SalesTaxRate", number(6.25)},
                        {"NewSTMethod", integer(2)},
@@ -533,12 +554,46 @@ ClaimDescription olderClaim()
     return c;
 }
 
+std::vector<PricingDatabaseDescription> demoPricingDatabases()
+{
+    auto scope = [](int index, const char *description, const char *screen) {
+        return Record{{"scopeindex", integer(index)}, {"description", text(description)}, {"screen", text(screen)}};
+    };
+    auto trade = [](int t, const char *name) { return Record{{"Trade", integer(t)}, {"name", text(name)}}; };
+    auto sub = [](int t, int s, const char *name) {
+        return Record{{"Trade", integer(t)}, {"SubTrade", integer(s)}, {"name", text(name)}};
+    };
+    PricingDatabaseDescription building;
+    building.folder = "db.Building";
+    building.id = {{"Type", text("BUILDING")}, {"Owner", text("SYSTEM")}, {"ReadOnly", logical(true)},
+                   {"Version", number(24.0)}, {"Name", text("Building")}};
+    building.trades = {trade(4, "Drywall"), trade(14, "Painting"), trade(20, "Cleaning")};
+    building.subtrades = {sub(4, 1, "Removal"), sub(4, 2, "Installation"), sub(14, 1, "Walls"), sub(20, 1, "Smoke")};
+    building.priceLists = {{"gmt.IL2024",
+                            {{"Version", number(24.01)}, {"owner", text("SYSTEM")}, {"ReadOnly", logical(true)},
+                             {"Name", text("IL Spring 2024")}},
+                            {scope(1, "Remove", "REMOVE"), scope(2, "Replace", "REPLACE"), scope(3, "Clean", "CLEAN")}}};
+    PricingDatabaseDescription contents;
+    contents.folder = "db.Contents";
+    contents.id = {{"Type", text("CONTENTS")}, {"Owner", text("SYSTEM")}, {"ReadOnly", logical(true)},
+                   {"Version", number(24.0)}, {"Name", text("Contents")}};
+    contents.trades = {trade(1, "Appliances"), trade(2, "Kitchenware")};
+    contents.subtrades = {sub(1, 1, "Small appliances"), sub(2, 1, "Dishes")};
+    contents.scopes = {scope(1, "Replace", "REPLACE")};
+    contents.priceLists = {{"gmt.Contents2024",
+                            {{"Version", number(24.0)}, {"owner", text("SYSTEM")}, {"ReadOnly", logical(true)},
+                             {"Name", text("Contents 2024")}},
+                            {}}};
+    return {building, contents};
+}
+
 DemoPaths writeDemo(const fs::path &dir)
 {
     DemoPaths p{dir / "ClaimsDB", dir / "QJTLP.ini", dir / "Demo.QJT"};
     DatabaseFolderDescription db;
     db.helpTopics = {{{"screen", text("PrintScreen")}, {"HelpTopic", integer(6510)}}};
     db.iniData = {{{"Group", text("ContractorEstimate")}, {"Item", text("EL1")}, {"Data", text("100.00")}}};
+    db.pricingDatabases = demoPricingDatabases();
     writeDatabaseFolder(p.databaseFolder, db);
     writeProgramIni(p.programIni, p.databaseFolder);
     writeClaimArchive(p.archive, demoClaim());

@@ -69,6 +69,26 @@ void writeClaimFolder(const std::filesystem::path &folder, const ClaimDescriptio
 // Writes the claim folder into a scratch folder and zips its files flat into `archive`.
 void writeClaimArchive(const std::filesystem::path &archive, const ClaimDescription &claim);
 
+// A price list: a gmt.* folder of a pricing database.
+struct PriceListDescription {
+    std::string folder;               // "gmt.IL2024"
+    Record id;                        // its id.db row (Version, owner, ReadOnly, Name)
+    std::vector<Record> scopes;       // its Scopes.db; no table when empty
+};
+
+// A pricing database: a db.* folder of the claims database folder.
+struct PricingDatabaseDescription {
+    std::string folder;               // "db.Building"
+    Record id;                        // its id.db row (Type, Owner, ReadOnly, Version, Name)
+    std::vector<Record> trades;       // trades.db
+    std::vector<Record> subtrades;    // subtrade.db
+    std::vector<Record> scopes;       // Scopes.db for price lists without their own; none when empty
+    std::vector<PriceListDescription> priceLists;
+};
+
+// Writes the db.* folder below the claims database folder.
+void writePricingDatabase(const std::filesystem::path &databaseFolder, const PricingDatabaseDescription &db);
+
 struct DatabaseFolderDescription {
     std::vector<Record> claims;       // claims.db rows of the folder
     std::vector<Record> iniData;      // INIData.db
@@ -76,11 +96,12 @@ struct DatabaseFolderDescription {
     std::vector<Record> printGroups;  // PGT.db
     std::vector<Record> printGroupItems;  // PGTI.db
     std::string userPrefs;            // UserP.ini text; a MANAGER section when empty
+    std::vector<PricingDatabaseDescription> pricingDatabases;
 };
 
 // The claims database folder: EMPTY (every claim table at the current structure, no rows),
 // claims.db, INIData.db, PGT.db, PGTI.db, Queue.db, WLPrintQueue.DB, WLTasks.db,
-// Help/qjvhelp.db and UserP.ini.
+// Help/qjvhelp.db, UserP.ini and the pricing databases described.
 void writeDatabaseFolder(const std::filesystem::path &folder, const DatabaseFolderDescription &db = {});
 
 // QJTLP.ini naming the claims database folder (section "BDEAlias", key "QJVCLAIMSDB").
@@ -95,7 +116,11 @@ ClaimDescription demoClaim();
 // the upgrade drops, the phone book without system rows, no SubEst.db and no History.db.
 ClaimDescription olderClaim();
 
-// The demo: DIR/ClaimsDB (database folder), DIR/QJTLP.ini, DIR/Demo.QJT.
+// A building and a contents pricing database with one price list each.
+std::vector<PricingDatabaseDescription> demoPricingDatabases();
+
+// The demo: DIR/ClaimsDB (database folder with the demo pricing databases), DIR/QJTLP.ini,
+// DIR/Demo.QJT.
 struct DemoPaths {
     std::filesystem::path databaseFolder, programIni, archive;
 };
