@@ -305,6 +305,20 @@ TEST(Fixture, ClaimFolderOptions)
     EXPECT_EQ(files, (std::set<std::string>{"Claims.db", "Coverage.db"}));
     expectStructure(dir / "claim", table("Coverage.db"), true);
     expectStructure(dir / "claim", table("Claims.db"));
+
+    // A structure of the test's own wins over the catalogue's, and rows still go by name.
+    paradox::TableSpec wide = table("Estimate.db").spec();
+    wide.fields[std::size_t(table("Estimate.db").fieldIndex("LFBasis"))] =
+        paradox::makeField("LFBasis", paradox::FieldType::Alpha, 40);
+    ClaimDescription w;
+    w.claim = {{"ClaimID", integer(6)}};
+    w.estimates = {{{{"LFBasis", text(std::string(40, 'x'))}}, {}, {}, {}, {}}};
+    w.structures = {{"estimate", wide}};
+    w.onlyTablesWithRows = true;
+    writeClaimFolder(dir / "wide", w);
+    const paradox::Table est((dir / "wide" / "Estimate.db").string());
+    EXPECT_EQ(est.info().fields, wide.fields);
+    EXPECT_EQ(valueOf(est, est.row(0), "LFBasis"), text(std::string(40, 'x')));
 }
 
 // The command-line tool and tabledump both read what the builders make.

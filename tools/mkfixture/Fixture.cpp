@@ -63,21 +63,25 @@ bool fits(const paradox::Field &f, const paradox::Value &v)
 
 }  // namespace
 
-paradox::Row makeRow(const TableDef &def, const Record &values, bool older)
+paradox::Row makeRow(const paradox::TableSpec &spec, const std::string &file, const Record &values)
 {
-    const paradox::TableSpec spec = older ? def.olderSpec() : def.spec();
     paradox::Row row(spec.fields.size());
     for (const auto &[name, value] : values) {
         const auto at = std::find_if(spec.fields.begin(), spec.fields.end(),
                                      [&](const paradox::Field &f) { return winfs::SameNameNoCase(f.name, name); });
         if (at == spec.fields.end())
-            throw std::invalid_argument("no field " + name + " in " + def.file + (older ? " (older structure)" : ""));
+            throw std::invalid_argument("no field " + name + " in " + file);
         if (!fits(*at, value))
             throw std::invalid_argument("value of the wrong kind for " + name + " (" + paradox::describe(*at) +
-                                        ") in " + def.file);
+                                        ") in " + file);
         row[std::size_t(at - spec.fields.begin())] = value;
     }
     return row;
+}
+
+paradox::Row makeRow(const TableDef &def, const Record &values, bool older)
+{
+    return makeRow(older ? def.olderSpec() : def.spec(), def.file + (older ? " (older structure)" : ""), values);
 }
 
 namespace {
@@ -117,14 +121,20 @@ bool listed(const std::vector<std::string> &names, const TableDef &def)
     });
 }
 
-void createTable(const fs::path &folder, const TableDef &def, const std::vector<Record> &records, bool older,
-                 const std::string &fileName = {})
+void createTable(const fs::path &folder, const std::string &file, const paradox::TableSpec &spec,
+                 const std::vector<Record> &records)
 {
     std::vector<paradox::Row> rows;
     rows.reserve(records.size());
     for (const Record &r : records)
-        rows.push_back(makeRow(def, r, older));
-    paradox::TableWriter::create((folder / (fileName.empty() ? def.file : fileName)).string(), older ? def.olderSpec() : def.spec(), rows);
+        rows.push_back(makeRow(spec, file, r));
+    paradox::TableWriter::create((folder / file).string(), spec, rows);
+}
+
+void createTable(const fs::path &folder, const TableDef &def, const std::vector<Record> &records, bool older,
+                 const std::string &fileName = {})
+{
+    createTable(folder, fileName.empty() ? def.file : fileName, older ? def.olderSpec() : def.spec(), records);
 }
 
 // A small picture in a format the image loader reads.
@@ -212,8 +222,15 @@ void writeClaimFolder(const fs::path &folder, const ClaimDescription &claim)
         const auto found = rows.find(def);
         if (claim.onlyTablesWithRows && found == rows.end())
             continue;
+        const std::vector<Record> &records = found == rows.end() ? std::vector<Record>{} : found->second;
+        const auto own = std::find_if(claim.structures.begin(), claim.structures.end(),
+                                      [&](const auto &s) { return listed({s.first}, *def); });
+        if (own != claim.structures.end()) {
+            createTable(folder, def->file, own->second, records);
+            continue;
+        }
         const bool older = hasOlderForm(*def) && (allOlder || listed(claim.olderTables, *def));
-        createTable(folder, *def, found == rows.end() ? std::vector<Record>{} : found->second, older);
+        createTable(folder, *def, records, older);
     }
     if (!claim.extraClm.empty())
         winfs::WriteFileAtomic(folder / "ExtraClm.db", claim.extraClm);

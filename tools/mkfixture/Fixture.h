@@ -29,8 +29,9 @@ paradox::Value date(int year, int month, int day);
 paradox::Value blob(std::string bytes);   // memo, binary and graphic fields
 
 // The row of `def` (current or older structure) holding these values. Throws
-// std::invalid_argument naming a field the structure lacks.
+// std::invalid_argument naming a field the structure lacks or a value of the wrong kind.
 paradox::Row makeRow(const TableDef &def, const Record &values, bool older = false);
+paradox::Row makeRow(const paradox::TableSpec &spec, const std::string &file, const Record &values);
 
 struct AreaDescription {
     Record values;                    // Areas.db; UniqueTransaction, EstimateID, Sequence filled in
@@ -57,6 +58,10 @@ struct ClaimDescription {
     // Tables at the structure an older release left; empty: all at the current structure.
     // "*" stands for every table with fields the upgrade adds, drops or changes.
     std::vector<std::string> olderTables;
+    // Tables with a structure of their own, for the cases the catalogue's two forms do not
+    // cover (a description of 150 characters, a basis already 40 wide). Rows are matched to
+    // it by field name.
+    std::vector<std::pair<std::string, paradox::TableSpec>> structures;
     // Tables left out of the folder ("SubEst.db", "Estimate.db", ...).
     std::vector<std::string> leaveOut;
     // Write only the tables that receive rows (plus Claims.db), not every claim table.
