@@ -606,6 +606,51 @@ TableDef qjvHelp()
     return d.key(1).done();
 }
 
+// The merge-field catalogue of rich-text reports and its groups. The fields and their types
+// are given; the keys are ours (first field), the index is named for its field.
+TableDef rptField()
+{
+    Def d("RPTFIELD.DB", Place::DatabaseFolder);
+    d.stated({{"FieldName", "A30"}, {"UniqueIndex", "I"}, {"Database", "A32"}, {"Table", "A12"},
+              {"DatabaseField", "A32"}, {"FieldCode", "A16"}, {"FieldKind", "S"}, {"DatabaseFieldType", "A12"},
+              {"DatabaseFieldSize", "S"}, {"MemoFieldLine", "S"}, {"DisplayWidth", "N"}, {"Justify", "S"},
+              {"Record", "S"}, {"FJPGroup", "I"}, {"FJPOrder", "I"}, {"InQJV", "L"}});
+    d.index("UniqueIndex", {"UniqueIndex"}, false, true);
+    return d.key(1).done();
+}
+
+TableDef rfGroups()
+{
+    Def d("RFGROUPS.DB", Place::DatabaseFolder);
+    d.stated({{"GroupName", "A50"}, {"FJPGroup", "I"}, {"InQJV", "L"}});
+    return d.key(1).done();
+}
+
+// The users' custom page headers.
+TableDef header()
+{
+    Def d("Header.db", Place::DatabaseFolder);
+    d.guessed({{"UserID", "I"}, {"Contents", "B1"}, {"TemplateName", "A40"}});
+    return d.key(1).done();
+}
+
+// Sketch templates and their categories.
+TableDef diagLibCat()
+{
+    Def d("DiagLibCat.db", Place::DatabaseFolder);
+    d.guessed({{"Unique", "+"}, {"Name", "A40"}, {"UserID", "I"}, {"OrderNo", "I"}, {"VersionID", "I"},
+               {"SystemCategory", "I"}});
+    return d.key(1).done();
+}
+
+TableDef diagLib()
+{
+    Def d("DiagLib.db", Place::DatabaseFolder);
+    d.guessed({{"Unique", "+"}, {"Name", "A40"}, {"Category", "I"}, {"SystemDiagram", "I"}, {"ImageData", "B1"},
+               {"DiagramBlob", "B1"}, {"Calc", "B1"}, {"VersionID", "I"}});
+    return d.key(1).done();
+}
+
 // Tables of the pricing databases.
 
 TableDef databaseId()
@@ -723,7 +768,8 @@ const std::vector<TableDef> &catalogue()
         value(), struValu(), stAddon(), sFloor(), history(), report(), form(), formItem(), formEdit(), diags(), image(), scnDoc(),
         attachDoc(), books(), mtInv(), mtTs(), sol(), localPb(), aleCats(), aleItems(), aleAdvances(), mtBill(),
         mtDiary(),
-        iniData(), pgt(), pgti(), queue(), wlPrintQueue(), wlTasks(), qjvHelp(),
+        iniData(), pgt(), pgti(), queue(), wlPrintQueue(), wlTasks(), rptField(), rfGroups(), header(), diagLibCat(),
+        diagLib(), qjvHelp(),
         databaseId(), priceListId(), scopes(), pricingTrades(), subtrade(),
     };
     return all;

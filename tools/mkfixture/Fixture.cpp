@@ -272,7 +272,8 @@ void writeDatabaseFolder(const fs::path &folder, const DatabaseFolderDescription
     createTable(folder, table("PGTI.db", Place::DatabaseFolder), db.printGroupItems, false);
     createTable(folder, table("Queue.db", Place::DatabaseFolder), {}, false);
     createTable(folder, table("WLPrintQueue.DB", Place::DatabaseFolder), {}, false);
-    createTable(folder, table("WLTasks.db", Place::DatabaseFolder), {}, false);
+    for (const char *name : {"WLTasks.db", "RPTFIELD.DB", "RFGROUPS.DB", "Header.db", "DiagLibCat.db", "DiagLib.db"})
+        createTable(folder, table(name, Place::DatabaseFolder), {}, false);
     createTable(help, table("qjvhelp.db", Place::Help), db.helpTopics, false);
     winfs::WriteFileAtomic(folder / "UserP.ini", db.userPrefs.empty() ? std::string("[MANAGER]\r\n") : db.userPrefs);
     for (const PricingDatabaseDescription &p : db.pricingDatabases)

@@ -105,8 +105,9 @@ struct DatabaseFolderDescription {
 };
 
 // The claims database folder: EMPTY (every claim table at the current structure, no rows),
-// claims.db, INIData.db, PGT.db, PGTI.db, Queue.db, WLPrintQueue.DB, WLTasks.db,
-// Help/qjvhelp.db, UserP.ini and the pricing databases described.
+// claims.db, INIData.db, PGT.db, PGTI.db, Queue.db, WLPrintQueue.DB, WLTasks.db, the
+// merge-field, header and sketch-template tables (empty), Help/qjvhelp.db, UserP.ini and the
+// pricing databases described.
 void writeDatabaseFolder(const std::filesystem::path &folder, const DatabaseFolderDescription &db = {});
 
 // QJTLP.ini naming the claims database folder (section "BDEAlias", key "QJVCLAIMSDB").
