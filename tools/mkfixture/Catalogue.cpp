@@ -137,9 +137,9 @@ TableDef claims()
     Def d("Claims.db", Place::Claim);
     d.guessed({{"ClaimID", "I"}, {"ClaimNumber", "A30"}, {"UsersClaimName", "A30"}, {"PolicyNumber", "A30"},
                {"TypeOfPolicy", "A30"}, {"TypeOfLoss", "A30"}, {"CatNumber", "A10"}, {"DateOfLoss", "D"},
-               {"TimeOfLoss", "T"}, {"PM", "L"}, {"PolicyFrom", "D"}, {"PolicyTo", "D"}, {"DReceived", "D"}, {"DAssigned", "D"},
-               {"DContacted", "D"}, {"DInspected", "D"}, {"DInvoiced", "D"}, {"DClosed", "D"}, {"Lstreet", "M40"}, {"LCity", "A30"}, {"LState", "A10"},
-               {"LZip", "A10"}});
+               {"TimeOfLoss", "T"}, {"PM", "L"}, {"PolicyFrom", "D"}, {"PolicyTo", "D"}, {"DReceived", "D"},
+               {"DAssigned", "D"}, {"DContacted", "D"}, {"DInspected", "D"}, {"DInvoiced", "D"}, {"DClosed", "D"},
+               {"Lstreet", "M40"}, {"LCity", "A30"}, {"LState", "A10"}, {"LZip", "A10"}});
     // The insured and claimant name fields follow the sizes the upgrade gives the claimant's.
     for (const std::string who : {"Primary Ins ", "Secondary Ins ", "Other Ins "})
         addGuessed(d, {{who + "Last Name", "A36"}, {who + "First Name", "A18"}, {who + "Initial", "A1"},
@@ -505,7 +505,8 @@ TableDef localPb()
                {"MI", "A1"}, {"Last Name", "A36"}, {"Company", "A40"}, {"Branch", "A40"}, {"Address 2", "M40"},
                {"City 2", "A30"}, {"State 2", "A10"}, {"Zip 2", "A10"}, {"Address 3", "M40"}, {"City 3", "A30"},
                {"State 3", "A10"}, {"Zip 3", "A10"}, {"Phone 1", "A16"}, {"Ext 1", "A6"}, {"Phone 3", "A16"},
-               {"Ext 3", "A6"}, {"Phone 5", "A16"}, {"Ext 5", "A6"}, {"Phone 6", "A16"}, {"Ext 6", "A6"}, {"Phone 7", "A16"}, {"Ext 7", "A6"},
+               {"Ext 3", "A6"}, {"Phone 5", "A16"}, {"Ext 5", "A6"}, {"Phone 6", "A16"}, {"Ext 6", "A6"},
+               {"Phone 7", "A16"}, {"Ext 7", "A6"},
                {"Phone 8", "A16"}, {"Ext 8", "A6"}, {"Phone 9", "A16"}, {"Ext 9", "A6"}, {"EMail", "A128"},
                {"License", "A30"}, {"State Licensed", "A10"}, {"NFIP", "A20"}, {"FTID", "A20"}, {"Ssn", "A11"}});
     d.upgradeAdds({{"Mortgagee", "L"}, {"ContactID", "A30"}});
@@ -764,12 +765,15 @@ paradox::TableSpec TableDef::olderSpec() const
 const std::vector<TableDef> &catalogue()
 {
     static const std::vector<TableDef> all = {
-        claims(), estimate(), repairs(), areas(), roofs(), addons(), claimTrades(), subEst(), coverage(),
-        value(), struValu(), stAddon(), sFloor(), history(), report(), form(), formItem(), formEdit(), diags(), image(), scnDoc(),
-        attachDoc(), books(), mtInv(), mtTs(), sol(), localPb(), aleCats(), aleItems(), aleAdvances(), mtBill(),
-        mtDiary(),
+        // The claim's tables.
+        claims(), estimate(), repairs(), areas(), roofs(), addons(), claimTrades(), subEst(), coverage(), value(),
+        struValu(), stAddon(), sFloor(), history(), report(), form(), formItem(), formEdit(), diags(), image(),
+        scnDoc(), attachDoc(), books(), mtInv(), mtTs(), sol(), localPb(), aleCats(), aleItems(), aleAdvances(),
+        mtBill(), mtDiary(),
+        // The claims database folder's own.
         iniData(), pgt(), pgti(), queue(), wlPrintQueue(), wlTasks(), rptField(), rfGroups(), header(), diagLibCat(),
         diagLib(), qjvHelp(),
+        // The pricing databases'.
         databaseId(), priceListId(), scopes(), pricingTrades(), subtrade(),
     };
     return all;
