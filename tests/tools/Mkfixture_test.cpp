@@ -211,6 +211,8 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
 {
     ScratchDir dir;
     writeClaimArchive(dir / "Demo.QJT", demoClaim());
+    // The scratch folder the archive was built in is gone.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
     const fs::path claim = unpack(dir / "Demo.QJT", dir / "claim");
     // Flat: every entry is a file of the claim folder.
     for (const auto &e : fs::directory_iterator(claim))

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -240,10 +242,13 @@ void writeClaimArchive(const fs::path &archive, const ClaimDescription &claim)
 {
     if (archive.has_parent_path())
         fs::create_directories(archive.parent_path());
-    // The scratch folder sits beside the archive so that nothing depends on a shared temp folder.
-    fs::path scratch = archive;
-    scratch += ".files";
-    fs::remove_all(scratch);
+    // A new scratch folder beside the archive, so that nothing depends on a shared temp folder
+    // and nothing already there is touched.
+    std::string pattern = (archive.has_parent_path() ? archive.parent_path() : fs::path(".")).string() + "/.qjtXXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw fs::filesystem_error("cannot make a scratch folder", fs::path(pattern),
+                                   std::error_code(errno, std::generic_category()));
+    const fs::path scratch = pattern;
     struct Cleanup {
         fs::path p;
         ~Cleanup() { std::error_code ec; fs::remove_all(p, ec); }
