@@ -221,7 +221,7 @@ TableDef repairs()
                {"PrintNotes", "L"}, {"trade", "I"}, {"subtrade", "I"}, {"Scope", "I"}, {"Unique", "I"},
                {"LastTreeIndex", "I"}, {"Quantity", "N"}, {"UOM", "A10"}, {"UOMCode", "I"}, {"Walls", "N"},
                {"Height", "N"}, {"UCTotal", "$"}, {"UCLabor", "$"}, {"UCMaterial", "$"}, {"UCEquipment", "$"},
-               {"DBUCUMH", "N"}, {"DepreciationPercent", "I"}, {"Age", "N"}, {"Waste", "N"}, {"STPercent", "N"},
+               {"DBUCLabor", "$"}, {"DBUCMaterial", "$"}, {"DBUCEquipment", "$"}, {"DBUCUMH", "N"}, {"DepreciationPercent", "I"}, {"Age", "N"}, {"Waste", "N"}, {"STPercent", "N"},
                {"Recoverable", "L"},
                {"RCV", "$"}, {"Lab_RCV", "$"}, {"Mat_RCV", "$"}, {"Equip_RCV", "$"}, {"Depreciation", "$"},
                {"Lab_DEP", "$"}, {"Mat_DEP", "$"}, {"Equip_DEP", "$"}, {"ACV", "$"}, {"Lab_ACV", "$"},
@@ -262,7 +262,7 @@ TableDef roofs()
 {
     Def d("Roofs.db", Place::Claim);
     d.guessed({{"Area", "I"}, {"sequence", "I"}, {"SectionType", "I"}, {"level", "I"}, {"Description", "A40"},
-               {"M1", "N"}, {"M2", "N"}, {"M3", "N"}, {"M4", "N"}, {"M5", "N"}, {"IsVaulted", "L"},
+               {"M1", "N"}, {"M2", "N"}, {"M3", "N"}, {"M4", "N"}, {"M5", "N"}, {"M6", "N"}, {"IsVaulted", "L"},
                {"RoofingSquares", "N"}});
     d.upgradeAdds({{"WallSQFT", "N"}, {"CeilingSQFT", "N"}, {"FloorSQFT", "N"}, {"UpperPerimeter", "N"},
                    {"LowerPerimeter", "N"}, {"Quadrant", "I"}, {"Offset", "N"}, {"DoorType", "I"}, {"Hinged", "I"},
@@ -303,7 +303,7 @@ TableDef coverage()
     Def d("Coverage.db", Place::Claim);
     d.guessed({{"UniqueTransaction", "I"}});
     d.stated({{"Description", "A120"}});
-    d.guessed({{"parent", "I"}, {"LimitAmount", "$"}, {"LimitType", "I"}, {"LimitPercent", "N"},
+    d.guessed({{"title", "A40"}, {"parent", "I"}, {"LimitAmount", "$"}, {"LimitType", "I"}, {"LimitPercent", "N"},
                {"limitparent", "I"}, {"DeductibleType", "I"}, {"DeductibleAmount", "$"},
                {"DeductiblePercent", "N"}, {"deductibleparent", "I"}, {"ActualLimit", "$"},
                {"ActualDeductible", "$"}, {"ApplicableDeductible", "$"}, {"ApplicableLimit", "$"}, {"InUse", "L"}});
@@ -493,7 +493,8 @@ TableDef sol()
     d.guessed({{"EstimateType", "I"}, {"CoverageAmount", "$"}, {"CoverageDeductible", "$"}, {"Replacement", "A20"},
                {"VRCV", "$"}, {"VDEP", "$"}, {"VACV", "$"}, {"RCV", "$"}, {"DEP", "$"}, {"REC", "$"}, {"NON", "$"},
                {"ACV", "$"}, {"Salvage", "$"}, {"RemProt", "$"}, {"Payable", "$"}, {"Excess", "$"},
-               {"Advance1", "$"}, {"AdvanceD1", "D"}, {"Advance2", "$"}, {"AdvanceD2", "D"}, {"PayableNow", "$"}});
+               {"Advance1", "$"}, {"AdvanceD1", "D"}, {"Advance2", "$"}, {"AdvanceD2", "D"}, {"PayableNow", "$"},
+               {"cnotes", "M1"}, {"vnotes", "M1"}, {"enotes", "M1"}});
     return d.key(1).done();
 }
 
@@ -683,6 +684,27 @@ TableDef pricingTrades()
     return d.key(1).done();
 }
 
+// A price list's unit costs, one row per item and scope. The key's names are ours.
+TableDef items()
+{
+    Def d("Items.db", Place::PriceList);
+    d.guessed({{"Unique", "I"}, {"Scope", "I"}, {"trade", "I"}, {"subtrade", "I"}, {"Crew", "A20"}, {"UMH", "N"},
+               {"Fixlabor", "L"}, {"material", "$"}, {"FixMaterial", "L"}, {"equipment", "$"}, {"FixEquipment", "L"}});
+    d.upgradeAdds({{"LifeExpectancy", "I"}, {"PrintLifeExpectancy", "L"}});
+    return d.key(2).done();
+}
+
+// The cost-item catalogue of a pricing database. Its readers take the fields by position, so
+// every name is ours.
+TableDef reps()
+{
+    Def d("Reps.db", Place::PricingDatabase);
+    d.guessed({{"ItemNumber", "N"}, {"ItemID", "I"}, {"RecordType", "I"}, {"GroupMarker", "I"}, {"Name", "A60"},
+               {"ByteValue", "S"}, {"SearchFlags", "I"}, {"IntegerValue", "I"}, {"CaptionFlags", "I"}, {"Spare", "I"},
+               {"SearchValue", "I"}, {"ShortName", "A30"}, {"Hints", "M1"}});
+    return d.key(1).done();
+}
+
 TableDef subtrade()
 {
     Def d("subtrade.db", Place::PricingDatabase);
@@ -774,7 +796,7 @@ const std::vector<TableDef> &catalogue()
         iniData(), pgt(), pgti(), queue(), wlPrintQueue(), wlTasks(), rptField(), rfGroups(), header(), diagLibCat(),
         diagLib(), qjvHelp(),
         // The pricing databases'.
-        databaseId(), priceListId(), scopes(), pricingTrades(), subtrade(),
+        databaseId(), priceListId(), scopes(), pricingTrades(), subtrade(), items(), reps(),
     };
     return all;
 }

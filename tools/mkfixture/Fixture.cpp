@@ -292,12 +292,14 @@ void writePricingDatabase(const fs::path &databaseFolder, const PricingDatabaseD
     createTable(folder, table("id.db", Place::PricingDatabase), {db.id}, false);
     createTable(folder, table("trades.db", Place::PricingDatabase), db.trades, false);
     createTable(folder, table("subtrade.db", Place::PricingDatabase), db.subtrades, false);
+    createTable(folder, table("Reps.db", Place::PricingDatabase), db.reps, false);
     if (!db.scopes.empty())
         createTable(folder, table("Scopes.db", Place::PriceList), db.scopes, false);
     for (const PriceListDescription &list : db.priceLists) {
         const fs::path listFolder = folder / list.folder;
         fs::create_directories(listFolder);
         createTable(listFolder, table("id.db", Place::PriceList), {list.id}, false);
+        createTable(listFolder, table("Items.db", Place::PriceList), list.items, false);
         if (!list.scopes.empty())
             createTable(listFolder, table("Scopes.db", Place::PriceList), list.scopes, false);
     }
@@ -586,6 +588,13 @@ std::vector<PricingDatabaseDescription> demoPricingDatabases()
     auto sub = [](int t, int s, const char *name) {
         return Record{{"Trade", integer(t)}, {"SubTrade", integer(s)}, {"name", text(name)}};
     };
+    auto item = [](int id, int scope, int t, int s, double umh, double material) {
+        return Record{{"Unique", integer(id)}, {"Scope", integer(scope)}, {"trade", integer(t)},
+                      {"subtrade", integer(s)}, {"Crew", text("GEN")}, {"UMH", number(umh)},
+                      {"Fixlabor", logical(false)}, {"material", number(material)}, {"FixMaterial", logical(false)},
+                      {"equipment", number(0)}, {"FixEquipment", logical(false)}, {"LifeExpectancy", integer(0)},
+                      {"PrintLifeExpectancy", logical(false)}};
+    };
     PricingDatabaseDescription building;
     building.folder = "db.Building";
     building.id = {{"Type", text("BUILDING")}, {"Owner", text("SYSTEM")}, {"ReadOnly", logical(true)},
@@ -595,7 +604,9 @@ std::vector<PricingDatabaseDescription> demoPricingDatabases()
     building.priceLists = {{"gmt.IL2024",
                             {{"Version", number(24.01)}, {"owner", text("SYSTEM")}, {"ReadOnly", logical(true)},
                              {"Name", text("IL Spring 2024")}},
-                            {scope(1, "Remove", "REMOVE"), scope(2, "Replace", "REPLACE"), scope(3, "Clean", "CLEAN")}}};
+                            {scope(1, "Remove", "REMOVE"), scope(2, "Replace", "REPLACE"), scope(3, "Clean", "CLEAN")},
+                            {item(101, 1, 4, 1, 0.011, 0), item(102, 2, 4, 2, 0.022, 0.52), item(103, 2, 14, 1, 0.012, 0.21),
+                             item(104, 3, 20, 1, 0.007, 0.05)}}};
     PricingDatabaseDescription contents;
     contents.folder = "db.Contents";
     contents.id = {{"Type", text("CONTENTS")}, {"Owner", text("SYSTEM")}, {"ReadOnly", logical(true)},
@@ -606,6 +617,7 @@ std::vector<PricingDatabaseDescription> demoPricingDatabases()
     contents.priceLists = {{"gmt.Contents2024",
                             {{"Version", number(24.0)}, {"owner", text("SYSTEM")}, {"ReadOnly", logical(true)},
                              {"Name", text("Contents 2024")}},
+                            {},
                             {}}};
     return {building, contents};
 }

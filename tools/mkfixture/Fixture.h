@@ -79,6 +79,7 @@ struct PriceListDescription {
     std::string folder;               // "gmt.IL2024"
     Record id;                        // its id.db row (Version, owner, ReadOnly, Name)
     std::vector<Record> scopes;       // its Scopes.db; no table when empty
+    std::vector<Record> items;        // its Items.db
 };
 
 // A pricing database: a db.* folder of the claims database folder.
@@ -87,6 +88,7 @@ struct PricingDatabaseDescription {
     Record id;                        // its id.db row (Type, Owner, ReadOnly, Version, Name)
     std::vector<Record> trades;       // trades.db
     std::vector<Record> subtrades;    // subtrade.db
+    std::vector<Record> reps;         // Reps.db
     std::vector<Record> scopes;       // Scopes.db for price lists without their own; none when empty
     std::vector<PriceListDescription> priceLists;
 };
