@@ -579,9 +579,11 @@ TableDef pgti()
 
 TableDef queue()
 {
+    // QueueID is ours: a key lets the writer name the row it appended.
     Def d("Queue.db", Place::DatabaseFolder);
-    d.guessed({{"MTDate", "D"}, {"MTTime", "T"}, {"UserID", "I"}, {"MTFile", "B1"}, {"MTName", "A60"}});
-    return d.done();
+    d.guessed({{"QueueID", "+"}, {"MTDate", "D"}, {"MTTime", "T"}, {"UserID", "I"}, {"MTFile", "B1"},
+               {"MTName", "A60"}});
+    return d.key(1).done();
 }
 
 TableDef wlPrintQueue()
