@@ -218,6 +218,8 @@ struct Builder::Impl {
     std::uint16_t modNumber = 0;
     bool appendToMb = false;
     std::vector<std::uint8_t> record;
+    std::vector<std::pair<int, int>> blobTails;   // (pointer offset in the record, leader size)
+    std::uint64_t liveMb = MemoFile::kBlockSize;
 
     void flushBlock()
     {
@@ -312,6 +314,12 @@ Builder::Builder(Layout layout, std::string dbPath, std::string pxPath, std::str
     b.headerSize = int(buildHeader(b.layout, false, b.recordSize, 0, 0, 0, 0, 0, 0, b.report).size());
     b.block.assign(std::size_t(b.layout.blockSize), 0);
     b.record.assign(std::size_t(b.recordSize), 0);
+    int at = 0;
+    for (const Field &f : b.layout.fields) {
+        if (isBlobType(f.type))
+            b.blobTails.push_back({at + f.size - 10, f.size - 10});
+        at += f.size;
+    }
     b.db = OutFile(dbPath, b.report);
     if (!pxPath.empty())
         b.px = OutFile(pxPath, b.report);
@@ -392,6 +400,29 @@ void Builder::append(const Row &row, const BlobLoader &loader)
         put16(p + leader + 8, where ? b.modNumber : 0);
     }
 
+    place();
+}
+
+void Builder::appendRecord(const std::uint8_t *record)
+{
+    std::memcpy(m_impl->record.data(), record, m_impl->record.size());
+    place();
+}
+
+std::uint64_t Builder::liveBlobBytes() const { return m_impl->liveMb; }
+
+void Builder::place()
+{
+    Impl &b = *m_impl;
+    const auto &fields = b.layout.fields;
+    for (const auto &[at, leader] : b.blobTails) {
+        const std::uint32_t where = le32(b.record.data() + at);
+        const std::uint32_t length = le32(b.record.data() + at + 4);
+        if (length == 0 || (length <= std::uint32_t(leader) && (where & 0xFFFFFF00u) == 0))
+            continue;
+        b.liveMb += (where & 0xFF) == 0xFF ? (std::uint64_t(length) + 9 + 4095) / 4096 * 4096
+                                           : (std::uint64_t(length) + 15) / 16 * 16;
+    }
     if (b.layout.keyCount > 0 && b.havePrev) {
         const int c = compareKeys(fields, b.layout.keyCount, b.collation, b.prevRecord.data(), b.record.data());
         if (c == 0)

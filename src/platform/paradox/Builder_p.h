@@ -46,10 +46,16 @@ public:
     // Adds the next row. Keyed tables: the key must be greater than the previous row's;
     // an equal key throws Error (KeyViolation).
     void append(const Row &row, const BlobLoader &loader);
+    // Adds a row given in its stored form, as another table of the same layout holds it.
+    // Requires: its blob pointers are valid in this builder's blob file (appendToMb).
+    void appendRecord(const std::uint8_t *record);
     // Writes headers and index, syncs every file to disk.
     void finish();
+    // Bytes of the blob file that the rows written so far use (block header included).
+    std::uint64_t liveBlobBytes() const;
 
 private:
+    void place();   // key check and placement of the encoded record
     struct Impl;
     Impl *m_impl;
 };

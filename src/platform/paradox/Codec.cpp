@@ -202,6 +202,19 @@ std::optional<Value> decodeField(const Field &field, const std::uint8_t *p)
     return std::nullopt;
 }
 
+void decodeRecordInto(const std::vector<Field> &fields, const std::uint8_t *record, Row &row, const std::string &file)
+{
+    row.resize(fields.size());
+    int pos = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        auto v = decodeField(fields[i], record + pos);
+        if (!v)
+            throw Error(Error::Kind::Corrupt, file, "field \"" + fields[i].name + "\" holds bytes no " + describe(fields[i]) + " value has");
+        row[i] = std::move(*v);
+        pos += fields[i].size;
+    }
+}
+
 void encodeField(const Field &field, const Value &value, std::uint8_t *p)
 {
     const int n = field.size;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/paradox/Field.h"
 #include "platform/paradox/Value.h"
@@ -40,6 +41,9 @@ std::optional<Value> decodeField(const Field &field, const std::uint8_t *p);
 // Encodes a non-blob value into `field.size` bytes at p. Throws Error (InvalidArgument, no
 // file) when the value does not fit the field: text too long, integer out of range.
 void encodeField(const Field &field, const Value &value, std::uint8_t *p);
+
+// Decodes a whole record; throws Error (Corrupt) naming `file` for bytes no value has.
+void decodeRecordInto(const std::vector<Field> &fields, const std::uint8_t *record, Row &row, const std::string &file);
 
 // The stored form of a short (used by index entries too).
 void encodeShort(std::int16_t v, std::uint8_t *p);

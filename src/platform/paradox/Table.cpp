@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "platform/paradox/Codec_p.h"
+#include "platform/paradox/Collation_p.h"
 #include "platform/paradox/Commit_p.h"
 #include "platform/paradox/Error.h"
 #include "platform/paradox/File_p.h"
@@ -91,13 +92,12 @@ struct Table::Impl {
             db.readAt(h.blockOffset(block), bh, sizeof bh, "data block header");
             const int next = le16(bh);
             const int add = les16(bh + 4);
-            int count;
-            if (add < 0) {
-                if (add != -h.recordSize)
-                    corrupt("block " + std::to_string(block) + " has a bad size field " + std::to_string(add));
-                count = 0;
-            } else {
-                if (add % h.recordSize != 0 || add / h.recordSize + 1 > h.recordsPerBlock())
+            // A block in use holds addDataSize / recordSize + 1 records. Blocks the engine has
+            // emptied carry -recordSize or a value beyond the block (other readers agree);
+            // they hold no rows. The record total below catches a block emptied by damage.
+            int count = 0;
+            if (add >= 0 && add / h.recordSize + 1 <= h.recordsPerBlock()) {
+                if (add % h.recordSize != 0)
                     corrupt("block " + std::to_string(block) + " has a bad size field " + std::to_string(add));
                 count = add / h.recordSize + 1;
             }
@@ -160,7 +160,7 @@ struct Table::Impl {
                     if (child < 1 || count < 0)
                         throw bad("entry points to data block " + std::to_string(child));
                     out.push_back({std::uint16_t(child), std::uint16_t(count)});
-                    if (out.size() > chain.size())
+                    if (out.size() > header.fileBlocks)
                         throw bad("lists more data blocks than the table has");
                 } else {
                     children.push_back({child, level - 1});
@@ -173,6 +173,8 @@ struct Table::Impl {
         std::vector<int> countOf(std::size_t(header.fileBlocks) + 1, -1);
         for (const BlockRef &r : chain)
             countOf[r.block] = r.count;
+        // Entries for emptied blocks (count 0) carry no rows.
+        std::erase_if(out, [&](const BlockRef &r) { return r.count == 0 && r.block <= header.fileBlocks && countOf[r.block] == -1; });
         for (const BlockRef &r : out) {
             if (r.block > header.fileBlocks || countOf[r.block] != r.count)
                 throw Error(Error::Kind::Corrupt, pxPath,
@@ -194,18 +196,15 @@ struct Table::Impl {
         return memo.get();
     }
 
+    // The stored record at a position of an order, read through the one-block cache.
+    std::pair<int, const std::uint8_t *> recordAt(const Table &table, std::size_t position, Order order) const;
+
     bool decodeRecord(const std::uint8_t *rec, Row &row, int block) const
     {
-        row.resize(info.fields.size());
-        int pos = 0;
-        for (std::size_t i = 0; i < info.fields.size(); ++i) {
-            const Field &f = info.fields[i];
-            auto v = decodeField(f, rec + pos);
-            if (!v)
-                corrupt("block " + std::to_string(block) + ": field \"" + f.name + "\" holds bytes no " + describe(f)
-                        + " value has");
-            row[i] = std::move(*v);
-            pos += f.size;
+        try {
+            decodeRecordInto(info.fields, rec, row, path);
+        } catch (const Error &e) {
+            corrupt("block " + std::to_string(block) + ": " + e.detail());
         }
         return true;
     }
@@ -236,6 +235,31 @@ struct Table::Cursor::Impl {
 Table::Cursor::Cursor(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Table::Cursor::~Cursor() = default;
 Table::Cursor::Cursor(Cursor &&) noexcept = default;
+
+bool Table::Cursor::nextRecord(const std::uint8_t *&record)
+{
+    Impl &c = *m_impl;
+    const Header &h = c.table->header;
+    if (c.byPosition) {
+        if (c.next >= c.positions.size())
+            return false;
+        const auto [block, slot] = c.positions[c.next++];
+        c.load(block);
+        record = c.buf.data() + kBlockHeaderSize + slot * h.recordSize;
+        return true;
+    }
+    while (c.next < c.blocks.size()) {
+        const BlockRef &b = c.blocks[c.next];
+        if (c.slot < b.count) {
+            c.load(b.block);
+            record = c.buf.data() + kBlockHeaderSize + (c.slot++) * h.recordSize;
+            return true;
+        }
+        ++c.next;
+        c.slot = 0;
+    }
+    return false;
+}
 
 bool Table::Cursor::next(Row &row)
 {
@@ -333,9 +357,55 @@ Row Table::row(std::size_t position, Order order) const
     const Impl &t = *m_impl;
     if (position >= t.info.recordCount)
         throw Error(Error::Kind::InvalidArgument, t.path, "no row at position " + std::to_string(position));
+    const auto [block, record] = t.recordAt(*this, position, order);
+    Row r;
+    t.decodeRecord(record, r, block);
+    return r;
+}
+
+Table::KeyPosition Table::findKey(const Row &key) const
+{
+    const Impl &t = *m_impl;
+    const int keyCount = t.info.keyFieldCount;
+    if (keyCount == 0)
+        throw Error(Error::Kind::InvalidArgument, t.path, "table has no primary key");
+    const int n = std::min<int>(keyCount, int(key.size()));
+    std::string want;
+    int width = 0;
+    for (int i = 0; i < n; ++i) {
+        const Field &f = t.info.fields[std::size_t(i)];
+        std::string part(std::size_t(f.size), '\0');
+        try {
+            encodeField(f, key[std::size_t(i)], reinterpret_cast<std::uint8_t *>(part.data()));
+        } catch (const Error &e) {
+            throw Error(e.kind(), t.path, e.detail());
+        }
+        want += part;
+        width += f.size;
+    }
+    const Collation coll = collationFor(t.info.sortOrderName, t.path);
+    auto compareAt = [&](std::size_t pos) {
+        return compareKeys(t.info.fields, n, coll, t.recordAt(*this, pos, Order::PrimaryKey).second,
+                           reinterpret_cast<const std::uint8_t *>(want.data()));
+    };
+    std::size_t lo = 0, hi = t.info.recordCount;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (compareAt(mid) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    (void)width;
+    return {lo, lo < t.info.recordCount && compareAt(lo) == 0};
+}
+
+std::pair<int, const std::uint8_t *> Table::Impl::recordAt(const Table &table, std::size_t position, Order order) const
+{
+    const Impl &t = *this;
     const bool byKey = order == Order::PrimaryKey && t.info.keyFieldCount > 0;
     if (byKey && !t.keyBlocksLoaded) {
-        if (auto px = companion("PX"))
+        if (auto px = table.companion("PX"))
             t.keyBlocks = t.keyOrderFromIndex(*px);
         else
             t.keyBlocks = t.chain;
@@ -359,9 +429,7 @@ Row Table::row(std::size_t position, Order order) const
         t.db.readAt(t.header.blockOffset(b.block), t.cache.data(), t.cache.size(), "data block");
         t.cachedBlock = b.block;
     }
-    Row r;
-    t.decodeRecord(t.cache.data() + kBlockHeaderSize + slot * t.header.recordSize, r, b.block);
-    return r;
+    return {b.block, t.cache.data() + kBlockHeaderSize + slot * t.header.recordSize};
 }
 
 std::vector<Row> Table::readAll(Order order) const

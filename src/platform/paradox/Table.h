@@ -66,6 +66,9 @@ public:
     public:
         // Fills `row` with the next row; false at the end.
         bool next(Row &row);
+        // The next row's stored bytes, valid until the next call; false at the end. Lets a
+        // writer copy unchanged rows without decoding them.
+        bool nextRecord(const std::uint8_t *&record);
         ~Cursor();
         Cursor(Cursor &&) noexcept;
     private:
@@ -88,6 +91,16 @@ public:
     // at most (the last block read is kept). Throws Error (InvalidArgument) past the end.
     Row row(std::size_t position, Order order = Order::PrimaryKey) const;
     std::size_t rowCount() const { return info().recordCount; }
+
+    // Position in primary-key order of the first row whose key is not less than `key` (its
+    // first n values; fewer than the key fields search by a leading part), and whether that
+    // row's key equals it. Binary search: a few block reads. Throws Error (InvalidArgument)
+    // on an unkeyed table or a value that does not fit its key field.
+    struct KeyPosition {
+        std::size_t position = 0;
+        bool found = false;
+    };
+    KeyPosition findKey(const Row &key) const;
 
     // A blob's bytes. Null or in-record blobs need no .MB. Throws Error (NotFound) when the
     // .MB is missing, (Corrupt) when the pointer is bad.

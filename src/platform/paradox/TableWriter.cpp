@@ -1,6 +1,7 @@
 #include "platform/paradox/TableWriter.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,6 +14,7 @@
 #include "platform/paradox/Error.h"
 #include "platform/paradox/File_p.h"
 #include "platform/paradox/Header_p.h"
+#include "platform/paradox/MemoFile.h"
 
 namespace paradox {
 
@@ -38,6 +40,9 @@ Field makeField(const std::string &name, FieldType type, int units)
 namespace {
 
 using RowSource = std::function<bool(Row &)>;
+// Adds the next row to the builder; false when there is none. `rawOk`: stored records of the
+// current table may be copied as they are (their blob pointers stay valid).
+using Feed = std::function<bool(Builder &, bool rawOk)>;
 
 std::uint8_t versionForLevel(int level)
 {
@@ -97,11 +102,15 @@ bool hasBlobs(const std::vector<Field> &fields)
 }
 
 // Writes every file of the table anew and commits them together.
-// With `appendBlobs`, new blobs go past the end of the current .MB and blobs the rows keep
-// stay where they are (cheap for row edits; freed space is reclaimed by rebuild).
-void writeTable(const std::string &dbPath, const Layout &layout, const ValidityChecks &checks, const RowSource &rows,
-                const BlobLoader &loader, bool appendBlobs = false)
+// With `rowEdit`, only rows change: the .VAL stays as it is (bytes we do not understand in it
+// survive), blobs the rows keep stay where they are and new ones go past the end of the
+// current .MB (freed space is reclaimed by restructure and rebuild).
+// Returns the bytes of the blob file the new rows use.
+std::uint64_t writeTable(const std::string &dbPath, const Layout &layout, const ValidityChecks &checks, const Feed &feed,
+                         bool rowEdit = false)
 {
+    std::uint64_t live = 0;
+    const bool appendBlobs = rowEdit;
     FileSet set(dbPath);
     set.sweep();
     const bool keyed = layout.keyCount > 0;
@@ -112,17 +121,19 @@ void writeTable(const std::string &dbPath, const Layout &layout, const ValidityC
     (keyed ? written : removed).push_back("PX");
     if (!inPlace)
         (blobs ? written : removed).push_back("MB");
-    (checks.empty() ? removed : written).push_back("VAL");
+    const bool writeVal = !rowEdit && !checks.empty();
+    if (!rowEdit)
+        (checks.empty() ? removed : written).push_back("VAL");
     try {
         {
             Builder b(layout, set.tempPath("DB"), keyed ? set.tempPath("PX") : std::string(),
                       inPlace ? *currentMb : blobs ? set.tempPath("MB") : std::string(), dbPath, inPlace);
-            Row row;
-            while (rows(row))
-                b.append(row, loader);
+            while (feed(b, inPlace || !blobs)) {
+            }
             b.finish();
+            live = b.liveBlobBytes();
         }
-        if (!checks.empty()) {
+        if (writeVal) {
             const std::string bytes = buildValidityFile(layout.fields, checks, layout.tableName, layout.versionId, layout.changeCount);
             const std::string tmp = set.tempPath("VAL");
             FILE *f = std::fopen(tmp.c_str(), "wbx");
@@ -139,6 +150,53 @@ void writeTable(const std::string &dbPath, const Layout &layout, const ValidityC
         throw;
     }
     set.commit(written, removed);
+    return live;
+}
+
+// Whether the table's .MB is more than half free space (and worth compacting). `knownLive`:
+// what the last commit left in use, which spares a pass over the rows.
+bool blobFileMostlyFree(const Table &t, std::optional<std::uint64_t> knownLive)
+{
+    const auto mb = t.companion("MB");
+    if (!mb)
+        return false;
+    const std::uint64_t size = std::filesystem::file_size(*mb);
+    if (size < 256 * 1024)
+        return false;
+    if (knownLive)
+        return size > 2 * *knownLive;
+    // Only the pointer part of each blob field is looked at: (leader end, leader size).
+    std::vector<std::pair<int, int>> blobFields;
+    int pos = 0;
+    for (const Field &f : t.info().fields) {
+        if (isBlobType(f.type))
+            blobFields.push_back({pos + f.size - 10, f.size - 10});
+        pos += f.size;
+    }
+    std::uint64_t live = MemoFile::kBlockSize;
+    auto cursor = t.rows();
+    const std::uint8_t *rec = nullptr;
+    while (cursor.nextRecord(rec))
+        for (const auto &[at, leader] : blobFields) {
+            const std::uint32_t where = le32(rec + at);
+            const std::uint32_t length = le32(rec + at + 4);
+            if (length == 0 || (length <= std::uint32_t(leader) && (where & 0xFFFFFF00u) == 0))
+                continue;
+            live += (where & 0xFF) == 0xFF ? (std::uint64_t(length) + 9 + 4095) / 4096 * 4096
+                                           : (std::uint64_t(length) + 15) / 16 * 16;
+        }
+    return size > 2 * live;
+}
+
+Feed rowsFeed(const RowSource &rows, const BlobLoader &loader)
+{
+    return [rows, loader](Builder &b, bool) {
+        Row row;
+        if (!rows(row))
+            return false;
+        b.append(row, loader);
+        return true;
+    };
 }
 
 std::string upperName(const std::string &s)
@@ -196,6 +254,7 @@ struct TableWriter::Impl {
     std::unique_ptr<TableLock> lock;
     std::unique_ptr<Table> table;
     ValidityChecks checks;
+    std::optional<std::uint64_t> liveBlobBytes;   // of the .MB after this writer's last change
 
     void reopen()
     {
@@ -292,15 +351,16 @@ void TableWriter::create(const std::string &dbPath, const TableSpec &spec, const
     }
     std::size_t next = 0;
     writeTable(dbPath, layout, spec.checks,
-               [&](Row &r) {
-                   if (next >= prepared.size())
-                       return false;
-                   r = prepared[next++];
-                   return true;
-               },
-               [&](int, const Value &) -> std::string {
-                   throw Error(Error::Kind::InvalidArgument, dbPath, "new rows carry blob data, not references");
-               });
+               rowsFeed(
+                   [&](Row &r) {
+                       if (next >= prepared.size())
+                           return false;
+                       r = prepared[next++];
+                       return true;
+                   },
+                   [&](int, const Value &) -> std::string {
+                       throw Error(Error::Kind::InvalidArgument, dbPath, "new rows carry blob data, not references");
+                   }));
 }
 
 TableWriter::TableWriter(const std::string &dbPath) : m_impl(std::make_unique<Impl>())
@@ -336,19 +396,12 @@ void TableWriter::remove(std::size_t position)
 std::optional<std::size_t> TableWriter::find(const Row &key) const
 {
     const Table &t = *m_impl->table;
-    const TableInfo &info = t.info();
-    if (info.keyFieldCount == 0)
+    if (t.info().keyFieldCount == 0)
         return std::nullopt;
-    Row full(info.fields.size());
-    for (int i = 0; i < info.keyFieldCount && i < int(key.size()); ++i)
-        full[std::size_t(i)] = key[std::size_t(i)];
-    const std::string want = encodeKey(info.fields, info.keyFieldCount, full);
-    auto cursor = t.rows(Table::Order::PrimaryKey);
-    Row r;
-    for (std::size_t pos = 0; cursor.next(r); ++pos)
-        if (encodeKey(info.fields, info.keyFieldCount, r) == want)
-            return pos;
-    return std::nullopt;
+    const Table::KeyPosition at = t.findKey(key);
+    if (!at.found)
+        return std::nullopt;
+    return at.position;
 }
 
 void TableWriter::apply(std::vector<Change> changes)
@@ -418,46 +471,63 @@ void TableWriter::apply(std::vector<Change> changes)
     }
 
     auto cursor = old.rows(Table::Order::PrimaryKey);
+    const BlobLoader loader = [&](int field, const Value &v) { return old.readBlob(field, v); };
+    int keySize = 0;
+    for (int i = 0; i < layout.keyCount; ++i)
+        keySize += layout.fields[std::size_t(i)].size;
     std::size_t pos = 0, nextInsert = 0;
-    bool oldDone = false;
-    Row oldRow;
-    bool haveOld = false;
+    bool oldDone = false, haveOld = false;
+    const std::uint8_t *oldRecord = nullptr;
+    std::optional<Row> replacement;
     auto fetchOld = [&]() {
         while (!haveOld && !oldDone) {
-            if (!cursor.next(oldRow)) {
+            if (!cursor.nextRecord(oldRecord)) {
                 oldDone = true;
                 break;
             }
             const std::size_t p = pos++;
             if (deleted.count(p))
                 continue;
+            replacement.reset();
             if (auto it = updated.find(p); it != updated.end())
-                oldRow = std::move(it->second);
+                replacement = std::move(it->second);
             haveOld = true;
         }
     };
-    const RowSource source = [&](Row &out) {
+    const Feed feed = [&](Builder &b, bool rawOk) {
         fetchOld();
         if (nextInsert < pending.size()) {
             bool takeInsert = !haveOld;
             if (haveOld && keyed) {
-                const int c = less(pending[nextInsert].first, keyOf(oldRow));
+                // An update that stays in place keeps the key of the stored record.
+                const std::string oldKey(reinterpret_cast<const char *>(oldRecord), std::size_t(keySize));
+                const int c = less(pending[nextInsert].first, oldKey);
                 if (c == 0)
                     throw Error(Error::Kind::KeyViolation, w.path, "Key violation");
                 takeInsert = c < 0;
             }
             if (takeInsert) {
-                out = std::move(pending[nextInsert++].second);
+                b.append(pending[nextInsert++].second, loader);
                 return true;
             }
         }
         if (!haveOld)
             return false;
-        out = std::move(oldRow);
         haveOld = false;
+        if (replacement) {
+            b.append(*replacement, loader);
+        } else if (rawOk) {
+            b.appendRecord(oldRecord);
+        } else {
+            Row r;
+            detail::decodeRecordInto(info.fields, oldRecord, r, w.path);
+            b.append(r, loader);
+        }
         return true;
     };
-    writeTable(w.path, layout, w.checks, source, [&](int field, const Value &v) { return old.readBlob(field, v); }, true);
+    // Blob space freed by edits is reclaimed once it outweighs the blobs in use: this commit
+    // then writes a compact blob file instead of appending.
+    w.liveBlobBytes = writeTable(w.path, layout, w.checks, feed, !blobFileMostlyFree(old, w.liveBlobBytes));
     w.reopen();
 }
 
@@ -561,13 +631,13 @@ void TableWriter::restructure(const std::vector<FieldChange> &changes, int keyFi
     auto cursor = old.rows(Table::Order::PrimaryKey);
     layout.changeCount = std::uint8_t(layout.changeCount + 1);   // a new structure
     if (keyKept) {
-        writeTable(w.path, layout, checks, [&](Row &out) {
+        w.liveBlobBytes = writeTable(w.path, layout, checks, rowsFeed([&](Row &out) {
             Row r;
             if (!cursor.next(r))
                 return false;
             out = mapRow(r);
             return true;
-        }, loader);
+        }, loader));
     } else {
         // A new key orders the rows anew: sort them in memory with their blobs loaded.
         const Collation coll = collationFor(layout.sortOrderName, w.path);
@@ -585,12 +655,12 @@ void TableWriter::restructure(const std::vector<FieldChange> &changes, int keyFi
                                reinterpret_cast<const std::uint8_t *>(b.first.data())) < 0;
         });
         std::size_t next = 0;
-        writeTable(w.path, layout, checks, [&](Row &out) {
+        w.liveBlobBytes = writeTable(w.path, layout, checks, rowsFeed([&](Row &out) {
             if (next >= all.size())
                 return false;
             out = std::move(all[next++].second);
             return true;
-        }, loader);
+        }, loader));
     }
     (void)addsAutoInc;
     w.reopen();
@@ -614,8 +684,8 @@ void TableWriter::rebuild()
     Layout layout = layoutOf(old);
     auto cursor = old.rows(Table::Order::PrimaryKey);
     const ValidityChecks checks = w.checks;
-    writeTable(w.path, layout, checks, [&](Row &out) { return cursor.next(out); },
-               [&](int field, const Value &v) { return old.readBlob(field, v); });
+    w.liveBlobBytes = writeTable(w.path, layout, checks, rowsFeed([&](Row &out) { return cursor.next(out); },
+                                                [&](int field, const Value &v) { return old.readBlob(field, v); }));
     w.reopen();
     w.checks = checks;
 }

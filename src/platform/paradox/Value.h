@@ -12,15 +12,15 @@
 
 namespace paradox {
 
-// Where a blob lives. `inRecord` holds the whole blob when it fits the field's leader;
-// otherwise `offset`/`index` point into the .MB (index 0xFF: a whole block of its own).
+// Where a blob lives. A blob that fits the field's leader and has no .MB pointer lives in the
+// record only; otherwise `offset`/`index` point into the .MB (index 0xFF: a block of its own).
 struct BlobRef {
     std::uint32_t length = 0;
     std::uint32_t offset = 0;
     std::uint8_t index = 0;
     std::uint16_t modNumber = 0;
     std::string leader;         // the leading bytes kept in the record
-    bool inRecord() const { return length <= leader.size(); }
+    bool inRecord() const { return length <= leader.size() && offset == 0; }
     bool operator==(const BlobRef &) const = default;
 };
 

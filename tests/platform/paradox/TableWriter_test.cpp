@@ -344,3 +344,39 @@ TEST(TableWriter, KillAtAnyPointLeavesTheTableBeforeOrAfter)
     }
     EXPECT_GE(committed, 0);
 }
+
+TEST(TableWriter, TableWithoutBlobFileGetsOneOnTheFirstLargeBlob)
+{
+    // Blobs that fit their leader need no .MB; a table may come without one.
+    ScratchDir dir;
+    const std::string path = (dir / "SMALL.DB").string();
+    TableWriter::create(path, TableSpec().field("Id", FieldType::Short).field("Note", FieldType::Memo, 10).key(1),
+                        {{Value::integer(1), Value::blobData("tiny")}});
+    std::filesystem::remove(dir / "SMALL.MB");
+    {
+        TableWriter w(path);
+        w.insert({Value::integer(2), Value::blobData(std::string(5000, 'z'))});
+    }
+    const Table t(path);
+    const auto rows = t.readAll(Table::Order::PrimaryKey);
+    EXPECT_EQ(t.readBlob(1, rows[0][1]), "tiny");
+    EXPECT_EQ(t.readBlob(1, rows[1][1]), std::string(5000, 'z'));
+}
+
+TEST(TableWriter, ReclaimsBlobSpaceFreedByEdits)
+{
+    // Rewriting big memos leaves their old space behind; once most of the blob file is free
+    // an edit writes it compact, so the file does not grow without end.
+    ScratchDir dir;
+    const std::string path = (dir / "NOTES.DB").string();
+    TableWriter::create(path, TableSpec().field("Id", FieldType::Short).field("Note", FieldType::Memo, 1).key(1),
+                        {{Value::integer(1), Value::blobData(std::string(100000, 'a'))}});
+    TableWriter w(path);
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < 20; ++i) {
+        w.update(0, {Value::integer(1), Value::blobData(std::string(100000, char('b' + i)))});
+        largest = std::max(largest, std::filesystem::file_size(dir / "NOTES.MB"));
+    }
+    EXPECT_LT(largest, 400000u);
+    EXPECT_EQ(w.table().readBlob(1, w.table().row(0)[1]), std::string(100000, char('b' + 19)));
+}

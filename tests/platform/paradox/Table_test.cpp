@@ -127,7 +127,7 @@ TEST(Table, ReadsEachBlobKind)
     TableSpec spec;
     spec.fields = {makeField("Id", FieldType::Short), makeField("Memo", FieldType::Memo, 20),
                    makeField("Fmt", FieldType::FormattedMemo, 1), makeField("Bin", FieldType::Binary, 0),
-                   makeField("Ole", FieldType::Ole, 0), makeField("Pic", FieldType::Graphic, 0)};
+                   makeField("Ole", FieldType::Ole, 0), makeField("Pic", FieldType::Graphic, 20)};
     spec.keyFieldCount = 1;
     std::string big(10000, 'x');
     for (std::size_t i = 0; i < big.size(); ++i)
@@ -215,6 +215,17 @@ TEST(Table, FollowsPrimaryIndexOfSeveralLevels)
         EXPECT_EQ(t.row(pos, Table::Order::Physical), physical[pos]);
     }
     EXPECT_THROW(t.row(3000), Error);
+    // Key search: exact hits, a key between two rows, a key past the end.
+    for (int k : {0, 1, 1234, 2999}) {
+        char key[16];
+        std::snprintf(key, sizeof key, "k%05d", k);
+        const auto at = t.findKey({Value::text(key)});
+        EXPECT_TRUE(at.found) << key;
+        EXPECT_EQ(at.position, std::size_t(k));
+    }
+    EXPECT_EQ(t.findKey({Value::text("k01234x")}).position, 1235u);
+    EXPECT_FALSE(t.findKey({Value::text("k01234x")}).found);
+    EXPECT_EQ(t.findKey({Value::text("z")}).position, 3000u);
     const std::string px = testsupport::readFile(dir / "DEEP.PX");
     EXPECT_GE(std::uint8_t(px[0x20]), 3);   // index levels
 }
@@ -341,4 +352,30 @@ TEST(Table, ReadsEveryTableVersion)
         EXPECT_EQ(t.info().codePage, version >= 5 ? 1252 : 0);
         EXPECT_EQ(t.row(299)[1].text(), "n299");
     }
+}
+
+TEST(Table, SkipsBlocksTheEngineEmptied)
+{
+    // An emptied block stays in the chain with a size field beyond the block; it holds no
+    // rows, and the header's record count no longer counts them.
+    ScratchDir dir;
+    const std::string path = dbPath(dir, "HOLES.DB");
+    TableSpec spec;
+    spec.field("N", FieldType::Long).field("Pad", FieldType::Alpha, 200);
+    spec.blockSize = 1024;
+    std::vector<Row> rows;
+    for (int i = 0; i < 12; ++i)
+        rows.push_back({Value::integer(i), Value::text("p")});
+    TableWriter::create(path, spec, rows);   // 4 rows per block
+    std::string bytes = testsupport::readFile(path);
+    const std::size_t hs = std::size_t(std::uint8_t(bytes[2]) | (std::uint8_t(bytes[3]) << 8));
+    bytes[hs + 1024 + 4] = '\xFF';
+    bytes[hs + 1024 + 5] = '\x7F';
+    bytes[6] = 8;   // records
+    testsupport::writeFile(path, bytes);
+    const Table t(path);
+    std::string got;
+    for (const Row &r : t.readAll())
+        got += std::to_string(r[0].integer()) + " ";
+    EXPECT_EQ(got, "0 1 2 3 8 9 10 11 ");
 }
