@@ -73,7 +73,11 @@ double fontPoints(const TQKFont& font)
     return std::isfinite(pt) ? pt : 0;
 }
 
-double clampReport(double v) { return std::clamp(v, -kMaxReportInches, kMaxReportInches); }
+// A stored canvas size of 0 gives an unbounded scale; what it maps to is drawn at the origin.
+double clampReport(double v)
+{
+    return std::isnan(v) ? 0 : std::clamp(v, -kMaxReportInches, kMaxReportInches);
+}
 
 // The object's four points with every coordinate past the drawable range pulled back to it.
 std::array<RealPoint, 4> clampedPoints(const TQKDrawObject& o)

@@ -476,3 +476,20 @@ TEST(StretchDrawSketch, AStoredObjectWithMorePointsThanFourStillPrints)
     ASSERT_EQ(rects.size(), 1u);
     expectBox(rects[0], 1, 1, 2, 3);
 }
+
+TEST(StretchDrawSketch, AStoredCanvasOfNoSizeStillPrints)
+{
+    TQKDrawSurface surface;
+    surface.LoadFromText(
+        "[Canvas]\r\nVirtualSize=0\r\n\r\n"
+        "[0]\r\nObjType=4\r\nPenStyle=psSolid\r\nRealPtsX2=20\r\nRealPtsY2=30\r\n\r\n"
+        "[1]\r\nObjType=-1\r\n\r\n");
+    surface.StretchPrinting = false;
+    report::TBaseReport report;
+    ASSERT_NO_THROW(StretchDrawSketch(surface, report, 0, 0, 10, 10));
+    for (const Recorded& r : report::recordPage(report.document().pages.back())) {
+        for (double v : {r.x, r.y})
+            EXPECT_TRUE(std::isfinite(v) && std::abs(v) <= 1000) << r.describe();
+        EXPECT_TRUE(std::isfinite(r.font.sizePt));
+    }
+}
