@@ -1,6 +1,7 @@
 #include "sketch/StretchDrawRP.h"
 
 #include "platform/report/TBaseReport.h"
+#include "sketch/QKDraw.h"
 #include "sketch/QKDrawSurface.h"
 
 #include <algorithm>
@@ -388,6 +389,12 @@ void StretchDrawSketch(const TQKDrawSurface& Sketch, report::TBaseReport& Report
     Report.SetPenMode(savedPen.mode);
     Report.SetBrushColor(savedBrush.color);
     Report.SetBrushStyle(savedBrush.style);
+}
+
+void StretchDrawSketch(const TQKDraw& Sketch, report::TBaseReport& Report, double Left, double Top,
+                       double Width, double Height)
+{
+    StretchDrawSketch(Sketch.Surface(), Report, Left, Top, Width, Height);
 }
 
 }  // namespace sketch

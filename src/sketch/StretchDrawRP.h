@@ -10,6 +10,7 @@ class TBaseReport;
 
 namespace sketch {
 
+class TQKDraw;
 class TQKDrawSurface;
 
 // Draws the objects of `Sketch` into the square of side min(Width, Height) whose top-left corner
@@ -21,5 +22,8 @@ class TQKDrawSurface;
 // as they were on return; the text background colour is left white.
 void StretchDrawSketch(const TQKDrawSurface& Sketch, report::TBaseReport& Report, double Left,
                        double Top, double Width, double Height);
+// The sketch of a sketch control.
+void StretchDrawSketch(const TQKDraw& Sketch, report::TBaseReport& Report, double Left, double Top,
+                       double Width, double Height);
 
 }  // namespace sketch
