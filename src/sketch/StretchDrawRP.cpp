@@ -347,7 +347,7 @@ void StretchDrawSketch(const TQKDrawSurface& Sketch, report::TBaseReport& Report
             if (!drawable(p))
                 continue;
             if (object->ObjType == otDimLine && object->LineMode >= 1) {
-                const double m = std::abs(object->TextLocation) + kDimensionGap + fontPoints(object->GetFont());
+                const double m = std::abs(double(object->TextLocation)) + kDimensionGap + fontPoints(object->GetFont());
                 maxX = std::max({maxX, p[0].X + m, p[1].X + m});
                 maxY = std::max({maxY, p[0].Y + m, p[1].Y + m});
                 minX = std::min({minX, p[0].X - m, p[1].X - m});

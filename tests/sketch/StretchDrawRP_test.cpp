@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace sketch;
 using report::Recorded;
@@ -441,6 +442,7 @@ TEST(StretchDrawSketch, CoordinatesTooLargeToDrawAreClampedAndThePrintGoesOn)
         sheet.add<TQKDrawRectObject>({100, 100}, {200, 150});
         auto& dim = sheet.add<TQKDrawDimLineObject>({0, 0}, {1e300, 1e300});
         dim.LineMode = 1;
+        dim.TextLocation = std::numeric_limits<int>::min();
         auto& huge = sheet.add<TQKDrawTextObject>({0, 0}, {1e308, 0}, {1e308, 1e308}, {0, 1e308});
         huge.Text = "far";
         huge.GetFont().Size = 2000000000;
