@@ -1,10 +1,16 @@
 #include "sketch/QKDraw.h"
 
+#include "sketch/QKDrawTableSource.h"
 #include "sketch/StretchDrawRP.h"
+
+#include "platform/db/Table.h"
+#include "platform/paradox/TableWriter.h"
 
 #include "platform/report/Recording.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/ui/RecordingDialogs.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -233,4 +239,46 @@ TEST(MakeSketchTempFileName, MakesANewEmptyFileWithThePrefix)
         EXPECT_EQ(p.filename().string().rfind("QJV", 0), 0u);
         std::filesystem::remove(p);
     }
+}
+
+TEST(TQKDraw, BoundToADiagramTable)
+{
+    testsupport::ScratchDir dir;
+    using PF = paradox::FieldType;
+    paradox::TableWriter::create(
+        (dir.path() / "DIAGS.DB").string(),
+        paradox::TableSpec()
+            .field("UniqueTransaction", PF::Long)
+            .field("Description", PF::Alpha, 40)
+            .field("DiagramBlob", PF::Binary, 10)
+            .key(1),
+        {{paradox::Value::integer(1), paradox::Value::text("Main floor"), paradox::Value::blobData(kOneRoom)},
+         {paradox::Value::integer(2), paradox::Value::text("Shed"), paradox::Value()}});
+
+    db::TTable table;
+    table.SetDatabaseName(dir.path().string());
+    table.SetTableName("Diags.db");
+    table.Open();
+    TTableBlobSource source(table);
+    TQKDraw draw;
+    draw.SetDataSource(&source);
+    EXPECT_THROW(draw.SetDataField("Description"), EInvalidFieldType);
+    draw.SetDataField("DiagramBlob");
+    EXPECT_EQ(draw.DrawSurfaceObjCount(), 1);
+    EXPECT_TRUE(draw.ReadOnly());
+
+    draw.SetDrawSurfaceText("Hall");
+    EXPECT_EQ(table.State(), db::TDataSetState::dsEdit);
+    table.Post();
+
+    table.Next();
+    draw.DataChange();
+    EXPECT_EQ(draw.DrawSurfaceObjCount(), 0);
+    EXPECT_EQ(draw.DrawSurfaceVirtualSize(), 960);
+
+    table.First();
+    draw.DataChange();
+    EXPECT_EQ(draw.DrawSurfaceText(), "Hall");
+    EXPECT_EQ(draw.DrawSurfaceObjCount(), 1);
+    table.Close();
 }
