@@ -12,7 +12,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 
@@ -59,14 +58,25 @@ bool holdsFile(const std::string &folder, std::string_view name)
     return found && fs::is_regular_file(*found, ec);
 }
 
+// The lower-case letter of a cp1252 byte: ASCII, the accented letters and the three pairs
+// cp1252 adds (S, OE and Z with caron); Y with diaeresis pairs with 0xFF.
+unsigned char foldCp1252(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<unsigned char>(c + 0x20);
+    if (c == 0x8A || c == 0x8C || c == 0x8E)
+        return static_cast<unsigned char>(c + 0x10);
+    if (c == 0x9F)
+        return 0xFF;
+    return c;
+}
+
 bool sameTextNoCase(const std::string &a, const std::string &b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[i]);
-        if (ca != cb && !(ca < 0x80 && cb < 0x80 && std::tolower(ca) == std::tolower(cb)))
+        if (foldCp1252(static_cast<unsigned char>(a[i])) != foldCp1252(static_cast<unsigned char>(b[i])))
             return false;
     }
     return true;

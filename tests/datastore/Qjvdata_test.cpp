@@ -61,7 +61,8 @@ std::vector<PricingDatabaseDescription> registryDatabases()
                   {"gmt.summer", "Summer", 5.1, {}}},
                  {scope(1, "DbRemove", "DBREMOVE"), scope(3, "DbClean", "DBCLEAN")}),
         // A second building database of the same name.
-        database("db.02main", "BUILDING", "QUELDA", "Main", {{1, 1}}, {{"gmt.autumn", "Autumn", 5.011, {}}},
+        database("db.02main", "BUILDING", "QUELDA", "Main", {{1, 1}},
+                 {{"gmt.autumn", "Autumn", 5.011, {}}, {"gmt.ete", "\xC9t\xE9", 1, {}}},
                  {scope(1, "AutumnRemove", "AR")}),
         database("db.03contents", "CONTENTS", "QUELDA", "Contents", {}, {{"gmt.home", "Home", 1, {}}},
                  {scope(1, "Replace", "REPLACE")}),
@@ -162,7 +163,9 @@ TEST_F(RegistryTest, ScanKeepsKnownDatabasesWithPriceListsOfTheOwner)
         {b[0].get(), "Main", false, false, 24, 24,
          {{"gmt.spring", "Spring", "db.01main/gmt.spring", true},   // 5.01
           {"gmt.summer", "Summer", "db.01main", false}}},           // 5.1; the database's Scopes.db
-        {b[1].get(), "Main", false, false, 1, 1, {{"gmt.autumn", "Autumn", "db.02main", false}}},   // 5.011
+        {b[1].get(), "Main", false, false, 1, 1,
+         {{"gmt.autumn", "Autumn", "db.02main", false},   // 5.011
+          {"gmt.ete", "\xC9t\xE9", "db.02main", false}}},
         {b[2].get(), "Mobile", true, false, 30, 2, {{"gmt.mh", "MH", "db.07mobile", false}}},
         {b[3].get(), "Shops", false, false, 1, 25, {{"gmt.c", "C", "db.09commercial", false}}},
         {b[4].get(), "Partial", false, false, 1, 1, {{"gmt.fine", "Fine", "db.11partial", false}}},
@@ -258,6 +261,8 @@ TEST_F(RegistryTest, SelectFollowsTheCaseRulesOfEachKind)
         {"MAIN", "spring", true, "BUILDING", "db.01main", "Main", "Spring"},
         // The first Main lacks Autumn: the second one has it.
         {"main", "AUTUMN", true, "BUILDING", "db.02main", "Main", "Autumn"},
+        // Accented letters of the code page have their case too.
+        {"MAIN", "\xC9T\xC9", true, "BUILDING", "db.02main", "Main", "\xC9t\xE9"},
         // Neither has Winter: the last Main that matched stays selected without a price list.
         {"Main", "Winter", false, "BUILDING", "db.02main", "Main", ""},
         {"Contents", "Home", true, "CONTENTS", "db.03contents", "Contents", "Home"},
