@@ -183,6 +183,8 @@ std::vector<SecondaryIndex> secondaryFromSpec(const TableSpec &spec, std::uint8_
                 throw bad("secondary index \"" + s.name + "\" names a field twice");
             ix.fields.push_back(at);
         }
+        if (ix.fields[0] == 0)
+            throw bad("secondary index \"" + s.name + "\" cannot start with the first key field");
         ix.caseInsensitive = s.caseInsensitive;
         const std::string &first = spec.fields[std::size_t(ix.fields[0])].name;
         if (ix.fields.size() == 1 && !s.caseInsensitive && (s.name.empty() || ::strcasecmp(s.name.c_str(), first.c_str()) == 0)) {

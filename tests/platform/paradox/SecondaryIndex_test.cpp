@@ -8,9 +8,11 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Fixtures.h"
 #include "TestSupport.h"
 #include "platform/paradox/Error.h"
 #include "platform/paradox/Table.h"
@@ -238,6 +240,7 @@ TEST(SecondaryIndex, CreateRefusesIndexesItCannotMake)
         {"unkeyed", with({{"Date", {"Date"}, false, false}}, 0), Error::Kind::InvalidArgument},
         {"unknown field", with({{"X", {"Nope"}, false, false}}), Error::Kind::InvalidArgument},
         {"blob field", with({{"X", {"Note"}, false, false}}), Error::Kind::InvalidArgument},
+        {"starts with the key", with({{"ByKey", {"MTIndex", "Date"}, false, false}}), Error::Kind::InvalidArgument},
         {"unnamed composite", with({{"", {"Date", "Name"}, false, false}}), Error::Kind::InvalidArgument},
         {"named like a field", with({{"Hours", {"Date", "Name"}, false, false}}), Error::Kind::InvalidArgument},
         {"twice", with({{"Date", {"Date"}, false, false}, {"", {"Date"}, false, false}}), Error::Kind::InvalidArgument},
@@ -398,5 +401,53 @@ TEST(SecondaryIndex, KillAtAnyPointLeavesIndexesInStepWithTheRows)
         ASSERT_EQ(recovered.table().secondaryIndexes().size(), 3u);
         checkSheet(dir.path());
         ASSERT_FALSE(HasFatalFailure()) << "round " << round;
+    }
+}
+
+TEST(SecondaryIndex, IndexFilesReadThroughPxlib)
+{
+    // The .X file is a table and its .Y a primary index: pxlib reads both as such. Enough rows
+    // for a .Y of two levels (pxlib reads its level 1).
+    ScratchDir dir;
+    const std::string path = (dir / "SHEET.DB").string();
+    TableSpec spec = TableSpec().field("Id", FieldType::Long).field("Day", FieldType::Date).key(1);
+    spec.blockSize = 1024;
+    spec.secondaryIndexes = {{"Day", {"Day"}, false, false}};
+    const int rows = 8000;
+    std::vector<Row> data;
+    for (int i = 0; i < rows; ++i)
+        data.push_back({Value::integer(i), Value::integer(700000 + (i * 7919) % 1000)});
+    TableWriter::create(path, spec, data);
+    std::string out;
+    if (!fixtures::runOracle((dir / "SHEET.X02").string(), out))
+        GTEST_SKIP() << "pxoracle not available";
+    std::istringstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "records " + std::to_string(rows) + " fields 3");
+    std::vector<std::pair<int, int>> expected;
+    for (int i = 0; i < rows; ++i)
+        expected.push_back({700000 + (i * 7919) % 1000, i});
+    std::sort(expected.begin(), expected.end());
+    for (const auto &[day, id] : expected) {
+        ASSERT_TRUE(std::getline(in, line));
+        EXPECT_EQ(line.substr(0, line.rfind('\t')), std::to_string(day) + "\t" + std::to_string(id));
+    }
+
+    ASSERT_TRUE(fixtures::runOracle((dir / "SHEET.Y02").string(), out, true));
+    const PlainFile x = readPlain(dir / "SHEET.X02");
+    std::istringstream yin(out);
+    std::getline(yin, line);
+    EXPECT_EQ(int(std::uint8_t(testsupport::readFile(dir / "SHEET.Y02")[0x20])), 2);
+    std::size_t at = 0;
+    for (int block : x.chain) {
+        ASSERT_TRUE(std::getline(yin, line));
+        const auto &[day, id] = expected[at];
+        int count = 0;
+        for (const auto &r : x.records)
+            count += r.first == block;
+        EXPECT_EQ(line, std::to_string(day) + "\t" + std::to_string(id) + "\t" + std::to_string(block) + "\t"
+                            + std::to_string(count) + "\t0");
+        at += std::size_t(count);
     }
 }
