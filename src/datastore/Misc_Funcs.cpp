@@ -1,5 +1,9 @@
 #include "datastore/Misc_Funcs.h"
 
+#include "datastore/ClaimGlobals.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Mask.h"
 #include "platform/fs/NoCase.h"
@@ -43,7 +47,82 @@ double decimalTextToDouble(const std::string& s)
     return v == 0 ? 0.0 : v;   // "-0" gives plain 0
 }
 
+// The last alias asked, upper-cased, and its folder.
+std::string g_aliasName;
+std::string g_aliasPath;
+
+std::string upperAscii(std::string_view s)
+{
+    std::string u(s);
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return u;
+}
+
+int origEstType(db::TTable* table)
+{
+    return table->FieldByName("OrigEstType").AsInteger();
+}
+
 }  // namespace
+
+std::string GetAliasPath(std::string_view AliasName)
+{
+    const std::string name = upperAscii(AliasName);
+    if (name == g_aliasName)
+        return g_aliasPath;
+    std::vector<std::string> params;
+    db::Session().GetAliasParams(AliasName, params);
+    std::string path;
+    for (const std::string& p : params) {
+        if (p.compare(0, 5, "PATH=") == 0) {
+            path = p.substr(5, 255);
+            break;
+        }
+    }
+    g_aliasName = name;
+    g_aliasPath = path;
+    return path;
+}
+
+void GetAliasPath(std::string_view AliasName, std::string& Path)
+{
+    Path = GetAliasPath(AliasName);
+}
+
+void ClearAliasPathCache()
+{
+    g_aliasName.clear();
+    g_aliasPath.clear();
+}
+
+std::string GetClaimFolder()
+{
+    if (!ClaimsTable || !ClaimsTable->Active())
+        return {};
+    return GetAliasPath("QJVCLAIMSDB") + "/" + ClaimsTable->FieldByName("ClaimDir").AsString() + "/"
+           + ClaimsTable->FieldByName("ClaimSubDir").AsString();
+}
+
+void GetClaimFolder(std::string& Path)
+{
+    Path = GetClaimFolder();
+}
+
+bool IsNotContentsEstimate()
+{
+    if (!EstimateTable || !EstimateTable->Active())
+        return true;
+    return origEstType(EstimateTable) != kEstimateContents;
+}
+
+bool IsAPSEstimate()
+{
+    if (!EstimateTable || !EstimateTable->Active())
+        return false;
+    return origEstType(EstimateTable) == kEstimateAPS;
+}
 
 double RoundDecimal(double Value, int Places)
 {

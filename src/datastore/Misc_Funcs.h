@@ -2,8 +2,8 @@
 // percentages, money and fixed-point texts, colour indexes, file copy and delete, the
 // hourglass cursor, and the program's version and product texts. Texts are cp1252.
 //
-// GetAliasPath, GetClaimFolder, IsNotContentsEstimate and IsAPSEstimate belong to this unit
-// too; they join it with the database session and the claim tables they read.
+// Also the folder of a database alias, the folder of the mounted claim and the kind of the
+// mounted estimate, read from the session and the claim's tables (ClaimGlobals.h).
 #pragma once
 
 #include "platform/ui/Dialogs.h"
@@ -15,6 +15,30 @@
 
 // A Windows colour value: red in bits 0-7, green 8-15, blue 16-23.
 using TColor = std::int32_t;
+
+// --- Folders and estimate kind ---
+
+// The "PATH=" parameter of the session's alias (at most 255 characters), as configured (this
+// file system tells case apart, so it is not upper-cased). The last alias asked (name without
+// regard to case) and its folder are kept: asking it again gives the kept folder, even an
+// empty one or after the alias changed. An unknown alias throws db::EDatabaseError and keeps
+// the kept pair.
+std::string GetAliasPath(std::string_view AliasName);
+void GetAliasPath(std::string_view AliasName, std::string& Path);
+// Forgets the kept alias (program end, tests).
+void ClearAliasPathCache();
+
+// The claims database folder, "/", the claims row's ClaimDir, "/", its ClaimSubDir; empty
+// when ClaimsTable is not open.
+std::string GetClaimFolder();
+void GetClaimFolder(std::string& Path);
+
+// Estimate kinds in OrigEstType.
+enum { kEstimateBuilding = 2, kEstimateAPS = 8, kEstimateContents = 9, kEstimateALE = 10 };
+// True unless EstimateTable is open on a row whose OrigEstType is 9.
+bool IsNotContentsEstimate();
+// True when EstimateTable is open on a row whose OrigEstType is 8.
+bool IsAPSEstimate();
 
 // --- Numbers and text ---
 

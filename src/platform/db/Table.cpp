@@ -1,0 +1,894 @@
+#include "platform/db/Table.h"
+
+#include "platform/db/ParadoxTable.h"
+#include "platform/db/Session.h"
+#include "platform/paradox/Table.h"
+#include "platform/paradox/TableWriter.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace db {
+
+const Variant TTable::kNull;
+
+namespace {
+
+unsigned char foldByte(unsigned char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return static_cast<unsigned char>(c - 32);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return static_cast<unsigned char>(c - 32);
+    if (c == 0x9A || c == 0x9C || c == 0x9E)
+        return static_cast<unsigned char>(c - 16);
+    return c;
+}
+
+std::string folded(const std::string &s)
+{
+    std::string out = s;
+    for (char &c : out)
+        c = char(foldByte(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// An empty text is a null alpha value, as it is stored.
+Variant blankAsNull(const Variant &v)
+{
+    return v.kind() == Variant::Kind::Text && v.textValue().empty() ? Variant() : v;
+}
+
+int compareField(const Variant &a, const Variant &b, bool caseInsensitive)
+{
+    const Variant x = blankAsNull(a), y = blankAsNull(b);
+    if (caseInsensitive && x.kind() == Variant::Kind::Text && y.kind() == Variant::Kind::Text) {
+        const int c = folded(x.textValue()).compare(folded(y.textValue()));
+        return c < 0 ? -1 : c > 0;
+    }
+    return compareValues(x, y);
+}
+
+} // namespace
+
+TTable::TTable() = default;
+
+TTable::~TTable()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+// --- Properties ---
+
+void TTable::checkInactive() const
+{
+    if (Active())
+        throw EDatabaseError("Cannot perform this operation on an open dataset");
+}
+
+void TTable::checkActive() const
+{
+    if (!Active())
+        throw EDatabaseError("Cannot perform this operation on a closed dataset");
+}
+
+void TTable::SetDatabaseName(const std::string &name)
+{
+    checkInactive();
+    m_databaseName = name;
+}
+
+void TTable::SetTableName(const std::string &name)
+{
+    checkInactive();
+    m_tableName = name;
+}
+
+void TTable::SetExclusive(bool on)
+{
+    checkInactive();
+    m_exclusive = on;
+}
+
+void TTable::SetReadOnly(bool on)
+{
+    checkInactive();
+    m_readOnly = on;
+}
+
+void TTable::SetIndexName(const std::string &name)
+{
+    if (!Active()) {
+        m_indexName = name;
+        return;
+    }
+    checkBrowseMode();
+    if (!name.empty()) {
+        const auto names = IndexNames();
+        if (std::none_of(names.begin(), names.end(), [&](const std::string &n) { return sameNameNoCase(n, name); }))
+            throw EDatabaseError("Index not found: " + name + " (table " + m_tableName + ")");
+    }
+    const TBookmark here = GetBookmark();
+    m_indexName = name;
+    m_range.reset();
+    rebuildView();
+    reposition(here, 0);
+}
+
+void TTable::SetFilter(const std::string &text)
+{
+    if (Active() && m_filtered) {
+        checkBrowseMode();
+        db::Filter parsed(text, m_defs);
+        m_filterText = text;
+        m_filter = std::move(parsed);
+        rebuildView();
+        First();
+        return;
+    }
+    m_filterText = text;
+}
+
+void TTable::SetFiltered(bool on)
+{
+    if (!Active()) {
+        m_filtered = on;
+        return;
+    }
+    checkBrowseMode();
+    if (on)
+        m_filter.emplace(m_filterText, m_defs);
+    else
+        m_filter.reset();
+    m_filtered = on;
+    rebuildView();
+    First();
+}
+
+std::string TTable::Folder() const
+{
+    return m_databaseName.empty() ? std::string(".") : Session().DatabaseFolder(m_databaseName);
+}
+
+// --- Open and close ---
+
+void TTable::Open()
+{
+    if (Active())
+        return;
+    const std::string path = findTableFile(Folder(), m_tableName);
+    if (path.empty())
+        throw EDBEngineError(EngineError::NotFound,
+                             "Table does not exist.\nFile: " + Folder() + "/" + m_tableName);
+    try {
+        std::unique_ptr<paradox::TableWriter> writer;
+        if (m_exclusive) {
+            try {
+                writer = std::make_unique<paradox::TableWriter>(path);
+            } catch (const paradox::Error &e) {
+                if (e.kind() == paradox::Error::Kind::Locked)
+                    throw EDBEngineError(EngineError::TableInUse, "Table is busy.\nTable: " + m_tableName);
+                throw;
+            }
+        }
+        m_table = std::make_unique<paradox::Table>(path);
+        const auto &info = m_table->info();
+        m_defs = fieldDefsOf(info);
+        m_keyCount = info.keyFieldCount;
+        const std::string &order = info.sortOrderName;
+        m_intlOrder = sameNameNoCase(order, "ANSIINTL") || sameNameNoCase(order, "intl");
+        m_path = path;
+        m_exclusiveWriter = std::move(writer);
+    } catch (const paradox::Error &e) {
+        m_table.reset();
+        throw engineError(e);
+    }
+    try {
+        if (!m_indexName.empty()) {
+            const auto names = IndexNames();
+            if (std::none_of(names.begin(), names.end(),
+                             [&](const std::string &n) { return sameNameNoCase(n, m_indexName); }))
+                throw EDatabaseError("Index not found: " + m_indexName + " (table " + m_tableName + ")");
+        }
+        m_filter.reset();
+        if (m_filtered)
+            m_filter.emplace(m_filterText, m_defs);
+        m_fields.clear();
+        for (std::size_t i = 0; i < m_defs.size(); ++i)
+            m_fields.emplace_back(m_defs[i], this, int(i));
+        m_range.reset();
+        m_state = TDataSetState::dsBrowse;
+        load();
+        First();
+    } catch (...) {
+        m_state = TDataSetState::dsInactive;
+        m_fields.clear();
+        m_table.reset();
+        m_exclusiveWriter.reset();
+        throw;
+    }
+}
+
+void TTable::Close()
+{
+    if (!Active())
+        return;
+    releaseEdit();
+    m_state = TDataSetState::dsInactive;
+    m_rows.clear();
+    m_view.clear();
+    m_fields.clear();
+    m_filter.reset();
+    m_range.reset();
+    m_table.reset();
+    m_exclusiveWriter.reset();
+    m_eof = m_bof = true;
+    m_pos = 0;
+}
+
+std::vector<std::string> TTable::IndexNames() const
+{
+    checkActive();
+    std::vector<std::string> names;
+    try {
+        for (const auto &i : m_table->secondaryIndexes())
+            names.push_back(i.name);
+    } catch (const paradox::Error &e) {
+        throw engineError(e);
+    }
+    return names;
+}
+
+// --- Reading ---
+
+void TTable::load()
+{
+    std::vector<Stored> rows;
+    try {
+        auto table = std::make_unique<paradox::Table>(m_path);
+        const auto &fields = table->info().fields;
+        auto cursor = table->rows(paradox::Table::Order::PrimaryKey);
+        paradox::Row raw;
+        while (cursor.next(raw)) {
+            Stored s;
+            s.values.resize(fields.size());
+            s.loaded.assign(fields.size(), true);
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (isBlob(m_defs[i].type))
+                    s.loaded[i] = false;
+                else
+                    s.values[i] = variantOf(fields[i], raw[i], nullptr);
+            }
+            s.raw = std::move(raw);
+            rows.push_back(std::move(s));
+        }
+        m_table = std::move(table);
+    } catch (const paradox::Error &e) {
+        throw engineError(e);
+    }
+    m_rows = std::move(rows);
+    rebuildView();
+}
+
+TTable::IndexOrder TTable::currentIndex() const
+{
+    IndexOrder order;
+    if (m_indexName.empty()) {
+        for (int i = 0; i < m_keyCount; ++i)
+            order.fields.push_back(i);
+        order.caseInsensitive = m_intlOrder;
+        return order;
+    }
+    try {
+        for (const auto &index : m_table->secondaryIndexes()) {
+            if (!sameNameNoCase(index.name, m_indexName))
+                continue;
+            for (const std::string &f : index.fields)
+                order.fields.push_back(m_table->fieldIndex(f));
+            order.caseInsensitive = index.caseInsensitive;
+            return order;
+        }
+    } catch (const paradox::Error &e) {
+        throw engineError(e);
+    }
+    throw EDatabaseError("Index not found: " + m_indexName + " (table " + m_tableName + ")");
+}
+
+int TTable::compareKeyPrefix(const Row &values, const Row &key, const IndexOrder &index, std::size_t count) const
+{
+    for (std::size_t i = 0; i < count && i < index.fields.size() && i < key.size(); ++i) {
+        const int c = compareField(values[std::size_t(index.fields[i])], key[i], index.caseInsensitive);
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+void TTable::rebuildView()
+{
+    std::vector<std::size_t> view(m_rows.size());
+    std::iota(view.begin(), view.end(), std::size_t(0));
+    const IndexOrder index = currentIndex();
+    if (!m_indexName.empty()) {
+        std::stable_sort(view.begin(), view.end(), [&](std::size_t a, std::size_t b) {
+            for (int f : index.fields) {
+                const int c = compareField(m_rows[a].values[std::size_t(f)], m_rows[b].values[std::size_t(f)],
+                                           index.caseInsensitive);
+                if (c != 0)
+                    return c < 0;
+            }
+            return false;
+        });
+    }
+    if (m_range) {
+        const auto &[start, end] = *m_range;
+        std::erase_if(view, [&](std::size_t r) {
+            return compareKeyPrefix(m_rows[r].values, start, index, start.size()) < 0
+                   || compareKeyPrefix(m_rows[r].values, end, index, end.size()) > 0;
+        });
+    }
+    if (m_filter) {
+        std::erase_if(view, [&](std::size_t r) {
+            for (std::size_t i = 0; i < m_defs.size(); ++i) {
+                if (m_defs[i].type == FieldType::Memo && !m_rows[r].loaded[i])
+                    loadBlob(m_rows[r], int(i));
+            }
+            return !m_filter->matches(m_rows[r].values);
+        });
+    }
+    m_view = std::move(view);
+    m_pos = std::clamp(m_pos, 0, std::max(0, int(m_view.size()) - 1));
+}
+
+void TTable::loadBlob(Stored &row, int index)
+{
+    try {
+        const auto &field = m_table->info().fields[std::size_t(index)];
+        row.values[std::size_t(index)] = variantOf(field, row.raw[std::size_t(index)], m_table.get());
+        row.loaded[std::size_t(index)] = true;
+    } catch (const paradox::Error &e) {
+        throw engineError(e);
+    }
+}
+
+const Variant &TTable::fieldValue(int index)
+{
+    if (!Active() || index < 0 || index >= int(m_defs.size()))
+        return kNull;
+    const auto i = std::size_t(index);
+    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) {
+        if (!m_bufferLoaded[i] && m_editRow) {
+            Stored &row = m_rows[*m_editRow];
+            if (!row.loaded[i])
+                loadBlob(row, index);
+            m_buffer[i] = row.values[i];
+            m_bufferLoaded[i] = true;
+        }
+        return m_buffer[i];
+    }
+    if (m_view.empty())
+        return kNull;
+    Stored &row = m_rows[m_view[std::size_t(m_pos)]];
+    if (!row.loaded[i])
+        loadBlob(row, index);
+    return row.values[i];
+}
+
+bool TTable::fieldCanModify(int index) const
+{
+    return Active() && !m_readOnly && index >= 0 && index < int(m_defs.size())
+           && m_defs[std::size_t(index)].type != FieldType::AutoInc;
+}
+
+void TTable::setFieldValue(int index, const Variant &value)
+{
+    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
+        throw EDatabaseError("Dataset not in edit or insert mode");
+    if (!fieldCanModify(index))
+        throw EDatabaseError("Field '" + m_defs[std::size_t(index)].name + "' cannot be modified");
+    const auto i = std::size_t(index);
+    m_buffer[i] = blankAsNull(coerceToField(m_defs[i], value));
+    m_bufferLoaded[i] = true;
+    m_modified[i] = true;
+}
+
+TField &TTable::Fields(int index)
+{
+    checkActive();
+    if (index < 0 || index >= int(m_fields.size()))
+        throw EDatabaseError("Field index out of range");
+    return m_fields[std::size_t(index)];
+}
+
+TField *TTable::FindField(std::string_view name)
+{
+    for (auto &f : m_fields) {
+        if (sameNameNoCase(f.FieldName(), name))
+            return &f;
+    }
+    return nullptr;
+}
+
+TField &TTable::FieldByName(std::string_view name)
+{
+    checkActive();
+    if (TField *f = FindField(name))
+        return *f;
+    throw EDatabaseError(m_tableName + ": Field '" + std::string(name) + "' not found");
+}
+
+// --- Moving ---
+
+void TTable::checkBrowseMode()
+{
+    checkActive();
+    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)
+        Post();
+}
+
+void TTable::setPosition(int pos)
+{
+    m_pos = std::clamp(pos, 0, std::max(0, int(m_view.size()) - 1));
+    m_eof = m_view.empty();
+    m_bof = m_view.empty();
+}
+
+void TTable::First()
+{
+    checkBrowseMode();
+    m_pos = 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+}
+
+void TTable::Next()
+{
+    checkBrowseMode();
+    if (m_pos + 1 < int(m_view.size())) {
+        ++m_pos;
+        m_bof = false;
+        m_eof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void TTable::Prior()
+{
+    checkBrowseMode();
+    if (m_pos > 0) {
+        --m_pos;
+        m_eof = false;
+        m_bof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void TTable::Last()
+{
+    checkBrowseMode();
+    m_pos = std::max(0, int(m_view.size()) - 1);
+    m_eof = true;
+    m_bof = m_view.empty();
+}
+
+void TTable::MoveBy(int distance)
+{
+    for (; distance > 0 && !m_eof; --distance)
+        Next();
+    for (; distance < 0 && !m_bof; ++distance)
+        Prior();
+}
+
+int TTable::RecordCount() const
+{
+    checkActive();
+    return int(m_view.size());
+}
+
+int TTable::RecNo() const
+{
+    if (m_state == TDataSetState::dsInsert)
+        return -1;
+    return m_view.empty() ? 0 : m_pos + 1;
+}
+
+// --- Finding ---
+
+bool TTable::FindKey(const Row &values)
+{
+    checkBrowseMode();
+    const IndexOrder index = currentIndex();
+    if (index.fields.empty())
+        throw EDatabaseError("Table " + m_tableName + " has no index to search");
+    if (values.size() > index.fields.size())
+        throw EDatabaseError("Too many key values for table " + m_tableName);
+    Row key;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        key.push_back(coerceToField(m_defs[std::size_t(index.fields[i])], values[i]));
+    for (std::size_t v = 0; v < m_view.size(); ++v) {
+        if (compareKeyPrefix(m_rows[m_view[v]].values, key, index, key.size()) == 0) {
+            setPosition(int(v));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TTable::Locate(std::string_view fieldNames, const Row &values, TLocateOptions options)
+{
+    checkBrowseMode();
+    std::vector<int> fields;
+    std::size_t start = 0;
+    while (start <= fieldNames.size()) {
+        std::size_t end = fieldNames.find(';', start);
+        if (end == std::string_view::npos)
+            end = fieldNames.size();
+        std::string_view name = fieldNames.substr(start, end - start);
+        while (!name.empty() && name.front() == ' ')
+            name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ')
+            name.remove_suffix(1);
+        TField *f = FindField(name);
+        if (!f)
+            throw EDatabaseError(m_tableName + ": Field '" + std::string(name) + "' not found");
+        fields.push_back(f->Index());
+        start = end + 1;
+    }
+    if (fields.size() != values.size())
+        throw EDatabaseError("Locate needs one value for each field");
+    Row wanted;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        wanted.push_back(blankAsNull(coerceToField(m_defs[std::size_t(fields[i])], values[i])));
+    for (std::size_t v = 0; v < m_view.size(); ++v) {
+        Stored &row = m_rows[m_view[v]];
+        bool all = true;
+        for (std::size_t i = 0; i < fields.size() && all; ++i) {
+            const auto f = std::size_t(fields[i]);
+            if (!row.loaded[f])
+                loadBlob(row, int(f));
+            const Variant have = blankAsNull(row.values[f]);
+            const Variant &want = wanted[i];
+            if (have.kind() == Variant::Kind::Text && want.kind() == Variant::Kind::Text) {
+                std::string a = have.textValue(), b = want.textValue();
+                if (options.caseInsensitive) {
+                    a = folded(a);
+                    b = folded(b);
+                }
+                all = options.partialKey ? a.compare(0, b.size(), b) == 0 : a == b;
+            } else {
+                all = have.isNull() == want.isNull() && (have.isNull() || compareValues(have, want) == 0);
+            }
+        }
+        if (all) {
+            setPosition(int(v));
+            return true;
+        }
+    }
+    return false;
+}
+
+void TTable::SetRange(const Row &start, const Row &end)
+{
+    checkBrowseMode();
+    const IndexOrder index = currentIndex();
+    if (start.size() > index.fields.size() || end.size() > index.fields.size())
+        throw EDatabaseError("Too many range values for table " + m_tableName);
+    Row s, e;
+    for (std::size_t i = 0; i < start.size(); ++i)
+        s.push_back(coerceToField(m_defs[std::size_t(index.fields[i])], start[i]));
+    for (std::size_t i = 0; i < end.size(); ++i)
+        e.push_back(coerceToField(m_defs[std::size_t(index.fields[i])], end[i]));
+    m_range.emplace(std::move(s), std::move(e));
+    rebuildView();
+    First();
+}
+
+void TTable::CancelRange()
+{
+    checkBrowseMode();
+    if (!m_range)
+        return;
+    const TBookmark here = GetBookmark();
+    m_range.reset();
+    rebuildView();
+    reposition(here, 0);
+}
+
+// --- Bookmarks ---
+
+Row TTable::bookmarkKey(const Row &values) const { return lockKey(m_defs, m_keyCount, values); }
+
+TBookmark TTable::GetBookmark() const
+{
+    TBookmark b;
+    if (!Active() || m_view.empty())
+        return b;
+    const std::size_t r = m_view[std::size_t(m_pos)];
+    b.key = bookmarkKey(m_rows[r].values);
+    if (m_keyCount == 0) {
+        for (std::size_t i = 0; i < r; ++i)
+            b.duplicate += bookmarkKey(m_rows[i].values) == b.key ? 1 : 0;
+    }
+    b.valid = true;
+    return b;
+}
+
+bool TTable::BookmarkValid(const TBookmark &bookmark) const
+{
+    if (!Active() || !bookmark.valid)
+        return false;
+    int seen = 0;
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        if (bookmarkKey(m_rows[r].values) == bookmark.key && seen++ == bookmark.duplicate)
+            return std::find(m_view.begin(), m_view.end(), r) != m_view.end();
+    }
+    return false;
+}
+
+void TTable::reposition(const TBookmark &bookmark, int fallback)
+{
+    if (bookmark.valid) {
+        int seen = 0;
+        for (std::size_t r = 0; r < m_rows.size(); ++r) {
+            if (bookmarkKey(m_rows[r].values) == bookmark.key && seen++ == bookmark.duplicate) {
+                const auto it = std::find(m_view.begin(), m_view.end(), r);
+                if (it != m_view.end()) {
+                    setPosition(int(it - m_view.begin()));
+                    return;
+                }
+                break;
+            }
+        }
+    }
+    setPosition(fallback);
+}
+
+void TTable::GotoBookmark(const TBookmark &bookmark)
+{
+    checkBrowseMode();
+    if (!BookmarkValid(bookmark))
+        throw EDatabaseError("Record not found");
+    reposition(bookmark, m_pos);
+}
+
+// --- Changing ---
+
+bool TTable::CanModify() const { return Active() && !m_readOnly; }
+
+void TTable::checkCanModify() const
+{
+    if (!CanModify())
+        throw EDatabaseError("Cannot modify a read-only dataset");
+}
+
+void TTable::releaseEdit()
+{
+    m_lock.release();
+    m_editRow.reset();
+    m_buffer.clear();
+    m_bufferLoaded.clear();
+    m_modified.clear();
+}
+
+void TTable::Edit()
+{
+    checkActive();
+    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)
+        return;
+    checkCanModify();
+    if (m_view.empty()) {
+        Insert();
+        return;
+    }
+    const TBookmark here = GetBookmark();
+    m_lock.acquire(m_path, here.key);
+    try {
+        // The row as it is now, not as it was read: another user may have changed it.
+        load();
+        int seen = 0;
+        std::optional<std::size_t> found;
+        for (std::size_t r = 0; r < m_rows.size() && !found; ++r) {
+            if (bookmarkKey(m_rows[r].values) == here.key && seen++ == here.duplicate)
+                found = r;
+        }
+        if (!found)
+            throw EDBEngineError(EngineError::NotFound, "Record/Key deleted.\nTable: " + m_tableName);
+        reposition(here, m_pos);
+        m_editRow = found;
+        m_buffer = m_rows[*found].values;
+        m_bufferLoaded = m_rows[*found].loaded;
+        m_modified.assign(m_defs.size(), false);
+        m_editBookmark = here;
+        m_state = TDataSetState::dsEdit;
+    } catch (...) {
+        releaseEdit();
+        throw;
+    }
+}
+
+void TTable::Append() { Insert(); }
+
+void TTable::Insert()
+{
+    checkBrowseMode();
+    checkCanModify();
+    m_beforeInsert = GetBookmark();
+    m_buffer.assign(m_defs.size(), Variant());
+    m_bufferLoaded.assign(m_defs.size(), true);
+    m_modified.assign(m_defs.size(), false);
+    m_editRow.reset();
+    m_state = TDataSetState::dsInsert;
+}
+
+void TTable::writeBuffer(bool inserting)
+{
+    std::unique_ptr<paradox::TableWriter> own;
+    paradox::TableWriter *writer = m_exclusiveWriter.get();
+    if (!writer) {
+        own = openWriter(m_path);
+        writer = own.get();
+    }
+    try {
+        const paradox::Table &now = writer->table();
+        const auto &fields = now.info().fields;
+        std::optional<std::size_t> pos;
+        paradox::Row old;
+        if (!inserting) {
+            if (m_keyCount > 0) {
+                paradox::Row key(fields.size());
+                for (int i = 0; i < m_keyCount; ++i)
+                    key[std::size_t(i)] = valueOf(fields[std::size_t(i)], m_editBookmark.key[std::size_t(i)]);
+                pos = writer->find(key);
+            } else {
+                auto cursor = now.rows(paradox::Table::Order::PrimaryKey);
+                paradox::Row raw;
+                int seen = 0;
+                for (std::size_t p = 0; cursor.next(raw) && !pos; ++p) {
+                    Row values(fields.size());
+                    for (std::size_t i = 0; i < fields.size(); ++i)
+                        values[i] = variantOf(fields[i], raw[i], nullptr);
+                    if (bookmarkKey(values) == m_editBookmark.key && seen++ == m_editBookmark.duplicate)
+                        pos = p;
+                }
+            }
+            if (!pos)
+                throw EDBEngineError(EngineError::NotFound, "Record/Key deleted.\nTable: " + m_tableName);
+            old = now.row(*pos);
+        }
+        paradox::Row row(fields.size());
+        std::int64_t autoNumber = 0;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (!inserting && (fields[i].type == paradox::FieldType::AutoInc || (isBlob(m_defs[i].type) && !m_modified[i])))
+                row[i] = old[i];
+            else
+                row[i] = valueOf(fields[i], m_buffer[i]);
+            if (inserting && fields[i].type == paradox::FieldType::AutoInc && row[i].isNull()) {
+                autoNumber = now.info().nextAutoIncrement;
+                row[i] = paradox::Value::integer(autoNumber);
+            }
+        }
+        if (inserting)
+            writer->insert(row);
+        else
+            writer->update(*pos, row);
+        // Where the row is now: its key as written.
+        Row values(fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (!isBlob(m_defs[i].type))
+                values[i] = variantOf(fields[i], row[i], nullptr);
+        }
+        own.reset();
+        TBookmark written{bookmarkKey(values), 0, true};
+        if (m_keyCount == 0 && !inserting)
+            written.duplicate = m_editBookmark.duplicate;
+        const int oldPos = m_pos;
+        releaseEdit();
+        m_state = TDataSetState::dsBrowse;
+        load();
+        if (m_keyCount == 0 && inserting) {
+            // A row without key is stored last; it is the last of its equals.
+            int count = 0;
+            for (const Stored &s : m_rows)
+                count += bookmarkKey(s.values) == written.key ? 1 : 0;
+            written.duplicate = std::max(0, count - 1);
+        }
+        reposition(written, oldPos);
+    } catch (const paradox::Error &e) {
+        throw engineError(e);
+    }
+}
+
+void TTable::Post()
+{
+    checkActive();
+    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
+        return;
+    writeBuffer(m_state == TDataSetState::dsInsert);
+}
+
+void TTable::Cancel()
+{
+    checkActive();
+    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
+        return;
+    const bool inserting = m_state == TDataSetState::dsInsert;
+    releaseEdit();
+    m_state = TDataSetState::dsBrowse;
+    if (inserting)
+        reposition(m_beforeInsert, m_pos);
+}
+
+void TTable::Delete()
+{
+    checkActive();
+    if (m_state == TDataSetState::dsInsert) {
+        Cancel();
+        return;
+    }
+    if (m_view.empty())
+        throw EDatabaseError("Cannot perform this operation on an empty dataset");
+    checkCanModify();
+    const TBookmark here = m_state == TDataSetState::dsEdit ? m_editBookmark : GetBookmark();
+    if (!m_lock.held())
+        m_lock.acquire(m_path, here.key);
+    const int oldPos = m_pos;
+    try {
+        std::unique_ptr<paradox::TableWriter> own;
+        paradox::TableWriter *writer = m_exclusiveWriter.get();
+        if (!writer) {
+            own = openWriter(m_path);
+            writer = own.get();
+        }
+        const paradox::Table &now = writer->table();
+        const auto &fields = now.info().fields;
+        std::optional<std::size_t> pos;
+        if (m_keyCount > 0) {
+            paradox::Row key(fields.size());
+            for (int i = 0; i < m_keyCount; ++i)
+                key[std::size_t(i)] = valueOf(fields[std::size_t(i)], here.key[std::size_t(i)]);
+            pos = writer->find(key);
+        } else {
+            auto cursor = now.rows(paradox::Table::Order::PrimaryKey);
+            paradox::Row raw;
+            int seen = 0;
+            for (std::size_t p = 0; cursor.next(raw) && !pos; ++p) {
+                Row values(fields.size());
+                for (std::size_t i = 0; i < fields.size(); ++i)
+                    values[i] = variantOf(fields[i], raw[i], nullptr);
+                if (bookmarkKey(values) == here.key && seen++ == here.duplicate)
+                    pos = p;
+            }
+        }
+        if (!pos)
+            throw EDBEngineError(EngineError::NotFound, "Record/Key deleted.\nTable: " + m_tableName);
+        writer->remove(*pos);
+    } catch (const paradox::Error &e) {
+        if (m_state != TDataSetState::dsEdit)
+            m_lock.release();
+        throw engineError(e);
+    } catch (...) {
+        if (m_state != TDataSetState::dsEdit)
+            m_lock.release();
+        throw;
+    }
+    releaseEdit();
+    m_state = TDataSetState::dsBrowse;
+    load();
+    setPosition(oldPos);
+}
+
+void TTable::Refresh()
+{
+    checkBrowseMode();
+    const TBookmark here = GetBookmark();
+    const int oldPos = m_pos;
+    load();
+    reposition(here, oldPos);
+}
+
+} // namespace db

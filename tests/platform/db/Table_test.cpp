@@ -1,0 +1,526 @@
+#include "platform/db/ParadoxTable.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/paradox/Table.h"
+#include "platform/paradox/TableWriter.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace db;
+using PF = paradox::FieldType;
+using paradox::Value;
+
+namespace {
+
+paradox::Row texts(std::initializer_list<const char *> values)
+{
+    paradox::Row row;
+    for (const char *v : values)
+        row.push_back(v ? Value::text(v) : Value());
+    return row;
+}
+
+// Settings-like table with a two-field key, rows deliberately given out of order.
+std::string makeSettings(const std::filesystem::path &dir, const std::string &file = "INIData.db")
+{
+    const std::string path = (dir / file).string();
+    paradox::TableWriter::create(
+        path, paradox::TableSpec().field("Group", PF::Alpha, 20).field("Item", PF::Alpha, 20).field("Data", PF::Alpha, 40).key(2),
+        {texts({"RoofType2", "B", "2"}), texts({"Est", "EL1", "100.00"}), texts({"RoofType2", "A", "1"}),
+         texts({"Est", "EM1", nullptr})});
+    return path;
+}
+
+// A numbered table without key of its own order, with a memo.
+std::string makeNotes(const std::filesystem::path &dir)
+{
+    const std::string path = (dir / "NOTES.DB").string();
+    paradox::TableWriter::create(path,
+                                 paradox::TableSpec()
+                                     .field("UniqueTransaction", PF::AutoInc)
+                                     .field("Name", PF::Alpha, 20)
+                                     .field("Amount", PF::Money)
+                                     .field("Done", PF::Logical)
+                                     .field("Note", PF::Memo, 10)
+                                     .key(1));
+    return path;
+}
+
+std::vector<std::string> column(TTable &t, const char *field)
+{
+    std::vector<std::string> out;
+    for (t.First(); !t.Eof(); t.Next())
+        out.push_back(t.FieldByName(field).AsString());
+    return out;
+}
+
+EngineError codeOf(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const EDBEngineError &e) {
+        return e.errorCode();
+    }
+    return EngineError::General;
+}
+
+class TableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Session().Clear();
+        Session().AddStandardAlias("QJVCLAIMSDB", dir.path().string());
+    }
+    void TearDown() override { Session().Clear(); }
+
+    testsupport::ScratchDir dir;
+};
+
+} // namespace
+
+TEST_F(TableTest, OpensThroughAnAliasOrAFolderWhateverTheCaseOfTheNames)
+{
+    makeSettings(dir.path());
+    TTable byAlias;
+    byAlias.SetDatabaseName("qjvclaimsdb");
+    byAlias.SetTableName("inidata");
+    byAlias.Open();
+    EXPECT_EQ(byAlias.RecordCount(), 4);
+
+    // A Windows-style folder in the wrong case still finds the folder and the file.
+    std::string upper = dir.path().string();
+    for (char &c : upper)
+        c = char(std::toupper((unsigned char)c));
+    for (char &c : upper)
+        if (c == '/')
+            c = '\\';
+    TTable byFolder;
+    byFolder.SetDatabaseName(upper);
+    byFolder.SetTableName("INIDATA.DB");
+    byFolder.Open();
+    EXPECT_EQ(byFolder.FieldByName("DATA").FieldName(), "Data");
+    EXPECT_EQ(byFolder.FindField("nothing"), nullptr);
+    EXPECT_THROW(byFolder.FieldByName("nothing"), EDatabaseError);
+    EXPECT_THROW(byFolder.SetTableName("x"), EDatabaseError);   // not while open
+
+    TTable missing;
+    missing.SetDatabaseName("QJVCLAIMSDB");
+    missing.SetTableName("repairs.db");
+    EXPECT_EQ(codeOf([&] { missing.Open(); }), EngineError::NotFound);
+    EXPECT_EQ(missing.State(), TDataSetState::dsInactive);
+    std::vector<std::string> params;
+    EXPECT_THROW(Session().GetAliasParams("NOSUCH", params), EDatabaseError);
+}
+
+TEST_F(TableTest, CompositeKeyOrderFindKeyRangeAndLocate)
+{
+    makeSettings(dir.path());
+    TTable t;
+    t.SetDatabaseName("QJVCLAIMSDB");
+    t.SetTableName("INIData.db");
+    t.Open();
+    EXPECT_EQ(column(t, "Item"), (std::vector<std::string>{"EL1", "EM1", "A", "B"}));
+
+    ASSERT_TRUE(t.FindKey({"RoofType2", "B"}));
+    EXPECT_EQ(t.FieldByName("Data").AsInteger(), 2);
+    EXPECT_FALSE(t.FindKey({"RoofType2", "C"}));
+    EXPECT_EQ(t.FieldByName("Item").AsString(), "B");   // stays put
+    ASSERT_TRUE(t.FindKey({"Est"}));                     // leading field only
+    EXPECT_EQ(t.FieldByName("Item").AsString(), "EL1");
+
+    t.SetRange({"RoofType2"}, {"RoofType2"});
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(column(t, "Item"), (std::vector<std::string>{"A", "B"}));
+    t.SetRange({"Est", "EM"}, {"RoofType2", "A"});
+    EXPECT_EQ(column(t, "Item"), (std::vector<std::string>{"EM1", "A"}));
+    t.CancelRange();
+    EXPECT_EQ(t.RecordCount(), 4);
+
+    EXPECT_FALSE(t.Locate("Group;Item", {"roofTYPE2", "b"}));
+    ASSERT_TRUE(t.Locate("group; item", {"roofTYPE2", "b"}, {true, false}));
+    EXPECT_EQ(t.FieldByName("Data").AsString(), "2");
+    ASSERT_TRUE(t.Locate("Data", {"100"}, {false, true}));
+    EXPECT_EQ(t.FieldByName("Item").AsString(), "EL1");
+
+    // The empty alpha is null on disk and reads as null; "" finds it.
+    ASSERT_TRUE(t.FindKey({"Est", "EM1"}));
+    EXPECT_TRUE(t.FieldByName("Data").IsNull());
+    EXPECT_EQ(t.FieldByName("Data").AsString(), "");
+    ASSERT_TRUE(t.Locate("Data", {""}));
+    EXPECT_EQ(t.FieldByName("Item").AsString(), "EM1");
+}
+
+TEST_F(TableTest, FilterNarrowsRowsAndMovesKeepEofAndBof)
+{
+    makeSettings(dir.path());
+    TTable t;
+    t.SetDatabaseName("QJVCLAIMSDB");
+    t.SetTableName("INIData");
+    t.SetFilter("group = 'RoofType2' OR \"Item\" = 'EL1'");
+    t.SetFiltered(true);
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 3);
+    EXPECT_TRUE(t.Bof());
+    t.Last();
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(t.FieldByName("Item").AsString(), "B");
+    t.Prior();
+    EXPECT_FALSE(t.Eof());
+    EXPECT_EQ(t.FieldByName("Item").AsString(), "A");
+
+    t.SetFilter("Item = 'nothing'");
+    EXPECT_EQ(t.RecordCount(), 0);
+    EXPECT_TRUE(t.Eof() && t.Bof());
+    EXPECT_TRUE(t.FieldByName("Item").IsNull());
+    t.SetFiltered(false);
+    EXPECT_EQ(t.RecordCount(), 4);
+    t.SetFilter("Group = 'Est'");
+    t.SetFiltered(true);
+    EXPECT_THROW(t.SetFilter("Item ="), EDatabaseError);
+    EXPECT_EQ(t.Filter(), "Group = 'Est'");   // the old filter still holds
+    EXPECT_EQ(t.RecordCount(), 2);
+}
+
+TEST_F(TableTest, EditAppendDeleteReachTheFileAtOnce)
+{
+    const std::string path = makeSettings(dir.path());
+    TTable t;
+    t.SetDatabaseName("QJVCLAIMSDB");
+    t.SetTableName("INIData.db");
+    t.Open();
+    ASSERT_TRUE(t.FindKey({"RoofType2", "A"}));
+    EXPECT_THROW(t.FieldByName("Data").SetAsString("x"), EDatabaseError);   // browse state
+    t.Edit();
+    EXPECT_EQ(t.State(), TDataSetState::dsEdit);
+    t.FieldByName("Data").SetAsInteger(7);
+    t.Post();
+    EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(t.FieldByName("Item").AsString(), "A");   // still on the row
+    {
+        paradox::Table disk(path);
+        EXPECT_EQ(disk.row(2).at(2).text(), "7");
+    }
+
+    t.Append();
+    t.FieldByName("Group").SetAsString("Est");
+    t.FieldByName("Item").SetAsString("EL0");
+    t.FieldByName("Data").SetAsString("5");
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Item").AsString(), "EL0");   // on the new row, in key order
+    EXPECT_EQ(t.RecNo(), 1);
+    EXPECT_EQ(paradox::Table(path).rowCount(), 5u);
+
+    // A second row with the same key is refused and the insert stays open.
+    t.Insert();
+    t.FieldByName("Group").SetAsString("Est");
+    t.FieldByName("Item").SetAsString("EL0");
+    EXPECT_EQ(codeOf([&] { t.Post(); }), EngineError::KeyViolation);
+    EXPECT_EQ(t.State(), TDataSetState::dsInsert);
+    t.Cancel();
+    EXPECT_EQ(t.FieldByName("Item").AsString(), "EL0");
+
+    ASSERT_TRUE(t.FindKey({"Est", "EL1"}));
+    t.Delete();
+    EXPECT_EQ(t.FieldByName("Item").AsString(), "EM1");   // the row that followed
+    EXPECT_EQ(paradox::Table(path).rowCount(), 4u);
+
+    // Moving away from an edit posts it; Close discards an unposted one.
+    t.Edit();
+    t.FieldByName("Data").SetAsString("moved");
+    t.Next();
+    ASSERT_TRUE(t.FindKey({"Est", "EM1"}));
+    EXPECT_EQ(t.FieldByName("Data").AsString(), "moved");
+    t.Edit();
+    t.FieldByName("Data").SetAsString("dropped");
+    t.Close();
+    t.Open();
+    ASSERT_TRUE(t.FindKey({"Est", "EM1"}));
+    EXPECT_EQ(t.FieldByName("Data").AsString(), "moved");
+}
+
+TEST_F(TableTest, AutoIncrementBlobsAndTypedValues)
+{
+    makeNotes(dir.path());
+    TTable t;
+    t.SetDatabaseName("QJVCLAIMSDB");
+    t.SetTableName("notes.db");
+    t.Open();
+    EXPECT_TRUE(t.IsEmpty());
+    t.Edit();   // an empty table goes into insert
+    EXPECT_EQ(t.State(), TDataSetState::dsInsert);
+    EXPECT_FALSE(t.FieldByName("UniqueTransaction").CanModify());
+    EXPECT_TRUE(t.FieldByName("Name").CanModify());
+    EXPECT_THROW(t.FieldByName("UniqueTransaction").SetAsInteger(5), EDatabaseError);
+    t.FieldByName("Name").SetAsString("first");
+    t.FieldByName("Amount").SetAsFloat(12.5);
+    t.FieldByName("Done").SetAsBoolean(true);
+    std::istringstream memo(std::string(3000, 'm'));
+    t.FieldByName("Note").LoadFromStream(memo);
+    t.Post();
+    EXPECT_EQ(t.FieldByName("UniqueTransaction").AsInteger(), 1);
+
+    t.Append();
+    t.FieldByName("Name").SetAsString("second");
+    t.Post();
+    EXPECT_EQ(t.FieldByName("UniqueTransaction").AsInteger(), 2);
+    EXPECT_TRUE(t.FieldByName("Note").IsNull());
+    EXPECT_FALSE(t.FieldByName("Done").AsBoolean());
+
+    // Changing another field keeps the memo as it was.
+    ASSERT_TRUE(t.FindKey({1}));
+    t.Edit();
+    t.FieldByName("Name").SetAsString("renamed");
+    t.Post();
+    t.Close();
+    t.Open();
+    ASSERT_TRUE(t.FindKey({1}));
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "renamed");
+    EXPECT_DOUBLE_EQ(t.FieldByName("Amount").AsCurrency(), 12.5);
+    EXPECT_TRUE(t.FieldByName("Done").AsBoolean());
+    std::ostringstream out;
+    t.FieldByName("Note").SaveToStream(out);
+    EXPECT_EQ(out.str(), std::string(3000, 'm'));
+
+    const TBookmark first = t.GetBookmark();
+    t.Last();
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "second");
+    t.GotoBookmark(first);
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "renamed");
+    t.Delete();
+    EXPECT_FALSE(t.BookmarkValid(first));
+    EXPECT_THROW(t.GotoBookmark(first), EDatabaseError);
+}
+
+TEST_F(TableTest, ReadOnlyAndExclusiveRefuseOthers)
+{
+    makeSettings(dir.path());
+    TTable ro;
+    ro.SetDatabaseName("QJVCLAIMSDB");
+    ro.SetTableName("INIData.db");
+    ro.SetReadOnly(true);
+    ro.Open();
+    EXPECT_FALSE(ro.CanModify());
+    EXPECT_FALSE(ro.FieldByName("Data").CanModify());
+    EXPECT_THROW(ro.Edit(), EDatabaseError);
+    EXPECT_THROW(ro.Append(), EDatabaseError);
+    EXPECT_THROW(ro.Delete(), EDatabaseError);
+
+    TTable a, b;
+    for (TTable *t : {&a, &b}) {
+        t->SetDatabaseName("QJVCLAIMSDB");
+        t->SetTableName("INIData.db");
+        t->SetExclusive(true);
+    }
+    a.Open();
+    EXPECT_EQ(codeOf([&] { b.Open(); }), EngineError::TableInUse);
+    a.Edit();
+    a.FieldByName("Data").SetAsString("mine");
+    a.Post();   // through the writer it holds
+    a.Close();
+    b.Open();
+    EXPECT_EQ(b.FieldByName("Data").AsString(), "mine");
+}
+
+TEST_F(TableTest, InternationalOrderFindsKeysWithoutRegardToCase)
+{
+    paradox::TableSpec spec = paradox::TableSpec().field("Name", PF::Alpha, 20).field("Phone", PF::Alpha, 20).key(1);
+    spec.sortOrder = "ANSIINTL";
+    paradox::TableWriter::create((dir.path() / "Phone.db").string(), spec,
+                                 {texts({"smith", "1"}), texts({"Adams", "2"}), texts({"Brown", "3"})});
+    TTable t;
+    t.SetDatabaseName("QJVCLAIMSDB");
+    t.SetTableName("phone");
+    t.Open();
+    EXPECT_EQ(column(t, "Name"), (std::vector<std::string>{"Adams", "Brown", "smith"}));
+    ASSERT_TRUE(t.FindKey({"SMITH"}));
+    EXPECT_EQ(t.FieldByName("Phone").AsString(), "1");
+    t.SetRange({"b"}, {"SMITH"});
+    EXPECT_EQ(column(t, "Name"), (std::vector<std::string>{"Brown", "smith"}));
+}
+
+TEST_F(TableTest, IndexNameMustNameAnIndex)
+{
+    makeSettings(dir.path());
+    TTable t;
+    t.SetDatabaseName("QJVCLAIMSDB");
+    t.SetTableName("INIData.db");
+    t.Open();
+    EXPECT_TRUE(t.IndexNames().empty());
+    EXPECT_THROW(t.SetIndexName("UserOrder"), EDatabaseError);
+    EXPECT_EQ(t.IndexName(), "");
+    t.SetIndexName("");
+    EXPECT_EQ(t.RecordCount(), 4);
+}
+
+TEST_F(TableTest, SecondEditOfARowIsRefusedUntilTheFirstEnds)
+{
+    makeSettings(dir.path());
+    TTable a, b;
+    for (TTable *t : {&a, &b}) {
+        t->SetDatabaseName("QJVCLAIMSDB");
+        t->SetTableName("INIData.db");
+        t->Open();
+        ASSERT_TRUE(t->FindKey({"RoofType2", "A"}));
+    }
+    a.Edit();
+    EXPECT_EQ(codeOf([&] { b.Edit(); }), EngineError::RecordLocked);
+    EXPECT_EQ(b.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(codeOf([&] { b.Delete(); }), EngineError::RecordLocked);
+    // Another row is free.
+    ASSERT_TRUE(b.FindKey({"RoofType2", "B"}));
+    b.Edit();
+    b.Cancel();
+    ASSERT_TRUE(b.FindKey({"RoofType2", "A"}));
+    a.FieldByName("Data").SetAsString("a");
+    a.Post();
+    b.Edit();   // free again, and sees a's change
+    EXPECT_EQ(b.FieldByName("Data").AsString(), "a");
+    b.Cancel();
+}
+
+TEST_F(TableTest, RowEditedInAnotherProcessIsLocked)
+{
+    makeSettings(dir.path());
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int status = 1;
+        try {
+            TTable t;
+            t.SetDatabaseName("QJVCLAIMSDB");
+            t.SetTableName("INIData.db");
+            t.Open();
+            if (t.FindKey({"RoofType2", "A"})) {
+                t.Edit();
+                status = 0;
+            }
+            char c = char('0' + status);
+            (void)!write(toParent[1], &c, 1);
+            (void)!read(toChild[0], &c, 1);   // hold the edit until told
+        } catch (...) {
+            char c = '9';
+            (void)!write(toParent[1], &c, 1);
+        }
+        _exit(status);
+    }
+    char ready = 0;
+    ASSERT_EQ(read(toParent[0], &ready, 1), 1);
+    ASSERT_EQ(ready, '0');
+    TTable t;
+    t.SetDatabaseName("QJVCLAIMSDB");
+    t.SetTableName("INIData.db");
+    t.Open();
+    ASSERT_TRUE(t.FindKey({"RoofType2", "A"}));
+    EXPECT_EQ(codeOf([&] { t.Edit(); }), EngineError::RecordLocked);
+    const char go = 'x';
+    ASSERT_EQ(write(toChild[1], &go, 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    t.Edit();   // the lock ended with the process
+    EXPECT_EQ(t.State(), TDataSetState::dsEdit);
+}
+
+TEST_F(TableTest, LocalSqlReadsAndWritesTheTablesOfAFolder)
+{
+    const std::string path = makeSettings(dir.path());
+    makeNotes(dir.path());
+    {
+        TTable n;
+        n.SetDatabaseName("QJVCLAIMSDB");
+        n.SetTableName("notes");
+        n.Open();
+        for (const char *name : {"RoofType2", "Est", "Est"}) {
+            n.Append();
+            n.FieldByName("Name").SetAsString(name);
+            n.FieldByName("Amount").SetAsFloat(2.5);
+            n.Post();
+        }
+    }
+    TQuery q(databaseResolver("QJVCLAIMSDB"));
+    q.SQL = {"SELECT i.Item, COUNT(n.UniqueTransaction) AS Cnt FROM INIDATA.DB i",
+             "JOIN :qjvclaimsdb:Notes n ON n.Name = i.\"Group\"",
+             "WHERE i.\"Group\" = :g GROUP BY i.Item ORDER BY i.Item"};
+    q.ParamByName("g").SetAsString("Est");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("Item").AsString(), "EL1");
+    EXPECT_EQ(q.FieldByName("Cnt").AsInteger(), 2);
+
+    TQuery u(databaseResolver(dir.path().string()));
+    u.SQL = {"UPDATE inidata SET Data = :d WHERE \"Group\" = 'RoofType2'"};
+    u.ParamByName("d").SetAsString("9");
+    u.ExecSQL();
+    EXPECT_EQ(u.RowsAffected(), 2);
+    paradox::Table disk(path);
+    EXPECT_EQ(disk.row(2).at(2).text(), "9");
+    EXPECT_EQ(disk.row(3).at(2).text(), "9");
+
+    // A row being edited cannot be written by a statement either.
+    TTable t;
+    t.SetDatabaseName("QJVCLAIMSDB");
+    t.SetTableName("INIData.db");
+    t.Open();
+    ASSERT_TRUE(t.FindKey({"RoofType2", "A"}));
+    t.Edit();
+    u.ParamByName("d").SetAsString("10");
+    EXPECT_EQ(codeOf([&] { u.ExecSQL(); }), EngineError::RecordLocked);
+    t.Cancel();
+
+    TQuery d(databaseResolver("QJVCLAIMSDB"));
+    d.SQL = {"DELETE FROM notes WHERE Name = 'Est'"};
+    d.ExecSQL();
+    EXPECT_EQ(d.RowsAffected(), 2);
+    EXPECT_EQ(paradox::Table((dir.path() / "NOTES.DB").string()).rowCount(), 1u);
+}
+
+TEST_F(TableTest, CaseInsensitiveCompositeSecondaryIndexOrdersFindsAndRanges)
+{
+    const std::string path = (dir.path() / "PEOPLE.DB").string();
+    paradox::TableWriter::create(path,
+                                 paradox::TableSpec().field("Id", PF::Long).field("Last", PF::Alpha, 10).field("First", PF::Alpha, 10).key(1),
+                                 {{Value::integer(1), Value::text("smith"), Value::text("Ann")},
+                                  {Value::integer(2), Value::text("Brown"), Value::text("zed")},
+                                  {Value::integer(3), Value::text("Smith"), Value::text("bob")},
+                                  {Value::integer(4), Value::text("adams"), Value::text("Cy")}});
+    // The index file is a table of its own (index fields, key, hint); its sort order differing
+    // from the table's marks a composite index that ignores case.
+    paradox::TableWriter::create((dir.path() / "ByName.DB").string(), paradox::TableSpec()
+                                                                          .field("Last", PF::Alpha, 10)
+                                                                          .field("First", PF::Alpha, 10)
+                                                                          .field("Id", PF::Long)
+                                                                          .field("Hint", PF::Short));
+    std::string bytes = testsupport::readFile(dir.path() / "ByName.DB");
+    bytes[4] = 6;       // composite secondary index
+    bytes[0x23] = 3;    // two index fields and one more
+    bytes[0x29] ^= 1;   // a sort order other than the table's
+    testsupport::writeFile(dir.path() / "PEOPLE.XG0", bytes);
+    std::filesystem::remove(dir.path() / "ByName.DB");
+
+    TTable t;
+    t.SetDatabaseName("QJVCLAIMSDB");
+    t.SetTableName("people");
+    t.Open();
+    ASSERT_EQ(t.IndexNames().size(), 1u);
+    const std::string index = t.IndexNames()[0];
+    t.SetIndexName(index);
+    // adams, Brown, then smith/Ann before Smith/bob: the first names decide, case ignored.
+    EXPECT_EQ(column(t, "Id"), (std::vector<std::string>{"4", "2", "1", "3"}));
+    ASSERT_TRUE(t.FindKey({"SMITH"}));
+    EXPECT_EQ(t.FieldByName("First").AsString(), "Ann");
+    ASSERT_TRUE(t.FindKey({"SMITH", "BOB"}));
+    EXPECT_EQ(t.FieldByName("Id").AsInteger(), 3);
+    t.SetRange({"b"}, {"c"});
+    EXPECT_EQ(column(t, "Last"), (std::vector<std::string>{"Brown"}));
+    t.SetIndexName("");   // back to the key, the range gone
+    EXPECT_EQ(column(t, "Id"), (std::vector<std::string>{"1", "2", "3", "4"}));
+}
