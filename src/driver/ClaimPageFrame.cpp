@@ -9,8 +9,6 @@
 
 #include <stdexcept>
 
-std::unique_ptr<QImage> ClaimLogo;
-
 namespace {
 
 using report::Justify;

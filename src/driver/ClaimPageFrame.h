@@ -13,13 +13,13 @@
 #include <memory>
 #include <string>
 
+#include "datastore/ClaimGlobals.h"
+
 namespace report {
 class TBaseReport;
 }
 
-// The claim logo attached on the print screen; empty (null) while none is attached. The
-// print screen sets and clears it; headers print it when it is not null.
-extern std::unique_ptr<QImage> ClaimLogo;
+// ClaimLogo (datastore/ClaimGlobals.h): headers print it when it is not null.
 
 // Sets each margin that is not 0, raising one below the device's unprintable border at its
 // edge to that border; then resets the drawing section to the margins. True when no value had
