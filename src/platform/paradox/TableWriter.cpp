@@ -155,15 +155,21 @@ std::vector<SecondaryIndex> secondaryOf(const Table &t)
     return out;
 }
 
-// Secondary indexes for a new table from their descriptions.
-std::vector<SecondaryIndex> secondaryFromSpec(const TableSpec &spec, std::uint8_t tableSortOrder, const std::string &file)
+// Secondary indexes from their descriptions, for a table with these fields and key beside
+// the indexes it has already (`existing`: their names and files are taken).
+std::vector<SecondaryIndex> secondaryFromSpec(const std::vector<Field> &fields, int keyFieldCount,
+                                              const std::vector<IndexSpec> &specs, std::uint8_t tableSortOrder,
+                                              const std::string &file, const std::vector<SecondaryIndex> &existing = {})
 {
     auto bad = [&](const std::string &what) { return Error(Error::Kind::InvalidArgument, file, what); };
     std::vector<SecondaryIndex> out;
-    int composites = 0;
     std::set<std::string> names, exts;
-    for (const IndexSpec &s : spec.secondaryIndexes) {
-        if (spec.keyFieldCount == 0)
+    for (const SecondaryIndex &ix : existing) {
+        names.insert(upperName(ix.name));
+        exts.insert(ix.ext);
+    }
+    for (const IndexSpec &s : specs) {
+        if (keyFieldCount == 0)
             throw bad("secondary indexes need a table with a key");
         if (s.unique)
             throw Error(Error::Kind::Unsupported, file, "unique secondary index \"" + s.name + "\" cannot be created");
@@ -172,12 +178,12 @@ std::vector<SecondaryIndex> secondaryFromSpec(const TableSpec &spec, std::uint8_
         SecondaryIndex ix;
         for (const std::string &name : s.fields) {
             int at = -1;
-            for (std::size_t i = 0; i < spec.fields.size(); ++i)
-                if (::strcasecmp(spec.fields[i].name.c_str(), name.c_str()) == 0)
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                if (::strcasecmp(fields[i].name.c_str(), name.c_str()) == 0)
                     at = int(i);
             if (at < 0)
                 throw bad("secondary index \"" + s.name + "\": no field \"" + name + "\"");
-            if (isBlobType(spec.fields[std::size_t(at)].type))
+            if (isBlobType(fields[std::size_t(at)].type))
                 throw bad("secondary index \"" + s.name + "\": blob field \"" + name + "\" cannot be indexed");
             if (std::find(ix.fields.begin(), ix.fields.end(), at) != ix.fields.end())
                 throw bad("secondary index \"" + s.name + "\" names a field twice");
@@ -186,7 +192,7 @@ std::vector<SecondaryIndex> secondaryFromSpec(const TableSpec &spec, std::uint8_
         if (ix.fields[0] == 0)
             throw bad("secondary index \"" + s.name + "\" cannot start with the first key field");
         ix.caseInsensitive = s.caseInsensitive;
-        const std::string &first = spec.fields[std::size_t(ix.fields[0])].name;
+        const std::string &first = fields[std::size_t(ix.fields[0])].name;
         if (ix.fields.size() == 1 && !s.caseInsensitive && (s.name.empty() || ::strcasecmp(s.name.c_str(), first.c_str()) == 0)) {
             // A single-field, case-sensitive index is named after its field; its files after
             // the field's number.
@@ -196,17 +202,20 @@ std::vector<SecondaryIndex> secondaryFromSpec(const TableSpec &spec, std::uint8_
         } else {
             if (s.name.empty())
                 throw bad("a composite or case-insensitive secondary index needs a name");
-            for (const Field &f : spec.fields)
+            for (const Field &f : fields)
                 if (::strcasecmp(f.name.c_str(), s.name.c_str()) == 0)
                     throw bad("secondary index \"" + s.name + "\" has the name of a field");
-            if (composites > 15)
+            int n = 0;
+            while (n < 16 && exts.count("XG" + hexDigits(n, 1)))
+                ++n;
+            if (n == 16)
                 throw bad("too many composite or case-insensitive secondary indexes");
             ix.name = s.name;
-            ix.ext = "XG" + hexDigits(composites++, 1);
+            ix.ext = "XG" + hexDigits(n, 1);
             ix.fileType = kSecondaryXGInc;
         }
         if (!names.insert(upperName(ix.name)).second || !exts.insert(ix.ext).second)
-            throw bad("secondary index \"" + ix.name + "\" is described twice");
+            throw bad("secondary index \"" + ix.name + "\" is there already");
         ix.sortOrder = indexSortOrder(tableSortOrder, ix.caseInsensitive);
         out.push_back(std::move(ix));
     }
@@ -437,7 +446,7 @@ void TableWriter::create(const std::string &dbPath, const TableSpec &spec, const
     layout.sortOrderName = spec.sortOrder;
     layout.codePage = spec.codePage;
     layout.tableName = upperName(baseOf(dbPath));
-    layout.secondary = secondaryFromSpec(spec, layout.sortOrder, dbPath);
+    layout.secondary = secondaryFromSpec(spec.fields, spec.keyFieldCount, spec.secondaryIndexes, layout.sortOrder, dbPath);
     for (const ValidityCheck &c : spec.checks)
         if (c.field < 0 || c.field >= int(spec.fields.size()) || isBlobType(spec.fields[std::size_t(c.field)].type))
             throw Error(Error::Kind::InvalidArgument, dbPath, "validity check on a field the table lacks or a blob");
@@ -813,11 +822,38 @@ void TableWriter::setValidityChecks(const ValidityChecks &checks)
     rebuild();
 }
 
+void TableWriter::addSecondaryIndex(const IndexSpec &index)
+{
+    Impl &w = *m_impl;
+    Layout layout = layoutOf(*w.table);
+    for (SecondaryIndex &ix : secondaryFromSpec(layout.fields, layout.keyCount, {index}, layout.sortOrder, w.path,
+                                                layout.secondary))
+        layout.secondary.push_back(std::move(ix));
+    rewrite(layout);
+}
+
+void TableWriter::dropSecondaryIndex(const std::string &name)
+{
+    Impl &w = *m_impl;
+    Layout layout = layoutOf(*w.table);
+    const auto it = std::find_if(layout.secondary.begin(), layout.secondary.end(), [&](const SecondaryIndex &ix) {
+        return ::strcasecmp(ix.name.c_str(), name.c_str()) == 0;
+    });
+    if (it == layout.secondary.end())
+        throw Error(Error::Kind::InvalidArgument, w.path, "no index named \"" + name + "\"");
+    layout.secondary.erase(it);
+    rewrite(layout);
+}
+
 void TableWriter::rebuild()
+{
+    rewrite(layoutOf(*m_impl->table));
+}
+
+void TableWriter::rewrite(const Layout &layout)
 {
     Impl &w = *m_impl;
     const Table &old = *w.table;
-    Layout layout = layoutOf(old);
     auto cursor = old.rows(Table::Order::PrimaryKey);
     const ValidityChecks checks = w.checks;
     w.liveBlobBytes = writeTable(w.path, layout, checks, rowsFeed([&](Row &out) { return cursor.next(out); },

@@ -19,6 +19,10 @@
 
 namespace paradox {
 
+namespace detail {
+struct Layout;
+}
+
 // A field of the new structure: `source` is the position of the old field it takes its
 // values from, or -1 for a new field (null in old rows; an autoincrement numbers them 1..N).
 struct FieldChange {
@@ -71,8 +75,15 @@ public:
     void setValidityChecks(const ValidityChecks &checks);
     // Rewrites every file with no change: fresh index and validity files.
     void rebuild();
+    // Adds a secondary index, built from the rows (named and numbered as on create). Throws
+    // Error (InvalidArgument) for a bad description or a name the table has already.
+    void addSecondaryIndex(const IndexSpec &index);
+    // Removes a secondary index (name without regard to case) and its files. Throws Error
+    // (InvalidArgument) when the table has no such index.
+    void dropSecondaryIndex(const std::string &name);
 
 private:
+    void rewrite(const detail::Layout &layout);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

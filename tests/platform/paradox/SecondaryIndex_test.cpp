@@ -451,3 +451,33 @@ TEST(SecondaryIndex, IndexFilesReadThroughPxlib)
         at += std::size_t(count);
     }
 }
+
+TEST(SecondaryIndex, AddAndDropIndexesOnAnExistingTable)
+{
+    ScratchDir dir;
+    const std::string path = (dir / "SHEET.DB").string();
+    TableSpec spec = sheetSpec();
+    spec.secondaryIndexes.clear();
+    std::vector<Row> rows;
+    for (int i = 0; i < 50; ++i)
+        rows.push_back(sheetRow(i, i % 6, i % 2 ? "b" + std::to_string(i) : "B" + std::to_string(i)));
+    TableWriter::create(path, spec, rows);
+    TableWriter w(path);
+    w.addSecondaryIndex({"NameIndex", {"Name"}, true, false});
+    w.addSecondaryIndex({"", {"Date"}, false, false});
+    checkIndex(dir.path(), "SHEET", {"XG0", {2}, {12}, true}, 4);
+    checkIndex(dir.path(), "SHEET", {"X02", {1}, {4}, false}, 4);
+    EXPECT_EQ(kindOf([&] { w.addSecondaryIndex({"nameindex", {"Hours"}, true, false}); }), Error::Kind::InvalidArgument);
+    EXPECT_EQ(kindOf([&] { w.dropSecondaryIndex("nope"); }), Error::Kind::InvalidArgument);
+
+    w.dropSecondaryIndex("nameindex");
+    EXPECT_FALSE(fs::exists(dir / "SHEET.XG0"));
+    EXPECT_FALSE(fs::exists(dir / "SHEET.YG0"));
+    // The freed number is taken again.
+    w.addSecondaryIndex({"MtDate", {"Date", "SecIndex"}, true, false});
+    checkIndex(dir.path(), "SHEET", {"XG0", {1, 5}, {4, 4}, true}, 4);
+    w.insert(sheetRow(1000, 3, "new"));
+    checkIndex(dir.path(), "SHEET", {"XG0", {1, 5}, {4, 4}, true}, 4);
+    checkIndex(dir.path(), "SHEET", {"X02", {1}, {4}, false}, 4);
+    EXPECT_EQ(w.table().rowCount(), 51u);
+}
