@@ -519,17 +519,27 @@ Table::Cursor Table::rowsByIndex(const std::string &indexName) const
             Entry e{{}, seq++, b.block, std::uint16_t(s)};
             for (int c : cols) {
                 const Field &f = t.info.fields[std::size_t(c)];
-                std::string part(reinterpret_cast<const char *>(rec + offsets[std::size_t(c)]), std::size_t(f.size));
-                if (chosen->caseInsensitive && f.type == FieldType::Alpha)
-                    for (char &ch : part)
-                        ch = char(foldCaseByte(static_cast<unsigned char>(ch)));
-                e.key += part;
+                e.key.append(reinterpret_cast<const char *>(rec + offsets[std::size_t(c)]), std::size_t(f.size));
             }
             entries.push_back(std::move(e));
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        const int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
+    // The order the writer gives the index file: the table's sort order, case folded for a
+    // case-insensitive index; ties in key order.
+    std::vector<Field> keyFields;
+    for (int c : cols)
+        keyFields.push_back(t.info.fields[std::size_t(c)]);
+    Collation coll = Collation::Bytes;
+    try {
+        coll = collationFor(t.info.sortOrderName, t.path);
+    } catch (const Error &) {
+        // An order we cannot reproduce: stored bytes.
+    }
+    const int n = int(keyFields.size());
+    const int fold = chosen->caseInsensitive ? n : 0;
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        const int c = compareKeys(keyFields, n, coll, reinterpret_cast<const std::uint8_t *>(a.key.data()),
+                                  reinterpret_cast<const std::uint8_t *>(b.key.data()), fold);
         return c != 0 ? c < 0 : a.seq < b.seq;
     });
     auto c = std::make_unique<Cursor::Impl>();

@@ -481,3 +481,37 @@ TEST(SecondaryIndex, AddAndDropIndexesOnAnExistingTable)
     checkIndex(dir.path(), "SHEET", {"X02", {1}, {4}, false}, 4);
     EXPECT_EQ(w.table().rowCount(), 51u);
 }
+
+TEST(SecondaryIndex, OrderByIndexIsTheOrderOfTheIndexFile)
+{
+    // Under the international sort order too: the reader's order and the written .X agree.
+    for (const char *order : {"ascii", "ANSIINTL"}) {
+        SCOPED_TRACE(order);
+        ScratchDir dir;
+        const std::string path = (dir / "T.DB").string();
+        TableSpec spec = TableSpec().field("Id", FieldType::Long).field("Name", FieldType::Alpha, 8).key(1);
+        spec.sortOrder = order;
+        spec.secondaryIndexes = {{"ByName", {"Name"}, true, false}, {"Name", {"Name"}, false, false}};
+        const char *names[] = {"\xE9t\xE9", "Zoe", "eta", "ETA", "abc", "\xC9tude", "zed", "Abc", ""};
+        std::vector<Row> rows;
+        for (int i = 0; i < 9; ++i)
+            rows.push_back({Value::integer(9 - i), names[i][0] ? Value::text(names[i]) : Value()});
+        TableWriter::create(path, spec, rows);
+        const Table t(path);
+        for (const auto &[index, ext] : {std::pair<std::string, std::string>{"ByName", "XG0"}, {"Name", "X02"}}) {
+            SCOPED_TRACE(index);
+            std::vector<std::string> fromReader, fromFile;
+            auto c = t.rowsByIndex(index);
+            Row r;
+            while (c.next(r))
+                fromReader.push_back(std::to_string(r[0].integer()));
+            for (const auto &rec : readPlain(dir / ("T." + ext)).records) {
+                const std::string id = rec.second.substr(8, 4);
+                const std::uint32_t v = ((std::uint8_t(id[0]) << 24) | (std::uint8_t(id[1]) << 16) | (std::uint8_t(id[2]) << 8)
+                                         | std::uint8_t(id[3])) ^ 0x80000000u;
+                fromFile.push_back(std::to_string(v));
+            }
+            EXPECT_EQ(fromReader, fromFile);
+        }
+    }
+}
