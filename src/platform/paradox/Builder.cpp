@@ -117,7 +117,7 @@ std::vector<std::uint8_t> buildHeader(const Layout &l, bool primaryIndex, int re
     put16(b + off::HeaderSize, std::uint32_t(headerSize));
     b[off::FileType] = primaryIndex ? l.indexFileType
                        : l.dataFileType != 0xFF ? l.dataFileType
-                                                 : (l.keyCount > 0 ? kKeyedDb : kUnkeyedDb);
+                                                 : std::uint8_t(l.keyCount > 0 ? kKeyedDb : kUnkeyedDb);
     b[off::MaxTableSize] = std::uint8_t(l.blockSize / 1024);
     put32(b + off::NumRecords, numRecords);
     put16(b + off::NextBlock, std::uint32_t(fileBlocks));
@@ -293,22 +293,21 @@ struct Builder::Impl {
     // Secondary indexes: where each field starts in a record, and per index the .X records
     // of the rows placed so far (index fields, primary key, hint).
     std::vector<int> fieldOffsets;
-    std::vector<std::vector<std::string>> secondaryRecords;
+    std::vector<std::string> secondaryRecords;   // per index, the records back to back
 
     void collectSecondary(int dataBlock)
     {
         for (std::size_t i = 0; i < layout.secondary.size(); ++i) {
             const SecondaryIndex &ix = layout.secondary[i];
-            std::string rec;
+            std::string &out = secondaryRecords[i];
             for (int f : ix.fields)
-                rec.append(reinterpret_cast<const char *>(record.data()) + fieldOffsets[std::size_t(f)],
+                out.append(reinterpret_cast<const char *>(record.data()) + fieldOffsets[std::size_t(f)],
                            std::size_t(layout.fields[std::size_t(f)].size));
-            rec.append(reinterpret_cast<const char *>(record.data()), std::size_t(keySize));
+            out.append(reinterpret_cast<const char *>(record.data()), std::size_t(keySize));
             // The hint: the data block holding the row, a short in the stored form.
             const std::uint16_t hint = std::uint16_t(dataBlock) ^ 0x8000u;
-            rec.push_back(char(hint >> 8));
-            rec.push_back(char(hint & 0xFF));
-            secondaryRecords[i].push_back(std::move(rec));
+            out.push_back(char(hint >> 8));
+            out.push_back(char(hint & 0xFF));
         }
     }
 
@@ -543,7 +542,7 @@ namespace {
 
 // Writes each secondary index of the rows placed: its .X file is a keyed table of the
 // index records in index order, built like any table with its .Y as the primary index.
-void writeSecondaryFiles(const Layout &t, int keySize, std::vector<std::vector<std::string>> &records,
+void writeSecondaryFiles(const Layout &t, int keySize, std::vector<std::string> &records,
                          const std::string &report)
 {
     for (std::size_t i = 0; i < t.secondary.size(); ++i) {
@@ -581,16 +580,46 @@ void writeSecondaryFiles(const Layout &t, int keySize, std::vector<std::vector<s
         xl.indexFieldNumber = composite ? 0 : std::uint8_t(ix.fields[0] + 1);
         xl.foldCount = ix.caseInsensitive ? int(ix.fields.size()) : 0;
         const Collation coll = collationFor(xl.sortOrderName, report);
-        std::vector<std::string> &recs = records[i];
-        std::stable_sort(recs.begin(), recs.end(), [&](const std::string &a, const std::string &b) {
-            return compareKeys(xl.fields, xl.keyCount, coll, reinterpret_cast<const std::uint8_t *>(a.data()),
-                               reinterpret_cast<const std::uint8_t *>(b.data()), xl.foldCount) < 0;
-        });
+        std::string &recs = records[i];
+        int recSize = 2;
+        for (int k = 0; k < xl.keyCount; ++k)
+            recSize += xl.fields[std::size_t(k)].size;
+        const std::size_t count = recs.size() / std::size_t(recSize);
+        const auto *base = reinterpret_cast<const std::uint8_t *>(recs.data());
+        std::vector<std::uint32_t> order(count);
+        for (std::size_t k = 0; k < count; ++k)
+            order[k] = std::uint32_t(k);
+        if (coll == Collation::Bytes) {
+            // Byte order: one comparable key per record (case folded where the index ignores
+            // case) sorts with plain byte comparisons.
+            const std::size_t keyLen = std::size_t(recSize - 2);
+            std::string keys(recs.size() - count * 2, '\0');
+            auto *kp = reinterpret_cast<std::uint8_t *>(keys.data());
+            for (std::size_t k = 0; k < count; ++k) {
+                std::memcpy(kp + k * keyLen, base + k * std::size_t(recSize), keyLen);
+                int pos = 0;
+                for (int f = 0; f < xl.foldCount; ++f) {
+                    const Field &field = xl.fields[std::size_t(f)];
+                    if (field.type == FieldType::Alpha)
+                        for (int c = 0; c < field.size; ++c)
+                            kp[k * keyLen + std::size_t(pos + c)] = foldCaseByte(kp[k * keyLen + std::size_t(pos + c)]);
+                    pos += field.size;
+                }
+            }
+            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return std::memcmp(kp + a * keyLen, kp + b * keyLen, keyLen) < 0;
+            });
+        } else {
+            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return compareKeys(xl.fields, xl.keyCount, coll, base + a * std::size_t(recSize),
+                                   base + b * std::size_t(recSize), xl.foldCount) < 0;
+            });
+        }
         Builder xb(xl, ix.xPath, ix.yPath, std::string(), report);
-        for (const std::string &r : recs)
-            xb.appendRecord(reinterpret_cast<const std::uint8_t *>(r.data()));
+        for (const std::uint32_t k : order)
+            xb.appendRecord(base + k * std::size_t(recSize));
         xb.finish();
-        std::vector<std::string>().swap(recs);
+        std::string().swap(recs);
     }
     (void)keySize;
 }
