@@ -466,12 +466,14 @@ std::vector<IndexInfo> Table::secondaryIndexes() const
         n = std::clamp(n, 1, int(h.fields.size()));
         for (int i = 0; i < n; ++i) {
             // By name; a single-field index file names its field "Sec Key", so then by the
-            // field number the header lists (or, for an .Xnn, holds at 0x15).
+            // field number the header lists (or, for an .Xnn, holds at 0x15 or in its name).
             int at = fieldIndex(h.fields[std::size_t(i)].name);
             if (at < 0 && std::size_t(i) < h.fieldNumbers.size())
                 at = h.fieldNumbers[std::size_t(i)] - 1;
             if ((at < 0 || at >= int(t.info.fields.size())) && !composite && i == 0)
                 at = h.indexFieldNumber - 1;
+            if ((at < 0 || at >= int(t.info.fields.size())) && !composite && i == 0)
+                at = std::stoi(ext.substr(1), nullptr, 16) - 1;   // .Xnn: nn is the field number
             if (at < 0 || at >= int(t.info.fields.size()))
                 throw Error(Error::Kind::Corrupt, x, "index field \"" + h.fields[std::size_t(i)].name
                                                           + "\" is not a field of the table");
