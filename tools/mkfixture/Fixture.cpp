@@ -68,7 +68,9 @@ bool fits(const paradox::Field &f, const paradox::Value &v)
 paradox::Row makeRow(const paradox::TableSpec &spec, const std::string &file, const Record &values)
 {
     paradox::Row row(spec.fields.size());
-    for (const auto &[name, value] : values) {
+    for (const auto &entry : values) {
+        const std::string &name = entry.first;
+        const auto &value = entry.second;
         const auto at = std::find_if(spec.fields.begin(), spec.fields.end(),
                                      [&](const paradox::Field &f) { return winfs::SameNameNoCase(f.name, name); });
         if (at == spec.fields.end())
