@@ -1,5 +1,7 @@
 #include "Fixture.h"
 
+#include "sketch/QKDrawSurface.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -156,12 +158,40 @@ std::string pictureBytes(const QColor &colour, const char *format)
     return bytes.toStdString();
 }
 
-// A sketch of one room, in the sketch text format.
+// A kitchen plan with one object of every kind, in the sketch text format: the room, a column,
+// a label, a plain wall line and a dimension line.
 std::string sketchText()
 {
-    return "[Canvas]\r\nVirtualSize=960\r\nUnitsPerDOT=24\r\nShowGrid=1\r\n\r\n"
-           "[0]\r\nObjType=1\r\nLeft=96\r\nTop=96\r\nRight=336\r\nBottom=288\r\n\r\n"
-           "[1]\r\nObjType=-1\r\n\r\n";
+    sketch::TQKDrawSurface surface;
+    surface.SetVirtualSize(960);
+    surface.SetUnitsPerDOT(24);
+    surface.SetShowGrid(true);
+
+    auto room = std::make_unique<sketch::TQKDrawRectObject>();
+    room->SetPoints(96, 96, 336, 288);
+    room->BrushStyle = sketch::TBrushStyle::bsClear;
+    surface.AddObject(std::move(room));
+
+    auto column = std::make_unique<sketch::TQKDrawEllipseObject>();
+    column->SetPoints(200, 180, 224, 204);
+    surface.AddObject(std::move(column));
+
+    auto label = std::make_unique<sketch::TQKDrawTextObject>();
+    label->SetPoints(120, 120, 120, 120);
+    label->Text = "Kitchen";
+    surface.AddObject(std::move(label));
+
+    auto wall = std::make_unique<sketch::TQKDrawDimLineObject>();
+    wall->SetPoints(96, 320, 336, 320);
+    wall->LineMode = 0;
+    surface.AddObject(std::move(wall));
+
+    auto dimension = std::make_unique<sketch::TQKDrawDimLineObject>();
+    dimension->SetPoints(96, 72, 336, 72);
+    dimension->LineMode = 2;
+    surface.AddObject(std::move(dimension));
+
+    return surface.SaveToText();
 }
 
 }  // namespace
