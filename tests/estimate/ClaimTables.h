@@ -11,6 +11,9 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 
+#include "TestSupport.h"
+
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,7 +30,15 @@ public:
         fixture::ClaimDescription c = Claim;
         c.claim.emplace_back("ClaimDir", fixture::text("C1"));
         c.claim.emplace_back("ClaimSubDir", fixture::text("S1"));
+        // Only the tables with rows are written here; the empty ones come from one template.
+        c.onlyTablesWithRows = true;
         fixture::writeClaimFolder(folder, c);
+        for (const auto& f : std::filesystem::directory_iterator(EmptyClaimFolder())) {
+            const bool left = std::find(c.leaveOut.begin(), c.leaveOut.end(),
+                                        f.path().stem().string() + ".db") != c.leaveOut.end();
+            if (!left && !std::filesystem::exists(folder / f.path().filename()))
+                std::filesystem::copy_file(f.path(), folder / f.path().filename());
+        }
         db::Session().AddStandardAlias("QJVCLAIMSDB", Root.string());
         ClearAliasPathCache();
         claims.SetDatabaseName(folder.string());
@@ -40,6 +51,19 @@ public:
         ClaimsTable = &claims;
         EstimateTable = &estimates;
     }
+    // Every claim table without rows, written once per run.
+    static const std::filesystem::path& EmptyClaimFolder()
+    {
+        static const testsupport::ScratchDir dir;
+        static const std::filesystem::path folder = [] {
+            fixture::ClaimDescription empty;
+            fixture::writeClaimFolder(dir / "empty", empty);
+            std::filesystem::remove(dir / "empty" / "Claims.db");
+            return dir / "empty";
+        }();
+        return folder;
+    }
+
     ~MountedClaim()
     {
         EstimateTotals = nullptr;
