@@ -272,4 +272,92 @@ TEST(RecalcTest, ClaimsRowKeepsAnALEEstimateOut)
     EXPECT_NEAR(claim.claims.FieldByName("Building_RCV").AsFloat(), 5, kCent);
 }
 
+// Lines with mold parts at odd cents, overhead and profit on the depreciation split, privilege
+// tax, sales tax by rate, a variable add-on (counted in the mold part too) and a fixed add-on
+// outside the mold part.
+fixture::ClaimDescription moldClaim()
+{
+    fixture::EstimateDescription e;
+    e.values = {{"UniqueTransaction", integer(1)}, {"Description", text("Dwelling")},
+                {"EstimateType", integer(2)},      {"OrigEstType", integer(2)},
+                {"IsOPVariable", logical(true)},   {"OPBasis", integer(2)},
+                {"ExclOPNRDep", logical(true)},    {"O_Percent", number(10)},
+                {"P_Percent", number(10)},         {"IsOPCumulative", logical(true)},
+                {"APT_PERCENT", number(2.5)},      {"APT_BASIS", number(65)},
+                {"UseRate", logical(true)},        {"SalesTaxRate", number(7.25)},
+                {"IncMat", logical(true)},         {"IncO", logical(true)},
+                {"IncP", logical(true)},           {"IncAddon", logical(true)},
+                {"ExclSTNRDep", logical(true)},    {"MCA_RCV", number(12.5)},
+                {"MCA_ACV", number(12.5)}};
+    fixture::AreaDescription a;
+    a.values = {{"Description", text("Basement")}};
+    for (int i = 0; i < 12; ++i) {
+        Record r = line(i % 4, i % 3, 133.37 + i * 17.29, 41.03 * i, 13.11 * (i % 5), i % 2 == 0);
+        r.insert(r.end(), {{"MMat_RCV", number(i % 3 ? 33.33 + i : 0)},
+                           {"MLab_RCV", number(i % 3 ? 7.77 * i : 0)},
+                           {"MMat_DEP", number(i % 3 ? 3.01 * (i % 5) : 0)},
+                           {"STAmount", number(4.44)},
+                           {"MSTAmount", number(i % 3 ? 1.11 : 0)}});
+        a.lineItems.push_back(r);
+    }
+    e.areas = {a};
+    e.addons = {{{"remprot", logical(false)}, {"IsVariableCost", logical(true)}, {"Percentage", number(3.3)},
+                 {"ApplyTo", integer(4)}, {"IsTaxable", logical(true)}},
+                {{"remprot", logical(false)}, {"IsVariableCost", logical(false)}, {"RCV", number(80.8)},
+                 {"Depreciation", number(8.08)}, {"IsTaxable", logical(true)}, {"IsInMold", logical(false)}}};
+    e.trades = {{{"trade", integer(3)}, {"subtrade", integer(0)}, {"IsExcluded", logical(true)}}};
+    fixture::ClaimDescription c;
+    c.claim = {{"ClaimID", integer(1)}};
+    c.estimates = {e};
+    return c;
+}
+
+TEST(RecalcTest, MoldAndNonMoldAddUpToTheEstimate)
+{
+    testsupport::ScratchDir dir;
+    ui::RecordingDialogs dialogs;
+    MountedClaim claim(dir.path(), moldClaim());
+    claim.BuildTotals();
+    RecalcEstimate();
+    RecalcSubEstimate(1, nullptr);
+    RecalcSubEstimate(2, nullptr);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    const db::Row estimate{db::Variant(1)}, mold{db::Variant(1), db::Variant(1)},
+        nonMold{db::Variant(1), db::Variant(2)};
+    ASSERT_GT(claim.Read("SubEst.db", mold, "RCV"), 0);
+    // The fixed add-on outside the mold part is left out of it; the variable one is counted.
+    EXPECT_GT(claim.Read("SubEst.db", mold, "ADD_RCV"), 0);
+    EXPECT_NEAR(claim.Read("Estimate.db", estimate, "ADD_RCV") - claim.Read("SubEst.db", nonMold, "ADD_RCV"),
+                claim.Read("SubEst.db", mold, "ADD_RCV"), kCent);
+    EXPECT_GE(claim.Read("SubEst.db", nonMold, "ADDN_RCV") + claim.Read("SubEst.db", nonMold, "ADDT_RCV"), 80.8);
+
+    std::vector<std::string> fields = {"RCV", "Recoverable", "NonRecoverable", "ACV",
+                                       "STAmount", "STRDep", "STNRDep", "STACV"};
+    for (const char* g : {"Mat_", "Lab_", "Equip_", "MCA_", "O_", "P_", "ADD_", "ADDT_", "ADDN_", "ST_", "APT_"})
+        for (const char* s : {"RCV", "REC", "NON", "ACV"})
+            fields.push_back(std::string(g) + s);
+    ASSERT_EQ(fields.size(), 52u);
+    for (const std::string& f : fields) {
+        const double whole = claim.Read("Estimate.db", estimate, f);
+        const double parts = claim.Read("SubEst.db", mold, f) + claim.Read("SubEst.db", nonMold, f);
+        EXPECT_EQ(std::llround(whole * 100), std::llround(parts * 100)) << f;
+    }
+
+    // The first non-mold recalculation made its row, without a description.
+    db::TTable sub;
+    sub.SetDatabaseName(claim.folder.string());
+    sub.SetTableName("SubEst.db");
+    sub.Open();
+    ASSERT_TRUE(sub.FindKey(nonMold));
+    EXPECT_EQ(sub.FieldByName("Description").AsString(), "");
+
+    // The mold figures reach the claims row without deductible or limit.
+    claim.claims.Refresh();
+    double gross = 0;
+    for (const char* g : {"MCA_", "", "APT_", "O_", "P_", "ADD_", "ST_"})
+        gross += claim.Read("SubEst.db", mold, std::string(g) + "RCV");
+    EXPECT_NEAR(claim.claims.FieldByName("MBuilding_RCV").AsFloat(), gross, kCent);
+}
+
 }  // namespace
