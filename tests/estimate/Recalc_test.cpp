@@ -360,4 +360,21 @@ TEST(RecalcTest, MoldAndNonMoldAddUpToTheEstimate)
     EXPECT_NEAR(claim.claims.FieldByName("MBuilding_RCV").AsFloat(), gross, kCent);
 }
 
+TEST(RecalcTest, FailedGuardedStepStopsTheChain)
+{
+    testsupport::ScratchDir dir;
+    ui::RecordingDialogs dialogs;
+    fixture::ClaimDescription c = chainClaim();
+    c.leaveOut = {"Trades.db"};
+    MountedClaim claim(dir.path(), c);
+    claim.BuildTotals();
+    EXPECT_THROW(RecalcEstimate(), db::EDatabaseError);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].text.find("RetotalOP"), std::string::npos) << dialogs.messages[0].text;
+    EXPECT_NE(dialogs.messages[0].text.find("Trades.db"), std::string::npos) << dialogs.messages[0].text;
+    claim.estimates.Refresh();
+    EXPECT_NEAR(claim.Read("Estimate.db", {db::Variant(1)}, "ADD_RCV"), 0, kCent);
+    EXPECT_NEAR(claim.Read("Estimate.db", {db::Variant(1)}, "RemovalProtection"), 0, kCent);
+}
+
 }  // namespace
