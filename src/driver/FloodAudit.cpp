@@ -172,6 +172,8 @@ std::string money(double Value) { return report::formatNumber("%m", Value); }
 // Saved tab sets of the item table.
 constexpr int kHeadingTabs = 1;
 constexpr int kBodyTabs = 2;
+// Width of the table's closing line, in dots.
+constexpr int kBoxLineWidth = 2;
 
 }  // namespace
 
@@ -464,8 +466,14 @@ void TFloodAudit::RS_PrintHeader(report::TBaseReport &Report)
 
 void TFloodAudit::RS_PrintFooter(report::TBaseReport &Report)
 {
+    // The item table goes on over the page: close its box here, and keep its tabs from the
+    // footer's.
+    if (m_tableOpen)
+        Report.FinishTabBox(kBoxLineWidth);
+    Report.PushTabs();
     PrintClaimPageFooter(Report, "Page: " + std::to_string(m_auditPageNo),
                          "Flood Estimate Audit-1/" + GetVersionText());
+    Report.PopTabs();
     ++m_auditPageNo;
 }
 
@@ -522,7 +530,7 @@ void TFloodAudit::RS_Print(report::TBaseReport &Report)
         memo.SetText(text);
         Report.PrintMemo(memo, 0, true);
     }
-    Report.FinishTabBox(2);
+    Report.FinishTabBox(kBoxLineWidth);
 
     if (Report.LinesLeft() < 3)
         Report.NewPage();   // the new page's header repeats the column headings
