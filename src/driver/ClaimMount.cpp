@@ -3,6 +3,10 @@
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
 #include "datastore/TableGuards.h"
+#include "driver/Common.h"
+#include "driver/EnclosureTree.h"
+#include "driver/EstimateChain.h"
+#include "platform/db/Table.h"
 #include "platform/db/Session.h"
 #include "platform/fs/Mask.h"
 #include "platform/fs/NoCase.h"
@@ -13,6 +17,8 @@
 #include "platform/zip/Extract.h"
 #include "platform/zip/ZipError.h"
 
+#include <QTreeWidget>
+
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -20,7 +26,20 @@
 
 namespace fs = std::filesystem;
 
+db::TTable* RepairsTable = nullptr;
+db::TTable* ValueTable = nullptr;
+void* GenericBuffer = nullptr;
+
 namespace {
+
+std::string claimsDatabaseFolderFromIni()
+{
+    const std::string folder = ReadClaimsDatabaseFolder(winfs::ProgramFolder() / "QJTLP.ini");
+    if (folder.empty())
+        throw EMountError("No claims database folder is set.\r\nQJTLP.ini in the program folder must name it "
+                          "in section [BDEAlias], key QJVCLAIMSDB.");
+    return folder;
+}
 
 constexpr const char* kAlias = "QJVCLAIMSDB";
 
@@ -131,10 +150,7 @@ void EmptyTemporaryClaimFolder(const fs::path& Folder)
 
 void PrepareClaim(const std::string& ClaimArchiveName, const UpgradeStep& Upgrade)
 {
-    const std::string folder = ReadClaimsDatabaseFolder(winfs::ProgramFolder() / "QJTLP.ini");
-    if (folder.empty())
-        throw EMountError("No claims database folder is set.\r\nQJTLP.ini in the program folder must name it "
-                          "in section [BDEAlias], key QJVCLAIMSDB.");
+    const std::string folder = claimsDatabaseFolderFromIni();
     pointAliasAt(folder);
     setNetworkDirectory(folder);
 
@@ -168,4 +184,86 @@ void PrepareClaim(const std::string& ClaimArchiveName, const UpgradeStep& Upgrad
         throw;
     }
     DatabaseFolderPath = GetAliasPath(kAlias).substr(0, 128);
+}
+
+void OpenClaimTables()
+{
+    CreateTaggedBlockList();
+    GetTagged(GenericBuffer, 8192, "Generic Buffer");
+
+    const std::string databaseFolder = GetAliasPath(kAlias);
+    ClaimsTable = new db::TTable;
+    ClaimsTable->SetDatabaseName(databaseFolder);
+    ClaimsTable->SetTableName("claims.db");
+    ClaimsTable->Open();
+    if (EditTableGuarded(ClaimsTable, kMsgGeneralDatabaseException))
+        RaiseSilentDatabaseError();
+    ClaimsTable->FieldByName("Claimdir").SetAsString(kClaimDir);
+    ClaimsTable->FieldByName("ClaimSubdir").SetAsString(kClaimSubdir);
+
+    const std::string claimFolder = TemporaryClaimFolder(databaseFolder).string();
+    if (winfs::ResolveNoCase(claimFolder, "estimate.db")) {
+        EstimateTable = new db::TTable;
+        EstimateTable->SetDatabaseName(claimFolder);
+        EstimateTable->SetTableName("estimate.db");
+        RepairEstimateChain(claimFolder);
+        EstimateTable->Open();
+        EstimateTable->First();
+    }
+    RepairsTable = new db::TTable;
+    RepairsTable->SetDatabaseName(claimFolder);
+    RepairsTable->SetTableName("repairs.db");
+    ValueTable = new db::TTable;
+    ValueTable->SetDatabaseName(claimFolder);
+    ValueTable->SetTableName("Value.db");
+}
+
+void CloseClaim(QTreeWidget& ODet)
+{
+    try {
+        ClearEnclosureTree(ODet);
+    } catch (...) {
+    }
+    if (EnclosureTree == &ODet)
+        EnclosureTree = nullptr;
+    if (GenericBuffer && TaggedBlockList) {
+        try {
+            FreeTagged(GenericBuffer, 8192, "Generic Buffer");
+        } catch (...) {
+        }
+    }
+    GenericBuffer = nullptr;
+    for (db::TTable** table : {&ClaimsTable, &EstimateTable, &RepairsTable, &ValueTable}) {
+        delete *table;
+        *table = nullptr;
+    }
+    FreeTaggedBlockList();
+    ClaimLogo.reset();
+
+    std::string databaseFolder;
+    try {
+        databaseFolder = GetAliasPath(kAlias);
+    } catch (...) {
+    }
+    if (!databaseFolder.empty())
+        DeleteFilesByMask(TemporaryClaimFolder(databaseFolder) / "*.*");
+}
+
+void MountClaim(const std::string& ClaimArchiveName, const UpgradeStep& Upgrade, QTreeWidget& ODet)
+{
+    const fs::path databaseFolder(db::nativeFolder(claimsDatabaseFolderFromIni()));
+    std::error_code ec;
+    if (!fs::is_directory(databaseFolder, ec))
+        throw EMountError("The claims database folder named in QJTLP.ini does not exist:\r\n"
+                          + text::utf8ToCp1252(databaseFolder.string()));
+    const ClaimsBackup backup(databaseFolder);
+    try {
+        PrepareClaim(ClaimArchiveName, Upgrade);
+        OpenClaimTables();
+        BuildEnclosureTree(ODet);
+    } catch (...) {
+        CloseClaim(ODet);
+        backup.restore();
+        throw;
+    }
 }

@@ -13,6 +13,18 @@
 #include <stdexcept>
 #include <string>
 
+class QTreeWidget;
+namespace db {
+class TTable;
+}
+
+// The claim's tables beside ClaimsTable and EstimateTable (ClaimGlobals.h): named, not opened.
+// GenericBuffer: the 8192-byte scratch block the prints share. Made by OpenClaimTables, freed
+// by CloseClaim; nullptr otherwise.
+extern db::TTable* RepairsTable;
+extern db::TTable* ValueTable;
+extern void* GenericBuffer;
+
 // A mount refused or failed; what() is the message for the user (cp1252).
 class EMountError : public std::runtime_error {
 public:
@@ -43,3 +55,20 @@ void EmptyTemporaryClaimFolder(const std::filesystem::path& Folder);
 // db::EDatabaseError with an empty message; whatever Upgrade throws passes through. In each
 // case the database folder's claims table and the temporary folder are as described above.
 void PrepareClaim(const std::string& ClaimArchiveName, const UpgradeStep& Upgrade);
+
+// Makes the tagged-block list and GenericBuffer, opens "claims.db" of the database folder as
+// ClaimsTable and leaves its row in edit state with the claim-folder fields set to the
+// temporary folder (never posted), repairs the estimate chain and opens EstimateTable when the
+// claim has "estimate.db", and names RepairsTable and ValueTable. Requires PrepareClaim.
+// Failures throw (a guarded step: silent db::EDatabaseError after its box).
+void OpenClaimTables();
+
+// Frees what the tree's nodes carry and clears it, frees the globals OpenClaimTables made (the
+// claims row's unposted edit is discarded) and the claim logo, and deletes every file of the
+// temporary claim folder. Safe after a partial mount; never throws.
+void CloseClaim(QTreeWidget& ODet);
+
+// PrepareClaim, OpenClaimTables and BuildEnclosureTree into ODet. On failure everything made
+// is freed again, the database folder's "Claims.*" files are put back as they were and the
+// temporary folder is emptied before the failure travels on.
+void MountClaim(const std::string& ClaimArchiveName, const UpgradeStep& Upgrade, QTreeWidget& ODet);

@@ -5,12 +5,17 @@
 
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
+#include "driver/Common.h"
+#include "driver/EnclosureTree.h"
+#include "platform/db/Table.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Session.h"
 #include "platform/fs/NoCase.h"
 #include "platform/fs/ProgramFolder.h"
 #include "platform/ui/RecordingDialogs.h"
 #include "platform/zip/Write.h"
+
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +143,73 @@ TEST_F(Mount, AnythingLeftInTheTemporaryFolderStopsTheMount)
     }
     EXPECT_EQ(claimFolderFiles(), std::set<std::string>{"stuck"});
     EXPECT_EQ(readFile(*winfs::ResolveNoCase(databaseFolder, "claims.db")), claimsBefore);
+}
+
+TEST_F(Mount, MountsOpensBuildsTheTreeAndClosesAgain)
+{
+    QTreeWidget odet;
+    MountClaim(archive.string(), {}, odet);
+    ASSERT_NE(ClaimsTable, nullptr);
+    EXPECT_EQ(ClaimsTable->State(), db::TDataSetState::dsEdit);
+    EXPECT_EQ(GetClaimFolder(), databaseFolder.string() + "/claim.qje/claim.qjv");
+    ASSERT_NE(EstimateTable, nullptr);
+    EXPECT_TRUE(EstimateTable->Active());
+    ASSERT_NE(RepairsTable, nullptr);
+    EXPECT_FALSE(RepairsTable->Active());
+    ASSERT_NE(ValueTable, nullptr);
+    EXPECT_NE(GenericBuffer, nullptr);
+    EXPECT_EQ(EnclosureTree, &odet);
+    ASSERT_EQ(odet.topLevelItemCount(), 1);
+    EXPECT_EQ(odet.topLevelItem(0)->childCount(), 12);   // CLAIM DATA and eleven enclosures
+
+    CloseClaim(odet);
+    EXPECT_EQ(ClaimsTable, nullptr);
+    EXPECT_EQ(EstimateTable, nullptr);
+    EXPECT_EQ(GenericBuffer, nullptr);
+    EXPECT_EQ(TaggedBlockList, nullptr);
+    EXPECT_EQ(EnclosureTree, nullptr);
+    EXPECT_EQ(odet.topLevelItemCount(), 0);
+    EXPECT_TRUE(claimFolderEmpty());
+    // The claims table stays the claim's own copy; the edit of its folder fields is never posted.
+    db::TTable claims;
+    claims.SetDatabaseName(databaseFolder.string());
+    claims.SetTableName("claims.db");
+    claims.Open();
+    EXPECT_EQ(claims.FieldByName("ClaimNumber").AsString(), "CL-2024-0117");
+    EXPECT_EQ(claims.FieldByName("Claimdir").AsString(), "");
+}
+
+TEST_F(Mount, AClaimWithoutEstimatesHasNoEstimateTable)
+{
+    fixture::ClaimDescription claim = fixture::demoClaim();
+    claim.leaveOut = {"Estimate.db"};
+    fixture::writeClaimArchive(archive, claim);
+    // The templates would otherwise add an empty one.
+    for (const auto& e : fs::directory_iterator(*winfs::ResolveNoCase(databaseFolder, "EMPTY")))
+        if (winfs::SameNameNoCase(e.path().stem().string(), "Estimate"))
+            fs::remove(e.path());
+    QTreeWidget odet;
+    MountClaim(archive.string(), {}, odet);
+    EXPECT_EQ(EstimateTable, nullptr);
+    EXPECT_TRUE(IsNotContentsEstimate());
+    CloseClaim(odet);
+    EXPECT_TRUE(claimFolderEmpty());
+}
+
+TEST_F(Mount, AFailureWhileOpeningPutsTheClaimsTableBack)
+{
+    QTreeWidget odet;
+    // An estimate table the engine cannot read: the chain repair's open fails after its box.
+    auto spoil = [](const std::string& folder, bool) {
+        testsupport::writeFile(*winfs::ResolveNoCase(folder, "Estimate.db"), "not a table");
+    };
+    EXPECT_THROW(MountClaim(archive.string(), spoil, odet), db::EDatabaseError);
+    EXPECT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(readFile(*winfs::ResolveNoCase(databaseFolder, "claims.db")), claimsBefore);
+    EXPECT_TRUE(claimFolderEmpty());
+    EXPECT_EQ(ClaimsTable, nullptr);
+    EXPECT_EQ(TaggedBlockList, nullptr);
+    EXPECT_EQ(odet.topLevelItemCount(), 0);
 }
 
 }  // namespace
