@@ -1,0 +1,121 @@
+#include "driver/QUEPrint.h"
+
+#include "platform/db/Field.h"
+#include "platform/ini/IniFiles.h"
+
+#include <QByteArray>
+
+#include <array>
+
+TForm_QUEPrint::TForm_QUEPrint(QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Printing..."));
+}
+
+TForm_QUEPrint::~TForm_QUEPrint() = default;
+
+void TForm_QUEPrint::SaveOptions(db::TField&) {}
+void TForm_QUEPrint::LoadOptions(db::TField&) {}
+void TForm_QUEPrint::BeginItem() {}
+void TForm_QUEPrint::EndItem() {}
+void TForm_QUEPrint::PrintBody(report::TBaseReport&) {}
+void TForm_QUEPrint::PrintFooter(report::TBaseReport&) {}
+void TForm_QUEPrint::PrintHeader(report::TBaseReport&) {}
+void TForm_QUEPrint::NewPage(report::TBaseReport&) {}
+
+namespace {
+
+using C = PrintFormConstruction;
+using S = PrintFormSetup;
+
+constexpr std::array<PrintFormEntry, 24> kPrintForms{{
+    {1, "TForm_NoteBookPrint", C::Plain, S::None},
+    {2, "TForm_DiagramPrint", C::Plain, S::None},
+    {3, "TForm_LossControlPrint", C::Plain, S::None},
+    {4, "TForm_PhotosPrint", C::Plain, S::None},
+    {5, "TForm_FormsPrint", C::Plain, S::None},
+    {6, "TForm_ReportPrint", C::Plain, S::None},
+    {7, "TForm_EstimatePrint", C::Create, S::SetupOptions},
+    {8, "TForm_EstimatePrint", C::Create, S::SetupOptions},
+    {9, "TForm_EstimatePrint", C::Create, S::SetupOptions},
+    {10, "TForm_ALEPrint", C::Plain, S::None},
+    {11, "TForm_ValPrint", C::Plain, S::None},
+    {12, "TForm_ActLogPrint", C::Plain, S::None},
+    {13, "TForm_InvoicePrint", C::Plain, S::None},
+    {14, "TForm_SOLPrint", C::Plain, S::None},
+    {15, "TForm_ContWrkOrdPrint", C::CreateForPrint, S::SetupEstimate},
+    {16, "TForm_ContMatListPrint", C::CreateForPrint, S::SetupEstimate},
+    {17, "TForm_ScanDocPrint", C::Plain, S::None},
+    {21, "TForm_PDFPrint", C::Plain, S::None},
+    {22, "TForm_ContEstPrint", C::Create, S::SetupOptions},
+    {23, "TForm_ContEstPrint", C::Create, S::SetupOptions},
+    {24, "TForm_ContEstPrint", C::Create, S::SetupOptions},
+    {25, "TForm_ContWastePrint", C::Create, S::SetupOptions},
+    {26, "TForm_ContWastePrint", C::Create, S::SetupOptions},
+    {27, "TForm_ContWastePrint", C::Create, S::SetupOptions},
+}};
+
+// The form of a class whose print is not built yet: the empty base under the class's name.
+std::unique_ptr<TForm_QUEPrint> makeStandIn(const PrintFormEntry& entry)
+{
+    auto form = std::make_unique<TForm_QUEPrint>();
+    form->setObjectName(QString::fromLatin1(entry.FormClass + 1));
+    return form;
+}
+
+}  // namespace
+
+const PrintFormEntry* FindPrintFormEntry(std::int32_t Kind)
+{
+    for (const PrintFormEntry& e : kPrintForms)
+        if (e.Kind == Kind)
+            return &e;
+    return nullptr;
+}
+
+std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
+{
+    if (!Ident)
+        return nullptr;
+    const PrintFormEntry* entry = FindPrintFormEntry(Ident->Kind);
+    if (!entry)
+        return nullptr;
+    // The estimate-style constructors take (SingleArea, Extra); their set-up reads Id, so Id
+    // is stamped first and Kind last.
+    std::unique_ptr<TForm_QUEPrint> form = makeStandIn(*entry);
+    form->Id = Ident->Id;
+    form->Kind = Ident->Kind;
+    return form;
+}
+
+void WriteOptionsBlob(db::TField& Field, const ini::TMemIniFile& Ini)
+{
+    const std::string text = Ini.GetText();
+    Field.SetAsBytes(QByteArray(text.data(), qsizetype(text.size())));
+}
+
+void ReadOptionsBlob(const db::TField& Field, ini::TMemIniFile& Ini)
+{
+    const QByteArray bytes = Field.AsBytes();
+    Ini.SetText(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+void WriteNumberedStrings(ini::TMemIniFile& Ini, const std::string& Section,
+                          const std::string& Prefix, const std::vector<std::string>& Values)
+{
+    for (std::size_t i = 0; i < Values.size(); ++i)
+        Ini.WriteString(Section, Prefix + std::to_string(i), Values[i]);
+}
+
+std::vector<std::string> ReadNumberedStrings(const ini::TMemIniFile& Ini,
+                                             const std::string& Section,
+                                             const std::string& Prefix)
+{
+    std::vector<std::string> values;
+    for (int i = 0;; ++i) {
+        const std::string key = Prefix + std::to_string(i);
+        if (!Ini.ValueExists(Section, key))
+            return values;
+        values.push_back(Ini.ReadString(Section, key, ""));
+    }
+}

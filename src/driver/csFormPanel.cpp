@@ -1,0 +1,113 @@
+#include "driver/csFormPanel.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <cctype>
+#include <stdexcept>
+
+TcsFormPanel::TcsFormPanel(QWidget* parent) : QFrame(parent)
+{
+    resize(width(), 82);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setGeometry(contentsRect());
+}
+
+TcsFormPanel::~TcsFormPanel()
+{
+    release();
+}
+
+void TcsFormPanel::release()
+{
+    if (!m_form)
+        return;
+    QWidget* old = m_scroll->takeWidget();
+    if (old) {
+        old->hide();
+        // Back where it came from; a form without a parent stays a hidden window.
+        old->setParent(m_formParent, m_formParent ? Qt::Widget : Qt::Window);
+        old->hide();
+    }
+    m_form = nullptr;
+    m_formParent = nullptr;
+}
+
+void TcsFormPanel::ShowForm(QWidget* NewForm)
+{
+    if (NewForm == m_form.data())
+        return;
+    DoBeforeFormChanged();
+    release();
+    if (NewForm) {
+        m_formParent = NewForm->parentWidget();
+        m_form = NewForm;
+        NewForm->setWindowFlags(Qt::Widget);
+        m_scroll->setWidget(NewForm);
+        m_scroll->setGeometry(contentsRect());
+        NewForm->show();
+    }
+    DoAfterFormChanged();
+}
+
+void TcsFormPanel::SetFormName(const std::string& Value)
+{
+    std::string name = Value;
+    if (!name.empty())
+        name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+    if (name == m_formName)
+        return;
+    m_formName = name;
+    ShowForm(nullptr);
+    update();
+}
+
+void TcsFormPanel::SetFormInDLL(bool Value)
+{
+    if (Value)
+        throw std::invalid_argument("Forms in a library are not supported");
+}
+
+void TcsFormPanel::DoAfterFormChanged()
+{
+    if (OnAfterFormChanged)
+        OnAfterFormChanged(this);
+}
+
+void TcsFormPanel::DoBeforeFormChanged()
+{
+    if (OnBeforeFormChanged)
+        OnBeforeFormChanged(this);
+}
+
+QWidget* TcsFormPanel::findNamedForm() const
+{
+    const QString wanted = QStringLiteral("T") + QString::fromLatin1(m_formName.c_str()).toUpper();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != window() && QString::fromLatin1(w->metaObject()->className()).toUpper() == wanted)
+            return w;
+    return nullptr;
+}
+
+void TcsFormPanel::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (m_form || m_lookupQueued || m_formName.empty())
+        return;
+    // Re-parenting while painting is not allowed: the form is shown once the paint is over.
+    m_lookupQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_lookupQueued = false;
+        if (!m_form)
+            ShowForm(findNamedForm());
+    });
+}
+
+void TcsFormPanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    m_scroll->setGeometry(contentsRect());
+}

@@ -1,0 +1,92 @@
+#include "driver/csFormPanel.h"
+
+#include "driver/QUEPrint.h"
+
+#include <QApplication>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+TEST(TcsFormPanel, ShowsOneFormAtATimeAndGivesItBack)
+{
+    QWidget screen;
+    auto* first = new TForm_QUEPrint(&screen);
+    auto* second = new TForm_QUEPrint(&screen);
+    TcsFormPanel panel;
+    panel.resize(300, 200);
+    panel.show();
+    EXPECT_EQ(TcsFormPanel().height(), 82);
+
+    std::vector<std::string> events;
+    panel.OnBeforeFormChanged = [&](TcsFormPanel* p) {
+        EXPECT_EQ(p, &panel);
+        events.push_back("before");
+    };
+    panel.OnAfterFormChanged = [&](TcsFormPanel*) { events.push_back("after"); };
+
+    panel.ShowForm(first);
+    EXPECT_EQ(panel.Form(), first);
+    EXPECT_TRUE(panel.isAncestorOf(first));
+    EXPECT_FALSE(first->isHidden());
+    EXPECT_EQ(events, (std::vector<std::string>{"before", "after"}));
+
+    panel.ShowForm(first);   // already shown: no events
+    EXPECT_EQ(events.size(), 2u);
+
+    panel.ShowForm(second);
+    EXPECT_EQ(panel.Form(), second);
+    EXPECT_TRUE(first->isHidden());
+    EXPECT_EQ(first->parentWidget(), &screen);   // back with its owner, not freed
+    EXPECT_EQ(events.size(), 4u);
+
+    // Fitted to the panel; larger than the panel it scrolls instead of being cut down.
+    panel.resize(400, 250);
+    EXPECT_EQ(second->width(), panel.contentsRect().width());
+    second->setMinimumSize(800, 600);
+    panel.resize(410, 250);
+    QApplication::processEvents();
+    EXPECT_EQ(second->width(), 800);
+
+    panel.ShowForm(nullptr);
+    EXPECT_EQ(panel.Form(), nullptr);
+    EXPECT_TRUE(second->isHidden());
+    EXPECT_EQ(second->parentWidget(), &screen);
+    EXPECT_EQ(events.size(), 6u);
+
+    // The panel going away leaves the shown form to its owner.
+    {
+        TcsFormPanel shortLived;
+        shortLived.ShowForm(first);
+    }
+    EXPECT_EQ(first->parentWidget(), &screen);
+}
+
+TEST(TcsFormPanel, FindsTheNamedFormOnPaint)
+{
+    TcsFormPanel panel;
+    panel.SetFormName("form_quePrint");
+    EXPECT_EQ(panel.FormName(), "Form_quePrint");
+    EXPECT_FALSE(panel.FormInDLL());
+    EXPECT_THROW(panel.SetFormInDLL(true), std::invalid_argument);
+    EXPECT_NO_THROW(panel.SetFormInDLL(false));
+
+    panel.grab();
+    QApplication::processEvents();
+    EXPECT_EQ(panel.Form(), nullptr);   // no such form yet
+
+    TForm_QUEPrint form;   // a top-level form of class TForm_QUEPrint
+    panel.grab();
+    QApplication::processEvents();
+    EXPECT_EQ(panel.Form(), &form);
+
+    // A new name lets the form go at once.
+    panel.SetFormName("Nothing");
+    EXPECT_EQ(panel.Form(), nullptr);
+    EXPECT_EQ(form.parentWidget(), nullptr);
+}
+
+}  // namespace
