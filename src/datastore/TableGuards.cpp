@@ -123,6 +123,27 @@ std::string LoadStr(int Ident)
 
 void RaiseSilentDatabaseError() { throw db::EDatabaseError(""); }
 
+std::unique_ptr<db::TTable> OpenTableOrAbort(const std::string &DatabaseName, const std::string &TableName,
+                                             int Ident, bool ReadOnly)
+{
+    auto table = std::make_unique<db::TTable>();
+    table->SetDatabaseName(DatabaseName);
+    table->SetTableName(TableName);
+    table->SetReadOnly(ReadOnly);
+    if (OpenTableGuarded(table.get(), Ident))
+        RaiseSilentDatabaseError();
+    return table;
+}
+
+void CloseTableQuietly(db::TTable *DataSet) noexcept
+{
+    try {
+        if (DataSet && DataSet->Active())
+            DataSet->Close();
+    } catch (...) {
+    }
+}
+
 bool OpenTableGuarded(db::TTable *DataSet, int Ident)
 {
     if (!DataSet)

@@ -10,6 +10,7 @@
 // without regard to case. UI thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,13 @@ std::string LoadStr(int Ident);
 
 // True without a box when no dataset is given.
 bool OpenTableGuarded(db::TTable *DataSet, int Ident);
+
+// A new table of DatabaseName opened through OpenTableGuarded; a failure (its box shown)
+// raises the silent database error.
+std::unique_ptr<db::TTable> OpenTableOrAbort(const std::string &DatabaseName, const std::string &TableName,
+                                             int Ident, bool ReadOnly = false);
+// Closes an open table and swallows any failure: for clean-up after another failure.
+void CloseTableQuietly(db::TTable *DataSet) noexcept;
 // Only when active and not editing or inserting: Refresh, then Edit. Any database error
 // (a record another user is editing among them) shows the information box
 // "Table In Use On The Network, Try Again later: " and the table name, and leaves no marker.

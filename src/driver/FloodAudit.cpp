@@ -91,20 +91,6 @@ double totalACV(db::TTable &Row)
     return sum;
 }
 
-// Makes the shared interpreter for the audit and frees it afterwards.
-class SharedInterpreter {
-public:
-    SharedInterpreter() : m_previous(forms::Interpreter2) { forms::Interpreter2 = &m_interpreter; }
-    ~SharedInterpreter() { forms::Interpreter2 = m_previous; }
-    SharedInterpreter(const SharedInterpreter &) = delete;
-    SharedInterpreter &operator=(const SharedInterpreter &) = delete;
-    forms::TInterpreter2 &get() { return m_interpreter; }
-
-private:
-    forms::TInterpreter2 m_interpreter;
-    forms::TInterpreter2 *m_previous;
-};
-
 // The mounted estimate table is shared with the print list: whatever ends the audit, it is
 // left unfiltered on its first row.
 class EstimateTableReset {
@@ -265,7 +251,7 @@ void TFloodAudit::readForms()
         forms.SetFilter("UniqueTransaction > 0");
         forms.SetFiltered(true);
         forms.First();
-        SharedInterpreter interpreter;
+        forms::SharedInterpreter interpreter;
         std::vector<std::string> names, values;
         for (; !forms.Eof(); forms.Next()) {
             const std::string description = forms.FieldByName("Description").AsString();

@@ -172,20 +172,6 @@ void removeNoCase(const sfs::path &Folder, std::string_view Name)
     }
 }
 
-// Makes the shared interpreter for the build and frees it afterwards.
-class SharedInterpreter {
-public:
-    SharedInterpreter() : m_previous(forms::Interpreter2) { forms::Interpreter2 = &m_interpreter; }
-    ~SharedInterpreter() { forms::Interpreter2 = m_previous; }
-    SharedInterpreter(const SharedInterpreter &) = delete;
-    SharedInterpreter &operator=(const SharedInterpreter &) = delete;
-    forms::TInterpreter2 &get() { return m_interpreter; }
-
-private:
-    forms::TInterpreter2 m_interpreter;
-    forms::TInterpreter2 *m_previous;
-};
-
 // Applies the key tables to the items of one form at a time.
 class PacketWriter {
 public:
@@ -308,7 +294,7 @@ bool fillPacket(ini::TMemIniFile &Packet, UploadPacketSource &Source, const Foun
                 const UploadClaimValues &Claim)
 {
     ui::WaitCursor wait;
-    SharedInterpreter interpreter;
+    forms::SharedInterpreter interpreter;
     PacketWriter writer(Packet, interpreter.get(), Claim);
 
     const auto writeForm = [&](FormKind Kind, const char *Section,

@@ -56,24 +56,6 @@ Amounts group(db::TTable& t, const std::string& prefix)
             num(t, prefix + "ACV")};
 }
 
-std::unique_ptr<db::TTable> openTable(const std::string& DatabaseName, const char* Name, int Ident)
-{
-    auto t = std::make_unique<db::TTable>();
-    t->SetDatabaseName(DatabaseName);
-    t->SetTableName(Name);
-    guard(OpenTableGuarded(t.get(), Ident));
-    return t;
-}
-
-void quietClose(db::TTable* t) noexcept
-{
-    try {
-        if (t && t->Active())
-            t->Close();
-    } catch (...) {
-    }
-}
-
 std::string estimateFilter(int id, int subEstimateType)
 {
     return "(EstimateID = " + std::to_string(id) + ") and (SubEstimateType = " +
@@ -226,7 +208,7 @@ void RetotalOP(db::TTable* Table, TQJVEstimate* Estimate)
 {
     db::TTable& e = settings();
     db::TTable& t = *Table;
-    auto trades = openTable(t.DatabaseName(), kTradesTable, kMsgRetotalOP);
+    auto trades = OpenTableOrAbort(t.DatabaseName(), kTradesTable, kMsgRetotalOP);
     guard(EditTableGuarded(&t, kMsgRetotalOP));
     set(t, "O_NON", 0);
     set(t, "P_NON", 0);
@@ -252,7 +234,7 @@ void RetotalOP(db::TTable* Table, TQJVEstimate* Estimate)
         set(t, "P_ACV", num(t, "P_RCV") - num(t, "P_REC"));
     }
     guard(PostTableGuarded(&t, kMsgRetotalOP));
-    quietClose(trades.get());
+    CloseTableQuietly(trades.get());
 }
 
 void CalcArizonaTax(db::TTable* Table, int Mode)
@@ -284,7 +266,7 @@ void RetotalAddons(db::TTable* Table, int Mode)
     db::TTable& t = *Table;
     guard(EditTableGuarded(&t, kMsgRetotalAddons));
     const int id = integer(e, "UniqueTransaction");
-    auto addons = openTable(e.DatabaseName(), kAddonsTable, kMsgRetotalAddons);
+    auto addons = OpenTableOrAbort(e.DatabaseName(), kAddonsTable, kMsgRetotalAddons);
     addons->SetFilter("(EstimateID =" + std::to_string(id) + ") and (remprot = False)");
     addons->SetFiltered(true);
 
@@ -340,7 +322,7 @@ void CalcRemovalProtection()
     db::TTable& e = settings();
     guard(EditTableGuarded(&e, kMsgRetotalAddons));
     const int id = integer(e, "UniqueTransaction");
-    auto addons = openTable(e.DatabaseName(), kAddonsTable, kMsgRetotalAddons);
+    auto addons = OpenTableOrAbort(e.DatabaseName(), kAddonsTable, kMsgRetotalAddons);
     addons->SetFilter("(EstimateID =" + std::to_string(id) + ") and (remprot = True)");
     addons->SetFiltered(true);
     double sum = 0;
@@ -498,7 +480,7 @@ void recalcMold(TQJVEstimate* Estimate)
         own = std::make_unique<TQJVEstimate>(*store, kTotalsMold);
         Estimate = own.get();
     }
-    auto sub = openTable(e.DatabaseName(), "subest.db", kMsgGeneralDatabaseException);
+    auto sub = OpenTableOrAbort(e.DatabaseName(), "subest.db", kMsgGeneralDatabaseException);
     sub->SetFilter(estimateFilter(id, 1));
     sub->SetFiltered(true);
     sub->First();
@@ -516,7 +498,7 @@ void recalcNonMold()
 {
     db::TTable& e = settings();
     const int id = integer(e, "UniqueTransaction");
-    auto sub = openTable(e.DatabaseName(), "subest.db", kMsgGeneralDatabaseException);
+    auto sub = OpenTableOrAbort(e.DatabaseName(), "subest.db", kMsgGeneralDatabaseException);
     sub->SetFilter(estimateFilter(id, 2));
     sub->SetFiltered(true);
     sub->First();

@@ -54,21 +54,7 @@ bool hasIndex(const db::TTable& t, const std::string& name)
 std::unique_ptr<db::TTable> openTable(const std::string& DatabaseName, const std::string& Name,
                                       bool ReadOnly = false)
 {
-    auto t = std::make_unique<db::TTable>();
-    t->SetDatabaseName(DatabaseName);
-    t->SetTableName(Name);
-    t->SetReadOnly(ReadOnly);
-    guard(OpenTableGuarded(t.get(), kIdent));
-    return t;
-}
-
-void quietClose(db::TTable* t) noexcept
-{
-    try {
-        if (t && t->Active())
-            t->Close();
-    } catch (...) {
-    }
+    return OpenTableOrAbort(DatabaseName, Name, kIdent, ReadOnly);
 }
 
 void writeAmounts(db::TTable& t, const EstimateRowTotals& r)
@@ -115,8 +101,8 @@ TableTotalsStore::TableTotalsStore(db::TTable* Estimate) : m_estimate(Estimate) 
 TableTotalsStore::~TableTotalsStore()
 {
     CloseWaitPanel();
-    quietClose(m_repairs.get());
-    quietClose(m_areas.get());
+    CloseTableQuietly(m_repairs.get());
+    CloseTableQuietly(m_areas.get());
 }
 
 bool TableTotalsStore::EstimateRow(EstimateRowKey& Row)
@@ -227,8 +213,8 @@ void TableTotalsStore::ForEachRepair(std::int32_t AreaID,
 void TableTotalsStore::EndLoad(bool Failed)
 {
     if (Failed) {
-        quietClose(m_repairs.get());
-        quietClose(m_areas.get());
+        CloseTableQuietly(m_repairs.get());
+        CloseTableQuietly(m_areas.get());
         m_repairs.reset();
         return;
     }

@@ -112,6 +112,21 @@ private:
 // The one shared instance. Whoever creates it also frees it and sets this back to nullptr.
 extern TInterpreter2 *Interpreter2;
 
+// Makes a shared interpreter for one run (the flood audit, an upload packet) and puts the
+// previous one back when it goes.
+class SharedInterpreter {
+public:
+    SharedInterpreter() : m_previous(Interpreter2) { Interpreter2 = &m_interpreter; }
+    ~SharedInterpreter() { Interpreter2 = m_previous; }
+    SharedInterpreter(const SharedInterpreter &) = delete;
+    SharedInterpreter &operator=(const SharedInterpreter &) = delete;
+    TInterpreter2 &get() { return m_interpreter; }
+
+private:
+    TInterpreter2 m_interpreter;
+    TInterpreter2 *m_previous;
+};
+
 // Money text as the interpreter writes it: "$1,234.50", negatives in parentheses, 2 decimals of
 // at most 15 significant digits. Values too large for that print in the general number format.
 std::string FormatCurrency(double Value);
