@@ -43,7 +43,7 @@ PricingDatabaseDescription database(const char *folder, const char *type, const 
         d.priceLists.push_back({l.folder,
                                 {{"Version", number(l.version)}, {"owner", text(std::string(owner) + "-list")},
                                  {"ReadOnly", logical(false)}, {"Name", text(l.name)}},
-                                l.scopes});
+                                l.scopes, {}});
     d.scopes = std::move(scopes);
     return d;
 }
