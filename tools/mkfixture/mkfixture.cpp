@@ -1,0 +1,56 @@
+// Builds test and demo data:
+//   mkfixture dbfolder DIR            a claims database folder
+//   mkfixture demo DIR                DIR/ClaimsDB, DIR/QJTLP.ini and DIR/Demo.QJT
+//   mkfixture claim FILE.QJT [--old]  the demo claim's archive, or an older release's
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "Fixture.h"
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: mkfixture dbfolder DIR\n"
+                         "       mkfixture demo DIR\n"
+                         "       mkfixture claim FILE.QJT [--old]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return usage();
+    const std::string command = argv[1];
+    const std::filesystem::path target = argv[2];
+    bool old = false;
+    for (int i = 3; i < argc; ++i) {
+        if (command == "claim" && !std::strcmp(argv[i], "--old"))
+            old = true;
+        else
+            return usage();
+    }
+    try {
+        if (command == "dbfolder") {
+            fixture::writeDatabaseFolder(target);
+            std::printf("%s\n", target.string().c_str());
+        } else if (command == "demo") {
+            const fixture::DemoPaths p = fixture::writeDemo(target);
+            std::printf("%s\n%s\n%s\n", p.databaseFolder.string().c_str(), p.programIni.string().c_str(),
+                        p.archive.string().c_str());
+        } else if (command == "claim") {
+            fixture::writeClaimArchive(target, old ? fixture::olderClaim() : fixture::demoClaim());
+            std::printf("%s\n", target.string().c_str());
+        } else {
+            return usage();
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "mkfixture: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
