@@ -482,3 +482,45 @@ TEST_F(TableTest, LocalSqlReadsAndWritesTheTablesOfAFolder)
     EXPECT_EQ(d.RowsAffected(), 2);
     EXPECT_EQ(paradox::Table((dir.path() / "NOTES.DB").string()).rowCount(), 1u);
 }
+
+TEST_F(TableTest, CaseInsensitiveCompositeSecondaryIndexOrdersFindsAndRanges)
+{
+    const std::string path = (dir.path() / "PEOPLE.DB").string();
+    paradox::TableWriter::create(path,
+                                 paradox::TableSpec().field("Id", PF::Long).field("Last", PF::Alpha, 10).field("First", PF::Alpha, 10).key(1),
+                                 {{Value::integer(1), Value::text("smith"), Value::text("Ann")},
+                                  {Value::integer(2), Value::text("Brown"), Value::text("zed")},
+                                  {Value::integer(3), Value::text("Smith"), Value::text("bob")},
+                                  {Value::integer(4), Value::text("adams"), Value::text("Cy")}});
+    // The index file is a table of its own (index fields, key, hint); its sort order differing
+    // from the table's marks a composite index that ignores case.
+    paradox::TableWriter::create((dir.path() / "ByName.DB").string(), paradox::TableSpec()
+                                                                          .field("Last", PF::Alpha, 10)
+                                                                          .field("First", PF::Alpha, 10)
+                                                                          .field("Id", PF::Long)
+                                                                          .field("Hint", PF::Short));
+    std::string bytes = testsupport::readFile(dir.path() / "ByName.DB");
+    bytes[4] = 6;       // composite secondary index
+    bytes[0x23] = 3;    // two index fields and one more
+    bytes[0x29] ^= 1;   // a sort order other than the table's
+    testsupport::writeFile(dir.path() / "PEOPLE.XG0", bytes);
+    std::filesystem::remove(dir.path() / "ByName.DB");
+
+    TTable t;
+    t.SetDatabaseName("QJVCLAIMSDB");
+    t.SetTableName("people");
+    t.Open();
+    ASSERT_EQ(t.IndexNames().size(), 1u);
+    const std::string index = t.IndexNames()[0];
+    t.SetIndexName(index);
+    // adams, Brown, then smith/Ann before Smith/bob: the first names decide, case ignored.
+    EXPECT_EQ(column(t, "Id"), (std::vector<std::string>{"4", "2", "1", "3"}));
+    ASSERT_TRUE(t.FindKey({"SMITH"}));
+    EXPECT_EQ(t.FieldByName("First").AsString(), "Ann");
+    ASSERT_TRUE(t.FindKey({"SMITH", "BOB"}));
+    EXPECT_EQ(t.FieldByName("Id").AsInteger(), 3);
+    t.SetRange({"b"}, {"c"});
+    EXPECT_EQ(column(t, "Last"), (std::vector<std::string>{"Brown"}));
+    t.SetIndexName("");   // back to the key, the range gone
+    EXPECT_EQ(column(t, "Id"), (std::vector<std::string>{"1", "2", "3", "4"}));
+}

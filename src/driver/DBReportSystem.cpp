@@ -1,0 +1,295 @@
+#include "driver/DBReportSystem.h"
+
+#include "driver/MTSetupForm.h"
+#include "platform/report/PreviewWidget.h"
+#include "platform/report/ReportStream.h"
+#include "platform/text/Cp1252.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QVBoxLayout>
+
+const char* const kNoPdfRenderer = "PDF output is not available: no PDF renderer is installed.";
+
+namespace {
+
+class PdfRenderer : public TRenderer {
+public:
+    std::string DisplayName() const override { return "Adobe Acrobat (PDF)"; }
+    void Render(const report::Document& doc, const QString& path,
+                const QString& title) const override
+    {
+        report::savePdf(path, doc, title);
+    }
+};
+
+class QtPrinterDevice : public TPrinterDevice {
+public:
+    QtPrinterDevice()
+    {
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (!info.isNull())
+            m_printer.setPrinterName(info.printerName());
+    }
+
+    std::vector<std::string> Printers() const override
+    {
+        std::vector<std::string> names;
+        for (const QString& name : QPrinterInfo::availablePrinterNames())
+            names.push_back(text::fromQString(name));
+        return names;
+    }
+    std::string DeviceName() const override { return text::fromQString(m_printer.printerName()); }
+    std::string PortName() const override
+    {
+        return text::fromQString(QPrinterInfo::printerInfo(m_printer.printerName()).location());
+    }
+    int MaxCopies() const override { return m_printer.supportsMultipleCopies() ? 9999 : 1; }
+    bool PrinterSetup(QWidget* parent) override
+    {
+        QPrintDialog dialog(&m_printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    report::JobSettings JobSettings() const override
+    {
+        return report::printerJobSettings(m_printer);
+    }
+    void Print(const report::Document& doc, const report::PrintOptions& options) override
+    {
+        report::printDocument(doc, m_printer, options);
+    }
+    void PrintToFile(const report::Document& doc, const QString& path,
+                     const QString& title) override
+    {
+        report::savePostScript(path, doc, title);
+    }
+
+private:
+    QPrinter m_printer;
+};
+
+ReportQueueOpener& queueOpener()
+{
+    static ReportQueueOpener opener;
+    return opener;
+}
+
+void showPreview(const report::Document& doc, const std::string& title)
+{
+    QDialog window(QApplication::activeWindow());
+    window.setWindowTitle(text::toQString(title));
+    auto* preview = new report::PreviewWidget(&window);
+    preview->setDocument(doc);
+    (new QVBoxLayout(&window))->addWidget(preview);
+    window.resize(900, 1000);
+    window.exec();
+}
+
+}  // namespace
+
+std::vector<TRenderer*>& RegisteredRenderers()
+{
+    static std::vector<TRenderer*> renderers{&PdfRendererInstance()};
+    return renderers;
+}
+
+TRenderer& PdfRendererInstance()
+{
+    static PdfRenderer renderer;
+    return renderer;
+}
+
+std::unique_ptr<TPrinterDevice> MakeSystemPrinterDevice()
+{
+    return std::make_unique<QtPrinterDevice>();
+}
+
+void SetReportQueueOpener(ReportQueueOpener opener)
+{
+    queueOpener() = std::move(opener);
+}
+
+const ReportQueueOpener& ReportQueueOpenerHook()
+{
+    return queueOpener();
+}
+
+TDBReportSystem::TDBReportSystem() : PreviewHandler(showPreview) {}
+
+TDBReportSystem::~TDBReportSystem()
+{
+    delete m_setupForm;
+}
+
+TPrinterDevice& TDBReportSystem::Printer()
+{
+    if (!m_printer)
+        m_printer = MakeSystemPrinterDevice();
+    return *m_printer;
+}
+
+void TDBReportSystem::SetPrinter(std::unique_ptr<TPrinterDevice> printer)
+{
+    m_printer = std::move(printer);
+}
+
+void TDBReportSystem::RunReport(const std::string& SetupSection, int UserId)
+{
+    m_setupSection = SetupSection;
+    m_userId = UserId;
+    if (DefaultName.empty())
+        DefaultName = "XXXXXXXXXXXXXXXX";
+    ExecuteReport();
+}
+
+int TDBReportSystem::ExecuteReport()
+{
+    ReportDestination = DefaultDest;
+    Aborted = false;
+    m_queueChosen = false;
+    if (SystemSetups & ssAllowSetup) {
+        DoOverrideSetup(SetupMode::Create);
+        try {
+            DoOverrideSetup(SetupMode::Show);
+            DoOverrideSetup(SetupMode::Wait);
+        } catch (...) {
+            DoOverrideSetup(SetupMode::Free);
+            throw;
+        }
+        DoOverrideSetup(SetupMode::Free);
+    }
+    if (Aborted)
+        return 2;
+
+    if (ReportDestination == ReportDest::File && m_queueChosen) {
+        // The queue table is opened here and nowhere else: only a queued job needs it.
+        const ReportQueueOpener& opener = queueOpener();
+        if (!opener) {
+            ui::showError("Must have a valid DataSource.");
+            return 2;
+        }
+        std::unique_ptr<TQueueRow> row = opener();
+        if (!row) {
+            ui::showError("Must have a valid DataSource.");
+            return 2;
+        }
+        if (row->FieldKind(BLOBDataField) != QueueFieldKind::Blob) {
+            row->Cancel();
+            ui::showError("BlobDataField must have a valid BlobField.");
+            return 2;
+        }
+        try {
+            ExecuteToBlob(*row);
+        } catch (...) {
+            row->Cancel();
+            throw;
+        }
+        if (Aborted) {
+            row->Cancel();
+            return 2;
+        }
+        const QDateTime now = QDateTime::currentDateTime();
+        row->SetDate("MTDate", now.date());
+        row->SetTime("MTTime", now.time());
+        row->SetInteger("UserID", m_userId);
+        row->Post();
+        return 1;
+    }
+
+    const report::Document doc = generate();
+    deliver(doc);
+    return 2;
+}
+
+void TDBReportSystem::ExecuteToBlob(TQueueRow& row)
+{
+    Aborted = true;
+    const report::Document doc = generate();
+    row.SetBlob(BLOBDataField, report::writeStream(doc));
+    if (row.FieldKind(JobDataField) == QueueFieldKind::String)
+        row.SetString(JobDataField, text::fromQString(OutputFileName));
+    Aborted = false;
+}
+
+bool TDBReportSystem::UsesFiler() const
+{
+    const bool printerCannotCopy =
+        m_printer && m_printer->MaxCopies() <= 1 && SystemPrinter.Copies > 1;
+    return ReportDestination == ReportDest::Preview || (SystemOptions & soUseFiler) ||
+           printerCannotCopy || (ReportDestination == ReportDest::File && !DoNativeOutput);
+}
+
+void TDBReportSystem::DoOverrideSetup(SetupMode mode)
+{
+    switch (mode) {
+    case SetupMode::Create:
+        delete m_setupForm;
+        m_setupForm = new TMTSetupForm(QApplication::activeWindow(), m_setupSection, m_userId,
+                                       DefaultName, *this);
+        break;
+    case SetupMode::Show:
+        m_setupForm->PreviewSetup = false;
+        Aborted = ExecSetupForm(*m_setupForm) != QDialog::Accepted;
+        m_queueChosen = m_setupForm->QueueChosen;
+        break;
+    case SetupMode::Wait:
+        break;
+    case SetupMode::Free:
+        delete m_setupForm;
+        m_setupForm = nullptr;
+        break;
+    }
+}
+
+int TDBReportSystem::ExecSetupForm(TMTSetupForm& form)
+{
+    return form.exec();
+}
+
+report::Document TDBReportSystem::generate()
+{
+    report::ReportJob job;
+    // Laid out for the selected printer wherever it goes, so the preview shows the print.
+    if (!Printer().Printers().empty())
+        job.settings = Printer().JobSettings();
+    job.OnPrint = OnPrint;
+    job.OnNewPage = OnNewPage;
+    job.OnPrintHeader = OnPrintHeader;
+    job.OnPrintFooter = OnPrintFooter;
+    return job.run();
+}
+
+void TDBReportSystem::deliver(const report::Document& doc)
+{
+    const QString title = text::toQString(TitlePreview);
+    switch (ReportDestination) {
+    case ReportDest::Preview:
+        if (PreviewHandler)
+            PreviewHandler(doc, TitlePreview);
+        break;
+    case ReportDest::Printer: {
+        report::PrintOptions options;
+        options.copies = SystemPrinter.Copies < 1 ? 1 : SystemPrinter.Copies;
+        options.collate = SystemPrinter.Collate;
+        options.duplex = SystemPrinter.Duplex != DuplexMode::Simplex;
+        Printer().Print(doc, options);
+        break;
+    }
+    case ReportDest::File:
+        if (DoNativeOutput)
+            Printer().PrintToFile(doc, OutputFileName, title);
+        else if (RenderObject)
+            RenderObject->Render(doc, OutputFileName, title);
+        else if (OutputFileName.endsWith(".pdf", Qt::CaseInsensitive))
+            // A report stream under a PDF name would pass for a broken PDF.
+            ui::showError(kNoPdfRenderer);
+        else
+            report::saveReportFile(OutputFileName, doc);
+        break;
+    }
+}

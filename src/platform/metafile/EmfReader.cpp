@@ -1,0 +1,809 @@
+#include "platform/metafile/EmfReader.h"
+
+#include "platform/metafile/MetafileCanvas.h"
+#include "platform/report/FontMetrics.h"
+#include "platform/text/Cp1252.h"
+
+#include <QImage>
+#include <QPointF>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace metafile {
+
+namespace {
+
+// Record kinds read here (the EMR_ values of the format).
+enum Emr : std::uint32_t {
+    HEADER = 1, POLYBEZIER = 2, POLYGON = 3, POLYLINE = 4, POLYBEZIERTO = 5, POLYLINETO = 6,
+    POLYPOLYLINE = 7, POLYPOLYGON = 8, SETWINDOWEXTEX = 9, SETWINDOWORGEX = 10, SETVIEWPORTEXTEX = 11,
+    SETVIEWPORTORGEX = 12, EOF_ = 14, SETMAPMODE = 17, SETBKMODE = 18, SETROP2 = 20, SETTEXTALIGN = 22,
+    SETTEXTCOLOR = 24, SETBKCOLOR = 25, MOVETOEX = 27, INTERSECTCLIPRECT = 30, SCALEVIEWPORTEXTEX = 31,
+    SCALEWINDOWEXTEX = 32, SAVEDC = 33, RESTOREDC = 34, SETWORLDTRANSFORM = 35, MODIFYWORLDTRANSFORM = 36,
+    SELECTOBJECT = 37, CREATEPEN = 38, CREATEBRUSHINDIRECT = 39, DELETEOBJECT = 40, ELLIPSE = 42,
+    RECTANGLE = 43, ROUNDRECT = 44, ARC = 45, CHORD = 46, PIE = 47, LINETO = 54, BEGINPATH = 59,
+    ENDPATH = 60, CLOSEFIGURE = 61, FILLPATH = 62, STROKEANDFILLPATH = 63, STROKEPATH = 64, ABORTPATH = 68,
+    EXTSELECTCLIPRGN = 75, BITBLT = 76, STRETCHBLT = 77, STRETCHDIBITS = 81, EXTCREATEFONTINDIRECTW = 82,
+    EXTTEXTOUTA = 83, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86, POLYLINE16 = 87,
+    POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90, POLYPOLYGON16 = 91, EXTCREATEPEN = 95,
+};
+
+constexpr std::uint32_t kSignature = 0x464D4520;   // " EMF"
+constexpr std::uint32_t kMaxObjects = 65536;
+constexpr qint64 kMaxBitmapPixels = 40'000'000;
+
+struct PenObject {
+    std::uint32_t style = 0;
+    double width = 0;   // logical units
+    bool cosmetic = false;
+    ColorRef color = 0;
+};
+struct BrushObject {
+    report::BrushSpec brush;
+};
+struct FontObject {
+    int height = 0;
+    int escapement = 0;
+    int weight = 400;
+    bool italic = false, underline = false, strikeout = false;
+    std::string face;
+};
+using GdiObject = std::variant<std::monostate, PenObject, BrushObject, FontObject>;
+
+struct DcState {
+    int mapMode = 1;
+    QPointF winOrg{0, 0}, vpOrg{0, 0};
+    QPointF winExt{1, 1}, vpExt{1, 1};
+    std::array<double, 6> xf{1, 0, 0, 1, 0, 0};   // eM11 eM12 eM21 eM22 eDx eDy
+    PenObject pen{0, 0, true, 0};
+    report::BrushSpec brush;
+    FontObject font{-16, 0, 400, false, false, false, "Arial"};
+    ColorRef textColor = 0, bkColor = 0xFFFFFF;
+    int bkMode = 2;
+    std::uint32_t textAlign = 0;
+    int rop2 = 13;
+    QPointF pos;   // logical
+    std::optional<report::cmd::Clip> clip;
+};
+
+class Reader {
+public:
+    explicit Reader(const QByteArray &bytes) : m_data(bytes) {}
+
+    EmfPicture read();
+
+private:
+    // Bounds-checked little-endian reads inside the current record.
+    std::uint32_t u32(std::size_t at) const
+    {
+        need(at, 4);
+        const auto *p = reinterpret_cast<const unsigned char *>(m_data.constData()) + m_rec + at;
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    }
+    std::int32_t i32(std::size_t at) const { return std::int32_t(u32(at)); }
+    std::int16_t i16(std::size_t at) const
+    {
+        need(at, 2);
+        const auto *p = reinterpret_cast<const unsigned char *>(m_data.constData()) + m_rec + at;
+        return std::int16_t(std::uint16_t(p[0] | p[1] << 8));
+    }
+    float f32(std::size_t at) const
+    {
+        const std::uint32_t v = u32(at);
+        float f;
+        std::memcpy(&f, &v, 4);
+        return std::isfinite(f) ? f : 0.0f;
+    }
+    void need(std::size_t at, std::size_t n) const
+    {
+        if (at > m_recSize || n > m_recSize - at)
+            fail("is too short for its contents");
+    }
+    [[noreturn]] void fail(const std::string &what) const
+    {
+        throw MetafileError("damaged EMF: record " + std::to_string(m_type) + " at byte " + std::to_string(m_rec) + " "
+                            + what);
+    }
+
+    // Transforms
+    QPointF world(QPointF p) const
+    {
+        const auto &m = m_dc.xf;
+        return {p.x() * m[0] + p.y() * m[2] + m[4], p.x() * m[1] + p.y() * m[3] + m[5]};
+    }
+    QPointF pageScale() const;
+    report::PointIn device(QPointF logical) const
+    {
+        const QPointF w = world(logical);
+        const QPointF s = pageScale();
+        return {(w.x() - m_dc.winOrg.x()) * s.x() + m_dc.vpOrg.x(), (w.y() - m_dc.winOrg.y()) * s.y() + m_dc.vpOrg.y()};
+    }
+    double lengthX(double v) const { return std::abs(v * pageScale().x() * std::hypot(m_dc.xf[0], m_dc.xf[1])); }
+    double lengthY(double v) const { return std::abs(v * pageScale().y() * std::hypot(m_dc.xf[2], m_dc.xf[3])); }
+    QPointF pointL(std::size_t at) const { return {double(i32(at)), double(i32(at + 4))}; }
+
+    // Output
+    void put(report::Command c) { m_out.commands.push_back(std::move(c)); }
+    report::PenSpec penSpec() const;
+    void syncPenBrush();
+    void shape(report::cmd::ShapeKind kind, std::size_t rectAt, std::optional<std::size_t> pointsAt);
+    void poly(report::cmd::PolyKind kind, std::vector<report::PointIn> points);
+    std::vector<QPointF> points(std::size_t countAt, bool sixteen) const;
+    std::vector<QPointF> bezier(const std::vector<QPointF> &pts, QPointF start) const;
+    void text(bool wide);
+    void image(std::size_t destAt, bool destSize, std::size_t sizeAt, std::size_t bmiAt, std::size_t cbBmiAt,
+               std::size_t bitsAt, std::size_t cbBitsAt);
+    void selectObject(std::uint32_t index);
+    void pathPoints(const std::vector<QPointF> &logical, bool startsFigure);
+    void drawPath(bool fill, bool stroke);
+    void record();
+
+    const QByteArray &m_data;
+    std::size_t m_rec = 0, m_recSize = 0;
+    std::uint32_t m_type = 0;
+    DcState m_dc;
+    std::vector<DcState> m_saved;
+    std::vector<GdiObject> m_objects;
+    Metafile m_out;
+    std::optional<report::PenSpec> m_lastPen;
+    std::optional<report::BrushSpec> m_lastBrush;
+    std::optional<report::FontSpec> m_lastFont;
+    std::optional<report::cmd::SetTextBackground> m_lastBk;
+    double m_pxPerMmX = 96 / 25.4, m_pxPerMmY = 96 / 25.4;
+    bool m_inPath = false;
+    std::vector<std::vector<report::PointIn>> m_path;
+};
+
+QPointF Reader::pageScale() const
+{
+    // Units of the fixed map modes in millimetres; y grows upwards in all of them.
+    double mm = 0;
+    switch (m_dc.mapMode) {
+    case 2: mm = 0.1; break;           // low metric
+    case 3: mm = 0.01; break;          // high metric
+    case 4: mm = 0.254; break;         // low English
+    case 5: mm = 0.0254; break;        // high English
+    case 6: mm = 25.4 / 1440; break;   // twips
+    case 7:
+    case 8: {
+        double sx = m_dc.winExt.x() != 0 ? m_dc.vpExt.x() / m_dc.winExt.x() : 1;
+        double sy = m_dc.winExt.y() != 0 ? m_dc.vpExt.y() / m_dc.winExt.y() : 1;
+        if (m_dc.mapMode == 7) {
+            // One scale both ways, the smaller, with each axis's direction kept.
+            const double s = std::min(std::abs(sx), std::abs(sy));
+            sx = std::copysign(s, sx);
+            sy = std::copysign(s, sy);
+        }
+        return {sx, sy};
+    }
+    default: return {1, 1};
+    }
+    return {mm * m_pxPerMmX, -mm * m_pxPerMmY};
+}
+
+report::PenSpec Reader::penSpec() const
+{
+    report::PenSpec p;
+    p.color = toRgb(m_dc.pen.color);
+    const std::uint32_t style = m_dc.pen.style & 0xFF;
+    static const report::PenStyle styles[] = {report::PenStyle::Solid, report::PenStyle::Dash, report::PenStyle::Dot,
+                                              report::PenStyle::DashDot, report::PenStyle::DashDotDot,
+                                              report::PenStyle::Clear};
+    p.style = style < 6 ? styles[style] : report::PenStyle::Solid;
+    p.widthIn = m_dc.pen.cosmetic ? 1 : std::max(1.0, lengthX(m_dc.pen.width));
+    switch (m_dc.rop2) {
+    case 7: p.mode = report::PenMode::Xor; break;
+    case 10: p.mode = report::PenMode::NotXor; break;
+    case 11: p.mode = report::PenMode::Nop; break;
+    default: break;
+    }
+    return p;
+}
+
+void Reader::syncPenBrush()
+{
+    const report::PenSpec pen = penSpec();
+    if (!m_lastPen || !(*m_lastPen == pen)) {
+        m_lastPen = pen;
+        put(report::cmd::SetPen{pen});
+    }
+    if (!m_lastBrush || !(*m_lastBrush == m_dc.brush)) {
+        m_lastBrush = m_dc.brush;
+        put(report::cmd::SetBrush{m_dc.brush});
+    }
+}
+
+void Reader::shape(report::cmd::ShapeKind kind, std::size_t rectAt, std::optional<std::size_t> pointsAt)
+{
+    report::cmd::Shape s;
+    s.kind = kind;
+    s.p1 = device(pointL(rectAt));
+    s.p2 = device(pointL(rectAt + 8));
+    if (kind == report::cmd::ShapeKind::RoundRect)
+        s.p3 = {lengthX(i32(rectAt + 16)), lengthY(i32(rectAt + 20))};
+    if (pointsAt) {
+        s.p3 = device(pointL(*pointsAt));
+        s.p4 = device(pointL(*pointsAt + 8));
+    }
+    if (m_inPath)
+        return;
+    syncPenBrush();
+    put(s);
+}
+
+void Reader::poly(report::cmd::PolyKind kind, std::vector<report::PointIn> pts)
+{
+    if (pts.size() < 2 || m_inPath)
+        return;
+    syncPenBrush();
+    put(report::cmd::Poly{kind, std::move(pts)});
+}
+
+std::vector<QPointF> Reader::points(std::size_t countAt, bool sixteen) const
+{
+    const std::uint32_t n = u32(countAt);
+    const std::size_t each = sixteen ? 4 : 8;
+    if (n > (m_recSize - countAt - 4) / each)
+        fail("holds fewer points than it counts");
+    std::vector<QPointF> out;
+    out.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::size_t at = countAt + 4 + i * each;
+        out.emplace_back(sixteen ? QPointF(i16(at), i16(at + 2)) : pointL(at));
+    }
+    return out;
+}
+
+std::vector<QPointF> Reader::bezier(const std::vector<QPointF> &pts, QPointF start) const
+{
+    // Each curve is three points after the start; flattened into short lines.
+    std::vector<QPointF> out{start};
+    for (std::size_t i = 0; i + 2 < pts.size(); i += 3) {
+        const QPointF p0 = out.back(), p1 = pts[i], p2 = pts[i + 1], p3 = pts[i + 2];
+        for (int k = 1; k <= 16; ++k) {
+            const double t = k / 16.0, u = 1 - t;
+            out.push_back(u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3);
+        }
+    }
+    return out;
+}
+
+void Reader::pathPoints(const std::vector<QPointF> &logical, bool startsFigure)
+{
+    if (startsFigure || m_path.empty())
+        m_path.emplace_back();
+    for (const QPointF &p : logical)
+        m_path.back().push_back(device(p));
+}
+
+void Reader::drawPath(bool fill, bool stroke)
+{
+    const report::PenSpec savedPen = penSpec();
+    for (auto &figure : m_path) {
+        if (figure.size() < 2)
+            continue;
+        if (fill) {
+            report::PenSpec pen = savedPen;
+            if (!stroke)
+                pen.style = report::PenStyle::Clear;
+            if (!m_lastPen || !(*m_lastPen == pen)) {
+                m_lastPen = pen;
+                put(report::cmd::SetPen{pen});
+            }
+            if (!m_lastBrush || !(*m_lastBrush == m_dc.brush)) {
+                m_lastBrush = m_dc.brush;
+                put(report::cmd::SetBrush{m_dc.brush});
+            }
+            put(report::cmd::Poly{report::cmd::PolyKind::Polygon, figure});
+        } else {
+            syncPenBrush();
+            put(report::cmd::Poly{report::cmd::PolyKind::Polyline, figure});
+        }
+    }
+    m_path.clear();
+}
+
+void Reader::text(bool wide)
+{
+    // EMREXTTEXTOUT: bounds, graphics mode, scales, then the EMRTEXT at byte 36.
+    const QPointF ref = pointL(36);
+    const std::uint32_t n = u32(44);
+    const std::uint32_t off = u32(48);
+    const std::uint32_t options = u32(52);
+    const std::size_t bytes = std::size_t(n) * (wide ? 2 : 1);
+    if (off > m_recSize || bytes > m_recSize - off)
+        fail("holds less text than it counts");
+    std::string s;
+    const char *p = m_data.constData() + m_rec + off;
+    if (wide) {
+        QString q;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const char16_t c = char16_t(std::uint8_t(p[2 * i]) | std::uint8_t(p[2 * i + 1]) << 8);
+            if (c)
+                q.append(QChar(c));
+        }
+        s = text::fromQString(q);
+    } else {
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (p[i])
+                s.push_back(p[i]);
+    }
+    if (m_inPath)
+        return;
+
+    if ((options & 0x2) != 0) {   // opaque: the rectangle is filled with the background colour
+        const report::PointIn a = device(pointL(56)), b = device(pointL(64));
+        const report::BrushSpec fillBrush{toRgb(m_dc.bkColor), report::BrushStyle::Solid};
+        if (!m_lastBrush || !(*m_lastBrush == fillBrush)) {
+            m_lastBrush = fillBrush;
+            put(report::cmd::SetBrush{fillBrush});
+        }
+        put(report::cmd::Shape{report::cmd::ShapeKind::FillRect, a, b, {}, {}});
+    }
+    if (s.empty())
+        return;
+
+    const FontObject &f = m_dc.font;
+    report::FontSpec font;
+    font.name = f.face.empty() ? "Arial" : f.face;
+    font.bold = f.weight >= 600;
+    font.italic = f.italic;
+    font.underline = f.underline;
+    font.strikeout = f.strikeout;
+    font.color = toRgb(m_dc.textColor);
+    font.rotationDeg = f.escapement / 10.0;
+    // Metrics of the face at one inch of em, scaled to the em height in pixels.
+    report::FontSpec inch = font;
+    inch.sizePt = 72;
+    const double asc = report::FontMetrics::ascentIn(inch), desc = report::FontMetrics::descentIn(inch);
+    double em = lengthY(std::abs(double(f.height)));
+    if (f.height > 0 && asc + desc > 0)
+        em = em / (asc + desc);   // a positive height is the cell height
+    if (em <= 0)
+        em = lengthY(16);
+    font.sizePt = em;
+    const double width = report::FontMetrics::textWidthIn(inch, s) * em;
+
+    const bool updateCp = (m_dc.textAlign & 1) != 0;
+    report::PointIn at = device(updateCp ? m_dc.pos : ref);
+    double along = 0, across = 0;
+    if ((m_dc.textAlign & 6) == 6)
+        along = -width / 2;
+    else if ((m_dc.textAlign & 2) != 0)
+        along = -width;
+    if ((m_dc.textAlign & 24) == 24)
+        across = 0;
+    else if ((m_dc.textAlign & 8) != 0)
+        across = -desc * em;
+    else
+        across = asc * em;
+    const double angle = font.rotationDeg * std::numbers::pi / 180;
+    at.x += along * std::cos(angle) + across * std::sin(angle);
+    at.y += -along * std::sin(angle) + across * std::cos(angle);
+    if (updateCp) {
+        const double sx = pageScale().x();
+        if (sx != 0)
+            m_dc.pos.rx() += ((m_dc.textAlign & 6) == 2 ? -width : width) / sx;
+    }
+
+    if (!m_lastFont || !(*m_lastFont == font)) {
+        m_lastFont = font;
+        put(report::cmd::SetFont{font});
+    }
+    const report::cmd::SetTextBackground bk{m_dc.bkMode == 2, toRgb(m_dc.bkColor)};
+    if (!m_lastBk || !(*m_lastBk == bk)) {
+        m_lastBk = bk;
+        put(bk);
+    }
+    put(report::cmd::Text{at.x, at.y, s});
+}
+
+void Reader::image(std::size_t destAt, bool destSize, std::size_t sizeAt, std::size_t bmiAt, std::size_t cbBmiAt,
+                   std::size_t bitsAt, std::size_t cbBitsAt)
+{
+    const QPointF dest = pointL(destAt);
+    const QPointF size = pointL(sizeAt);
+    const report::PointIn a = device(dest);
+    const report::PointIn b = device(destSize ? dest + size : size);
+    const std::uint32_t offBmi = u32(bmiAt), cbBmi = u32(cbBmiAt), offBits = u32(bitsAt), cbBits = u32(cbBitsAt);
+    if (m_inPath)
+        return;
+    if (cbBmi == 0) {
+        // No source: the rectangle takes the brush.
+        syncPenBrush();
+        put(report::cmd::Shape{report::cmd::ShapeKind::FillRect, a, b, {}, {}});
+        return;
+    }
+    if (cbBmi < 16 || offBmi > m_recSize || cbBmi > m_recSize - offBmi || offBits > m_recSize || cbBits > m_recSize - offBits)
+        fail("points outside itself for its bitmap");
+    const qint64 w = std::abs(qint64(i32(offBmi + 4))), h = std::abs(qint64(i32(offBmi + 8)));
+    if (w * h > kMaxBitmapPixels)
+        fail("holds a bitmap over the size limit");
+    QByteArray bmp;
+    const std::uint32_t fileSize = 14 + cbBmi + cbBits;
+    bmp.append("BM", 2);
+    auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp.append(char((v >> (8 * i)) & 0xFF));
+    };
+    put32(fileSize);
+    put32(0);
+    put32(14 + cbBmi);
+    bmp.append(m_data.constData() + m_rec + offBmi, cbBmi);
+    bmp.append(m_data.constData() + m_rec + offBits, cbBits);
+    const QImage img = QImage::fromData(bmp, "BMP");
+    if (img.isNull())
+        return;   // a bitmap Qt cannot decode is left out, the rest of the picture stays
+    put(report::cmd::Image{a, b, report::ImageData::fromImage(img)});
+}
+
+void Reader::selectObject(std::uint32_t index)
+{
+    if (index & 0x80000000u) {
+        switch (index & 0x7FFFFFFFu) {
+        case 0: m_dc.brush = {0xFFFFFF, report::BrushStyle::Solid}; break;
+        case 1: m_dc.brush = {0xC0C0C0, report::BrushStyle::Solid}; break;
+        case 2: m_dc.brush = {0x808080, report::BrushStyle::Solid}; break;
+        case 3: m_dc.brush = {0x404040, report::BrushStyle::Solid}; break;
+        case 4: m_dc.brush = {0x000000, report::BrushStyle::Solid}; break;
+        case 5: m_dc.brush = {0xFFFFFF, report::BrushStyle::Clear}; break;
+        case 18: m_dc.brush = {}; break;
+        case 6: m_dc.pen = {0, 0, true, 0xFFFFFF}; break;
+        case 7:
+        case 19: m_dc.pen = {0, 0, true, 0}; break;
+        case 8: m_dc.pen = {5, 0, true, 0}; break;
+        case 10: case 11: case 12: case 13: case 14: case 16: case 17:
+            m_dc.font = DcState{}.font;
+            break;
+        default: break;
+        }
+        return;
+    }
+    if (index >= m_objects.size())
+        return;
+    const GdiObject &o = m_objects[index];
+    if (auto *p = std::get_if<PenObject>(&o))
+        m_dc.pen = *p;
+    else if (auto *b = std::get_if<BrushObject>(&o))
+        m_dc.brush = b->brush;
+    else if (auto *f = std::get_if<FontObject>(&o))
+        m_dc.font = *f;
+}
+
+void Reader::record()
+{
+    using report::cmd::PolyKind;
+    using report::cmd::ShapeKind;
+    auto toDevice = [&](const std::vector<QPointF> &pts) {
+        std::vector<report::PointIn> out;
+        out.reserve(pts.size());
+        for (const QPointF &p : pts)
+            out.push_back(device(p));
+        return out;
+    };
+    auto objectSlot = [&](std::uint32_t index) -> GdiObject * {
+        if (index >= kMaxObjects)
+            return nullptr;
+        if (index >= m_objects.size())
+            m_objects.resize(index + 1);
+        return &m_objects[index];
+    };
+
+    switch (m_type) {
+    case SETMAPMODE:
+        m_dc.mapMode = int(u32(8));
+        break;
+    case SETWINDOWEXTEX: m_dc.winExt = pointL(8); break;
+    case SETWINDOWORGEX: m_dc.winOrg = pointL(8); break;
+    case SETVIEWPORTEXTEX: m_dc.vpExt = pointL(8); break;
+    case SETVIEWPORTORGEX: m_dc.vpOrg = pointL(8); break;
+    case SCALEVIEWPORTEXTEX:
+    case SCALEWINDOWEXTEX: {
+        QPointF &ext = m_type == SCALEVIEWPORTEXTEX ? m_dc.vpExt : m_dc.winExt;
+        const double xd = i32(12), yd = i32(20);
+        if (xd != 0 && yd != 0)
+            ext = {ext.x() * i32(8) / xd, ext.y() * i32(16) / yd};
+        break;
+    }
+    case SETWORLDTRANSFORM:
+        for (int i = 0; i < 6; ++i)
+            m_dc.xf[std::size_t(i)] = f32(8 + 4 * std::size_t(i));
+        break;
+    case MODIFYWORLDTRANSFORM: {
+        std::array<double, 6> x{};
+        for (int i = 0; i < 6; ++i)
+            x[std::size_t(i)] = f32(8 + 4 * std::size_t(i));
+        const auto &m = m_dc.xf;
+        auto mul = [](const std::array<double, 6> &a, const std::array<double, 6> &b) {
+            return std::array<double, 6>{a[0] * b[0] + a[1] * b[2], a[0] * b[1] + a[1] * b[3],
+                                         a[2] * b[0] + a[3] * b[2], a[2] * b[1] + a[3] * b[3],
+                                         a[4] * b[0] + a[5] * b[2] + b[4], a[4] * b[1] + a[5] * b[3] + b[5]};
+        };
+        switch (u32(32)) {
+        case 1: m_dc.xf = {1, 0, 0, 1, 0, 0}; break;
+        case 2: m_dc.xf = mul(x, m); break;
+        case 3: m_dc.xf = mul(m, x); break;
+        case 4: m_dc.xf = x; break;
+        default: break;
+        }
+        break;
+    }
+    case SAVEDC: m_saved.push_back(m_dc); break;
+    case RESTOREDC: {
+        const std::int32_t n = i32(8);
+        const std::size_t depth = m_saved.size();
+        std::size_t keep = depth;
+        if (n < 0 && std::size_t(-std::int64_t(n)) <= depth)
+            keep = depth - std::size_t(-std::int64_t(n));
+        else if (n > 0 && std::size_t(n) <= depth)
+            keep = std::size_t(n) - 1;
+        if (keep < depth) {
+            const bool clipChanged = m_dc.clip != m_saved[keep].clip;
+            m_dc = m_saved[keep];
+            m_saved.resize(keep);
+            if (clipChanged)
+                put(m_dc.clip ? *m_dc.clip : report::cmd::Clip{});
+        }
+        break;
+    }
+    case SETBKMODE: m_dc.bkMode = int(u32(8)); break;
+    case SETROP2: m_dc.rop2 = int(u32(8)); break;
+    case SETTEXTALIGN: m_dc.textAlign = u32(8); break;
+    case SETTEXTCOLOR: m_dc.textColor = u32(8) & 0xFFFFFF; break;
+    case SETBKCOLOR: m_dc.bkColor = u32(8) & 0xFFFFFF; break;
+    case INTERSECTCLIPRECT: {
+        report::cmd::Clip c{report::cmd::ClipKind::Rectangle, {device(pointL(8)), device(pointL(16))}};
+        m_dc.clip = c;
+        put(c);
+        break;
+    }
+    case EXTSELECTCLIPRGN:
+        // Only the reset (no region) is followed; other regions leave the clip as it is.
+        if (u32(8) == 0 && m_dc.clip) {
+            m_dc.clip.reset();
+            put(report::cmd::Clip{});
+        }
+        break;
+    case CREATEPEN:
+        if (GdiObject *slot = objectSlot(u32(8)))
+            *slot = PenObject{u32(12), double(i32(16)), false, u32(24) & 0xFFFFFF};
+        break;
+    case EXTCREATEPEN:
+        if (GdiObject *slot = objectSlot(u32(8))) {
+            const std::uint32_t style = u32(28);
+            const bool geometric = (style & 0x00010000u) != 0;
+            *slot = PenObject{style, double(u32(32)), !geometric, u32(40) & 0xFFFFFF};
+        }
+        break;
+    case CREATEBRUSHINDIRECT:
+        if (GdiObject *slot = objectSlot(u32(8))) {
+            const std::uint32_t style = u32(12), hatch = u32(20);
+            report::BrushSpec b{toRgb(u32(16) & 0xFFFFFF), report::BrushStyle::Solid};
+            if (style == 1)
+                b.style = report::BrushStyle::Clear;
+            else if (style == 2 && hatch <= 5)
+                b.style = report::BrushStyle(int(report::BrushStyle::Horizontal) + int(hatch));
+            *slot = BrushObject{b};
+        }
+        break;
+    case EXTCREATEFONTINDIRECTW:
+        if (GdiObject *slot = objectSlot(u32(8))) {
+            FontObject f;
+            f.height = i32(12);
+            f.escapement = i32(20);
+            f.weight = i32(28);
+            need(32, 8 + 64);
+            const char *p = m_data.constData() + m_rec + 32;
+            f.italic = p[0] != 0;
+            f.underline = p[1] != 0;
+            f.strikeout = p[2] != 0;
+            QString face;
+            for (int i = 0; i < 32; ++i) {
+                const char16_t c = char16_t(std::uint8_t(p[8 + 2 * i]) | std::uint8_t(p[9 + 2 * i]) << 8);
+                if (!c)
+                    break;
+                face.append(QChar(c));
+            }
+            f.face = text::fromQString(face);
+            *slot = f;
+        }
+        break;
+    case SELECTOBJECT: selectObject(u32(8)); break;
+    case DELETEOBJECT:
+        if (u32(8) < m_objects.size())
+            m_objects[u32(8)] = std::monostate{};
+        break;
+    case MOVETOEX:
+        m_dc.pos = pointL(8);
+        if (m_inPath)
+            pathPoints({m_dc.pos}, true);
+        break;
+    case LINETO: {
+        const QPointF to = pointL(8);
+        if (m_inPath) {
+            pathPoints({to}, false);
+        } else {
+            syncPenBrush();
+            put(report::cmd::Shape{ShapeKind::Line, device(m_dc.pos), device(to), {}, {}});
+        }
+        m_dc.pos = to;
+        break;
+    }
+    case RECTANGLE: shape(ShapeKind::Rectangle, 8, std::nullopt); break;
+    case ELLIPSE: shape(ShapeKind::Ellipse, 8, std::nullopt); break;
+    case ROUNDRECT: shape(ShapeKind::RoundRect, 8, std::nullopt); break;
+    case ARC: shape(ShapeKind::Arc, 8, std::size_t(24)); break;
+    case CHORD: shape(ShapeKind::Chord, 8, std::size_t(24)); break;
+    case PIE: shape(ShapeKind::Pie, 8, std::size_t(24)); break;
+    case POLYGON:
+    case POLYGON16: {
+        const auto pts = points(24, m_type == POLYGON16);
+        if (m_inPath)
+            pathPoints(pts, true);
+        poly(PolyKind::Polygon, toDevice(pts));
+        break;
+    }
+    case POLYLINE:
+    case POLYLINE16: {
+        const auto pts = points(24, m_type == POLYLINE16);
+        if (m_inPath)
+            pathPoints(pts, true);
+        poly(PolyKind::Polyline, toDevice(pts));
+        break;
+    }
+    case POLYLINETO:
+    case POLYLINETO16: {
+        const auto pts = points(24, m_type == POLYLINETO16);
+        if (pts.empty())
+            break;
+        if (m_inPath) {
+            pathPoints(pts, false);
+        } else {
+            std::vector<QPointF> all{m_dc.pos};
+            all.insert(all.end(), pts.begin(), pts.end());
+            poly(PolyKind::Polyline, toDevice(all));
+        }
+        m_dc.pos = pts.back();
+        break;
+    }
+    case POLYBEZIER:
+    case POLYBEZIER16: {
+        const auto pts = points(24, m_type == POLYBEZIER16);
+        if (pts.empty())
+            break;
+        const auto flat = bezier({pts.begin() + 1, pts.end()}, pts.front());
+        if (m_inPath)
+            pathPoints(flat, true);
+        poly(PolyKind::Polyline, toDevice(flat));
+        break;
+    }
+    case POLYBEZIERTO:
+    case POLYBEZIERTO16: {
+        const auto pts = points(24, m_type == POLYBEZIERTO16);
+        if (pts.size() < 3)
+            break;
+        const auto flat = bezier(pts, m_dc.pos);
+        if (m_inPath)
+            pathPoints({flat.begin() + 1, flat.end()}, false);
+        else
+            poly(PolyKind::Polyline, toDevice(flat));
+        m_dc.pos = flat.back();
+        break;
+    }
+    case POLYPOLYLINE:
+    case POLYPOLYGON:
+    case POLYPOLYLINE16:
+    case POLYPOLYGON16: {
+        const bool sixteen = m_type == POLYPOLYLINE16 || m_type == POLYPOLYGON16;
+        const bool polygon = m_type == POLYPOLYGON || m_type == POLYPOLYGON16;
+        const std::uint32_t nPolys = u32(24), total = u32(28);
+        const std::size_t each = sixteen ? 4 : 8;
+        if (nPolys > (m_recSize - 32) / 4 || total > (m_recSize - 32 - std::size_t(nPolys) * 4) / each)
+            fail("holds fewer points than it counts");
+        std::size_t at = 32 + std::size_t(nPolys) * 4;
+        std::uint64_t used = 0;
+        for (std::uint32_t k = 0; k < nPolys; ++k) {
+            const std::uint32_t n = u32(32 + 4 * std::size_t(k));
+            used += n;
+            if (used > total)
+                fail("counts more points than it holds");
+            std::vector<QPointF> pts;
+            for (std::uint32_t i = 0; i < n; ++i, at += each)
+                pts.emplace_back(sixteen ? QPointF(i16(at), i16(at + 2)) : pointL(at));
+            if (m_inPath)
+                pathPoints(pts, true);
+            poly(polygon ? PolyKind::Polygon : PolyKind::Polyline, toDevice(pts));
+        }
+        break;
+    }
+    case BEGINPATH:
+        m_inPath = true;
+        m_path.clear();
+        break;
+    case ENDPATH: m_inPath = false; break;
+    case ABORTPATH:
+        m_inPath = false;
+        m_path.clear();
+        break;
+    case CLOSEFIGURE:
+        if (!m_path.empty() && !m_path.back().empty())
+            m_path.back().push_back(m_path.back().front());
+        break;
+    case FILLPATH: drawPath(true, false); break;
+    case STROKEANDFILLPATH: drawPath(true, true); break;
+    case STROKEPATH: drawPath(false, true); break;
+    case EXTTEXTOUTA: text(false); break;
+    case EXTTEXTOUTW: text(true); break;
+    case BITBLT:
+        // dest x, y, cx, cy at 24; source bitmap description at 84.
+        image(24, true, 32, 84, 88, 92, 96);
+        break;
+    case STRETCHBLT: image(24, true, 32, 84, 88, 92, 96); break;
+    case STRETCHDIBITS: image(24, true, 72, 48, 52, 56, 60); break;
+    default: break;
+    }
+}
+
+EmfPicture Reader::read()
+{
+    if (!looksLikeEmf(m_data))
+        throw MetafileError("not an EMF picture: the header is missing");
+    EmfPicture pic;
+    const std::size_t total = std::size_t(m_data.size());
+    std::size_t at = 0;
+    while (at + 8 <= total) {
+        m_rec = at;
+        m_recSize = total - at;   // for reading the record's own size
+        m_type = u32(0);
+        const std::uint32_t size = u32(4);
+        if (size < 8 || size % 4 != 0 || size > total - at)
+            fail("has a size that does not fit the data");
+        m_recSize = size;
+        if (m_type == HEADER && at == 0) {
+            const QPointF devPx = pointL(72), devMm = pointL(80);
+            if (devPx.x() > 0 && devMm.x() > 0)
+                m_pxPerMmX = devPx.x() / devMm.x();
+            if (devPx.y() > 0 && devMm.y() > 0)
+                m_pxPerMmY = devPx.y() / devMm.y();
+            pic.unitsPerInchX = m_pxPerMmX * 25.4;
+            pic.unitsPerInchY = m_pxPerMmY * 25.4;
+            // The picture frame, in hundredths of a millimetre, inclusive.
+            const QPointF a = pointL(24), b = pointL(32);
+            m_out.frame = QRectF(QPointF(a.x() * m_pxPerMmX / 100, a.y() * m_pxPerMmY / 100),
+                                 QPointF(b.x() * m_pxPerMmX / 100, b.y() * m_pxPerMmY / 100));
+        } else if (m_type == EOF_) {
+            break;
+        } else {
+            record();
+        }
+        at += size;
+    }
+    pic.drawing = std::move(m_out);
+    return pic;
+}
+
+}  // namespace
+
+bool looksLikeEmf(const QByteArray &bytes)
+{
+    if (bytes.size() < 88)
+        return false;
+    auto u32At = [&](int at) {
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + at;
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    };
+    return u32At(0) == HEADER && u32At(40) == kSignature;
+}
+
+EmfPicture readEmf(const QByteArray &bytes)
+{
+    return Reader(bytes).read();
+}
+
+}  // namespace metafile
