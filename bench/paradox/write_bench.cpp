@@ -1,7 +1,8 @@
 // Appends 100,000 rows with memos to a keyed table and then updates 10,000 rows at random,
 // committing a batch of changes at a time; then times single-row commits on the full table.
-// Prints rows per second and peak memory.
-//   bench_paradox_write [ROWS] [UPDATES] [BATCH]
+// Prints rows per second and peak memory. With INDEXES 1 the table has two secondary indexes
+// (a case-insensitive one on the name, one on the amount), rewritten with every commit.
+//   bench_paradox_write [ROWS] [UPDATES] [BATCH] [INDEXES]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int updates = argc > 2 ? std::atoi(argv[2]) : 10000;
     const int batch = argc > 3 ? std::atoi(argv[3]) : 1000;
+    const bool indexes = argc > 4 && std::atoi(argv[4]) != 0;
     char templ[] = "/tmp/bench-paradox-write-XXXXXX";
     const std::string dir = mkdtemp(templ);
     const std::string path = dir + "/WRITE.DB";
@@ -45,6 +47,8 @@ int main(int argc, char **argv)
                    makeField("Amount", FieldType::Money), makeField("Notes", FieldType::Memo, 10)};
     spec.keyFieldCount = 1;
     spec.blockSize = 4096;
+    if (indexes)
+        spec.secondaryIndexes = {{"NameIndex", {"Name"}, true, false}, {"Amount", {"Amount"}, false, false}};
     TableWriter::create(path, spec);
 
     const auto total0 = std::chrono::steady_clock::now();

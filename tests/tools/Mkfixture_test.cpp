@@ -198,6 +198,8 @@ TEST(Fixture, DatabaseFolderReadsBack)
     EXPECT_EQ(subtrades.rowCount(), 4u);
     expectStructure(building / "gmt.IL2024", table("id.db", Place::PriceList));
     expectStructure(building / "gmt.IL2024", table("Scopes.db", Place::PriceList));
+    EXPECT_EQ(expectStructure(building / "gmt.IL2024", table("Items.db", Place::PriceList)).rowCount(), 4u);
+    expectStructure(building, table("Reps.db", Place::PricingDatabase));
     EXPECT_FALSE(fs::exists(building / "Scopes.db"));
     expectStructure(db / "db.Contents", table("Scopes.db", Place::PriceList));
     EXPECT_FALSE(fs::exists(db / "db.Contents" / "gmt.Contents2024" / "Scopes.db"));
@@ -211,6 +213,8 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
 {
     ScratchDir dir;
     writeClaimArchive(dir / "Demo.QJT", demoClaim());
+    // The scratch folder the archive was built in is gone.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
     const fs::path claim = unpack(dir / "Demo.QJT", dir / "claim");
     // Flat: every entry is a file of the claim folder.
     for (const auto &e : fs::directory_iterator(claim))

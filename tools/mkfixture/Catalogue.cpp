@@ -137,9 +137,9 @@ TableDef claims()
     Def d("Claims.db", Place::Claim);
     d.guessed({{"ClaimID", "I"}, {"ClaimNumber", "A30"}, {"UsersClaimName", "A30"}, {"PolicyNumber", "A30"},
                {"TypeOfPolicy", "A30"}, {"TypeOfLoss", "A30"}, {"CatNumber", "A10"}, {"DateOfLoss", "D"},
-               {"TimeOfLoss", "T"}, {"PM", "L"}, {"PolicyFrom", "D"}, {"PolicyTo", "D"}, {"DReceived", "D"}, {"DAssigned", "D"},
-               {"DContacted", "D"}, {"DInspected", "D"}, {"DInvoiced", "D"}, {"DClosed", "D"}, {"Lstreet", "M40"}, {"LCity", "A30"}, {"LState", "A10"},
-               {"LZip", "A10"}});
+               {"TimeOfLoss", "T"}, {"PM", "L"}, {"PolicyFrom", "D"}, {"PolicyTo", "D"}, {"DReceived", "D"},
+               {"DAssigned", "D"}, {"DContacted", "D"}, {"DInspected", "D"}, {"DInvoiced", "D"}, {"DClosed", "D"},
+               {"Lstreet", "M40"}, {"LCity", "A30"}, {"LState", "A10"}, {"LZip", "A10"}});
     // The insured and claimant name fields follow the sizes the upgrade gives the claimant's.
     for (const std::string who : {"Primary Ins ", "Secondary Ins ", "Other Ins "})
         addGuessed(d, {{who + "Last Name", "A36"}, {who + "First Name", "A18"}, {who + "Initial", "A1"},
@@ -221,7 +221,7 @@ TableDef repairs()
                {"PrintNotes", "L"}, {"trade", "I"}, {"subtrade", "I"}, {"Scope", "I"}, {"Unique", "I"},
                {"LastTreeIndex", "I"}, {"Quantity", "N"}, {"UOM", "A10"}, {"UOMCode", "I"}, {"Walls", "N"},
                {"Height", "N"}, {"UCTotal", "$"}, {"UCLabor", "$"}, {"UCMaterial", "$"}, {"UCEquipment", "$"},
-               {"DBUCUMH", "N"}, {"DepreciationPercent", "I"}, {"Age", "N"}, {"Waste", "N"}, {"STPercent", "N"},
+               {"DBUCLabor", "$"}, {"DBUCMaterial", "$"}, {"DBUCEquipment", "$"}, {"DBUCUMH", "N"}, {"DepreciationPercent", "I"}, {"Age", "N"}, {"Waste", "N"}, {"STPercent", "N"},
                {"Recoverable", "L"},
                {"RCV", "$"}, {"Lab_RCV", "$"}, {"Mat_RCV", "$"}, {"Equip_RCV", "$"}, {"Depreciation", "$"},
                {"Lab_DEP", "$"}, {"Mat_DEP", "$"}, {"Equip_DEP", "$"}, {"ACV", "$"}, {"Lab_ACV", "$"},
@@ -262,7 +262,7 @@ TableDef roofs()
 {
     Def d("Roofs.db", Place::Claim);
     d.guessed({{"Area", "I"}, {"sequence", "I"}, {"SectionType", "I"}, {"level", "I"}, {"Description", "A40"},
-               {"M1", "N"}, {"M2", "N"}, {"M3", "N"}, {"M4", "N"}, {"M5", "N"}, {"IsVaulted", "L"},
+               {"M1", "N"}, {"M2", "N"}, {"M3", "N"}, {"M4", "N"}, {"M5", "N"}, {"M6", "N"}, {"IsVaulted", "L"},
                {"RoofingSquares", "N"}});
     d.upgradeAdds({{"WallSQFT", "N"}, {"CeilingSQFT", "N"}, {"FloorSQFT", "N"}, {"UpperPerimeter", "N"},
                    {"LowerPerimeter", "N"}, {"Quadrant", "I"}, {"Offset", "N"}, {"DoorType", "I"}, {"Hinged", "I"},
@@ -303,7 +303,7 @@ TableDef coverage()
     Def d("Coverage.db", Place::Claim);
     d.guessed({{"UniqueTransaction", "I"}});
     d.stated({{"Description", "A120"}});
-    d.guessed({{"parent", "I"}, {"LimitAmount", "$"}, {"LimitType", "I"}, {"LimitPercent", "N"},
+    d.guessed({{"title", "A40"}, {"parent", "I"}, {"LimitAmount", "$"}, {"LimitType", "I"}, {"LimitPercent", "N"},
                {"limitparent", "I"}, {"DeductibleType", "I"}, {"DeductibleAmount", "$"},
                {"DeductiblePercent", "N"}, {"deductibleparent", "I"}, {"ActualLimit", "$"},
                {"ActualDeductible", "$"}, {"ApplicableDeductible", "$"}, {"ApplicableLimit", "$"}, {"InUse", "L"}});
@@ -493,7 +493,8 @@ TableDef sol()
     d.guessed({{"EstimateType", "I"}, {"CoverageAmount", "$"}, {"CoverageDeductible", "$"}, {"Replacement", "A20"},
                {"VRCV", "$"}, {"VDEP", "$"}, {"VACV", "$"}, {"RCV", "$"}, {"DEP", "$"}, {"REC", "$"}, {"NON", "$"},
                {"ACV", "$"}, {"Salvage", "$"}, {"RemProt", "$"}, {"Payable", "$"}, {"Excess", "$"},
-               {"Advance1", "$"}, {"AdvanceD1", "D"}, {"Advance2", "$"}, {"AdvanceD2", "D"}, {"PayableNow", "$"}});
+               {"Advance1", "$"}, {"AdvanceD1", "D"}, {"Advance2", "$"}, {"AdvanceD2", "D"}, {"PayableNow", "$"},
+               {"cnotes", "M1"}, {"vnotes", "M1"}, {"enotes", "M1"}});
     return d.key(1).done();
 }
 
@@ -505,7 +506,8 @@ TableDef localPb()
                {"MI", "A1"}, {"Last Name", "A36"}, {"Company", "A40"}, {"Branch", "A40"}, {"Address 2", "M40"},
                {"City 2", "A30"}, {"State 2", "A10"}, {"Zip 2", "A10"}, {"Address 3", "M40"}, {"City 3", "A30"},
                {"State 3", "A10"}, {"Zip 3", "A10"}, {"Phone 1", "A16"}, {"Ext 1", "A6"}, {"Phone 3", "A16"},
-               {"Ext 3", "A6"}, {"Phone 5", "A16"}, {"Ext 5", "A6"}, {"Phone 6", "A16"}, {"Ext 6", "A6"}, {"Phone 7", "A16"}, {"Ext 7", "A6"},
+               {"Ext 3", "A6"}, {"Phone 5", "A16"}, {"Ext 5", "A6"}, {"Phone 6", "A16"}, {"Ext 6", "A6"},
+               {"Phone 7", "A16"}, {"Ext 7", "A6"},
                {"Phone 8", "A16"}, {"Ext 8", "A6"}, {"Phone 9", "A16"}, {"Ext 9", "A6"}, {"EMail", "A128"},
                {"License", "A30"}, {"State Licensed", "A10"}, {"NFIP", "A20"}, {"FTID", "A20"}, {"Ssn", "A11"}});
     d.upgradeAdds({{"Mortgagee", "L"}, {"ContactID", "A30"}});
@@ -577,9 +579,11 @@ TableDef pgti()
 
 TableDef queue()
 {
+    // QueueID is ours: a key lets the writer name the row it appended.
     Def d("Queue.db", Place::DatabaseFolder);
-    d.guessed({{"MTDate", "D"}, {"MTTime", "T"}, {"UserID", "I"}, {"MTFile", "B1"}, {"MTName", "A60"}});
-    return d.done();
+    d.guessed({{"QueueID", "+"}, {"MTDate", "D"}, {"MTTime", "T"}, {"UserID", "I"}, {"MTFile", "B1"},
+               {"MTName", "A60"}});
+    return d.key(1).done();
 }
 
 TableDef wlPrintQueue()
@@ -603,6 +607,51 @@ TableDef qjvHelp()
 {
     Def d("qjvhelp.db", Place::Help);
     d.guessed({{"screen", "A40"}, {"HelpTopic", "I"}});
+    return d.key(1).done();
+}
+
+// The merge-field catalogue of rich-text reports and its groups. The fields and their types
+// are given; the keys are ours (first field), the index is named for its field.
+TableDef rptField()
+{
+    Def d("RPTFIELD.DB", Place::DatabaseFolder);
+    d.stated({{"FieldName", "A30"}, {"UniqueIndex", "I"}, {"Database", "A32"}, {"Table", "A12"},
+              {"DatabaseField", "A32"}, {"FieldCode", "A16"}, {"FieldKind", "S"}, {"DatabaseFieldType", "A12"},
+              {"DatabaseFieldSize", "S"}, {"MemoFieldLine", "S"}, {"DisplayWidth", "N"}, {"Justify", "S"},
+              {"Record", "S"}, {"FJPGroup", "I"}, {"FJPOrder", "I"}, {"InQJV", "L"}});
+    d.index("UniqueIndex", {"UniqueIndex"}, false, true);
+    return d.key(1).done();
+}
+
+TableDef rfGroups()
+{
+    Def d("RFGROUPS.DB", Place::DatabaseFolder);
+    d.stated({{"GroupName", "A50"}, {"FJPGroup", "I"}, {"InQJV", "L"}});
+    return d.key(1).done();
+}
+
+// The users' custom page headers.
+TableDef header()
+{
+    Def d("Header.db", Place::DatabaseFolder);
+    d.guessed({{"UserID", "I"}, {"Contents", "B1"}, {"TemplateName", "A40"}});
+    return d.key(1).done();
+}
+
+// Sketch templates and their categories.
+TableDef diagLibCat()
+{
+    Def d("DiagLibCat.db", Place::DatabaseFolder);
+    d.guessed({{"Unique", "+"}, {"Name", "A40"}, {"UserID", "I"}, {"OrderNo", "I"}, {"VersionID", "I"},
+               {"SystemCategory", "I"}});
+    return d.key(1).done();
+}
+
+TableDef diagLib()
+{
+    Def d("DiagLib.db", Place::DatabaseFolder);
+    d.guessed({{"Unique", "+"}, {"Name", "A40"}, {"Category", "I"}, {"SystemDiagram", "I"}, {"ImageData", "B1"},
+               {"DiagramBlob", "B1"}, {"Calc", "B1"}, {"VersionID", "I"}});
     return d.key(1).done();
 }
 
@@ -634,6 +683,27 @@ TableDef pricingTrades()
 {
     Def d("trades.db", Place::PricingDatabase);
     d.guessed({{"Trade", "I"}, {"name", "A40"}});
+    return d.key(1).done();
+}
+
+// A price list's unit costs, one row per item and scope. The key's names are ours.
+TableDef items()
+{
+    Def d("Items.db", Place::PriceList);
+    d.guessed({{"Unique", "I"}, {"Scope", "I"}, {"trade", "I"}, {"subtrade", "I"}, {"Crew", "A20"}, {"UMH", "N"},
+               {"Fixlabor", "L"}, {"material", "$"}, {"FixMaterial", "L"}, {"equipment", "$"}, {"FixEquipment", "L"}});
+    d.upgradeAdds({{"LifeExpectancy", "I"}, {"PrintLifeExpectancy", "L"}});
+    return d.key(2).done();
+}
+
+// The cost-item catalogue of a pricing database. Its readers take the fields by position, so
+// every name is ours.
+TableDef reps()
+{
+    Def d("Reps.db", Place::PricingDatabase);
+    d.guessed({{"ItemNumber", "N"}, {"ItemID", "I"}, {"RecordType", "I"}, {"GroupMarker", "I"}, {"Name", "A60"},
+               {"ByteValue", "S"}, {"SearchFlags", "I"}, {"IntegerValue", "I"}, {"CaptionFlags", "I"}, {"Spare", "I"},
+               {"SearchValue", "I"}, {"ShortName", "A30"}, {"Hints", "M1"}});
     return d.key(1).done();
 }
 
@@ -722,12 +792,16 @@ paradox::TableSpec TableDef::olderSpec() const
 const std::vector<TableDef> &catalogue()
 {
     static const std::vector<TableDef> all = {
-        claims(), estimate(), repairs(), areas(), roofs(), addons(), claimTrades(), subEst(), coverage(),
-        value(), struValu(), stAddon(), sFloor(), history(), report(), form(), formItem(), formEdit(), diags(), image(), scnDoc(),
-        attachDoc(), books(), mtInv(), mtTs(), sol(), localPb(), aleCats(), aleItems(), aleAdvances(), mtBill(),
-        mtDiary(),
-        iniData(), pgt(), pgti(), queue(), wlPrintQueue(), wlTasks(), qjvHelp(),
-        databaseId(), priceListId(), scopes(), pricingTrades(), subtrade(),
+        // The claim's tables.
+        claims(), estimate(), repairs(), areas(), roofs(), addons(), claimTrades(), subEst(), coverage(), value(),
+        struValu(), stAddon(), sFloor(), history(), report(), form(), formItem(), formEdit(), diags(), image(),
+        scnDoc(), attachDoc(), books(), mtInv(), mtTs(), sol(), localPb(), aleCats(), aleItems(), aleAdvances(),
+        mtBill(), mtDiary(),
+        // The claims database folder's own.
+        iniData(), pgt(), pgti(), queue(), wlPrintQueue(), wlTasks(), rptField(), rfGroups(), header(), diagLibCat(),
+        diagLib(), qjvHelp(),
+        // The pricing databases'.
+        databaseId(), priceListId(), scopes(), pricingTrades(), subtrade(), items(), reps(),
     };
     return all;
 }

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -66,7 +68,9 @@ bool fits(const paradox::Field &f, const paradox::Value &v)
 paradox::Row makeRow(const paradox::TableSpec &spec, const std::string &file, const Record &values)
 {
     paradox::Row row(spec.fields.size());
-    for (const auto &[name, value] : values) {
+    for (const auto &entry : values) {
+        const std::string &name = entry.first;
+        const auto &value = entry.second;
         const auto at = std::find_if(spec.fields.begin(), spec.fields.end(),
                                      [&](const paradox::Field &f) { return winfs::SameNameNoCase(f.name, name); });
         if (at == spec.fields.end())
@@ -240,10 +244,13 @@ void writeClaimArchive(const fs::path &archive, const ClaimDescription &claim)
 {
     if (archive.has_parent_path())
         fs::create_directories(archive.parent_path());
-    // The scratch folder sits beside the archive so that nothing depends on a shared temp folder.
-    fs::path scratch = archive;
-    scratch += ".files";
-    fs::remove_all(scratch);
+    // A new scratch folder beside the archive, so that nothing depends on a shared temp folder
+    // and nothing already there is touched.
+    std::string pattern = (archive.has_parent_path() ? archive.parent_path() : fs::path(".")).string() + "/.qjtXXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw fs::filesystem_error("cannot make a scratch folder", fs::path(pattern),
+                                   std::error_code(errno, std::generic_category()));
+    const fs::path scratch = pattern;
     struct Cleanup {
         fs::path p;
         ~Cleanup() { std::error_code ec; fs::remove_all(p, ec); }
@@ -272,7 +279,8 @@ void writeDatabaseFolder(const fs::path &folder, const DatabaseFolderDescription
     createTable(folder, table("PGTI.db", Place::DatabaseFolder), db.printGroupItems, false);
     createTable(folder, table("Queue.db", Place::DatabaseFolder), {}, false);
     createTable(folder, table("WLPrintQueue.DB", Place::DatabaseFolder), {}, false);
-    createTable(folder, table("WLTasks.db", Place::DatabaseFolder), {}, false);
+    for (const char *name : {"WLTasks.db", "RPTFIELD.DB", "RFGROUPS.DB", "Header.db", "DiagLibCat.db", "DiagLib.db"})
+        createTable(folder, table(name, Place::DatabaseFolder), {}, false);
     createTable(help, table("qjvhelp.db", Place::Help), db.helpTopics, false);
     winfs::WriteFileAtomic(folder / "UserP.ini", db.userPrefs.empty() ? std::string("[MANAGER]\r\n") : db.userPrefs);
     for (const PricingDatabaseDescription &p : db.pricingDatabases)
@@ -286,12 +294,14 @@ void writePricingDatabase(const fs::path &databaseFolder, const PricingDatabaseD
     createTable(folder, table("id.db", Place::PricingDatabase), {db.id}, false);
     createTable(folder, table("trades.db", Place::PricingDatabase), db.trades, false);
     createTable(folder, table("subtrade.db", Place::PricingDatabase), db.subtrades, false);
+    createTable(folder, table("Reps.db", Place::PricingDatabase), db.reps, false);
     if (!db.scopes.empty())
         createTable(folder, table("Scopes.db", Place::PriceList), db.scopes, false);
     for (const PriceListDescription &list : db.priceLists) {
         const fs::path listFolder = folder / list.folder;
         fs::create_directories(listFolder);
         createTable(listFolder, table("id.db", Place::PriceList), {list.id}, false);
+        createTable(listFolder, table("Items.db", Place::PriceList), list.items, false);
         if (!list.scopes.empty())
             createTable(listFolder, table("Scopes.db", Place::PriceList), list.scopes, false);
     }
@@ -580,6 +590,13 @@ std::vector<PricingDatabaseDescription> demoPricingDatabases()
     auto sub = [](int t, int s, const char *name) {
         return Record{{"Trade", integer(t)}, {"SubTrade", integer(s)}, {"name", text(name)}};
     };
+    auto item = [](int id, int scope, int t, int s, double umh, double material) {
+        return Record{{"Unique", integer(id)}, {"Scope", integer(scope)}, {"trade", integer(t)},
+                      {"subtrade", integer(s)}, {"Crew", text("GEN")}, {"UMH", number(umh)},
+                      {"Fixlabor", logical(false)}, {"material", number(material)}, {"FixMaterial", logical(false)},
+                      {"equipment", number(0)}, {"FixEquipment", logical(false)}, {"LifeExpectancy", integer(0)},
+                      {"PrintLifeExpectancy", logical(false)}};
+    };
     PricingDatabaseDescription building;
     building.folder = "db.Building";
     building.id = {{"Type", text("BUILDING")}, {"Owner", text("SYSTEM")}, {"ReadOnly", logical(true)},
@@ -589,7 +606,9 @@ std::vector<PricingDatabaseDescription> demoPricingDatabases()
     building.priceLists = {{"gmt.IL2024",
                             {{"Version", number(24.01)}, {"owner", text("SYSTEM")}, {"ReadOnly", logical(true)},
                              {"Name", text("IL Spring 2024")}},
-                            {scope(1, "Remove", "REMOVE"), scope(2, "Replace", "REPLACE"), scope(3, "Clean", "CLEAN")}}};
+                            {scope(1, "Remove", "REMOVE"), scope(2, "Replace", "REPLACE"), scope(3, "Clean", "CLEAN")},
+                            {item(101, 1, 4, 1, 0.011, 0), item(102, 2, 4, 2, 0.022, 0.52), item(103, 2, 14, 1, 0.012, 0.21),
+                             item(104, 3, 20, 1, 0.007, 0.05)}}};
     PricingDatabaseDescription contents;
     contents.folder = "db.Contents";
     contents.id = {{"Type", text("CONTENTS")}, {"Owner", text("SYSTEM")}, {"ReadOnly", logical(true)},
@@ -600,6 +619,7 @@ std::vector<PricingDatabaseDescription> demoPricingDatabases()
     contents.priceLists = {{"gmt.Contents2024",
                             {{"Version", number(24.0)}, {"owner", text("SYSTEM")}, {"ReadOnly", logical(true)},
                              {"Name", text("Contents 2024")}},
+                            {},
                             {}}};
     return {building, contents};
 }

@@ -79,6 +79,7 @@ struct PriceListDescription {
     std::string folder;               // "gmt.IL2024"
     Record id;                        // its id.db row (Version, owner, ReadOnly, Name)
     std::vector<Record> scopes;       // its Scopes.db; no table when empty
+    std::vector<Record> items;        // its Items.db
 };
 
 // A pricing database: a db.* folder of the claims database folder.
@@ -87,6 +88,7 @@ struct PricingDatabaseDescription {
     Record id;                        // its id.db row (Type, Owner, ReadOnly, Version, Name)
     std::vector<Record> trades;       // trades.db
     std::vector<Record> subtrades;    // subtrade.db
+    std::vector<Record> reps;         // Reps.db
     std::vector<Record> scopes;       // Scopes.db for price lists without their own; none when empty
     std::vector<PriceListDescription> priceLists;
 };
@@ -105,8 +107,9 @@ struct DatabaseFolderDescription {
 };
 
 // The claims database folder: EMPTY (every claim table at the current structure, no rows),
-// claims.db, INIData.db, PGT.db, PGTI.db, Queue.db, WLPrintQueue.DB, WLTasks.db,
-// Help/qjvhelp.db, UserP.ini and the pricing databases described.
+// claims.db, INIData.db, PGT.db, PGTI.db, Queue.db, WLPrintQueue.DB, WLTasks.db, the
+// merge-field, header and sketch-template tables (empty), Help/qjvhelp.db, UserP.ini and the
+// pricing databases described.
 void writeDatabaseFolder(const std::filesystem::path &folder, const DatabaseFolderDescription &db = {});
 
 // QJTLP.ini naming the claims database folder (section "BDEAlias", key "QJVCLAIMSDB").

@@ -324,7 +324,9 @@ void TTable::rebuildView()
         });
     }
     if (m_range) {
-        const auto &[start, end] = *m_range;
+        // Named references, not structured bindings: clang 14 cannot capture those.
+        const auto &start = m_range->first;
+        const auto &end = m_range->second;
         std::erase_if(view, [&](std::size_t r) {
             return compareKeyPrefix(m_rows[r].values, start, index, start.size()) < 0
                    || compareKeyPrefix(m_rows[r].values, end, index, end.size()) > 0;

@@ -106,7 +106,7 @@ std::vector<std::uint8_t> buildHeader(const Layout &l, bool primaryIndex, int re
             namesLen += int(l.fields[std::size_t(i)].name.size()) + 1;
         used += n * 4 + namesLen;
         if (l.versionId >= 5)
-            used += n * 2 + int(l.sortOrderName.size()) + 1;
+            used += n * 2 + int(l.sortOrderName.size()) + 1 + (l.indexName.empty() ? 0 : int(l.indexName.size()) + 1);
     }
     const int headerSize = (used + 0x7FF) / 0x800 * 0x800;
     if (headerSize > 0xF800)
@@ -115,7 +115,9 @@ std::vector<std::uint8_t> buildHeader(const Layout &l, bool primaryIndex, int re
     std::uint8_t *b = h.data();
     put16(b + off::RecordSize, std::uint32_t(recordSize));
     put16(b + off::HeaderSize, std::uint32_t(headerSize));
-    b[off::FileType] = primaryIndex ? kPrimaryIndex : (l.keyCount > 0 ? kKeyedDb : kUnkeyedDb);
+    b[off::FileType] = primaryIndex ? l.indexFileType
+                       : l.dataFileType != 0xFF ? l.dataFileType
+                                                 : std::uint8_t(l.keyCount > 0 ? kKeyedDb : kUnkeyedDb);
     b[off::MaxTableSize] = std::uint8_t(l.blockSize / 1024);
     put32(b + off::NumRecords, numRecords);
     put16(b + off::NextBlock, std::uint32_t(fileBlocks));
@@ -133,6 +135,9 @@ std::vector<std::uint8_t> buildHeader(const Layout &l, bool primaryIndex, int re
         b[0x2C] = 102;
     } else {
         put16(b + 0x12, 12);
+        b[0x15] = l.indexFieldNumber;
+        if (l.dataFileType != 0xFF && l.versionId >= 12)
+            b[0x55] = 0x01;   // 7.x index files: ascending
         put16(b + off::KeyFields, std::uint32_t(l.keyCount));
         put32(b + off::Encryption1, 0xFF00FF00u);
         b[off::ChangeCount] = l.changeCount;
@@ -170,13 +175,78 @@ std::vector<std::uint8_t> buildHeader(const Layout &l, bool primaryIndex, int re
         }
         if (l.versionId >= 5) {
             for (int i = 0; i < n; ++i) {
-                put16(b + pos, std::uint32_t(i + 1));
+                put16(b + pos, std::uint32_t(l.fieldNumbers.empty() ? i + 1 : l.fieldNumbers[std::size_t(i)]));
                 pos += 2;
             }
             std::memcpy(b + pos, l.sortOrderName.data(), l.sortOrderName.size());
+            pos += int(l.sortOrderName.size()) + 1;
+            std::memcpy(b + pos, l.indexName.data(), l.indexName.size());
         }
     }
     return h;
+}
+
+// The primary index over the data blocks just written (a .PX, or the .Ynn of an .Xnn).
+void writeIndex(OutFile &px, const Layout &pl, int keySize, const std::vector<std::pair<std::string, int>> &blockKeys,
+                const std::string &report)
+{
+    const int pxRecord = keySize + 6;
+    const int pxPer = (pl.blockSize - kBlockHeaderSize) / pxRecord;
+    if (pxPer < 2)
+        throw Error(Error::Kind::InvalidArgument, report, "key too wide for an index block");
+    const auto pxHeader0 = buildHeader(pl, true, pxRecord, 0, 0, 0, 0, 0, 0, report);
+    const std::uint64_t pxHeaderSize = pxHeader0.size();
+    // Level 1 lists the data blocks; each higher level lists the blocks of the one below,
+    // until one block (the root) holds them all.
+    struct Entry { std::string key; int child; std::uint32_t count; };
+    std::vector<Entry> level;
+    for (std::size_t i = 0; i < blockKeys.size(); ++i)
+        level.push_back({blockKeys[i].first, int(i + 1), std::uint32_t(blockKeys[i].second)});
+    int pxBlocks = 0, levels = 0, root = 0;
+    std::uint32_t totalEntries = 0;
+    std::vector<std::uint8_t> buf(std::size_t(pl.blockSize));
+    while (!level.empty()) {
+        ++levels;
+        std::vector<Entry> up;
+        const int firstOfLevel = pxBlocks + 1;
+        for (std::size_t i = 0; i < level.size(); i += std::size_t(pxPer)) {
+            const std::size_t n = std::min(level.size() - i, std::size_t(pxPer));
+            std::fill(buf.begin(), buf.end(), 0);
+            const int blk = ++pxBlocks;
+            if (pxBlocks > 0xFFFF)
+                throw Error(Error::Kind::InvalidArgument, report, "primary index too large");
+            const bool last = i + n >= level.size();
+            put16(buf.data(), last ? 0 : std::uint32_t(blk + 1));
+            put16(buf.data() + 2, blk == firstOfLevel ? 0 : std::uint32_t(blk - 1));
+            put16(buf.data() + 4, std::uint32_t((n - 1) * pxRecord));
+            std::uint32_t sum = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                const Entry &e = level[i + k];
+                std::uint8_t *p = buf.data() + kBlockHeaderSize + k * pxRecord;
+                std::memcpy(p, e.key.data(), e.key.size());
+                encodeShort(std::int16_t(e.child), p + keySize);
+                // Counts above a short's range are capped; readers use them only as hints.
+                encodeShort(std::int16_t(std::min<std::uint32_t>(e.count, 32767)), p + keySize + 2);
+                encodeShort(0, p + keySize + 4);
+                sum += e.count;
+            }
+            totalEntries += std::uint32_t(n);
+            px.writeAt(pxHeaderSize + std::uint64_t(blk - 1) * pl.blockSize, buf.data(), buf.size());
+            up.push_back({level[i].key, blk, sum});
+        }
+        if (up.size() == 1) {
+            root = up[0].child;
+            break;
+        }
+        level = std::move(up);
+    }
+    const auto pxHeader = buildHeader(pl, true, pxRecord, totalEntries, pxBlocks, pxBlocks ? 1 : 0, pxBlocks, root,
+                                      levels, report);
+    px.writeAt(0, pxHeader.data(), pxHeader.size());
+    if (pxBlocks == 0) {
+        const std::uint8_t zero = 0;
+        px.writeAt(pxHeader.size() - 1, &zero, 1);
+    }
 }
 
 } // namespace
@@ -220,6 +290,26 @@ struct Builder::Impl {
     std::vector<std::uint8_t> record;
     std::vector<std::pair<int, int>> blobTails;   // (pointer offset in the record, leader size)
     std::uint64_t liveMb = MemoFile::kBlockSize;
+    // Secondary indexes: where each field starts in a record, and per index the .X records
+    // of the rows placed so far (index fields, primary key, hint).
+    std::vector<int> fieldOffsets;
+    std::vector<std::string> secondaryRecords;   // per index, the records back to back
+
+    void collectSecondary(int dataBlock)
+    {
+        for (std::size_t i = 0; i < layout.secondary.size(); ++i) {
+            const SecondaryIndex &ix = layout.secondary[i];
+            std::string &out = secondaryRecords[i];
+            for (int f : ix.fields)
+                out.append(reinterpret_cast<const char *>(record.data()) + fieldOffsets[std::size_t(f)],
+                           std::size_t(layout.fields[std::size_t(f)].size));
+            out.append(reinterpret_cast<const char *>(record.data()), std::size_t(keySize));
+            // The hint: the data block holding the row, a short in the stored form.
+            const std::uint16_t hint = std::uint16_t(dataBlock) ^ 0x8000u;
+            out.push_back(char(hint >> 8));
+            out.push_back(char(hint & 0xFF));
+        }
+    }
 
     void flushBlock()
     {
@@ -316,10 +406,12 @@ Builder::Builder(Layout layout, std::string dbPath, std::string pxPath, std::str
     b.record.assign(std::size_t(b.recordSize), 0);
     int at = 0;
     for (const Field &f : b.layout.fields) {
+        b.fieldOffsets.push_back(at);
         if (isBlobType(f.type))
             b.blobTails.push_back({at + f.size - 10, f.size - 10});
         at += f.size;
     }
+    b.secondaryRecords.resize(b.layout.secondary.size());
     b.db = OutFile(dbPath, b.report);
     if (!pxPath.empty())
         b.px = OutFile(pxPath, b.report);
@@ -424,7 +516,8 @@ void Builder::place()
                                            : (std::uint64_t(length) + 15) / 16 * 16;
     }
     if (b.layout.keyCount > 0 && b.havePrev) {
-        const int c = compareKeys(fields, b.layout.keyCount, b.collation, b.prevRecord.data(), b.record.data());
+        const int c = compareKeys(fields, b.layout.keyCount, b.collation, b.prevRecord.data(), b.record.data(),
+                                  b.layout.foldCount);
         if (c == 0)
             throw Error(Error::Kind::KeyViolation, b.report, "Key violation");
         if (c > 0)
@@ -432,6 +525,8 @@ void Builder::place()
     }
     if (b.inBlock == b.perBlock)
         b.flushBlock();
+    if (!b.layout.secondary.empty())
+        b.collectSecondary(b.blocks + 1);
     if (b.inBlock == 0)
         b.blockKeys.push_back({std::string(reinterpret_cast<const char *>(b.record.data()), std::size_t(b.keySize)), 0});
     std::memcpy(b.block.data() + kBlockHeaderSize + b.inBlock * b.recordSize, b.record.data(), b.record.size());
@@ -442,6 +537,94 @@ void Builder::place()
         b.havePrev = true;
     }
 }
+
+namespace {
+
+// Writes each secondary index of the rows placed: its .X file is a keyed table of the
+// index records in index order, built like any table with its .Y as the primary index.
+void writeSecondaryFiles(const Layout &t, int keySize, std::vector<std::string> &records,
+                         const std::string &report)
+{
+    for (std::size_t i = 0; i < t.secondary.size(); ++i) {
+        const SecondaryIndex &ix = t.secondary[i];
+        const bool composite = ix.ext.size() > 1 && (ix.ext[1] == 'G' || ix.ext[1] == 'g');
+        Layout xl;
+        for (int f : ix.fields) {
+            Field field = t.fields[std::size_t(f)];
+            if (!composite)
+                field.name = "Sec Key";   // what single-field index files call their field
+            xl.fields.push_back(field);
+            xl.fieldNumbers.push_back(f + 1);
+        }
+        for (int k = 0; k < t.keyCount; ++k) {
+            xl.fields.push_back(t.fields[std::size_t(k)]);
+            xl.fieldNumbers.push_back(k + 1);
+        }
+        Field hint;
+        hint.name = "Hint";
+        hint.type = FieldType::Short;
+        hint.size = 2;
+        xl.fields.push_back(hint);
+        xl.fieldNumbers.push_back(0);
+        xl.keyCount = int(ix.fields.size()) + t.keyCount;
+        xl.versionId = t.versionId;
+        xl.blockSize = t.blockSize;
+        xl.sortOrder = ix.sortOrder;
+        xl.sortOrderName = t.sortOrderName;
+        xl.codePage = t.codePage;
+        xl.tableName = ix.name;
+        xl.changeCount = t.changeCount;
+        xl.dataFileType = ix.fileType;
+        xl.indexFileType = composite ? kSecondaryYG : kSecondaryY;
+        xl.indexName = ix.name;
+        xl.indexFieldNumber = composite ? 0 : std::uint8_t(ix.fields[0] + 1);
+        xl.foldCount = ix.caseInsensitive ? int(ix.fields.size()) : 0;
+        const Collation coll = collationFor(xl.sortOrderName, report);
+        std::string &recs = records[i];
+        int recSize = 2;
+        for (int k = 0; k < xl.keyCount; ++k)
+            recSize += xl.fields[std::size_t(k)].size;
+        const std::size_t count = recs.size() / std::size_t(recSize);
+        const auto *base = reinterpret_cast<const std::uint8_t *>(recs.data());
+        std::vector<std::uint32_t> order(count);
+        for (std::size_t k = 0; k < count; ++k)
+            order[k] = std::uint32_t(k);
+        if (coll == Collation::Bytes) {
+            // Byte order: one comparable key per record (case folded where the index ignores
+            // case) sorts with plain byte comparisons.
+            const std::size_t keyLen = std::size_t(recSize - 2);
+            std::string keys(recs.size() - count * 2, '\0');
+            auto *kp = reinterpret_cast<std::uint8_t *>(keys.data());
+            for (std::size_t k = 0; k < count; ++k) {
+                std::memcpy(kp + k * keyLen, base + k * std::size_t(recSize), keyLen);
+                int pos = 0;
+                for (int f = 0; f < xl.foldCount; ++f) {
+                    const Field &field = xl.fields[std::size_t(f)];
+                    if (field.type == FieldType::Alpha)
+                        for (int c = 0; c < field.size; ++c)
+                            kp[k * keyLen + std::size_t(pos + c)] = foldCaseByte(kp[k * keyLen + std::size_t(pos + c)]);
+                    pos += field.size;
+                }
+            }
+            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return std::memcmp(kp + a * keyLen, kp + b * keyLen, keyLen) < 0;
+            });
+        } else {
+            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return compareKeys(xl.fields, xl.keyCount, coll, base + a * std::size_t(recSize),
+                                   base + b * std::size_t(recSize), xl.foldCount) < 0;
+            });
+        }
+        Builder xb(xl, ix.xPath, ix.yPath, std::string(), report);
+        for (const std::uint32_t k : order)
+            xb.appendRecord(base + k * std::size_t(recSize));
+        xb.finish();
+        std::string().swap(recs);
+    }
+    (void)keySize;
+}
+
+} // namespace
 
 void Builder::finish()
 {
@@ -459,67 +642,11 @@ void Builder::finish()
     b.db.close();
 
     if (b.px.isOpen()) {
-        Layout pl = b.layout;
-        const int pxRecord = b.keySize + 6;
-        const int pxPer = (pl.blockSize - kBlockHeaderSize) / pxRecord;
-        if (pxPer < 2)
-            throw Error(Error::Kind::InvalidArgument, b.report, "key too wide for an index block");
-        const auto pxHeader0 = buildHeader(pl, true, pxRecord, 0, 0, 0, 0, 0, 0, b.report);
-        const std::uint64_t pxHeaderSize = pxHeader0.size();
-        // Level 1 lists the data blocks; each higher level lists the blocks of the one below,
-        // until one block (the root) holds them all.
-        struct Entry { std::string key; int child; std::uint32_t count; };
-        std::vector<Entry> level;
-        for (std::size_t i = 0; i < b.blockKeys.size(); ++i)
-            level.push_back({b.blockKeys[i].first, int(i + 1), std::uint32_t(b.blockKeys[i].second)});
-        int pxBlocks = 0, levels = 0, root = 0;
-        std::uint32_t totalEntries = 0;
-        std::vector<std::uint8_t> buf(std::size_t(pl.blockSize));
-        while (!level.empty()) {
-            ++levels;
-            std::vector<Entry> up;
-            const int firstOfLevel = pxBlocks + 1;
-            for (std::size_t i = 0; i < level.size(); i += std::size_t(pxPer)) {
-                const std::size_t n = std::min(level.size() - i, std::size_t(pxPer));
-                std::fill(buf.begin(), buf.end(), 0);
-                const int blk = ++pxBlocks;
-                if (pxBlocks > 0xFFFF)
-                    throw Error(Error::Kind::InvalidArgument, b.report, "primary index too large");
-                const bool last = i + n >= level.size();
-                put16(buf.data(), last ? 0 : std::uint32_t(blk + 1));
-                put16(buf.data() + 2, blk == firstOfLevel ? 0 : std::uint32_t(blk - 1));
-                put16(buf.data() + 4, std::uint32_t((n - 1) * pxRecord));
-                std::uint32_t sum = 0;
-                for (std::size_t k = 0; k < n; ++k) {
-                    const Entry &e = level[i + k];
-                    std::uint8_t *p = buf.data() + kBlockHeaderSize + k * pxRecord;
-                    std::memcpy(p, e.key.data(), e.key.size());
-                    encodeShort(std::int16_t(e.child), p + b.keySize);
-                    // Counts above a short's range are capped; readers use them only as hints.
-                    encodeShort(std::int16_t(std::min<std::uint32_t>(e.count, 32767)), p + b.keySize + 2);
-                    encodeShort(0, p + b.keySize + 4);
-                    sum += e.count;
-                }
-                totalEntries += std::uint32_t(n);
-                b.px.writeAt(pxHeaderSize + std::uint64_t(blk - 1) * pl.blockSize, buf.data(), buf.size());
-                up.push_back({level[i].key, blk, sum});
-            }
-            if (up.size() == 1) {
-                root = up[0].child;
-                break;
-            }
-            level = std::move(up);
-        }
-        const auto pxHeader = buildHeader(pl, true, pxRecord, totalEntries, pxBlocks, pxBlocks ? 1 : 0, pxBlocks, root,
-                                          levels, b.report);
-        b.px.writeAt(0, pxHeader.data(), pxHeader.size());
-        if (pxBlocks == 0) {
-            const std::uint8_t zero = 0;
-            b.px.writeAt(pxHeader.size() - 1, &zero, 1);
-        }
+        writeIndex(b.px, b.layout, b.keySize, b.blockKeys, b.report);
         b.px.sync();
         b.px.close();
     }
+    writeSecondaryFiles(b.layout, b.keySize, b.secondaryRecords, b.report);
 
     if (b.mb.isOpen() && b.appendToMb) {
         b.flushSub();

@@ -14,6 +14,18 @@
 
 namespace paradox::detail {
 
+// A secondary index to write beside the table: an .Xnn/.XGn (a keyed table of the index
+// fields, the primary key fields and a hint) and its .Ynn/.YGn (the .Xnn's primary index).
+struct SecondaryIndex {
+    std::string ext;                 // "X02", "XG0": the .X file; the .Y file swaps the letter
+    std::string name;                // index name (the field name for an .Xnn)
+    std::vector<int> fields;         // positions of the index fields in the table
+    bool caseInsensitive = false;
+    std::uint8_t fileType = 5;       // 3/5 .Xnn, 6/8 .XGn
+    std::uint8_t sortOrder = 0;      // sort order byte of the .X header
+    std::string xPath, yPath;        // where the builder writes them
+};
+
 struct Layout {
     std::vector<Field> fields;
     int keyCount = 0;
@@ -25,6 +37,14 @@ struct Layout {
     std::string tableName;
     std::uint32_t autoIncrement = 0;    // last value handed out
     std::uint8_t changeCount = 2;       // new tables start where other writers start them
+    // For the files of a secondary index (defaults: a table and its .PX).
+    std::uint8_t dataFileType = 0xFF;   // 0xFF: keyed or unkeyed table by keyCount
+    std::uint8_t indexFileType = 1;     // .PX; 4/7 for .Ynn/.YGn
+    std::vector<int> fieldNumbers;      // header field numbers; empty: 1..n
+    std::string indexName;              // written after the sort order name
+    std::uint8_t indexFieldNumber = 0;  // header byte 0x15 of an .Xnn
+    int foldCount = 0;                  // leading key fields ordered without regard to case
+    std::vector<SecondaryIndex> secondary;
 };
 
 // Loads the bytes of a blob value that refers to an old table (BlobRef).

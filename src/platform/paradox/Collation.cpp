@@ -55,14 +55,33 @@ Collation collationFor(const std::string &name, const std::string &file)
     throw Error(Error::Kind::Unsupported, file, "cannot keep keys in sort order \"" + name + "\"");
 }
 
+std::uint8_t foldCaseByte(std::uint8_t c)
+{
+    if (c >= 'a' && c <= 'z')
+        return std::uint8_t(c - 32);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return std::uint8_t(c - 32);
+    if (c == 0x9A || c == 0x9C || c == 0x9E)
+        return std::uint8_t(c - 16);
+    if (c == 0xFF)
+        return 0x9F;
+    return c;
+}
+
 int compareKeys(const std::vector<Field> &fields, int keyCount, Collation collation, const std::uint8_t *a,
-                const std::uint8_t *b)
+                const std::uint8_t *b, int foldCount)
 {
     int pos = 0;
     for (int i = 0; i < keyCount; ++i) {
         const Field &f = fields[std::size_t(i)];
-        int c;
-        if (f.type == FieldType::Alpha && collation == Collation::International)
+        int c = 0;
+        if (f.type == FieldType::Alpha && i < foldCount) {
+            for (int k = 0; k < f.size && c == 0; ++k) {
+                const int x = collation == Collation::International ? kWeights[a[pos + k]] : foldCaseByte(a[pos + k]);
+                const int y = collation == Collation::International ? kWeights[b[pos + k]] : foldCaseByte(b[pos + k]);
+                c = x - y;
+            }
+        } else if (f.type == FieldType::Alpha && collation == Collation::International)
             c = compareIntl(a + pos, b + pos, f.size);
         else
             c = std::memcmp(a + pos, b + pos, std::size_t(f.size));

@@ -75,6 +75,7 @@ Header readHeader(const File &file)
     h.sortOrder = b[off::SortOrder];
     h.changeCount = b[off::ChangeCount];
     h.autoIncrement = le32(b + off::AutoInc);
+    h.indexFieldNumber = b[0x15];
 
     const bool dataFile = !h.isIndexFile();
     const bool newLayout = dataFile && h.versionId >= 5;
@@ -163,11 +164,21 @@ Header readHeader(const File &file)
             pos += int(len) + 1;
         }
         if (h.versionId >= 5 && pos + numFields * 2 < hs) {
-            pos += numFields * 2;   // field numbers
+            for (int i = 0; i < numFields; ++i)
+                h.fieldNumbers.push_back(le16(b + pos + i * 2));
+            pos += numFields * 2;
             const auto *start = reinterpret_cast<const char *>(b + pos);
             const std::size_t len = strnlen(start, std::size_t(hs - pos));
-            if (pos + int(len) < hs)
+            if (pos + int(len) < hs) {
                 h.sortOrderName.assign(start, len);
+                pos += int(len) + 1;
+                if (pos < hs && h.fileType >= kSecondaryX && h.fileType != kSecondaryY && h.fileType != kSecondaryYG) {
+                    const auto *name = reinterpret_cast<const char *>(b + pos);
+                    const std::size_t n = strnlen(name, std::size_t(hs - pos));
+                    if (pos + int(n) < hs)
+                        h.indexName.assign(name, n);
+                }
+            }
         }
     }
     return h;

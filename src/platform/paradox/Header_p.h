@@ -66,6 +66,9 @@ struct Header {
     int codePage = 0;
     std::string tableName;
     std::string sortOrderName;
+    std::string indexName;              // .Xnn: the name after the sort order name, if any
+    std::vector<int> fieldNumbers;      // 4.x+ data files; in an .Xnn the table's field numbers
+    std::uint8_t indexFieldNumber = 0;  // byte 0x15 of an .Xnn
     std::vector<Field> fields;
     std::vector<std::uint8_t> bytes;   // the whole header, as read
 

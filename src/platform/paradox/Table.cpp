@@ -40,20 +40,6 @@ std::string upperAscii(std::string s)
     return s;
 }
 
-// Case folding for case-insensitive index order: ASCII and the cp1252 Latin-1 letters.
-unsigned char foldCase(unsigned char c)
-{
-    if (c >= 'a' && c <= 'z')
-        return c - 32;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-        return c - 32;
-    if (c == 0x9A || c == 0x9C || c == 0x9E)
-        return c - 16;
-    if (c == 0xFF)
-        return 0x9F;
-    return c;
-}
-
 } // namespace
 
 struct Table::Impl {
@@ -469,18 +455,36 @@ std::vector<IndexInfo> Table::secondaryIndexes() const
             throw Error(Error::Kind::Corrupt, x, "not a secondary index file (file type " + std::to_string(h.fileType) + ")");
         IndexInfo info;
         info.file = x;
-        // The index's own fields come first; the header's key count covers them and one more.
-        const int n = std::clamp(h.keyFieldCount - 1, 1, int(h.fields.size()));
-        for (int i = 0; i < n; ++i) {
-            const std::string &name = h.fields[std::size_t(i)].name;
-            if (fieldIndex(name) < 0)
-                throw Error(Error::Kind::Corrupt, x, "index field \"" + name + "\" is not a field of the table");
-            info.fields.push_back(name);
-        }
         const std::string ext = upperAscii(x.substr(x.size() - 3));
-        info.name = ext[1] == 'G' && !h.tableName.empty() ? h.tableName : (n == 1 ? info.fields[0] : h.tableName);
+        const bool composite = ext[1] == 'G';
+        // The index's own fields come first, then the table's key fields (both in the .X
+        // key), then a hint. Old files may count one key field after the index fields only.
+        const int tableKeys = t.info.keyFieldCount;
+        int n = h.keyFieldCount - tableKeys;
+        if (n < 1 || tableKeys == 0)
+            n = h.keyFieldCount - 1;
+        n = std::clamp(n, 1, int(h.fields.size()));
+        for (int i = 0; i < n; ++i) {
+            // By name; a single-field index file names its field "Sec Key", so then by the
+            // field number the header lists (or, for an .Xnn, holds at 0x15 or in its name).
+            int at = fieldIndex(h.fields[std::size_t(i)].name);
+            if (at < 0 && std::size_t(i) < h.fieldNumbers.size())
+                at = h.fieldNumbers[std::size_t(i)] - 1;
+            if ((at < 0 || at >= int(t.info.fields.size())) && !composite && i == 0)
+                at = h.indexFieldNumber - 1;
+            if ((at < 0 || at >= int(t.info.fields.size())) && !composite && i == 0)
+                at = std::stoi(ext.substr(1), nullptr, 16) - 1;   // .Xnn: nn is the field number
+            if (at < 0 || at >= int(t.info.fields.size()))
+                throw Error(Error::Kind::Corrupt, x, "index field \"" + h.fields[std::size_t(i)].name
+                                                          + "\" is not a field of the table");
+            info.fields.push_back(t.info.fields[std::size_t(at)].name);
+        }
+        if (composite)
+            info.name = !h.indexName.empty() ? h.indexName : h.tableName;
+        else
+            info.name = n == 1 ? info.fields[0] : h.tableName;
         // Composite (XGn) indexes name their case rule in the sort order byte of their file.
-        info.caseInsensitive = ext[1] == 'G' && h.sortOrder != t.header.sortOrder;
+        info.caseInsensitive = composite && h.sortOrder != t.header.sortOrder;
         out.push_back(std::move(info));
     }
     return out;
@@ -517,17 +521,27 @@ Table::Cursor Table::rowsByIndex(const std::string &indexName) const
             Entry e{{}, seq++, b.block, std::uint16_t(s)};
             for (int c : cols) {
                 const Field &f = t.info.fields[std::size_t(c)];
-                std::string part(reinterpret_cast<const char *>(rec + offsets[std::size_t(c)]), std::size_t(f.size));
-                if (chosen->caseInsensitive && f.type == FieldType::Alpha)
-                    for (char &ch : part)
-                        ch = char(foldCase(static_cast<unsigned char>(ch)));
-                e.key += part;
+                e.key.append(reinterpret_cast<const char *>(rec + offsets[std::size_t(c)]), std::size_t(f.size));
             }
             entries.push_back(std::move(e));
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        const int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
+    // The order the writer gives the index file: the table's sort order, case folded for a
+    // case-insensitive index; ties in key order.
+    std::vector<Field> keyFields;
+    for (int c : cols)
+        keyFields.push_back(t.info.fields[std::size_t(c)]);
+    Collation coll = Collation::Bytes;
+    try {
+        coll = collationFor(t.info.sortOrderName, t.path);
+    } catch (const Error &) {
+        // An order we cannot reproduce: stored bytes.
+    }
+    const int n = int(keyFields.size());
+    const int fold = chosen->caseInsensitive ? n : 0;
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        const int c = compareKeys(keyFields, n, coll, reinterpret_cast<const std::uint8_t *>(a.key.data()),
+                                  reinterpret_cast<const std::uint8_t *>(b.key.data()), fold);
         return c != 0 ? c < 0 : a.seq < b.seq;
     });
     auto c = std::make_unique<Cursor::Impl>();

@@ -96,6 +96,132 @@ void validateFields(const std::vector<Field> &fields, int keyCount, int blockSiz
         throw bad("record of " + std::to_string(record) + " bytes does not fit a block");
 }
 
+std::string upperName(const std::string &s)
+{
+    std::string u = s;
+    for (char &c : u)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return u;
+}
+
+// Xnn, XGn, Ynn, YGn: the files of secondary indexes.
+bool isSecondaryFileExt(const std::string &ext)
+{
+    if (ext.size() != 3 || (ext[0] != 'X' && ext[0] != 'Y'))
+        return false;
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    return (ext[1] == 'G' && hex(ext[2])) || (hex(ext[1]) && hex(ext[2]));
+}
+
+std::string hexDigits(int v, int n)
+{
+    static const char *digits = "0123456789ABCDEF";
+    std::string out;
+    for (int i = n - 1; i >= 0; --i)
+        out.push_back(digits[(v >> (4 * i)) & 0xF]);
+    return out;
+}
+
+// The .X file's sort order byte: a case-insensitive index differs from its table there.
+std::uint8_t indexSortOrder(std::uint8_t tableSortOrder, bool caseInsensitive)
+{
+    return caseInsensitive ? std::uint8_t(tableSortOrder ^ 1) : tableSortOrder;
+}
+
+// The secondary indexes of an existing table, to be written anew with each change. Kinds we
+// cannot rebuild faithfully are refused before anything is written.
+std::vector<SecondaryIndex> secondaryOf(const Table &t)
+{
+    std::vector<SecondaryIndex> out;
+    for (const IndexInfo &info : t.secondaryIndexes()) {
+        const Header h = readHeader(File::openRead(info.file));
+        if (t.info().keyFieldCount == 0)
+            throw Error(Error::Kind::Unsupported, t.path(),
+                        "table without a key has secondary indexes, which this program cannot keep up to date; not changed");
+        if (h.bytes.size() > 0x55 && h.bytes[0x55] == 0x11)
+            throw Error(Error::Kind::Unsupported, t.path(), "descending secondary index \"" + info.name
+                                                                 + "\" cannot be kept up to date; not changed");
+        SecondaryIndex ix;
+        ix.ext = upperName(info.file.substr(info.file.size() - 3));
+        ix.name = info.name;
+        for (const std::string &f : info.fields)
+            ix.fields.push_back(t.fieldIndex(f));
+        ix.caseInsensitive = info.caseInsensitive;
+        ix.fileType = h.fileType;
+        ix.sortOrder = h.sortOrder;
+        out.push_back(std::move(ix));
+    }
+    return out;
+}
+
+// Secondary indexes from their descriptions, for a table with these fields and key beside
+// the indexes it has already (`existing`: their names and files are taken).
+std::vector<SecondaryIndex> secondaryFromSpec(const std::vector<Field> &fields, int keyFieldCount,
+                                              const std::vector<IndexSpec> &specs, std::uint8_t tableSortOrder,
+                                              const std::string &file, const std::vector<SecondaryIndex> &existing = {})
+{
+    auto bad = [&](const std::string &what) { return Error(Error::Kind::InvalidArgument, file, what); };
+    std::vector<SecondaryIndex> out;
+    std::set<std::string> names, exts;
+    for (const SecondaryIndex &ix : existing) {
+        names.insert(upperName(ix.name));
+        exts.insert(ix.ext);
+    }
+    for (const IndexSpec &s : specs) {
+        if (keyFieldCount == 0)
+            throw bad("secondary indexes need a table with a key");
+        if (s.unique)
+            throw Error(Error::Kind::Unsupported, file, "unique secondary index \"" + s.name + "\" cannot be created");
+        if (s.fields.empty() || s.fields.size() > 16)
+            throw bad("secondary index \"" + s.name + "\" needs 1 to 16 fields");
+        SecondaryIndex ix;
+        for (const std::string &name : s.fields) {
+            int at = -1;
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                if (::strcasecmp(fields[i].name.c_str(), name.c_str()) == 0)
+                    at = int(i);
+            if (at < 0)
+                throw bad("secondary index \"" + s.name + "\": no field \"" + name + "\"");
+            if (isBlobType(fields[std::size_t(at)].type))
+                throw bad("secondary index \"" + s.name + "\": blob field \"" + name + "\" cannot be indexed");
+            if (std::find(ix.fields.begin(), ix.fields.end(), at) != ix.fields.end())
+                throw bad("secondary index \"" + s.name + "\" names a field twice");
+            ix.fields.push_back(at);
+        }
+        if (ix.fields[0] == 0)
+            throw bad("secondary index \"" + s.name + "\" cannot start with the first key field");
+        ix.caseInsensitive = s.caseInsensitive;
+        const std::string &first = fields[std::size_t(ix.fields[0])].name;
+        if (ix.fields.size() == 1 && !s.caseInsensitive && (s.name.empty() || ::strcasecmp(s.name.c_str(), first.c_str()) == 0)) {
+            // A single-field, case-sensitive index is named after its field; its files after
+            // the field's number.
+            ix.name = first;
+            ix.ext = "X" + hexDigits(ix.fields[0] + 1, 2);
+            ix.fileType = kSecondaryXInc;
+        } else {
+            if (s.name.empty())
+                throw bad("a composite or case-insensitive secondary index needs a name");
+            for (const Field &f : fields)
+                if (::strcasecmp(f.name.c_str(), s.name.c_str()) == 0)
+                    throw bad("secondary index \"" + s.name + "\" has the name of a field");
+            int n = 0;
+            while (n < 16 && exts.count("XG" + hexDigits(n, 1)))
+                ++n;
+            if (n == 16)
+                throw bad("too many composite or case-insensitive secondary indexes");
+            ix.name = s.name;
+            ix.ext = "XG" + hexDigits(n, 1);
+            ix.fileType = kSecondaryXGInc;
+        }
+        if (!names.insert(upperName(ix.name)).second || !exts.insert(ix.ext).second)
+            throw bad("secondary index \"" + ix.name + "\" is there already");
+        ix.sortOrder = indexSortOrder(tableSortOrder, ix.caseInsensitive);
+        out.push_back(std::move(ix));
+    }
+    return out;
+}
+
 bool hasBlobs(const std::vector<Field> &fields)
 {
     return std::any_of(fields.begin(), fields.end(), [](const Field &f) { return isBlobType(f.type); });
@@ -124,9 +250,27 @@ std::uint64_t writeTable(const std::string &dbPath, const Layout &layout, const 
     const bool writeVal = !rowEdit && !checks.empty();
     if (!rowEdit)
         (checks.empty() ? removed : written).push_back("VAL");
+    // Every secondary index is written anew with the rows; files of indexes that are gone
+    // (or that another table of this name left) are removed in the same commit.
+    Layout full = layout;
+    std::set<std::string> indexExts;
+    for (SecondaryIndex &ix : full.secondary) {
+        const std::string y = "Y" + ix.ext.substr(1);
+        ix.xPath = set.tempPath(ix.ext);
+        ix.yPath = set.tempPath(y);
+        written.push_back(ix.ext);
+        written.push_back(y);
+        indexExts.insert(ix.ext);
+        indexExts.insert(y);
+    }
+    for (const std::string &f : listCompanions(dirOf(dbPath), stemOf(dbPath), isSecondaryFileExt)) {
+        const std::string ext = upperName(f.substr(f.size() - 3));
+        if (!indexExts.count(ext))
+            removed.push_back(ext);
+    }
     try {
         {
-            Builder b(layout, set.tempPath("DB"), keyed ? set.tempPath("PX") : std::string(),
+            Builder b(full, set.tempPath("DB"), keyed ? set.tempPath("PX") : std::string(),
                       inPlace ? *currentMb : blobs ? set.tempPath("MB") : std::string(), dbPath, inPlace);
             while (feed(b, inPlace || !blobs)) {
             }
@@ -199,21 +343,6 @@ Feed rowsFeed(const RowSource &rows, const BlobLoader &loader)
     };
 }
 
-std::string upperName(const std::string &s)
-{
-    std::string u = s;
-    for (char &c : u)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return u;
-}
-
-void refuseSecondaryIndexes(const Table &t)
-{
-    if (!t.secondaryIndexes().empty())
-        throw Error(Error::Kind::Unsupported, t.path(),
-                    "table has secondary indexes, which this program cannot keep up to date; not changed");
-}
 
 Layout layoutOf(const Table &t)
 {
@@ -231,6 +360,7 @@ Layout layoutOf(const Table &t)
     l.tableName = i.tableName;
     l.autoIncrement = std::uint32_t(i.nextAutoIncrement - 1);
     l.changeCount = std::uint8_t(i.changeCount);
+    l.secondary = secondaryOf(t);
     return l;
 }
 
@@ -306,8 +436,6 @@ void TableWriter::create(const std::string &dbPath, const TableSpec &spec, const
     for (const char *ext : {"DB", "PX", "MB", "VAL"})
         if (findNoCase(dir, stem + "." + ext))
             throw Error(Error::Kind::FileExists, dbPath, "File already exists");
-    if (!spec.secondaryIndexes.empty())
-        throw Error(Error::Kind::Unsupported, dbPath, "secondary indexes cannot be created by this program");
     validateFields(spec.fields, spec.keyFieldCount, spec.blockSize, dbPath);
     const int level = std::max(spec.level, levelNeeded(spec.fields));
     Layout layout;
@@ -318,6 +446,7 @@ void TableWriter::create(const std::string &dbPath, const TableSpec &spec, const
     layout.sortOrderName = spec.sortOrder;
     layout.codePage = spec.codePage;
     layout.tableName = upperName(baseOf(dbPath));
+    layout.secondary = secondaryFromSpec(spec.fields, spec.keyFieldCount, spec.secondaryIndexes, layout.sortOrder, dbPath);
     for (const ValidityCheck &c : spec.checks)
         if (c.field < 0 || c.field >= int(spec.fields.size()) || isBlobType(spec.fields[std::size_t(c.field)].type))
             throw Error(Error::Kind::InvalidArgument, dbPath, "validity check on a field the table lacks or a blob");
@@ -408,7 +537,6 @@ void TableWriter::apply(std::vector<Change> changes)
 {
     Impl &w = *m_impl;
     const Table &old = *w.table;
-    refuseSecondaryIndexes(old);
     const TableInfo &info = old.info();
     Layout layout = layoutOf(old);
     const std::size_t count = info.recordCount;
@@ -535,7 +663,6 @@ void TableWriter::restructure(const std::vector<FieldChange> &changes, int keyFi
 {
     Impl &w = *m_impl;
     const Table &old = *w.table;
-    refuseSecondaryIndexes(old);
     const TableInfo &info = old.info();
     Layout layout = layoutOf(old);
     layout.fields.clear();
@@ -554,6 +681,25 @@ void TableWriter::restructure(const std::vector<FieldChange> &changes, int keyFi
         layout.keyCount = k;
     }
     validateFields(layout.fields, layout.keyCount, layout.blockSize, w.path);
+    // Secondary indexes follow their fields; an index loses its place when one of its fields
+    // is dropped or becomes a blob, and all go with the key.
+    std::vector<SecondaryIndex> carried;
+    for (const SecondaryIndex &ix : layout.secondary) {
+        SecondaryIndex moved = ix;
+        moved.fields.clear();
+        for (int f : ix.fields)
+            for (std::size_t i = 0; i < changes.size(); ++i)
+                if (changes[i].source == f && !isBlobType(changes[i].field.type))
+                    moved.fields.push_back(int(i));
+        if (moved.fields.size() != ix.fields.size() || layout.keyCount == 0)
+            continue;
+        if (moved.ext[1] != 'G') {
+            moved.ext = "X" + hexDigits(moved.fields[0] + 1, 2);
+            moved.name = changes[std::size_t(moved.fields[0])].field.name;
+        }
+        carried.push_back(std::move(moved));
+    }
+    layout.secondary = std::move(carried);
     const int level = std::max(levelOfVersion(layout.versionId), levelNeeded(layout.fields));
     layout.versionId = std::max(layout.versionId, versionForLevel(level));
 
@@ -676,12 +822,38 @@ void TableWriter::setValidityChecks(const ValidityChecks &checks)
     rebuild();
 }
 
+void TableWriter::addSecondaryIndex(const IndexSpec &index)
+{
+    Impl &w = *m_impl;
+    Layout layout = layoutOf(*w.table);
+    for (SecondaryIndex &ix : secondaryFromSpec(layout.fields, layout.keyCount, {index}, layout.sortOrder, w.path,
+                                                layout.secondary))
+        layout.secondary.push_back(std::move(ix));
+    rewrite(layout);
+}
+
+void TableWriter::dropSecondaryIndex(const std::string &name)
+{
+    Impl &w = *m_impl;
+    Layout layout = layoutOf(*w.table);
+    const auto it = std::find_if(layout.secondary.begin(), layout.secondary.end(), [&](const SecondaryIndex &ix) {
+        return ::strcasecmp(ix.name.c_str(), name.c_str()) == 0;
+    });
+    if (it == layout.secondary.end())
+        throw Error(Error::Kind::InvalidArgument, w.path, "no index named \"" + name + "\"");
+    layout.secondary.erase(it);
+    rewrite(layout);
+}
+
 void TableWriter::rebuild()
+{
+    rewrite(layoutOf(*m_impl->table));
+}
+
+void TableWriter::rewrite(const Layout &layout)
 {
     Impl &w = *m_impl;
     const Table &old = *w.table;
-    refuseSecondaryIndexes(old);
-    Layout layout = layoutOf(old);
     auto cursor = old.rows(Table::Order::PrimaryKey);
     const ValidityChecks checks = w.checks;
     w.liveBlobBytes = writeTable(w.path, layout, checks, rowsFeed([&](Row &out) { return cursor.next(out); },

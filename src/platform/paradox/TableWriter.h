@@ -2,8 +2,10 @@
 // Every change writes a complete new set of files (.DB with rows in key order, .PX, .MB,
 // .VAL) beside the old and makes them current in one step, so a crash leaves the table as it
 // was before or as it is after; each call returns only once the change is on disk. A writer
-// holds the table's lock while it lives: a second writer gets Error (Locked). Tables with
-// secondary indexes are refused (Unsupported) rather than left with a stale index.
+// holds the table's lock while it lives: a second writer gets Error (Locked). Secondary
+// indexes (.Xnn/.Ynn, .XGn/.YGn) are written anew with every change in the same commit;
+// index kinds the writer cannot rebuild (descending) are refused (Unsupported) rather than
+// left stale.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,10 @@
 
 namespace paradox {
 
+namespace detail {
+struct Layout;
+}
+
 // A field of the new structure: `source` is the position of the old field it takes its
 // values from, or -1 for a new field (null in old rows; an autoincrement numbers them 1..N).
 struct FieldChange {
@@ -26,9 +32,12 @@ struct FieldChange {
 
 class TableWriter {
 public:
-    // Creates the table. Throws Error (FileExists) when a table of that name (any case) is
-    // there already, (InvalidArgument) for a description that cannot be a table, and
-    // (Unsupported) for secondary indexes.
+    // Creates the table with its secondary indexes: a single-field case-sensitive index is
+    // named after its field (.Xnn, nn its field number in hex), others need a name of their
+    // own (.XGn). Throws Error (FileExists) when a table of that name (any case) is there
+    // already, (InvalidArgument) for a description that cannot be a table or index (a
+    // secondary index needs a key and may not start with the first key field), and
+    // (Unsupported) for unique secondary indexes.
     static void create(const std::string &dbPath, const TableSpec &spec, const std::vector<Row> &rows = {});
 
     // Opens an existing table for writing and takes its lock; finishes a change that a
@@ -59,13 +68,22 @@ public:
     std::optional<std::size_t> find(const Row &key) const;
 
     // New structure and key field count (-1: keep). Old rows keep their values and blobs.
+    // Secondary indexes follow their fields; one whose field is dropped (or becomes a blob)
+    // is dropped, and all are dropped with the key.
     void restructure(const std::vector<FieldChange> &fields, int keyFieldCount = -1);
     // Replaces the validity checks and defaults.
     void setValidityChecks(const ValidityChecks &checks);
     // Rewrites every file with no change: fresh index and validity files.
     void rebuild();
+    // Adds a secondary index, built from the rows (named and numbered as on create). Throws
+    // Error (InvalidArgument) for a bad description or a name the table has already.
+    void addSecondaryIndex(const IndexSpec &index);
+    // Removes a secondary index (name without regard to case) and its files. Throws Error
+    // (InvalidArgument) when the table has no such index.
+    void dropSecondaryIndex(const std::string &name);
 
 private:
+    void rewrite(const detail::Layout &layout);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

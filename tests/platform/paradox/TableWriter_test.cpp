@@ -152,7 +152,7 @@ TEST(TableWriter, CreateReportsFileExistsOnItsOwn)
     TableWriter::create((dir / "T.DB").string(), claimsLike());
     EXPECT_EQ(kindOf([&] { TableWriter::create((dir / "t.db").string(), claimsLike()); }), Error::Kind::FileExists);
     TableSpec withIndex = claimsLike();
-    withIndex.secondaryIndexes = {{"ByAmount", {"Amount"}, false, false}};
+    withIndex.secondaryIndexes = {{"ByAmount", {"Amount"}, false, true}};   // unique: not made
     EXPECT_EQ(kindOf([&] { TableWriter::create((dir / "U.DB").string(), withIndex); }), Error::Kind::Unsupported);
     TableSpec bad = claimsLike();
     bad.fields.push_back(makeField("claim", FieldType::Short));
@@ -196,6 +196,7 @@ TEST(TableWriter, RefusesToLeaveASecondaryIndexStale)
     std::string bytes = testsupport::readFile(dir / "IX.DB");
     bytes[4] = 3;
     bytes[0x23] = 2;
+    bytes[0x55] = 0x11;   // descending: an index kind the writer does not rebuild
     testsupport::writeFile(dir / "T.X03", bytes);
     TableWriter w(path);
     EXPECT_EQ(kindOf([&] { w.insert(claimRow("B", 1, "")); }), Error::Kind::Unsupported);

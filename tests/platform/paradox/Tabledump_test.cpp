@@ -48,6 +48,7 @@ TEST(Tabledump, ShowsACreatedThenRestructuredTable)
     zero.field = 1;
     zero.defaultValue = Value::number(0);
     spec.checks = {zero};
+    spec.secondaryIndexes = {{"ByName", {"Schedule Name", "Hourly"}, true, false}};
     TableWriter::create(path, spec, {{Value(), Value(), Value::text("Standard")}});
     {
         TableWriter w(path);
@@ -56,7 +57,7 @@ TEST(Tabledump, ShowsACreatedThenRestructuredTable)
     }
     const std::string out = fixtures::runTool("tabledump", "'" + path + "'");
     for (const char *want : {"  1 Index + *", "  2 Hourly N", "  4 Comment M1", "check: Hourly default=0",
-                             "1 | 0 | Standard | <null>"})
+                             "index: ByName (Schedule Name, Hourly) case-insensitive", "1 | 0 | Standard | <null>"})
         EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
 }
 
