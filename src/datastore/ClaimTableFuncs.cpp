@@ -359,6 +359,13 @@ void RecreateTable(db::TTable &Table, bool Force)
         }
         w.setValidityChecks(checks);
         w.rebuild();
+        for (const paradox::IndexSpec &index : spec.secondaryIndexes) {
+            bool there = false;
+            for (const paradox::IndexInfo &have : w.table().secondaryIndexes())
+                there = there || db::sameNameNoCase(have.name, index.name);
+            if (!there)
+                w.addSecondaryIndex(index);
+        }
     } catch (const std::exception &e) {
         QMessageBox::warning(nullptr, QString(), text::toQString(e.what()));
     }

@@ -221,6 +221,13 @@ TEST(UpgradeSteps, ActivityLogCreatedOnlyWhenForcedAndRebuiltKeepingRows)
     ASSERT_TRUE(fs::exists(f.dir / "MTTS.DB"));
     const auto info = infoOf(f.dir / "MTTS.DB");
     EXPECT_EQ(info.fields.size(), 18u);
+    auto indexes = [&] {
+        std::vector<std::string> names;
+        for (const auto &i : paradox::Table((f.dir / "MTTS.DB").string()).secondaryIndexes())
+            names.push_back(i.name);
+        return names;
+    };
+    EXPECT_EQ(indexes(), std::vector<std::string>{"MtDate"});
 
     t.Open();
     t.Append();
@@ -235,9 +242,11 @@ TEST(UpgradeSteps, ActivityLogCreatedOnlyWhenForcedAndRebuiltKeepingRows)
 
     // A damaged index file goes and the table is rebuilt with its row.
     testsupport::writeFile(f.dir / "MTTS.PX", "garbage");
-    testsupport::writeFile(f.dir / "MTTS.X02", "garbage");
+    for (const auto &e : fs::directory_iterator(f.dir.path()))
+        if (e.path().extension().string().rfind(".X", 0) == 0 || e.path().extension().string().rfind(".Y", 0) == 0)
+            testsupport::writeFile(e.path(), "garbage");
     RecreateTable(t, false);
-    EXPECT_FALSE(fs::exists(f.dir / "MTTS.X02"));
+    EXPECT_EQ(indexes(), std::vector<std::string>{"MtDate"});
     t.Open();
     EXPECT_EQ(t.RecordCount(), 1);
     t.First();
