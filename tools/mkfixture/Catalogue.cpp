@@ -782,6 +782,9 @@ paradox::TableSpec TableDef::olderSpec() const
         c.field = int(at - from.begin());
         s.checks.push_back(c);
     }
+    // The older release made its tables with room for the rows they grow into, so an upgrade
+    // that adds fields finds them in the blocks they have.
+    s.blockSize = spec().blockSize;
     fitBlockSize(s);
     return s;
 }

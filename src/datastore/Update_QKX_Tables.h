@@ -1,0 +1,130 @@
+// The claim table upgrade: brings one folder of claim tables to the current structure inside
+// a small window with a moving bar. It never stops on a failed table; each failure is one
+// entry of errorlog.txt in the folder and clears the success flag, and the guarded steps
+// after it do nothing.
+#pragma once
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/Table.h"
+
+class QLabel;
+class QFrame;
+class QPlainTextEdit;
+class TAnimationThread;
+
+// One field to add: the type terms of the upgrade lists (see restructure.h).
+struct TMyFieldType {
+    std::string Name;
+    int FldType = 0;
+    int SubType = 0;
+    int Units1 = 0;
+    int Units2 = 0;
+};
+
+class TForm_Update : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm_Update(QWidget *Owner = nullptr);
+    ~TForm_Update() override;   // FormDestroy: stops and waits for the bar thread
+
+    void RunUpdate(const std::string &Folder, bool ClaimMode);
+    void UpdateFolder(const std::string &Folder, bool ClaimMode);
+    bool UpdateClaimFolderTables(const std::string &Title, const std::string &Folder, bool WithMaster,
+                                 const std::string &EmptyRoot);
+
+    void LogUpgradeError(const std::string &What, const std::string &FileName, const std::string &ErrorText);
+    void ShowStep(const std::string &Text);
+    void ResetErrorLog();
+    void AddTableFields(const std::string &Folder, const std::string &TableName,
+                        const std::vector<TMyFieldType> &Fields);
+    void DropTableField(const std::string &Folder, const std::string &TableName, const std::string &FieldName);
+    static std::string ReadExtraClm(const std::string &Folder, const std::string &Section,
+                                    const std::string &Key, const std::string &Default);
+    bool CopySubEstFromEmpty(const std::string &Folder, const std::string &EmptyRoot);
+    bool CopyHistoryFromEmpty(const std::string &Folder, const std::string &EmptyRoot);
+    bool CopyMasterFromEmpty(const std::string &Folder, const std::string &EmptyRoot);
+
+    // The steps of the claim-folder pass; each returns the success flag as it ends.
+    virtual bool UpgradeClaims(const std::string &Folder);
+    virtual void ResetClaimVersion(const std::string &Folder);
+    virtual bool UpgradeRepairs(const std::string &Folder);
+    virtual bool UpgradeEstimate(const std::string &Folder);
+    virtual bool WidenLFBasis(const std::string &Folder);
+    virtual bool UpdateClmBreakOutType(const std::string &Folder);
+    virtual bool UpgradeAreas(const std::string &Folder);
+    virtual bool UpgradeRoofs(const std::string &Folder);
+    virtual bool UpgradeAddons(const std::string &Folder);
+    virtual bool UpgradeSubEst(const std::string &Folder);
+    virtual bool UpgradeHistory(const std::string &Folder);
+    virtual bool UpgradeCoverage(const std::string &Folder);
+    virtual bool UpgradeStruValu(const std::string &Folder);
+    virtual bool UpgradeForm(const std::string &Folder);
+    virtual bool UpgradeFormItem(const std::string &Folder);
+    virtual bool UpgradeReport(const std::string &Folder);
+    virtual bool UpgradeImage(const std::string &Folder);
+    virtual bool UpgradeDiags(const std::string &Folder);
+    virtual bool UpgradeMTInv(const std::string &Folder);
+    virtual void EnsurePhoneBookRow(const std::string &Folder, const std::string &TableName,
+                                    const std::string &FieldName, int MTIndex);
+    virtual void RebuildClaimTable(const std::string &Folder, const std::string &TableName, bool Force, bool Skip);
+    virtual void RecalcContentsLineItems(const std::string &Folder);
+
+    bool Success() const { return m_success; }
+    const std::string &LogPath() const { return m_logPath; }
+    void SetLogPath(const std::string &path) { m_logPath = path; }
+    void SetMayClose(bool on) { m_mayClose = on; }
+
+    QLabel *Label1 = nullptr;
+    QLabel *Panel_Dir = nullptr;
+    QFrame *RzPanel1 = nullptr;
+    QPlainTextEdit *Memo_Details = nullptr;
+    QLabel *Image1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void WMStartBar();
+    void Memo_DetailsChange();
+    bool copyFromEmpty(const std::string &Folder, const std::string &EmptyRoot, const std::string &Table);
+    // Runs one step; a failure it does not catch itself is logged as any other and the pass
+    // goes on.
+    template <typename F>
+    void step(const char *name, F &&f);
+
+    int m_folderNumber = 1;
+    int m_entryNumber = 1;
+    std::unique_ptr<db::TTable> m_scratch;
+    std::string m_logPath;
+    bool m_mayClose = true;
+    bool m_success = true;
+
+    db::TTable TableAddRem;
+    db::TTable Table1;
+    db::TTable Table2;
+    db::TTable tbl_WLTask;
+    std::unique_ptr<TAnimationThread> m_bar;
+
+    friend class UpgradeTestAccess;
+};
+
+// Upgrades the folder inside a TForm_Update and returns 0. The claim mounting calls it with the
+// temporary claim folder and ClaimMode True.
+int UpdateDatabaseTables(const std::string &Folder, bool ClaimMode);
+
+// The field lists the steps add, in their order.
+namespace upgradefields {
+const std::vector<TMyFieldType> &Claims();
+const std::vector<TMyFieldType> &Repairs();
+const std::vector<TMyFieldType> &Estimate();
+const std::vector<TMyFieldType> &SubEst();
+const std::vector<TMyFieldType> &Areas();
+const std::vector<TMyFieldType> &Roofs();
+const std::vector<TMyFieldType> &Addons();
+const std::vector<TMyFieldType> &History();
+const std::vector<TMyFieldType> &PhoneBook();
+}  // namespace upgradefields
