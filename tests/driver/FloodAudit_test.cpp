@@ -29,16 +29,6 @@ namespace sfs = std::filesystem;
 const std::string kCrLf = "\r\n";
 constexpr int kBuildingId = 10;
 
-// Areas.db with the room measures the gypsum-line query reads.
-paradox::TableSpec areasWithMeasures()
-{
-    paradox::TableSpec spec = fixture::table("Areas.db").spec();
-    for (const char *name : {"Length", "Width", "Height", "VaultHeight"})
-        spec.field(name, paradox::FieldType::Number);
-    spec.field("IsVaulted", paradox::FieldType::Logical);
-    return spec;
-}
-
 fixture::Record line(int unique, int scope, double height, double walls)
 {
     return {{"Unique", integer(unique)}, {"Scope", integer(scope)}, {"name", text("Drywall")},
@@ -125,7 +115,6 @@ public:
         }
         claim.tables.push_back({"Form.db", forms});
         claim.tables.push_back({"FormItem.db", items});
-        claim.structures.push_back({"Areas.db", areasWithMeasures()});
         fixture::writeClaimFolder(claimDir(), claim);
 
         if (s.gypsum) {

@@ -251,7 +251,8 @@ TableDef areas()
     d.guessed({{"UniqueTransaction", "I"}, {"EstimateID", "I"}, {"Sequence", "I"}, {"ParentID", "I"},
                {"IsGroup", "L"}, {"Level", "I"}, {"Description", "A60"}, {"notes", "M1"}, {"IsRoof", "L"},
                {"PagePrefix", "A10"}, {"FloorSQFT", "N"}, {"WallSQFT", "N"}, {"CeilingSQFT", "N"},
-               {"LowerPerimeter", "N"}, {"UpperPerimeter", "N"}, {"RoofingSquares", "N"}, {"RoofingWaste", "N"}});
+               {"LowerPerimeter", "N"}, {"UpperPerimeter", "N"}, {"RoofingSquares", "N"}, {"RoofingWaste", "N"},
+               {"Length", "N"}, {"Width", "N"}, {"Height", "N"}, {"VaultHeight", "N"}, {"IsVaulted", "L"}});
     d.upgradeAdds({{"HighestSplit", "I"}, {"IsElevation", "L"}, {"DrawMe", "L"}, {"Pic1", "I"}, {"Pic2", "I"},
                    {"OldAID", "I"}});
     d.index("UserOrder", {"EstimateID", "Sequence"}, false, true);
