@@ -605,6 +605,34 @@ void TTable::CancelRange()
 
 Row TTable::bookmarkKey(const Row &values) const { return lockKey(m_defs, m_keyCount, values); }
 
+std::size_t TTable::positionOnDisk(const paradox::TableWriter &writer, const TBookmark &bookmark) const
+{
+    const paradox::Table &now = writer.table();
+    const auto &fields = now.info().fields;
+    std::optional<std::size_t> pos;
+    if (m_keyCount > 0) {
+        paradox::Row key(fields.size());
+        for (int i = 0; i < m_keyCount; ++i)
+            key[std::size_t(i)] = valueOf(fields[std::size_t(i)], bookmark.key[std::size_t(i)]);
+        pos = writer.find(key);
+    } else {
+        // No key: the row is the n-th of those equal to it, in file order.
+        auto cursor = now.rows(paradox::Table::Order::PrimaryKey);
+        paradox::Row raw;
+        int seen = 0;
+        for (std::size_t p = 0; cursor.next(raw) && !pos; ++p) {
+            Row values(fields.size());
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                values[i] = variantOf(fields[i], raw[i], nullptr);
+            if (bookmarkKey(values) == bookmark.key && seen++ == bookmark.duplicate)
+                pos = p;
+        }
+    }
+    if (!pos)
+        throw EDBEngineError(EngineError::NotFound, "Record/Key deleted.\nTable: " + m_tableName);
+    return *pos;
+}
+
 TBookmark TTable::GetBookmark() const
 {
     TBookmark b;
@@ -741,25 +769,7 @@ void TTable::writeBuffer(bool inserting)
         std::optional<std::size_t> pos;
         paradox::Row old;
         if (!inserting) {
-            if (m_keyCount > 0) {
-                paradox::Row key(fields.size());
-                for (int i = 0; i < m_keyCount; ++i)
-                    key[std::size_t(i)] = valueOf(fields[std::size_t(i)], m_editBookmark.key[std::size_t(i)]);
-                pos = writer->find(key);
-            } else {
-                auto cursor = now.rows(paradox::Table::Order::PrimaryKey);
-                paradox::Row raw;
-                int seen = 0;
-                for (std::size_t p = 0; cursor.next(raw) && !pos; ++p) {
-                    Row values(fields.size());
-                    for (std::size_t i = 0; i < fields.size(); ++i)
-                        values[i] = variantOf(fields[i], raw[i], nullptr);
-                    if (bookmarkKey(values) == m_editBookmark.key && seen++ == m_editBookmark.duplicate)
-                        pos = p;
-                }
-            }
-            if (!pos)
-                throw EDBEngineError(EngineError::NotFound, "Record/Key deleted.\nTable: " + m_tableName);
+            pos = positionOnDisk(*writer, m_editBookmark);
             old = now.row(*pos);
         }
         paradox::Row row(fields.size());
@@ -846,29 +856,7 @@ void TTable::Delete()
             own = openWriter(m_path);
             writer = own.get();
         }
-        const paradox::Table &now = writer->table();
-        const auto &fields = now.info().fields;
-        std::optional<std::size_t> pos;
-        if (m_keyCount > 0) {
-            paradox::Row key(fields.size());
-            for (int i = 0; i < m_keyCount; ++i)
-                key[std::size_t(i)] = valueOf(fields[std::size_t(i)], here.key[std::size_t(i)]);
-            pos = writer->find(key);
-        } else {
-            auto cursor = now.rows(paradox::Table::Order::PrimaryKey);
-            paradox::Row raw;
-            int seen = 0;
-            for (std::size_t p = 0; cursor.next(raw) && !pos; ++p) {
-                Row values(fields.size());
-                for (std::size_t i = 0; i < fields.size(); ++i)
-                    values[i] = variantOf(fields[i], raw[i], nullptr);
-                if (bookmarkKey(values) == here.key && seen++ == here.duplicate)
-                    pos = p;
-            }
-        }
-        if (!pos)
-            throw EDBEngineError(EngineError::NotFound, "Record/Key deleted.\nTable: " + m_tableName);
-        writer->remove(*pos);
+        writer->remove(positionOnDisk(*writer, here));
     } catch (const paradox::Error &e) {
         if (m_state != TDataSetState::dsEdit)
             m_lock.release();

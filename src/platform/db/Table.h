@@ -172,6 +172,8 @@ private:
     IndexOrder currentIndex() const;
     int compareKeyPrefix(const Row &values, const Row &key, const IndexOrder &index, std::size_t count) const;
     Row bookmarkKey(const Row &values) const;
+    // Where the bookmarked row stands in the table's files now; NotFound when it is gone.
+    std::size_t positionOnDisk(const paradox::TableWriter &writer, const TBookmark &bookmark) const;
     const Row &currentValues();
     void loadBlob(Stored &row, int index);
     void writeBuffer(bool inserting);
