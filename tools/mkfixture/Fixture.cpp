@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "UploadFixture.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -662,6 +663,7 @@ DemoPaths writeDemo(const fs::path &dir)
     db.iniData = {{{"Group", text("ContractorEstimate")}, {"Item", text("EL1")}, {"Data", text("100.00")}}};
     db.pricingDatabases = demoPricingDatabases();
     writeDatabaseFolder(p.databaseFolder, db);
+    writeUploadFiles(p.databaseFolder);
     writeProgramIni(p.programIni, p.databaseFolder);
     writeClaimArchive(p.archive, demoClaim());
     return p;

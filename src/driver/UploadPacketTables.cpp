@@ -1,0 +1,123 @@
+#include "driver/UploadPacketTables.h"
+
+#include "datastore/TableGuards.h"
+#include "driver/Common.h"
+#include "driver/PrintListHost.h"
+#include "driver/QUEPrint.h"
+#include "platform/db/Table.h"
+
+#include <memory>
+
+namespace driver {
+
+namespace {
+
+constexpr int kIdent = kMsgGeneralDatabaseException;
+
+std::string upperCase(std::string_view Text)
+{
+    std::string result(Text);
+    for (char &c : result)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return result;
+}
+
+std::string fieldText(db::TTable &Table, std::string_view Name)
+{
+    db::TField *field = Table.FindField(Name);
+    return field ? field->AsString() : std::string();
+}
+
+// Closes a guarded-open table on every way out: guarded when all went well, quietly when a
+// failure is already on its way.
+class OpenTable {
+public:
+    OpenTable(const std::string &Folder, const std::string &Name)
+        : m_table(OpenTableOrAbort(Folder, Name, kIdent, true))
+    {
+    }
+    ~OpenTable() { CloseTableQuietly(m_table.get()); }
+    OpenTable(const OpenTable &) = delete;
+    OpenTable &operator=(const OpenTable &) = delete;
+
+    db::TTable &operator*() { return *m_table; }
+    db::TTable *operator->() { return m_table.get(); }
+    void close()
+    {
+        if (CloseTableGuarded(m_table.get(), kIdent))
+            RaiseSilentDatabaseError();
+    }
+
+private:
+    std::unique_ptr<db::TTable> m_table;
+};
+
+}  // namespace
+
+TClaimUploadPacketSource::TClaimUploadPacketSource(const TPrintListHost &Host, db::TTable &ClaimsRow,
+                                                   std::string ClaimFolder)
+    : m_host(Host), m_claims(ClaimsRow), m_claimFolder(std::move(ClaimFolder))
+{
+}
+
+std::vector<PrintListForm> TClaimUploadPacketSource::printListForms()
+{
+    std::vector<PrintListForm> forms;
+    const int count = m_host.PrintListCount();
+    for (int i = 0; i < count; ++i) {
+        if (const TForm_QUEPrint *form = m_host.PrintListForm(i))
+            forms.push_back({m_host.PrintListCaption(i), form->Id});
+    }
+    return forms;
+}
+
+UploadClaimValues TClaimUploadPacketSource::claimValues()
+{
+    UploadClaimValues values;
+    values.ICCPolicy = upperCase(fieldText(m_claims, "TypeOfPolicy")).starts_with("ICC");
+    const auto person = [&](const std::string &Who) {
+        std::string name;
+        FormatPersonName(fieldText(m_claims, Who + " First Name"), fieldText(m_claims, Who + " Initial"),
+                         fieldText(m_claims, Who + " Last Name"), false, name);
+        return name;
+    };
+    values.PrimaryInsured = person("Primary Ins");
+    values.SecondaryInsured = person("Secondary Ins");
+    GetMemoLine(common::FieldValue{common::FieldKind::Memo, fieldText(m_claims, "Lstreet"), false}, 0,
+                values.LossStreetFirstLine);
+    values.LossCity = fieldText(m_claims, "LCity");
+    values.LossState = fieldText(m_claims, "LState");
+    values.LossZip = fieldText(m_claims, "LZip");
+    values.DateOfLoss = fieldText(m_claims, "DateOfLoss");
+    values.Mortgagee1 = fieldText(m_claims, "Mortgagee1");
+    values.Mortgagee2 = fieldText(m_claims, "Mortgagee2");
+    return values;
+}
+
+std::optional<std::vector<UploadFormItem>> TClaimUploadPacketSource::formItems(int FormId)
+{
+    OpenTable forms(m_claimFolder, "Form.db");
+    forms->SetFilter("UniqueTransaction = " + std::to_string(FormId));
+    forms->SetFiltered(true);
+    forms->First();
+    if (forms->Eof()) {
+        forms.close();
+        return std::nullopt;
+    }
+    const int formKey = forms->FieldByName("UniqueTransaction").AsInteger();
+
+    std::vector<UploadFormItem> items;
+    OpenTable rows(m_claimFolder, "FormItem.db");
+    rows->SetFilter("Index = " + std::to_string(formKey));
+    rows->SetFiltered(true);
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        items.push_back({fieldText(*rows, "Prompt"), fieldText(*rows, "Text"), fieldText(*rows, "ItemName"),
+                         rows->FieldByName("ItemType").AsInteger()});
+    }
+    rows.close();
+    forms.close();
+    return items;
+}
+
+}  // namespace driver
