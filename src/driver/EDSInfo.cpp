@@ -22,6 +22,7 @@
 #include <libxml/tree.h>
 
 #include <memory>
+#include <optional>
 #include <regex>
 
 namespace driver {
@@ -94,7 +95,7 @@ public:
 
     void text(xmlNodePtr Parent, const char *Element, const std::string &Value) const
     {
-        const std::string utf8 = text::cp1252ToUtf8(upperCase(Value));
+        const std::string utf8 = ::text::cp1252ToUtf8(upperCase(Value));
         xmlNewTextChild(Parent, nullptr, BAD_CAST Element, BAD_CAST utf8.c_str());
     }
     void key(xmlNodePtr Parent, const char *Element, const char *Key) const
@@ -501,6 +502,9 @@ bool TEDS_info::exportType(const std::string &Key)
         ok = encryptXml(prelim ? EdsKind::Prelim : EdsKind::Final, eds / (base + ".XMLX"));
     std::error_code ec;
     sfs::remove(packetPath, ec);
+    if (ok)
+        ui::messageBox("EDS Export Files Completed and Located in\n" + text::utf8ToCp1252(eds.string()), "Confirm",
+                       ui::Icon::Question, ui::Buttons::Ok);
     return ok;
 }
 
@@ -532,8 +536,6 @@ bool TEDS_info::encryptXml(EdsKind Kind, const sfs::path &Output)
         ui::showError(text::fromQString(e.message()));
         return false;
     }
-    ui::messageBox("EDS Export Files Completed and Located in\n" + text::utf8ToCp1252(edsFolder().string()),
-                   "Confirm", ui::Icon::Question, ui::Buttons::Ok);
     return true;
 }
 

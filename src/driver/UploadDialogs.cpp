@@ -18,7 +18,7 @@ ModalRunner &modalRunner()
 const std::string kQ = "\"";
 const std::string kL = "\r\n";
 
-std::string quoted(const std::string &Text)
+std::string inQuotes(const std::string &Text)
 {
     return kQ + Text + kQ;
 }
@@ -36,8 +36,8 @@ const char *usedBy(UploadTarget Target)
 // The part of the missing-item text from the item's closing quote on.
 std::string mustIncludeTail(UploadTarget Target, const std::string &Item)
 {
-    return kQ + kL + "in the " + printoutName(Target) + " Printout, you MUST include the " + kL + quoted(Item) +
-           " in the Master Print Screen, " + kL + quoted("Selected Print Items") + " Section." + kL + kL +
+    return kQ + kL + "in the " + printoutName(Target) + " Printout, you MUST include the " + kL + inQuotes(Item) +
+           " in the Master Print Screen, " + kL + inQuotes("Selected Print Items") + " Section." + kL + kL +
            "The data from this item is " + usedBy(Target);
 }
 
@@ -93,8 +93,8 @@ std::optional<std::string> MissingFormsMessage(UploadTarget Target, const std::s
         if (photos && Packet.SectionExists(kSectionPreliminary))
             return std::nullopt;
         const std::string item = photos ? "NFIP Preliminary Report Form" : "Photo Sheets";
-        return "On an " + quoted("NFIP Preliminary Report Upload") + " you must include a" + kL +
-               quoted("NFIP Preliminary Report Form") + " and at least 2 photos." + kL + kL +
+        return "On an " + inQuotes("NFIP Preliminary Report Upload") + " you must include a" + kL +
+               inQuotes("NFIP Preliminary Report Form") + " and at least 2 photos." + kL + kL +
                "You did not include the " + kQ + item + mustIncludeTail(Target, item);
     }
     const char *section = nullptr;
@@ -129,7 +129,7 @@ std::optional<std::string> UnprocessedFormMessage(UploadTarget Target, const std
         name = "NFIP Final Report";
     else
         return std::nullopt;
-    return "You did not Process the " + quoted(name) + " Form" + kL + "Wizard, NFIP requires all " + quoted(name) +
+    return "You did not Process the " + inQuotes(name) + " Form" + kL + "Wizard, NFIP requires all " + inQuotes(name) +
            " Form data to be" + kL + "properly completed. Return to the Claim Enclosure Tree -> Forms Section" +
            kL + "and use the Form Wizard to properly fill out the NFIP data." + kL + kL +
            "The data from this form is " + usedBy(Target);
