@@ -5,11 +5,13 @@
 #include "driver/UploadDialogs.h"
 #include "driver/WLAttachmentInfo.h"
 #include "platform/fs/TempFile.h"
+#include "platform/plugin/Library.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include "UploadClaimFixture.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +182,28 @@ TEST_F(RoadTest, UploadNotConfirmedKeepsTheRowAndLeavesTheUploaderAlone)
     EXPECT_EQ(queue.RecordCount(), 1);
     EXPECT_EQ(standinLog(), "");
     EXPECT_FALSE(sfs::exists(pdf));
+}
+
+TEST_F(RoadTest, MissingUploaderIsAFailureTheUserSees)
+{
+    testsupport::ScratchDir empty;
+    plugin::setProgramFolder(QString::fromStdString(empty.path().string()));
+    const std::string pdf = UploadRoadPdfPath(0);
+    m_type = "Other";
+    struct Restore {
+        ~Restore() { plugin::setProgramFolder({}); }
+    } restore;
+    // The free type needs a description: the runner types one before sending. TearDown puts
+    // back the runner the test started with.
+    SetModalRunner([this](QDialog &Dialog) {
+        if (auto *wl = qobject_cast<TWL_AttachmentInfo *>(&Dialog))
+            wl->Description()->setText("Receipts");
+        return answer(Dialog);
+    });
+    EXPECT_FALSE(FinishUploadRoad(0, pdf, m_host));
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].text.rfind("Upload Claim DLL Error \r\n", 0), 0u) << m_dialogs.messages[0].text;
+    EXPECT_NE(m_dialogs.messages[0].text.find("libWirelink.so"), std::string::npos) << m_dialogs.messages[0].text;
 }
 
 TEST_F(RoadTest, ExportWritesTheClaimsXmlFromAFreshPacket)
