@@ -535,3 +535,24 @@ TEST_F(PricingTest, NothingSelectedLoadsNothing)
     EXPECT_EQ(PricingTree, nullptr);
     EXPECT_TRUE(dialogs.messages.empty());
 }
+
+TEST_F(PricingTest, DemoDatabasesAreFoundAndLoad)
+{
+    // The demo's databases carry the owner the program's registry asks for.
+    for (const PricingDatabaseDescription &d : demoPricingDatabases())
+        writePricingDatabase(root(), d);
+    DBRegistry = new TQJVDBRegistry(root().string(), "QUELDA", "QUELDA", "QUELDA", "QUELDA");
+    ASSERT_TRUE(DBRegistry->SelectDatabase("Building", "IL Spring 2024"));
+    LoadDatabase(0);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(PricingItemCount(), 10);
+    int hint = 0;
+    const TDBRepair *hang = FindCostItem(102, 0, hint);
+    ASSERT_NE(hang, nullptr);
+    // Material 0.52 and 0.022 h at the GEN crew's 48.50: 1.067, so 1.07.
+    EXPECT_DOUBLE_EQ(GetCostItemUnitCost(*hang, 2), 0.52 + 1.07);
+    std::string caption;
+    GetCostItemCaption(*hang, 2, hint, caption);
+    EXPECT_EQ(caption, "Replace Hang, tape and finish Drywall");
+    EXPECT_TRUE(DBRegistry->SelectDatabase("Contents", "Contents 2024"));
+}
