@@ -259,12 +259,30 @@ private:
     int m_percent = 0;
 };
 
+// Whether the table stands on a row whose leading key fields hold these values.
+bool standsOn(db::TTable &table, const db::Row &key)
+{
+    if (table.IsEmpty() || table.FieldCount() < int(key.size()))
+        return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (db::compareValues(table.Fields(int(i)).Value(), key[i]) != 0)
+            return false;
+    return true;
+}
+
+// Moves to the row keyed so; false when there is none. The unit costs of one line ask for the
+// same row up to five times, and a key search reads the table row by row.
+bool findRow(db::TTable &table, const db::Row &key)
+{
+    return standsOn(table, key) || table.FindKey(key);
+}
+
 // The Items.db row of the item at Scope; false when there is none.
 bool findItemRow(const TDBRepair &item, int scope)
 {
     if (scope < 1 || scope > 9 || !ItemsTable || !ItemsTable->Active())
         return false;
-    return ItemsTable->FindKey({db::Variant(item.ItemId), db::Variant(scope)});
+    return findRow(*ItemsTable, {db::Variant(std::int64_t(item.ItemId)), db::Variant(std::int64_t(scope))});
 }
 
 std::uint8_t itemByte(const TDBRepair &item, int scope, const char *field)
@@ -626,7 +644,7 @@ double GetCrewRate(const std::string &Crew)
 {
     if (!PricingTree || !PricingTree->Header() || !CrewTable || !CrewTable->Active())
         return 0;
-    if (!CrewTable->FindKey({db::Variant(Crew)}))
+    if (!findRow(*CrewTable, {db::Variant(Crew)}))
         return 0;
     if (estimateOpen() && !EstimateTable->FieldByName("IncludeBurden").AsBoolean())
         return CrewTable->FieldByName("BaseCost").AsFloat();
