@@ -347,10 +347,10 @@ TEST(Mkfixture, CommandLineAndTabledump)
         for (const auto &e : fs::directory_iterator(folder))
             if (winfs::SameNameNoCase(e.path().extension().string(), ".db") && e.path().filename() != "ExtraClm.db")
                 tables.push_back(e.path());
-    // Claim tables in the archive and in EMPTY, EMPTY's settings table, the folder's own tables
-    // with its claims.db, and the help table.
+    // Claim tables in the archive and in EMPTY, EMPTY's settings and search tables, the folder's
+    // own tables with its claims.db, and the help table.
     EXPECT_EQ(tables.size(),
-              2 * tablesAt(Place::Claim).size() + 1 + tablesAt(Place::DatabaseFolder).size() + 1 + 1);
+              2 * tablesAt(Place::Claim).size() + 2 + tablesAt(Place::DatabaseFolder).size() + 1 + 1);
     for (const fs::path &t : tables) {
         out = runTool("tabledump", "--blobs '" + t.string() + "'", &rc);
         EXPECT_EQ(rc, 0) << t << "\n" << out;

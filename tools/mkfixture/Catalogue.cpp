@@ -704,7 +704,7 @@ TableDef reps()
     Def d("Reps.db", Place::PricingDatabase);
     d.guessed({{"ItemNumber", "N"}, {"ItemID", "I"}, {"RecordType", "I"}, {"GroupMarker", "I"}, {"Name", "A60"},
                {"ByteValue", "S"}, {"SearchFlags", "I"}, {"IntegerValue", "I"}, {"CaptionFlags", "I"}, {"Spare", "I"},
-               {"SearchValue", "I"}, {"ShortName", "A30"}, {"Hints", "M1"}});
+               {"SearchValue", "I"}, {"ShortName", "A30"}, {"RepHint", "M1"}});
     return d.key(1).done();
 }
 

@@ -1,5 +1,6 @@
 #include "Fixture.h"
 #include "UploadFixture.h"
+#include "PricingFixture.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -316,6 +317,7 @@ void writeDatabaseFolder(const fs::path &folder, const DatabaseFolderDescription
     winfs::WriteFileAtomic(folder / "UserP.ini", db.userPrefs.empty() ? std::string("[MANAGER]\r\n") : db.userPrefs);
     for (const PricingDatabaseDescription &p : db.pricingDatabases)
         writePricingDatabase(folder, p);
+    writePricingTemplates(folder);
 }
 
 void writePricingDatabase(const fs::path &databaseFolder, const PricingDatabaseDescription &db)
@@ -336,6 +338,7 @@ void writePricingDatabase(const fs::path &databaseFolder, const PricingDatabaseD
         if (!list.scopes.empty())
             createTable(listFolder, table("Scopes.db", Place::PriceList), list.scopes, false);
     }
+    writePricingExtras(databaseFolder, db);
 }
 
 void writeProgramIni(const fs::path &iniFile, const fs::path &databaseFolder)
@@ -630,25 +633,26 @@ std::vector<PricingDatabaseDescription> demoPricingDatabases()
     };
     PricingDatabaseDescription building;
     building.folder = "db.Building";
-    building.id = {{"Type", text("BUILDING")}, {"Owner", text("SYSTEM")}, {"ReadOnly", logical(true)},
+    building.id = {{"Type", text("BUILDING")}, {"Owner", text("QUELDA")}, {"ReadOnly", logical(true)},
                    {"Version", number(24.0)}, {"Name", text("Building")}};
     building.trades = {trade(4, "Drywall"), trade(14, "Painting"), trade(20, "Cleaning")};
     building.subtrades = {sub(4, 1, "Removal"), sub(4, 2, "Installation"), sub(14, 1, "Walls"), sub(20, 1, "Smoke")};
     building.priceLists = {{"gmt.IL2024",
-                            {{"Version", number(24.01)}, {"owner", text("SYSTEM")}, {"ReadOnly", logical(true)},
+                            {{"Version", number(24.01)}, {"owner", text("QUELDA")}, {"ReadOnly", logical(true)},
                              {"Name", text("IL Spring 2024")}},
                             {scope(1, "Remove", "REMOVE"), scope(2, "Replace", "REPLACE"), scope(3, "Clean", "CLEAN")},
                             {item(101, 1, 4, 1, 0.011, 0), item(102, 2, 4, 2, 0.022, 0.52), item(103, 2, 14, 1, 0.012, 0.21),
                              item(104, 3, 20, 1, 0.007, 0.05)}}};
+    addDemoCatalogue(building);
     PricingDatabaseDescription contents;
     contents.folder = "db.Contents";
-    contents.id = {{"Type", text("CONTENTS")}, {"Owner", text("SYSTEM")}, {"ReadOnly", logical(true)},
+    contents.id = {{"Type", text("CONTENTS")}, {"Owner", text("QUELDA")}, {"ReadOnly", logical(true)},
                    {"Version", number(24.0)}, {"Name", text("Contents")}};
     contents.trades = {trade(1, "Appliances"), trade(2, "Kitchenware")};
     contents.subtrades = {sub(1, 1, "Small appliances"), sub(2, 1, "Dishes")};
     contents.scopes = {scope(1, "Replace", "REPLACE")};
     contents.priceLists = {{"gmt.Contents2024",
-                            {{"Version", number(24.0)}, {"owner", text("SYSTEM")}, {"ReadOnly", logical(true)},
+                            {{"Version", number(24.0)}, {"owner", text("QUELDA")}, {"ReadOnly", logical(true)},
                              {"Name", text("Contents 2024")}},
                             {},
                             {}}};

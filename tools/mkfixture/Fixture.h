@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,11 @@ struct PricingDatabaseDescription {
     std::vector<Record> reps;         // Reps.db
     std::vector<Record> scopes;       // Scopes.db for price lists without their own; none when empty
     std::vector<PriceListDescription> priceLists;
+    // Crews.db of the price lists, by the list's folder; an empty one for a list not named.
+    std::vector<std::pair<std::string, std::vector<Record>>> crews;
+    // DBSearch.db with these rows, dated before Reps.db (stale) or after it; none when unset.
+    std::optional<std::vector<Record>> searchRows;
+    bool searchStale = false;
 };
 
 // Writes the db.* folder below the claims database folder.
