@@ -191,3 +191,119 @@ TEST(DatabaseFolderUpgrade, OldFolderIsBroughtUpToDateOnce)
     }
     EXPECT_EQ(before.size(), after.size());
 }
+
+namespace {
+
+void create(const fs::path &folder, const std::string &file, const paradox::TableSpec &spec,
+            const std::vector<fixture::Record> &records)
+{
+    std::vector<paradox::Row> stored;
+    for (const fixture::Record &r : records)
+        stored.push_back(fixture::makeRow(spec, file, r));
+    paradox::TableWriter::create((folder / file).string(), spec, stored);
+}
+
+fixture::Record group(const char *name, int index)
+{
+    return {{"Group Name", text(name)}, {"Group Index", integer(index)}, {"Allow Delete", logical(false)},
+            {"Quelda Only", logical(false)}};
+}
+
+fixture::Record stored(int group, const char *name)
+{
+    return {{"TemplateGroupIndex", integer(group)}, {"TemplateName", text(name)}, {"Contents", blob(name)}};
+}
+
+}  // namespace
+
+TEST(DatabaseFolderUpgrade, TemplateGroupsFromAnyStartingPoint)
+{
+    struct Case {
+        const char *what;
+        std::vector<fixture::Record> groups;
+        std::vector<fixture::Record> oldTemplates;   // RPTTMPL1.DB; none when empty
+        std::vector<fixture::Record> templates;
+        std::vector<std::string> expectedGroups;
+        std::vector<std::string> expectedTemplates;
+    };
+    const Case cases[] = {
+        {"empty group table: the standard groups are made, the old templates join the standard one",
+         {},
+         {{{"TemplateName", text("Letterhead")}, {"Contents", blob("old")}},
+          {{"TemplateName", text("Memo")}, {"Contents", blob("memo")}}},
+         {stored(3, "Letterhead")},
+         {"Standard Templates|3", "Ungrouped Templates|1", "User Templates|2"},
+         {"3|Letterhead|Letterhead", "3|Memo|memo"}},
+        {"old and new standard group both there: neither is renamed",
+         {group("QUELDA Templates", 1), group("User Templates", 2), group("Standard Templates", 3),
+          group("Ungrouped Templates", 4)},
+         {},
+         {stored(1, "Letterhead")},
+         {"QUELDA Templates|1", "Standard Templates|3", "Ungrouped Templates|4", "User Templates|2"},
+         {"1|Letterhead|Letterhead"}},
+        {"no group 2: loose templates move there once, renamed once",
+         {group("Standard Templates", 1), group("Ungrouped Templates", 3), group("User Templates", 5)},
+         {},
+         {stored(2, "A"), stored(9, "A"), stored(9, "B")},
+         {"Standard Templates|1", "Ungrouped Templates|3", "User Templates|5"},
+         {"2|9:A|A", "2|A|A", "2|B|B"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir dir;
+        create(dir.path(), "Rpttmpgr.db", fixture::olderdb::templateGroups(), c.groups);
+        create(dir.path(), "RPTTMPL2.DB", fixture::olderdb::templates(), c.templates);
+        if (!c.oldTemplates.empty())
+            create(dir.path(), "RPTTMPL1.DB", fixture::olderdb::templateUpdate(), c.oldTemplates);
+        TForm_Update u;
+        u.SetLogPath((dir / "errorlog.txt").string());
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            u.AddTemplateGroups(dir.path().string());
+            u.FixTemplateGroups(dir.path().string());
+            EXPECT_EQ(rows(dir.path(), "Rpttmpgr.db", {"Group Name", "Group Index"}), c.expectedGroups);
+            EXPECT_EQ(rows(dir.path(), "RPTTMPL2.DB", {"TemplateGroupIndex", "TemplateName", "Contents"}),
+                      c.expectedTemplates);
+            EXPECT_FALSE(fs::exists(dir / "RPTTMPL1.DB"));
+        }
+        EXPECT_TRUE(u.Success());
+    }
+}
+
+TEST(DatabaseFolderUpgrade, IndexesThatCannotBeMadeAreShownNotLogged)
+{
+    testsupport::ScratchDir dir;
+    create(dir.path(), "PGT.db", fixture::olderdb::pgt(),
+           {{{"PGTID", integer(1)}, {"Description", text("one")}}, {{"PGTID", integer(1)}, {"Description", text("two")}}});
+    ui::RecordingDialogs boxes;
+    TForm_Update u;
+    u.SetLogPath((dir / "errorlog.txt").string());
+    u.ResetErrorLog();
+    EXPECT_TRUE(u.AddPGTIndexes(dir.path().string()));
+    ASSERT_EQ(boxes.messages.size(), 2u);
+    EXPECT_EQ(boxes.messages[0].text.rfind(dir.path().string() + " PGTID Index - ", 0), 0u) << boxes.messages[0].text;
+    EXPECT_EQ(boxes.messages[1].text.rfind(dir.path().string() + " Description Index - ", 0), 0u);
+    EXPECT_EQ(logged(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(rows(dir.path(), "PGT.db", {"PGTID", "Description"}), (std::vector<std::string>{"1|one", "1|two"}));
+    // The table is free again for everyone.
+    db::TTable t;
+    t.SetDatabaseName(dir.path().string());
+    t.SetTableName("PGT.db");
+    t.SetExclusive(true);
+    EXPECT_NO_THROW(t.Open());
+}
+
+TEST(DatabaseFolderUpgrade, FolderOfTheCurrentReleaseLogsWhatItLacks)
+{
+    // No NewSetup, no address book, custom items, boxes or template groups: the first missing
+    // table the folder pass needs stops its guarded steps, and the system steps that need a
+    // table log their failure; the rest find nothing to do.
+    testsupport::ScratchDir dir;
+    const fs::path f = dir / "ClaimsDB";
+    fixture::writeDatabaseFolder(f);
+    ui::RecordingDialogs boxes;
+    ASSERT_EQ(UpdateDatabaseTables(f.string(), false), 0);
+    EXPECT_EQ(logged(f), (std::vector<std::string>{"File Not Found when updating custom items", "Failed - CFix",
+                                                   "Failed to change all blanks to #160"}));
+    EXPECT_TRUE(boxes.messages.empty());
+}
