@@ -2,6 +2,7 @@
 // system tables, the price lists' item tables, the report-template groups with the template
 // packages dropped into \Updates, the claims' owners by box, blank address-book names and
 // new fee schedules.
+#include <algorithm>
 #include <filesystem>
 
 #include "datastore/Update_QKX_Tables.h"
