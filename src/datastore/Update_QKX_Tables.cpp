@@ -402,12 +402,16 @@ void TForm_Update::RunUpdate(const std::string &Folder, bool ClaimMode)
         }
     } freeScratch{this, made};
     UpdateFolder(Folder, ClaimMode);
+    if (!ClaimMode)
+        RunSystemSteps(Folder);
 }
 
 void TForm_Update::UpdateFolder(const std::string &Folder, bool ClaimMode)
 {
-    if (!ClaimMode)
-        return;   // the database folder's own upgrade is not part of this program
+    if (!ClaimMode) {
+        UpdateDatabaseFolder(Folder);
+        return;
+    }
     m_folderNumber = 1;
     m_entryNumber = 1;
     m_success = true;

@@ -72,6 +72,28 @@ public:
     virtual void RebuildClaimTable(const std::string &Folder, const std::string &TableName, bool Force, bool Skip);
     virtual void RecalcContentsLineItems(const std::string &Folder);
 
+    // Database-folder mode: the folder pass (\NewSetup, \Empty, the folder's own tables, the
+    // claims index, the price lists) and the system steps that follow it.
+    void UpdateDatabaseFolder(const std::string &Folder);
+    void RunSystemSteps(const std::string &Folder);
+    virtual bool UpgradeMtadds(const std::string &Folder);
+    virtual bool UpgradeCustom(const std::string &Folder);
+    virtual void ResetCustomCategory(const std::string &Folder);
+    virtual bool UpgradeMTAddons(const std::string &Folder);
+    virtual bool WidenMacroName(const std::string &Folder);
+    virtual bool UpgradeDiagLib(const std::string &Folder);
+    virtual bool UpgradeDiagLibCat(const std::string &Folder);
+    virtual bool AddPGTIndexes(const std::string &Folder);
+    virtual bool UpgradeMessages(const std::string &Folder);
+    virtual void DropEstimatorIndex(const std::string &Folder);
+    virtual void UpgradePriceListItems(const std::string &Folder);
+    virtual void AddTemplateGroups(const std::string &Folder);
+    virtual void FixTemplateGroups(const std::string &Folder);
+    virtual void RunCFix(const std::string &Folder);
+    virtual void ReplaceBlankNames(const std::string &Folder);
+    virtual void AddNewFeeSchedules(const std::string &Folder);
+    void ImportTemplateTable(const std::string &Folder, const std::string &TableName, int GroupIndex);
+
     bool Success() const { return m_success; }
     const std::string &LogPath() const { return m_logPath; }
     void SetLogPath(const std::string &path) { m_logPath = path; }
@@ -127,4 +149,18 @@ const std::vector<TMyFieldType> &Roofs();
 const std::vector<TMyFieldType> &Addons();
 const std::vector<TMyFieldType> &History();
 const std::vector<TMyFieldType> &PhoneBook();
+const std::vector<TMyFieldType> &Custom();
 }  // namespace upgradefields
+
+// A set of report templates shipped for one client: its table in \Updates and its group.
+struct TTemplateSet {
+    std::string TableName;
+    std::string GroupName;
+};
+// The client template sets, in the order they are imported.
+const std::vector<TTemplateSet> &ClientTemplateSets();
+
+// Deletes every file matching the mask's name part in the mask's folder; failures are ignored.
+void DeleteMatchingFiles(const std::string &Mask);
+// Moves `Boxes` from its first row to the first row whose boxid is BoxID; false when none.
+bool LocateBox(db::TTable &Boxes, int BoxID);

@@ -2,12 +2,14 @@
 //   mkfixture dbfolder DIR            a claims database folder
 //   mkfixture demo DIR                DIR/ClaimsDB, DIR/QJTLP.ini and DIR/Demo.QJT
 //   mkfixture claim FILE.QJT [--old]  the demo claim's archive, or an older release's
+//   mkfixture olddbfolder DIR         a claims database folder of an older release
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
 
 #include "Fixture.h"
+#include "OldDatabaseFolder.h"
 
 namespace {
 
@@ -15,7 +17,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: mkfixture dbfolder DIR\n"
                          "       mkfixture demo DIR\n"
-                         "       mkfixture claim FILE.QJT [--old]\n");
+                         "       mkfixture claim FILE.QJT [--old]\n"
+                         "       mkfixture olddbfolder DIR\n");
     return 2;
 }
 
@@ -37,6 +40,9 @@ int main(int argc, char **argv)
     try {
         if (command == "dbfolder") {
             fixture::writeDatabaseFolder(target);
+            std::printf("%s\n", target.string().c_str());
+        } else if (command == "olddbfolder") {
+            fixture::writeOldDatabaseFolder(target);
             std::printf("%s\n", target.string().c_str());
         } else if (command == "demo") {
             const fixture::DemoPaths p = fixture::writeDemo(target);

@@ -43,6 +43,21 @@ namespace db {
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
+// How an index orders: the primary index (the leading fields, no name) or a secondary one.
+struct TIndexOptions {
+    bool Primary = false;
+    bool Unique = false;
+    bool Descending = false;
+    bool CaseInsensitive = false;
+};
+
+// One index of an open table: the primary index has an empty name.
+struct TIndexDef {
+    std::string Name;
+    std::vector<std::string> Fields;
+    TIndexOptions Options;
+};
+
 struct TLocateOptions {
     bool caseInsensitive = false;   // text compares without regard to case
     bool partialKey = false;        // text matches when the field starts with the value
@@ -143,6 +158,18 @@ public:
     // The names of the secondary indexes (after Open).
     std::vector<std::string> IndexNames() const;
 
+    // --- Indexes of a table opened exclusively (EDatabaseError otherwise), in browse state.
+    // The primary index first (when the table has a key), then the secondary ones.
+    std::vector<TIndexDef> IndexDefs() const;
+    // Fields are named "A;B". A primary index goes on the table's leading fields of a table
+    // without key; the rows must not repeat a key (EDBEngineError KeyViolation, table
+    // unchanged). A secondary index needs a keyed table. The rows are read again and the
+    // cursor is on the first row afterwards.
+    void AddIndex(const std::string &Name, const std::string &Fields, TIndexOptions Options);
+    // Removes a secondary index (name without regard to case); EDatabaseError when there is
+    // no such index.
+    void DeleteIndex(const std::string &Name);
+
     // FieldOwner
     const Variant &fieldValue(int index) override;
     void setFieldValue(int index, const Variant &value) override;
@@ -178,6 +205,7 @@ private:
     void loadBlob(Stored &row, int index);
     void writeBuffer(bool inserting);
     void releaseEdit();
+    void reloadStructure();   // after an index change: key, fields and rows read again
 
     std::string m_databaseName;
     std::string m_tableName;
