@@ -322,8 +322,11 @@ void TVCostForm1::Reset()
                     continue;
                 table->SetDatabaseName(m_dataPath);
                 table->SetTableName(name);
-                table->SetIndexName(table == &m_zipFactors ? "StateCity" : "");
+                table->SetIndexName("");
                 openGuarded(*table);
+                // Set once open: the dataset layer checks the name against the open table.
+                if (table == &m_zipFactors && SetIndexGuarded(table, "StateCity", kMsg))
+                    RaiseSilentDatabaseError();
             }
         }
         CloseEstimateTables();

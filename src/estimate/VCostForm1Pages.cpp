@@ -335,7 +335,8 @@ void TVCostForm1::FormDestroy()
     Guarded("FormDestroy", [&] {
         ComponentTextBuffer.clear();
         ComponentTextBuffer.shrink_to_fit();
-        if (!m_dataAvailable)
+        // An engine that was never given a valuation has nothing to write.
+        if (!m_dataAvailable || m_databaseName.empty() || m_databaseKey == -1)
             return;
         db::TTable &v = Valuation();
         if (EditTableGuarded(&v, kMsg))
