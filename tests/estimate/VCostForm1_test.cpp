@@ -243,6 +243,26 @@ TEST(VCostForm1, FailureIsReportedByEveryMethodItPassesInnermostFirst)
                                         "Unexpected Exception\r\nTVCostForm1.SetDatabasekey" + tail}));
 }
 
+TEST(VCostForm1, PerUnitValuationWithoutUnitsFailsWithItsReports)
+{
+    ValuationSetup s;
+    set(s.costData.strategies[0], "AreaIsPerUnit", logical(true));
+    set(s.value, "Building Units", integer(0));
+    Claim claim(s);
+    ui::RecordingDialogs dialogs;
+    TVCostForm1 engine(&claim.value);
+    engine.Silent = true;
+    engine.Reset();
+    engine.SetDatabaseName(claim.folder().string());
+    // The first page computes the base cost as soon as the valuation is known.
+    EXPECT_THROW(engine.SetDatabasekey(1), std::domain_error);
+    const std::string tail = "\r\nPlease Notify " + GetProductShortName();
+    EXPECT_EQ(texts(dialogs),
+              (std::vector<std::string>{"Unexpected Exception\r\nTVCostForm1.BaseCostUsingUpperFloorFactors" + tail,
+                                        "Unexpected Exception\r\nTVCostForm1.UpdateLabels" + tail,
+                                        "Unexpected Exception\r\nTVCostForm1.SetDatabasekey" + tail}));
+}
+
 // --- Cost lookups -------------------------------------------------------------------------
 
 // The 2 x 2 grid of category 1/1/1: areas 1000 and 2000, qualities 2 and 4, costs 100 and 140
@@ -450,6 +470,37 @@ TEST(VCostForm1, WorkedFigures)
          [](TVCostForm1 &e) { return e.GetBaseSqFtCost(3); }, 115.00},
         {"wall height above the base adds its share of the floor cost", value("Building Story Height", number(10)),
          [](TVCostForm1 &e) { return e.GetBaseSqFtCost(3); }, RoundDecimal(115 * 1.25, 2)},
+        {"wall-height table: the cost per foot at the building's area",
+         [](ValuationSetup &s) {
+             set(s.value, "Building Story Height", number(10));
+             set(s.costData.strategies[0], "UseWallHgtTable", logical(true));
+         },
+         // 2 feet at 1.75 (between 2.00 at 1000 and 1.50 at 2000 square feet)
+         [](TVCostForm1 &e) { return e.GetBaseSqFtCost(3); }, 115 + 3.5},
+        {"second wall-height table: looked up by floor area and quality",
+         [](ValuationSetup &s) {
+             set(s.value, "Building Story Height", number(10));
+             set(s.costData.strategies[0], "UseWallHgtTable", logical(true));
+             s.costData.withWallHeight2 = true;
+             for (double area : {1000.0, 2000.0})
+                 for (double q : {2.0, 4.0})
+                     s.costData.wallHeights2.push_back({{"Category", integer(1)}, {"Type", integer(1)},
+                                                        {"Class", integer(1)}, {"Area", number(area)},
+                                                        {"QualityValue", number(q)}, {"Cost", number(q - 1)}});
+         },
+         [](TVCostForm1 &e) { return e.GetBaseSqFtCost(3); }, 115 + 2 * 2},
+        {"upper-floor table for the floors above the first",
+         [](ValuationSetup &s) {
+             set(s.costData.strategies[0], "UseUpperFloorTable", logical(true));
+             s.floors = {floorRow(1, 1000), floorRow(2, 500)};
+         },
+         [](TVCostForm1 &e) { return e.GetBaseSqFtCost(3); }, RoundDecimal((1000 * 120 + 500 * 95) / 1500.0, 2)},
+        {"quality increase and location factor",
+         [](ValuationSetup &s) {
+             set(s.costData.strategies[0], "QualityIncPercent", number(10));
+             set(s.value, "BuildingNearestCity", text("Chicago"));
+         },
+         [](TVCostForm1 &e) { return e.GetBaseSqFtCost(3); }, RoundDecimal(1.12 * 115 * 1.1, 2)},
         {"weighted quality of the components",
          components({component(1, "Walls", 1000, 2, 0.25), component(2, "Roof", 1000, 4, 0.75)}),
          [](TVCostForm1 &e) { return e.GetWeightedQuality(); }, 3.5},
