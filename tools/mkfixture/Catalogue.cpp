@@ -335,7 +335,7 @@ TableDef struValu()
 {
     Def d("StruValu.db", Place::Claim);
     d.guessed({{"UniqueTransaction", "I"}, {"ComponentIndex", "I"}, {"ComponentName", "A40"},
-               {"ComponentQuality", "A20"}, {"ComponentFraction", "N"}, {"ComponentText", "M1"},
+               {"ComponentQuality", "N"}, {"ComponentFraction", "N"}, {"ComponentText", "M1"},
                {"ComponentCost", "N"}, {"OverrideCost", "N"}, {"UseOverride", "L"}});
     d.upgradeAdds({{"BaseAdjustment", "N"}});
     return d.key(2).done();

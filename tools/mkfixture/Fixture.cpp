@@ -1,6 +1,7 @@
 #include "Fixture.h"
 #include "UploadFixture.h"
 #include "PricingFixture.h"
+#include "ValuationFixture.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -549,7 +550,7 @@ ClaimDescription demoClaim()
           {{"Date", date(2024, 3, 14)}, {"Description", blob("Estimate written")}, {"Hours", number(3.5)},
            {"SecIndex", number(2)}}}},
         {"Value.db",
-         {{{"UniqueTransaction", integer(1)}, {"Description", text("Dwelling valuation")}, {"DataYear", text("2024Z2E1")},
+         {{{"UniqueTransaction", integer(1)}, {"Description", text("Dwelling valuation")}, {"DataYear", text("2024Z2E")},
            {"Owner First Name", text("Dana")}, {"Owner Last Name", text("Harmon")},
            {"Property Street", blob("41 Alder Lane")}, {"Property City", text("Springfield")},
            {"Property State", text("IL")}, {"Property Zip", text("62704")}, {"Building Area", number(1450)},
@@ -569,6 +570,7 @@ ClaimDescription demoClaim()
            {"PayableNow", number(1234.56)}}}},
     };
     c.extraClm = "[Wirelink]\r\nClaimuid=0\r\n";
+    addDemoValuation(c);
     return c;
 }
 
@@ -670,6 +672,7 @@ DemoPaths writeDemo(const fs::path &dir)
     writeUploadFiles(p.databaseFolder);
     writeProgramIni(p.programIni, p.databaseFolder);
     writeClaimArchive(p.archive, demoClaim());
+    writeCostData(p.databaseFolder, demoCostData());
     return p;
 }
 
