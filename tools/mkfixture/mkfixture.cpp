@@ -2,12 +2,14 @@
 //   mkfixture dbfolder DIR            a claims database folder
 //   mkfixture demo DIR                DIR/ClaimsDB, DIR/QJTLP.ini and DIR/Demo.QJT
 //   mkfixture claim FILE.QJT [--old]  the demo claim's archive, or an older release's
+//   mkfixture sketchclaim FILE.QJT    a claim with sections of every kind and old diagrams
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
 
 #include "Fixture.h"
+#include "SketchFixture.h"
 
 namespace {
 
@@ -15,7 +17,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: mkfixture dbfolder DIR\n"
                          "       mkfixture demo DIR\n"
-                         "       mkfixture claim FILE.QJT [--old]\n");
+                         "       mkfixture claim FILE.QJT [--old]\n"
+                         "       mkfixture sketchclaim FILE.QJT\n");
     return 2;
 }
 
@@ -44,6 +47,9 @@ int main(int argc, char **argv)
                         p.archive.string().c_str());
         } else if (command == "claim") {
             fixture::writeClaimArchive(target, old ? fixture::olderClaim() : fixture::demoClaim());
+            std::printf("%s\n", target.string().c_str());
+        } else if (command == "sketchclaim") {
+            fixture::writeClaimArchive(target, fixture::sketchClaim());
             std::printf("%s\n", target.string().c_str());
         } else {
             return usage();
