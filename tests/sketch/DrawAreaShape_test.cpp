@@ -8,11 +8,13 @@
 #include "platform/db/Table.h"
 #include "platform/ui/RecordingDialogs.h"
 #include "platform/metafile/Metafile.h"
+#include "platform/paradox/TableWriter.h"
 #include "platform/report/Recording.h"
 #include "platform/report/TBaseReport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -547,4 +549,41 @@ TEST_F(FixtureArea, RecordedShapeReplaysOnThePageAtTheReportResolution)
     for (const auto &item : items)
         wideLeaf = wideLeaf || (item.kind == Recorded::Kind::Line && std::abs(item.pen.widthIn - 2.0 / 600) < 1e-12);
     EXPECT_TRUE(wideLeaf);
+}
+
+TEST(DrawAreaShape, ReadsInTheOrderOfTheByOrderIndex)
+{
+    // Keyed on its own number, the rows stand child first; in "ByOrder" (Area, sequence) the
+    // level-3 bump-out comes after its parent and lies against it.
+    testsupport::ScratchDir dir;
+    using PF = paradox::FieldType;
+    using V = paradox::Value;
+    paradox::TableSpec spec = paradox::TableSpec()
+                                  .field("UniqueTransaction", PF::Long)
+                                  .field("Area", PF::Long)
+                                  .field("sequence", PF::Long)
+                                  .field("SectionType", PF::Long)
+                                  .field("level", PF::Long)
+                                  .field("Quadrant", PF::Long)
+                                  .field("Offset", PF::Number)
+                                  .field("M1", PF::Number)
+                                  .field("M2", PF::Number)
+                                  .key(1);
+    spec.secondaryIndexes.push_back({"ByOrder", {"Area", "sequence"}, false, false});
+    paradox::TableWriter::create((dir.path() / "roofs.db").string(), spec,
+                                 {{V::integer(1), V::integer(5), V::integer(3), V::integer(102), V::integer(3),
+                                   V::integer(0), V::number(1), V::number(2), V::number(2)},
+                                  {V::integer(2), V::integer(5), V::integer(2), V::integer(101), V::integer(2),
+                                   V::integer(0), V::number(2), V::number(4), V::number(6)},
+                                  {V::integer(3), V::integer(5), V::integer(1), V::integer(100), V::integer(1),
+                                   V::integer(0), V::number(0), V::number(10), V::number(20)}});
+    metafile::Metafile m;
+    metafile::MetafileCanvas canvas(m, 300);
+    // (2 + 20 + 2) by (2 + 4 + 10 + 2) ft in 241 by 181 px: 10 px per foot; the body at (2, 6) ft.
+    DrawAreaShape(dir.path().string(), 5, -1, canvas, 0, 0, 241, 181, 300, 300, 1, false, false);
+    const std::vector<std::string> lines = describe(m);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "line 20,60 220,60");
+    // The child: 1 ft along the bump-out's top (y = 2 ft), 2 deep, 2 wide: x 50..70, y 0..20.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "line 50,0 70,0"), lines.end());
 }
