@@ -1,7 +1,10 @@
 #include "sketch/DrawAreaShape.h"
 
-#include "platform/db/Filter.h"
+#include "datastore/TableGuards.h"
+#include "platform/db/Table.h"
 #include "platform/db/TableSource.h"
+#include "platform/paradox/Error.h"
+#include "platform/paradox/Table.h"
 
 #include <algorithm>
 #include <array>
@@ -411,11 +414,11 @@ void ShapeDrawer::swingDoor(bool alongX, Box b, int hinged, int swings, bool kee
     c.Arc(b.L, b.T, b.R, b.B, from.x(), from.y(), to.x(), to.y());
 }
 
-int intField(const db::Row &row, int index)
+int intField(const db::TField *field)
 {
-    if (index < 0)
+    if (!field)
         return 0;
-    const db::Variant &v = row[std::size_t(index)];
+    const db::Variant &v = field->Value();
     switch (v.kind()) {
     case db::Variant::Kind::Int: return int(std::clamp<std::int64_t>(v.intValue(), INT32_MIN, INT32_MAX));
     case db::Variant::Kind::Float: return truncToInt(std::round(v.floatValue()));
@@ -424,11 +427,11 @@ int intField(const db::Row &row, int index)
     }
 }
 
-double floatField(const db::Row &row, int index)
+double floatField(const db::TField *field)
 {
-    if (index < 0)
+    if (!field)
         return 0;
-    const db::Variant &v = row[std::size_t(index)];
+    const db::Variant &v = field->Value();
     switch (v.kind()) {
     case db::Variant::Kind::Int: return double(v.intValue());
     case db::Variant::Kind::Float: return v.floatValue();
@@ -452,40 +455,35 @@ ColorRef SectionColor(int SectionType)
     }
 }
 
-std::vector<AreaSection> ReadAreaSections(const db::TableSource &roofs, int AreaID)
+std::vector<AreaSection> ReadAreaSections(db::TTable &roofs)
 {
-    const db::Filter filter("Area = " + std::to_string(AreaID), roofs.fields());
-    const int fSectionType = roofs.fieldIndex("SectionType");
-    const int fQuadrant = roofs.fieldIndex("quadrant");
-    const int fLevel = roofs.fieldIndex("level");
-    const int fOffset = roofs.fieldIndex("offset");
-    const int fM[5] = {roofs.fieldIndex("M1"), roofs.fieldIndex("M2"), roofs.fieldIndex("M3"),
-                       roofs.fieldIndex("M4"), roofs.fieldIndex("M5")};
-    const int fSequence = roofs.fieldIndex("sequence");
-    const int fHinged = roofs.fieldIndex("hinged");
-    const int fSwings = roofs.fieldIndex("swings");
-    const int fDoorType = roofs.fieldIndex("DoorType");
+    db::TField *const fSectionType = roofs.FindField("SectionType");
+    db::TField *const fQuadrant = roofs.FindField("quadrant");
+    db::TField *const fLevel = roofs.FindField("level");
+    db::TField *const fOffset = roofs.FindField("offset");
+    db::TField *const fM[5] = {roofs.FindField("M1"), roofs.FindField("M2"), roofs.FindField("M3"),
+                               roofs.FindField("M4"), roofs.FindField("M5")};
+    db::TField *const fSequence = roofs.FindField("sequence");
+    db::TField *const fHinged = roofs.FindField("hinged");
+    db::TField *const fSwings = roofs.FindField("swings");
+    db::TField *const fDoorType = roofs.FindField("DoorType");
 
     std::vector<AreaSection> out;
-    auto cursor = roofs.scan();
-    db::Row row;
-    while (cursor->next(row)) {
-        if (!filter.matches(row))
-            continue;
+    for (roofs.First(); !roofs.Eof(); roofs.Next()) {
         AreaSection s;
-        s.SectionType = intField(row, fSectionType);
-        s.quadrant = intField(row, fQuadrant);
-        s.level = intField(row, fLevel);
-        s.offset = floatField(row, fOffset);
-        s.M1 = floatField(row, fM[0]);
-        s.M2 = floatField(row, fM[1]);
-        s.M3 = floatField(row, fM[2]);
-        s.M4 = floatField(row, fM[3]);
-        s.M5 = floatField(row, fM[4]);
-        s.sequence = intField(row, fSequence);
-        s.hinged = intField(row, fHinged);
-        s.swings = intField(row, fSwings);
-        s.DoorType = intField(row, fDoorType);
+        s.SectionType = intField(fSectionType);
+        s.quadrant = intField(fQuadrant);
+        s.level = intField(fLevel);
+        s.offset = floatField(fOffset);
+        s.M1 = floatField(fM[0]);
+        s.M2 = floatField(fM[1]);
+        s.M3 = floatField(fM[2]);
+        s.M4 = floatField(fM[3]);
+        s.M5 = floatField(fM[4]);
+        s.sequence = intField(fSequence);
+        s.hinged = intField(fHinged);
+        s.swings = intField(fSwings);
+        s.DoorType = intField(fDoorType);
         out.push_back(s);
     }
     return out;
@@ -555,11 +553,47 @@ void DrawAreaShape(const std::vector<AreaSection> &sections, int HighlightSeq, M
     }
 }
 
-void DrawAreaShape(const db::TableSource &roofs, int AreaID, int HighlightSeq, MetafileCanvas &Canvas, int Left,
+namespace {
+
+// The open table has no "ByOrder" index and its primary key begins with Area and sequence, the
+// fields of that index.
+bool keyedInDrawingOrder(db::TTable &roofs)
+{
+    const std::vector<std::string> indexes = roofs.IndexNames();
+    if (std::any_of(indexes.begin(), indexes.end(), [](const std::string &n) { return db::sameNameNoCase(n, "ByOrder"); }))
+        return false;
+    try {
+        const paradox::TableInfo info = paradox::Table(roofs.FilePath()).info();
+        return info.keyFieldCount >= 2 && roofs.FieldCount() >= 2 && db::sameNameNoCase(roofs.Fields(0).FieldName(), "Area")
+            && db::sameNameNoCase(roofs.Fields(1).FieldName(), "sequence");
+    } catch (const paradox::Error &) {
+        return false;   // the guarded index step reports the table
+    }
+}
+
+}  // namespace
+
+void DrawAreaShape(const std::string &DatabaseName, int AreaID, int HighlightSeq, MetafileCanvas &Canvas, int Left,
                    int Top, int Width, int Height, int XDpi, int YDpi, int PenWidth, bool Fill, bool ColorBySection)
 {
-    DrawAreaShape(ReadAreaSections(roofs, AreaID), HighlightSeq, Canvas, Left, Top, Width, Height, XDpi, YDpi,
-                  PenWidth, Fill, ColorBySection);
+    db::TTable roofs;
+    roofs.SetDatabaseName(DatabaseName);
+    roofs.SetTableName("roofs.db");
+    // The index is chosen on the open table: the dataset layer refuses an index set before
+    // opening. A table keyed on Area and sequence is in that order already and cannot carry
+    // the index as well (an index may not start with the first key field).
+    if (OpenTableGuarded(&roofs, kMsgGeneralDatabaseException))
+        RaiseSilentDatabaseError();
+    if (!keyedInDrawingOrder(roofs) && SetIndexGuarded(&roofs, "ByOrder", kMsgGeneralDatabaseException))
+        RaiseSilentDatabaseError();
+    roofs.SetFiltered(false);
+    roofs.SetFilter("Area = " + std::to_string(AreaID));
+    roofs.SetFiltered(true);
+    const std::vector<AreaSection> sections = ReadAreaSections(roofs);
+    if (CloseTableGuarded(&roofs, kMsgGeneralDatabaseException))
+        RaiseSilentDatabaseError();
+    DrawAreaShape(sections, HighlightSeq, Canvas, Left, Top, Width, Height, XDpi, YDpi, PenWidth, Fill,
+                  ColorBySection);
 }
 
 }  // namespace sketch

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace db {
-class TableSource;
+class TTable;
 }
 
 namespace sketch {
@@ -38,10 +38,11 @@ struct AreaSection {
     int DoorType = 0;   // kind 102: 0 swing, 1 sliding, 2 bi-fold
 };
 
-// The rows of `roofs` whose Area is `AreaID`, in the order the table gives them (the caller opens
-// the table on its "ByOrder" index, the order a level-3 row's parent is found by). Null fields
-// read as 0; a field the table lacks reads as 0 too. Throws what the table's reading throws.
-std::vector<AreaSection> ReadAreaSections(const db::TableSource &roofs, int AreaID);
+// The sections of the open table's rows, from its first row in its current order (the caller
+// opens roofs.db on its "ByOrder" index, the order a level-3 row's parent is found by, and
+// filters it on the area). Null fields read as 0; a field the table lacks reads as 0 too.
+// Throws what the table's reading throws.
+std::vector<AreaSection> ReadAreaSections(db::TTable &roofs);
 
 // Draws `sections` into the rectangle (Left, Top, Width, Height) of `Canvas`, in device pixels of
 // a device with XDpi by YDpi pixels per inch. HighlightSeq: the sequence drawn in red when
@@ -51,8 +52,11 @@ void DrawAreaShape(const std::vector<AreaSection> &sections, int HighlightSeq, m
                    int Left, int Top, int Width, int Height, int XDpi, int YDpi, int PenWidth, bool Fill,
                    bool ColorBySection);
 
-// The same, reading the sections of AreaID from `roofs`.
-void DrawAreaShape(const db::TableSource &roofs, int AreaID, int HighlightSeq, metafile::MetafileCanvas &Canvas,
+// The same, reading the sections of AreaID from roofs.db of the folder DatabaseName (an alias
+// or a folder). Opening, index and closing are guarded: a failure shows its box and ends the
+// call with the silent database error. Nothing is drawn, not even the fill, when the table
+// cannot be opened.
+void DrawAreaShape(const std::string &DatabaseName, int AreaID, int HighlightSeq, metafile::MetafileCanvas &Canvas,
                    int Left, int Top, int Width, int Height, int XDpi, int YDpi, int PenWidth, bool Fill,
                    bool ColorBySection);
 

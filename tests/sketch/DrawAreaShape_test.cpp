@@ -1,12 +1,20 @@
 #include "sketch/DrawAreaShape.h"
 
-#include "platform/db/MemoryTable.h"
+#include "Fixture.h"
+#include "SketchFixture.h"
+#include "TestSupport.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Table.h"
+#include "platform/ui/RecordingDialogs.h"
 #include "platform/metafile/Metafile.h"
+#include "platform/paradox/TableWriter.h"
 #include "platform/report/Recording.h"
 #include "platform/report/TBaseReport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -399,64 +407,183 @@ TEST(DrawAreaShape, BlockStandsOffTheWallAndIsNeverZeroLong)
 }
 
 // --- Reading roofs.db and placing on a page --------------------------------------------------
+//
+// The fixture area (SketchFixture.h) holds one section of every kind: a main body 24 by 16 ft; an
+// open bump-out on top (6 deep) with a swing-door bump-out against it (level 3, 3 deep); door
+// bump-outs 4 deep on the left and the right; a window and a 3-ft door in the bottom wall; a
+// wall opening, a block and a kind-107 row. Fitted: 3 + 4 + 24 + 4 + 3 = 38 ft across and
+// 3 + 6 + 16 + 3 + 3 = 31 ft down, the main body at (7, 9) ft.
 
 namespace {
 
-db::MemoryTable roofsTable()
+class FixtureArea : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new testsupport::ScratchDir;
+        fixture::writeClaimFolder(folder->path(), fixture::sketchClaim());
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder;
+        folder = nullptr;
+    }
+    static std::string claim() { return folder->path().string(); }
+    static testsupport::ScratchDir *folder;
+    ui::RecordingDialogs dialogs;
+};
+testsupport::ScratchDir *FixtureArea::folder = nullptr;
+
+// Device pixels of a recorded item, rounded.
+std::string px(const Recorded &r)
 {
-    using db::FieldType;
-    db::MemoryTable t("roofs.db",
-                      {{"Area", FieldType::Long}, {"Sequence", FieldType::Long}, {"SectionType", FieldType::Long},
-                       {"Level", FieldType::Short}, {"m1", FieldType::Number}, {"m2", FieldType::Number},
-                       {"m3", FieldType::Number}, {"m4", FieldType::Number}, {"m5", FieldType::Number},
-                       {"Quadrant", FieldType::Long}, {"Offset", FieldType::Number}, {"DoorType", FieldType::Long},
-                       {"Hinged", FieldType::Long}, {"Swings", FieldType::Long}},
-                      2);
-    // Area, Sequence, SectionType, Level, m1..m5, Quadrant, Offset, DoorType, Hinged, Swings
-    t.insertRow({7, 1, 100, 1, 10.0, 20.0, 0.0, 0.0, 0.0, db::Variant(), db::Variant(), db::Variant(), db::Variant(), db::Variant()});
-    t.insertRow({7, 2, 104, 2, 0.0, 3.0, 0.0, 0.0, 0.0, 2, 3.0, 0, 1, 1});
-    t.insertRow({8, 1, 100, 1, 50.0, 50.0, 0.0, 0.0, 0.0, 0, 0.0, 0, 0, 0});
-    return t;
+    return xy(r.x, r.y) + " " + xy(r.x2, r.y2);
 }
 
 }  // namespace
 
-TEST(DrawAreaShape, ReadsTheAreasRowsOfRoofsDb)
+TEST_F(FixtureArea, ReadsTheAreasRowsInOrder)
 {
-    const db::MemoryTable t = roofsTable();
-    const auto sections = ReadAreaSections(t, 7);
-    ASSERT_EQ(sections.size(), 2u);
-    EXPECT_EQ(sections[0].SectionType, 100);
-    EXPECT_EQ(sections[0].M2, 20);
-    EXPECT_EQ(sections[0].quadrant, 0);   // null reads as 0
-    EXPECT_EQ(sections[1].SectionType, 104);
-    EXPECT_EQ(sections[1].quadrant, 2);
-    EXPECT_EQ(sections[1].offset, 3);
-    EXPECT_EQ(sections[1].level, 2);
-    EXPECT_EQ(sections[1].sequence, 2);
-    EXPECT_EQ(sections[1].hinged, 1);
-    EXPECT_EQ(sections[1].swings, 1);
-    EXPECT_TRUE(ReadAreaSections(t, 9).empty());
+    db::TTable roofs;
+    roofs.SetDatabaseName(claim());
+    roofs.SetTableName("roofs.db");
+    roofs.Open();   // keyed on Area and sequence: in drawing order
+    roofs.SetFilter("Area = 1");
+    roofs.SetFiltered(true);
+    const auto sections = ReadAreaSections(roofs);
+    ASSERT_EQ(sections.size(), 10u);
+    std::vector<int> kinds;
+    for (const AreaSection &s : sections)
+        kinds.push_back(s.SectionType);
+    EXPECT_EQ(kinds, (std::vector<int>{100, 101, 102, 102, 102, 103, 104, 105, 106, 107}));
+    const AreaSection &porch = sections[2];
+    EXPECT_EQ(porch.level, 3);
+    EXPECT_EQ(porch.quadrant, 0);
+    EXPECT_EQ(porch.offset, 2);
+    EXPECT_EQ(porch.M4, 3);
+    EXPECT_EQ(porch.sequence, 3);
+    EXPECT_EQ(sections[4].DoorType, 2);
+    EXPECT_EQ(sections[8].M3, 4);
+    EXPECT_EQ(sections[5].hinged, 0);   // null reads as 0
+    roofs.SetFilter("Area = 2");
+    EXPECT_TRUE(ReadAreaSections(roofs).empty());
 }
 
-TEST(DrawAreaShape, RecordedShapeReplaysOnThePageAtTheReportResolution)
+TEST_F(FixtureArea, EverySectionKindIsDrawnInItsPlaceAndColour)
+{
+    metafile::Metafile m;
+    metafile::MetafileCanvas canvas(m, 300);
+    // 38 by 31 ft in 381 by 311 px: 10 px per foot.
+    DrawAreaShape(claim(), 1, -1, canvas, 0, 0, 381, 311, 300, 300, 1, false, true);
+    report::Page page;
+    page.commands = m.commands;
+    const auto items = report::recordPage(page);
+
+    auto colourOf = [](int kind) { return metafile::toRgb(SectionColor(kind)); };
+    auto drawn = [&](const std::string &where, int kind) {
+        for (const Recorded &r : items)
+            if (px(r) == where && r.pen.color == colourOf(kind))
+                return true;
+        return false;
+    };
+    // Main body from (70, 90), 240 by 160 px.
+    EXPECT_TRUE(drawn("70,90 310,90", 100));
+    EXPECT_TRUE(drawn("310,250 70,250", 100));
+    // Open bump-out 4 ft along the top, 8 wide, 6 deep: its walls, and the shared wall dotted.
+    EXPECT_TRUE(drawn("110,90 110,30", 101));
+    bool dotted = false;
+    for (const Recorded &r : items)
+        dotted = dotted || (px(r) == "110,90 190,90" && r.pen.style == report::PenStyle::Dot);
+    EXPECT_TRUE(dotted);
+    // The level-3 porch lies against the bump-out's top, 2 ft along it: x 130..170, y 0..30.
+    EXPECT_TRUE(drawn("130,0 170,0", 102));
+    EXPECT_TRUE(drawn("130,30 130,0", 102));
+    // Closet on the left (x 30..70, 2 ft down) and pantry on the right (x 310..350, 8 ft down).
+    EXPECT_TRUE(drawn("30,110 70,110", 102));
+    EXPECT_TRUE(drawn("310,170 350,170", 102));
+    // Window in the bottom wall, 3 ft along, 4 long, a foot thick.
+    EXPECT_TRUE(drawn("100,245 140,245", 103));
+    // The wall opening's end marks are white; the block and the door have their colours.
+    EXPECT_TRUE(drawn("230,85 230,95", 105));
+    bool block = false, door = false;
+    for (const Recorded &r : items) {
+        block = block || r.pen.color == colourOf(106);
+        door = door || (r.kind == Recorded::Kind::Arc && r.pen.color == colourOf(104));
+    }
+    EXPECT_TRUE(block);
+    EXPECT_TRUE(door);
+}
+
+TEST_F(FixtureArea, AnAreaWithoutRowsOrAMissingTableDrawsNothing)
+{
+    metafile::Metafile m;
+    metafile::MetafileCanvas canvas(m, 300);
+    DrawAreaShape(claim(), 2, -1, canvas, 0, 0, 381, 311, 300, 300, 1, false, false);
+    EXPECT_TRUE(m.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    testsupport::ScratchDir empty;
+    EXPECT_THROW(DrawAreaShape(empty.path().string(), 1, -1, canvas, 0, 0, 381, 311, 300, 300, 1, true, false),
+                 db::EDatabaseError);
+    EXPECT_TRUE(m.empty());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Error);
+}
+
+TEST_F(FixtureArea, RecordedShapeReplaysOnThePageAtTheReportResolution)
 {
     // As the estimate print does it: drawn at 600 dpi into a box from (0, 0), replayed with its
-    // origin at (1.5, 2) in.
-    const db::MemoryTable t = roofsTable();
+    // origin at (1.5, 2) in. 38 by 31 ft in 1901 by 1551 px: 50 px per foot.
     metafile::Metafile m;
     metafile::MetafileCanvas canvas(m, 600);
-    DrawAreaShape(t, 7, -1, canvas, 0, 0, 1151, 501, 600, 600, 1, false, false);
-    // 23 by 10 ft in 1151 by 501 px: 50 px per foot.
+    DrawAreaShape(claim(), 1, -1, canvas, 0, 0, 1901, 1551, 600, 600, 1, false, false);
     report::TBaseReport r;
     metafile::replay(m, metafile::Placement::atResolution(600, 600, 1.5, 2), r);
     const auto items = report::recordPage(r.document().pages.back());
     ASSERT_GE(items.size(), 4u);
-    EXPECT_EQ(items[0].describe(), "line 1.500 2.000 3.167 2.000 pen=#000000/0.000");
-    EXPECT_EQ(items[2].describe(), "line 3.167 2.833 1.500 2.833 pen=#000000/0.000");
-    // The door's leaf is drawn two pixels wide: 2/600 in.
+    // The main body: 350 px = 0.583 in right, 450 px = 0.75 in down, 1200 px = 2 in wide.
+    EXPECT_EQ(items[0].describe(), "line 2.083 2.750 4.083 2.750 pen=#000000/0.000");
+    EXPECT_EQ(items[2].describe(), "line 4.083 4.083 2.083 4.083 pen=#000000/0.000");
+    // The porch door's leaf is drawn two pixels wide: 2/600 in.
     bool wideLeaf = false;
     for (const auto &item : items)
         wideLeaf = wideLeaf || (item.kind == Recorded::Kind::Line && std::abs(item.pen.widthIn - 2.0 / 600) < 1e-12);
     EXPECT_TRUE(wideLeaf);
+}
+
+TEST(DrawAreaShape, ReadsInTheOrderOfTheByOrderIndex)
+{
+    // Keyed on its own number, the rows stand child first; in "ByOrder" (Area, sequence) the
+    // level-3 bump-out comes after its parent and lies against it.
+    testsupport::ScratchDir dir;
+    using PF = paradox::FieldType;
+    using V = paradox::Value;
+    paradox::TableSpec spec = paradox::TableSpec()
+                                  .field("UniqueTransaction", PF::Long)
+                                  .field("Area", PF::Long)
+                                  .field("sequence", PF::Long)
+                                  .field("SectionType", PF::Long)
+                                  .field("level", PF::Long)
+                                  .field("Quadrant", PF::Long)
+                                  .field("Offset", PF::Number)
+                                  .field("M1", PF::Number)
+                                  .field("M2", PF::Number)
+                                  .key(1);
+    spec.secondaryIndexes.push_back({"ByOrder", {"Area", "sequence"}, false, false});
+    paradox::TableWriter::create((dir.path() / "roofs.db").string(), spec,
+                                 {{V::integer(1), V::integer(5), V::integer(3), V::integer(102), V::integer(3),
+                                   V::integer(0), V::number(1), V::number(2), V::number(2)},
+                                  {V::integer(2), V::integer(5), V::integer(2), V::integer(101), V::integer(2),
+                                   V::integer(0), V::number(2), V::number(4), V::number(6)},
+                                  {V::integer(3), V::integer(5), V::integer(1), V::integer(100), V::integer(1),
+                                   V::integer(0), V::number(0), V::number(10), V::number(20)}});
+    metafile::Metafile m;
+    metafile::MetafileCanvas canvas(m, 300);
+    // (2 + 20 + 2) by (2 + 4 + 10 + 2) ft in 241 by 181 px: 10 px per foot; the body at (2, 6) ft.
+    DrawAreaShape(dir.path().string(), 5, -1, canvas, 0, 0, 241, 181, 300, 300, 1, false, false);
+    const std::vector<std::string> lines = describe(m);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "line 20,60 220,60");
+    // The child: 1 ft along the bump-out's top (y = 2 ft), 2 deep, 2 wide: x 50..70, y 0..20.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "line 50,0 70,0"), lines.end());
 }

@@ -3,6 +3,7 @@
 //   mkfixture demo DIR                DIR/ClaimsDB, DIR/QJTLP.ini and DIR/Demo.QJT
 //   mkfixture claim FILE.QJT [--old]  the demo claim's archive, or an older release's
 //   mkfixture olddbfolder DIR         a claims database folder of an older release
+//   mkfixture sketchclaim FILE.QJT    a claim with sections of every kind and old diagrams
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,6 +11,7 @@
 
 #include "Fixture.h"
 #include "OldDatabaseFolder.h"
+#include "SketchFixture.h"
 
 namespace {
 
@@ -18,7 +20,8 @@ int usage()
     std::fprintf(stderr, "usage: mkfixture dbfolder DIR\n"
                          "       mkfixture demo DIR\n"
                          "       mkfixture claim FILE.QJT [--old]\n"
-                         "       mkfixture olddbfolder DIR\n");
+                         "       mkfixture olddbfolder DIR\n"
+                         "       mkfixture sketchclaim FILE.QJT\n");
     return 2;
 }
 
@@ -50,6 +53,9 @@ int main(int argc, char **argv)
                         p.archive.string().c_str());
         } else if (command == "claim") {
             fixture::writeClaimArchive(target, old ? fixture::olderClaim() : fixture::demoClaim());
+            std::printf("%s\n", target.string().c_str());
+        } else if (command == "sketchclaim") {
+            fixture::writeClaimArchive(target, fixture::sketchClaim());
             std::printf("%s\n", target.string().c_str());
         } else {
             return usage();
