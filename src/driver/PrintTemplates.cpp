@@ -28,7 +28,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
