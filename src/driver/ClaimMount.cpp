@@ -3,6 +3,7 @@
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
 #include "datastore/TableGuards.h"
+#include "datastore/UserPrefs.h"
 #include "driver/Common.h"
 #include "driver/EnclosureTree.h"
 #include "driver/EstimateChain.h"
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 db::TTable* RepairsTable = nullptr;
 db::TTable* ValueTable = nullptr;
 void* GenericBuffer = nullptr;
+int CurrentUserId = 0;
 
 namespace {
 
@@ -116,7 +118,86 @@ void setNetworkDirectory(const std::string& folder)
     }
 }
 
+// A field of an open table as the print routines read it.
+std::optional<common::FieldValue> fieldValueOf(db::TTable& Table, std::string_view Name)
+{
+    db::TField* field = Table.FindField(Name);
+    if (!field)
+        return std::nullopt;
+    common::FieldValue value;
+    switch (field->DataType()) {
+    case db::FieldType::Memo:
+    case db::FieldType::FmtMemo: value.kind = common::FieldKind::Memo; break;
+    case db::FieldType::Binary:
+    case db::FieldType::Graphic:
+    case db::FieldType::Ole: value.kind = common::FieldKind::Blob; break;
+    case db::FieldType::Logical: value.kind = common::FieldKind::Boolean; break;
+    case db::FieldType::Alpha: value.kind = common::FieldKind::Text; break;
+    default: value.kind = common::FieldKind::Other; break;
+    }
+    if (value.kind == common::FieldKind::Memo || value.kind == common::FieldKind::Blob) {
+        const QByteArray bytes = field->AsBytes();
+        value.text.assign(bytes.constData(), std::size_t(bytes.size()));
+    } else {
+        value.text = field->AsString();
+    }
+    value.flag = value.kind == common::FieldKind::Boolean && field->AsBoolean();
+    return value;
+}
+
+// The row ClaimsTable stands on, while it is open.
+class ClaimsRow : public common::RowSource {
+public:
+    std::optional<common::FieldValue> findField(std::string_view Name) const override
+    {
+        if (!ClaimsTable || !ClaimsTable->Active())
+            return std::nullopt;
+        return fieldValueOf(*ClaimsTable, Name);
+    }
+};
+
+class TableCursor : public common::RowCursor {
+public:
+    explicit TableCursor(std::unique_ptr<db::TTable> Table) : m_table(std::move(Table)) {}
+    std::optional<common::FieldValue> findField(std::string_view Name) const override
+    {
+        return fieldValueOf(*m_table, Name);
+    }
+    bool eof() const override { return m_table->Eof(); }
+    void next() override { m_table->Next(); }
+
+private:
+    std::unique_ptr<db::TTable> m_table;
+};
+
 }  // namespace
+
+void SetClaimUser()
+{
+    CurrentUserSection = "MANAGER";
+    CurrentUserId = 0;
+    SetUserPrefsFolderSource([] { return fs::path(DatabaseFolderPath); });
+    FreeUserPrefs();   // a copy made before the mount knew no folder
+
+    common::ClaimAccess access;
+    access.claimFolder = [] { return fs::path(GetClaimFolder()); };
+    access.claimsDatabaseFolder = [] { return fs::path(DatabaseFolderPath); };
+    access.currentUserId = [] { return CurrentUserId; };
+    access.claimsRow = []() -> const common::RowSource* {
+        static const ClaimsRow row;
+        return ClaimsTable && ClaimsTable->Active() ? &row : nullptr;
+    };
+    access.openPhoneBook = [](const fs::path& ClaimFolder) -> std::unique_ptr<common::RowCursor> {
+        auto table = std::make_unique<db::TTable>();
+        table->SetDatabaseName(ClaimFolder.string());
+        table->SetTableName("LOCALPB.DB");
+        table->SetReadOnly(true);
+        table->Open();
+        table->First();
+        return std::make_unique<TableCursor>(std::move(table));
+    };
+    common::SetClaimAccess(std::move(access));
+}
 
 std::string ReadClaimsDatabaseFolder(const fs::path& ProgramIni)
 {

@@ -72,3 +72,12 @@ void CloseClaim(QTreeWidget& ODet);
 // is freed again, the database folder's "Claims.*" files are put back as they were and the
 // temporary folder is emptied before the failure travels on.
 void MountClaim(const std::string& ClaimArchiveName, const UpgradeStep& Upgrade, QTreeWidget& ODet);
+
+// The user the run prints for: CurrentUserSection (UserPrefs.h) and CurrentUserId.
+extern int CurrentUserId;
+
+// Once the claim is mounted: CurrentUserSection := "MANAGER", CurrentUserId := 0; the user's
+// preferences are read from "UserP.ini" of the claims database folder, and the print
+// routines' claim hooks (Common.h: claim folder, database folder, user id, claims row, phone
+// book) read the mounted claim.
+void SetClaimUser();

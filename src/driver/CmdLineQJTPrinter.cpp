@@ -3,6 +3,7 @@
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Qjvdata.h"
 #include "datastore/Update_QKX_Tables.h"
+#include "driver/ApplicationHelp.h"
 #include "driver/ClaimMount.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
@@ -59,6 +60,8 @@ bool TCmdLineQJTPrinter::Button1Click(const std::string& ClaimArchiveName)
     try {
         MountClaim(ClaimArchiveName, UpgradeClaim, *ODet);
         m_mounted = true;
+        SetApplicationHelpFile(HelpFileOf(DatabaseFolderPath));
+        SetClaimUser();
         if (!DBRegistry)
             DBRegistry = new TQJVDBRegistry(DatabaseFolderPath, "QUELDA", "QUELDA", "QUELDA", "QUELDA");
         ODet->expandToDepth(0);

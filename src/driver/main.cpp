@@ -1,3 +1,4 @@
+#include "driver/ApplicationHelp.h"
 #include "driver/CmdLineQJTPrinter.h"
 #include "driver/FloodAudit.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     driver::InitFormInterpreterMessages();
+    InstallHelpKey(app);
 
     TCmdLineQJTPrinter form;
     const std::string archive = form.ChooseClaimArchive(QApplication::arguments());

@@ -6,7 +6,10 @@
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
 #include "datastore/Qjvdata.h"
+#include "driver/ApplicationHelp.h"
 #include "driver/ClaimMount.h"
+#include "driver/Common.h"
+#include "datastore/UserPrefs.h"
 #include "platform/db/Session.h"
 #include "platform/fs/ProgramFolder.h"
 #include "platform/ui/RecordingDialogs.h"
@@ -82,6 +85,36 @@ TEST_F(App, AMissingArchiveIsReportedAndNothingStaysMounted)
     EXPECT_EQ(form.Tree().topLevelItemCount(), 0);
     EXPECT_EQ(DBRegistry, nullptr);
     EXPECT_EQ(ClaimsTable, nullptr);
+}
+
+TEST_F(App, AMountedClaimIsPrintedForTheManagerWithTheDatabaseFoldersHelp)
+{
+    testsupport::writeFile(demo.databaseFolder / "UserP.ini", "[MANAGER]\r\nPrtFNPrefix=Adjuster\r\n");
+    CurrentUserSection = "GUEST";
+    CurrentUserId = 7;
+    EXPECT_EQ(ReadUserPref("PrtFNPrefix", "none"), "none");   // no folder yet: the default
+
+    TCmdLineQJTPrinter form;
+    ASSERT_TRUE(form.Button1Click(demo.archive.string()));
+    EXPECT_EQ(CurrentUserSection, "MANAGER");
+    EXPECT_EQ(CurrentUserId, 0);
+    EXPECT_EQ(ReadUserPref("PrtFNPrefix", "none"), "Adjuster");
+    EXPECT_EQ(ApplicationHelpFile(), HelpFileOf(demo.databaseFolder.string()));
+    EXPECT_EQ(ApplicationHelpFile().filename(), "printer.chm");
+
+    const common::ClaimAccess& access = common::claimAccess();
+    const fs::path claimFolder = demo.databaseFolder / kClaimDir / kClaimSubdir;
+    EXPECT_EQ(access.claimFolder(), claimFolder);
+    EXPECT_EQ(access.claimsDatabaseFolder(), demo.databaseFolder);
+    EXPECT_EQ(access.currentUserId(), 0);
+    ASSERT_NE(access.claimsRow(), nullptr);
+    EXPECT_EQ(access.claimsRow()->fieldByName("ClaimNumber").text, "CL-2024-0117");
+    EXPECT_FALSE(access.openPhoneBook(claimFolder)->eof());
+
+    form.CloseClaim();
+    EXPECT_EQ(access.claimsRow(), nullptr);
+    FreeUserPrefs();
+    SetApplicationHelpFile({});
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+// The maker of print forms that recall and restore use, replaceable so that tests can rebuild
+// lists with forms that really keep options while most print kinds are still stand-ins.
+#pragma once
+
+#include "driver/QUEPrint.h"
+
+#include <functional>
+#include <memory>
+
+using PrintFormMaker = std::function<std::unique_ptr<TForm_QUEPrint>(const TSourceIdent*)>;
+
+// Installs Maker (empty: CreatePrintForm again) and returns the one it replaces.
+PrintFormMaker SetPrintFormMaker(PrintFormMaker Maker);

@@ -1,0 +1,194 @@
+// Hostile and broken claim archives mounted end to end: whatever the archive holds, the mount
+// refuses it with a message naming the entry, writes nothing outside the temporary claim folder,
+// leaves the database folder's claims table as it was and the temporary folder empty.
+#include "driver/ClaimMount.h"
+
+#include "../platform/zip/ZipFixture.h"
+#include "Fixture.h"
+#include "TestSupport.h"
+
+#include "datastore/ClaimGlobals.h"
+#include "datastore/Misc_Funcs.h"
+#include "driver/EnclosureTree.h"
+#include "platform/db/Session.h"
+#include "platform/fs/NoCase.h"
+#include "platform/fs/ProgramFolder.h"
+#include "platform/ui/RecordingDialogs.h"
+
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using fixture::integer;
+using fixture::text;
+using testsupport::readFile;
+
+namespace {
+
+class HostileMount : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture::writeDatabaseFolder(databaseFolder);
+        fixture::writeProgramIni(dir / "QJTLP.ini", databaseFolder);
+        winfs::SetProgramFolder(dir.path());
+        claimsBefore = readFile(*winfs::ResolveNoCase(databaseFolder, "claims.db"));
+        const fs::path staging = dir / "staging";
+        fixture::writeClaimFolder(staging, fixture::demoClaim());
+        for (const auto& e : fs::directory_iterator(staging))
+            claimFiles.push_back({QByteArray::fromStdString(e.path().filename().string()),
+                                  QByteArray::fromStdString(readFile(e.path()))});
+    }
+    void TearDown() override
+    {
+        winfs::SetProgramFolder({});
+        db::Session().DeleteAlias("QJVCLAIMSDB");
+        ClearAliasPathCache();
+        DatabaseFolderPath.clear();
+    }
+
+    // The demo claim's files followed by `extra`.
+    void writeArchive(const std::vector<ziptest::RawEntry>& extra)
+    {
+        std::vector<ziptest::RawEntry> entries = claimFiles;
+        entries.insert(entries.end(), extra.begin(), extra.end());
+        ziptest::makeZip(QString::fromStdString(archive.string()), entries);
+    }
+
+    // Mounts and returns the message of the refusal; the mount must leave no trace.
+    std::string refusal()
+    {
+        QTreeWidget odet;
+        std::string message;
+        try {
+            MountClaim(archive.string(), {}, odet);
+            ADD_FAILURE() << "mounted";
+            CloseClaim(odet);
+        } catch (const EMountError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(readFile(*winfs::ResolveNoCase(databaseFolder, "claims.db")), claimsBefore);
+        EXPECT_TRUE(fs::is_empty(claimFolder));
+        EXPECT_EQ(ClaimsTable, nullptr);
+        EXPECT_EQ(odet.topLevelItemCount(), 0);
+        EXPECT_FALSE(fs::exists(dir / "evil.db"));
+        return message;
+    }
+
+    testsupport::ScratchDir dir;
+    fs::path databaseFolder = dir / "ClaimsDB";
+    fs::path claimFolder = databaseFolder / "claim.qje" / "claim.qjv";
+    fs::path archive = dir / "Claim.QJT";
+    std::string claimsBefore;
+    std::vector<ziptest::RawEntry> claimFiles;
+    ui::RecordingDialogs dialogs;
+};
+
+TEST_F(HostileMount, EntriesThatWouldLandOutsideTheClaimFolderAreRefused)
+{
+    // "../../Claims.db" from the claim folder is the database folder's claims table itself.
+    const char* names[] = {
+        "../../Claims.db", "..\\..\\Claims.db", "x/../../../evil.db", "/tmp/evil.db",
+        "\\\\server\\share\\evil.db", "C:\\evil.db", "c:evil.db",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        writeArchive({{name, "a claims table of someone else"}});
+        const std::string message = refusal();
+        EXPECT_NE(message.find("cannot be unpacked"), std::string::npos) << message;
+        EXPECT_NE(message.find(name), std::string::npos) << message;
+    }
+}
+
+TEST_F(HostileMount, LinksAndOtherNonRegularEntriesAreRefused)
+{
+    for (const unsigned mode : {unsigned(S_IFLNK | 0777), unsigned(S_IFIFO | 0644)}) {
+        SCOPED_TRACE(mode);
+        writeArchive({{"Notes.db", "../../Claims.db", false, false, mode}});
+        EXPECT_NE(refusal().find("Notes.db"), std::string::npos);
+    }
+}
+
+TEST_F(HostileMount, TwoEntriesOfOneBaseNameAreRefused)
+{
+    // The base name is what lands in the folder, compared without regard to case: a second
+    // Estimate.db would silently replace the claim's own.
+    writeArchive({{"old/ESTIMATE.DB", "another estimate"}});
+    EXPECT_NE(refusal().find("ESTIMATE.DB"), std::string::npos);
+}
+
+TEST_F(HostileMount, ZipBombsAreRefusedBeforeAnythingIsWritten)
+{
+    // More entries than the cap.
+    std::vector<ziptest::RawEntry> many;
+    for (int i = 0; i <= 10000; ++i)
+        many.push_back({"f" + QByteArray::number(i), ""});
+    writeArchive(many);
+    EXPECT_FALSE(refusal().empty());
+
+    // Two entries declaring 3 GiB each: the directory is believed only to refuse.
+    writeArchive({{"a.bin", "x", false, true}, {"b.bin", "y", false, true}});
+    std::string bytes = readFile(archive);
+    int patched = 0;
+    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+        const std::uint16_t nameLength = std::uint8_t(bytes[at + 28]) | std::uint8_t(bytes[at + 29]) << 8;
+        const std::string name = bytes.substr(at + 46, nameLength);
+        if (name == "a.bin" || name == "b.bin") {
+            bytes.replace(at + 24, 4, std::string("\x00\x00\x00\xc0", 4));
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 2);
+    testsupport::writeFile(archive, bytes);
+    EXPECT_FALSE(refusal().empty());
+}
+
+TEST_F(HostileMount, ALeftoverThatCannotBeDeletedStopsTheMount)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root deletes files of a read-only folder";
+    writeArchive({});
+    fs::create_directories(claimFolder);
+    testsupport::writeFile(claimFolder / "Repairs.db", "an old claim's line items");
+    fs::permissions(claimFolder, fs::perms::owner_read | fs::perms::owner_exec);
+    QTreeWidget odet;
+    try {
+        MountClaim(archive.string(), {}, odet);
+        ADD_FAILURE() << "mounted over a leftover";
+    } catch (const EMountError& e) {
+        EXPECT_NE(std::string(e.what()).find("Repairs.db"), std::string::npos) << e.what();
+    }
+    fs::permissions(claimFolder, fs::perms::owner_all);
+    EXPECT_EQ(readFile(*winfs::ResolveNoCase(databaseFolder, "claims.db")), claimsBefore);
+    EXPECT_EQ(readFile(claimFolder / "Repairs.db"), "an old claim's line items");
+}
+
+TEST_F(HostileMount, ACyclicSupplementChainMountsAndClosesWithoutEnd)
+{
+    auto estimate = [](int id, const char* description, int type, int parent) {
+        fixture::EstimateDescription e;
+        e.values = {{"UniqueTransaction", integer(id)}, {"Description", text(description)},
+                    {"EstimateType", integer(type)}, {"ParentID", integer(parent)}};
+        return e;
+    };
+    fixture::ClaimDescription claim = fixture::demoClaim();
+    claim.estimates = {estimate(1, "Dwelling", 2, 7), estimate(7, "Loop A", 1000, 8),
+                       estimate(8, "Loop B", 1000, 7)};
+    fixture::writeClaimArchive(archive, claim);
+
+    QTreeWidget odet;
+    MountClaim(archive.string(), {}, odet);
+    ASSERT_EQ(odet.topLevelItemCount(), 1);
+    int nodes = 0;
+    for (QTreeWidgetItemIterator it(&odet); *it; ++it)
+        ++nodes;
+    EXPECT_LT(nodes, 200);
+    CloseClaim(odet);
+    EXPECT_TRUE(fs::is_empty(claimFolder));
+}
+
+}  // namespace
