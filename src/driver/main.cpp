@@ -1,7 +1,9 @@
 #include "driver/CmdLineQJTPrinter.h"
 #include "driver/FloodAudit.h"
+#include "driver/GPrint.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 int main(int argc, char** argv)
 {
@@ -14,8 +16,13 @@ int main(int argc, char** argv)
         return 0;
     if (!form.Button1Click(archive))
         return 1;
-    form.show();
-    const int result = app.exec();
+    InstallMountedClaimAccess();
+    {
+        TForm_GPrint screen(&form);
+        screen.BB_Help->setEnabled(false);
+        screen.BB_Help->hide();
+        screen.exec();
+    }
     form.CloseClaim();
-    return result;
+    return 0;
 }
