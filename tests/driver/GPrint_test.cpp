@@ -18,6 +18,7 @@
 #include "platform/db/Table.h"
 #include "platform/fs/ProgramFolder.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/plugin/Library.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/RecordingDialogs.h"
@@ -250,11 +251,53 @@ TEST(GPrintScreen, ProbesDecideInvoiceStatementAndAttachments)
     EXPECT_EQ(items.mid(at, 3), (QStringList{"Attachments", "  Zero row.pdf", "  Proof signed.Pdf"}));
 }
 
+TEST(GPrintScreen, AFloodClaimWithATaskShowsItsButtonsSideBySideAfterPrint)
+{
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    for (auto& [name, value] : demo.claim)
+        if (name == "TypeOfPolicy")
+            value = fixture::text("Flood - NFIP");
+    demo.extraClm = "[Wirelink]\r\nClaimuid=0\r\nClaimTask_TaskID=4711\r\n";
+    ScreenClaim claim(demo);
+    plugin::setProgramFolder(QString::fromStdString(claim.dir.path().string()));
+    testsupport::writeFile(claim.dir / "libWirelink.so", "");
+    ui::RecordingDialogs dialogs;
+    {
+        TForm_GPrint screen;
+        screen.show();
+        EXPECT_TRUE(screen.IsFlood);
+        EXPECT_FALSE(screen.BTN_EDS->isHidden());
+        EXPECT_FALSE(screen.BitBtn1->isHidden());
+        EXPECT_TRUE(screen.BitBtn3->isHidden());
+        int x = screen.BitBtn_Print->x() + screen.BitBtn_Print->width() + 3;
+        for (QPushButton* b : {screen.Btn_Flood, screen.BTN_EDS, screen.BitBtn1}) {
+            if (b->isHidden())
+                continue;
+            EXPECT_EQ(b->x(), x) << b->objectName().toStdString();
+            x += b->width() + 3;
+        }
+    }
+    // The user's preference turns the export off.
+    WriteUserPrefBool("Disable_EDS", true);
+    {
+        TForm_GPrint screen;
+        screen.show();
+        EXPECT_TRUE(screen.BTN_EDS->isHidden());
+        EXPECT_EQ(screen.BitBtn1->x(),
+                  (screen.Btn_Flood->isHidden() ? screen.BitBtn_Print : screen.Btn_Flood)->geometry().right() + 4);
+    }
+    plugin::setProgramFolder({});
+}
+
 // --- Composing the list --------------------------------------------------------------------
 
 TEST(GPrintScreen, AddingByPopupDragAndIncludeFollowsTheFocusedTree)
 {
-    ScreenClaim claim;
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    for (auto& [name, rows] : demo.tables)
+        if (name == "Books.db")
+            rows.push_back({{"UniqueTransaction", fixture::integer(2)}, {"description", fixture::text("Site diary")}});
+    ScreenClaim claim(demo);
     ui::RecordingDialogs dialogs;
     TForm_GPrint screen;
     showActive(screen);
@@ -290,20 +333,22 @@ TEST(GPrintScreen, AddingByPopupDragAndIncludeFollowsTheFocusedTree)
     screen.TV_Source->setCurrentItem(findTop(*screen.TV_Source, "Loss Control Sheet"));
     screen.TV_DestDragDrop(screen.TV_Source, nullptr);
 
-    ASSERT_EQ(screen.PrintListCount(), 5);
+    ASSERT_EQ(screen.PrintListCount(), 6);
     std::vector<std::pair<std::string, int>> list;
     for (int i = 0; i < screen.PrintListCount(); ++i)
         list.emplace_back(screen.PrintListCaption(i), screen.PrintListForm(i)->Kind);
     EXPECT_EQ(list, (std::vector<std::pair<std::string, int>>{{"Invoice", 13},
                                                              {"Field notes", 1},
+                                                             {"Site diary", 1},
                                                              {"First report", 6},
                                                              {"Contractor Work Order", 15},
                                                              {"Loss Control Sheet", 3}}));
-    EXPECT_EQ(screen.PrintListForm(2)->Id, 1);
-    EXPECT_EQ(screen.PrintListForm(3)->Id, screen.Scan().BuildingId);
+    EXPECT_EQ(screen.PrintListForm(2)->Id, 2);
+    EXPECT_EQ(screen.PrintListForm(3)->Id, 1);
+    EXPECT_EQ(screen.PrintListForm(4)->Id, screen.Scan().BuildingId);
     // The last item inserted is selected and hosted.
     EXPECT_EQ(screen.TV_Dest->currentItem()->text(0), "Loss Control Sheet");
-    EXPECT_EQ(screen.OptionFP->Form(), screen.PrintListForm(4));
+    EXPECT_EQ(screen.OptionFP->Form(), screen.PrintListForm(5));
     EXPECT_TRUE(screen.ExcludeBtn->isEnabled());
 
     // Only the print list's own rows may be dropped onto a source tree, and any tree onto it.
