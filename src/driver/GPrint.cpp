@@ -356,7 +356,7 @@ TForm_GPrint::TForm_GPrint(QWidget* Owner) : QDialog(Owner), OwnerForm(Owner)
     setObjectName(QStringLiteral("Form_GPrint"));
     setWindowTitle(QStringLiteral("Global Print Screen"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint);
     setFixedSize(926, 616);
     buildControls();
 
@@ -397,9 +397,9 @@ void TForm_GPrint::buildControls()
     button(BTN_EDS, "BTN_EDS", "EDS", "Create EDS Export Files", 194, 70);
     button(BitBtn1, "BitBtn1", "Wirelink", "Create Wirelink Upload Packet", 267, 90);
     button(BitBtn3, "BitBtn3", "WQPN Print", "", 360, 90);
-    button(BitBtn2, "BitBtn2", "Restore", "Restore Last Print Settings", 470, 80);
-    button(BitBtn4, "BitBtn4", "Claim Logo", "Attach Claim Logo", 556, 90);
-    button(BitBtn5, "BitBtn5", "Delete Claim Logo", "Delete Claim Logo", 652, 120);
+    button(BitBtn2, "BitBtn2", "Restore", "Restore Last Print Settings", 440, 80);
+    button(BitBtn4, "BitBtn4", "Claim Logo", "Attach Claim Logo", 526, 90);
+    button(BitBtn5, "BitBtn5", "Delete Claim Logo", "Delete Claim Logo", 622, 150);
     button(BB_Help, "BB_Help", "Help", "", 778, 65);
     button(BB_Done, "BB_Done", "Done", "Exit Printing Screen", 849, 70);
     Btn_Flood->hide();
@@ -595,7 +595,10 @@ void TForm_GPrint::addSourceGroup(const std::string& Caption, const std::string&
 
 void TForm_GPrint::FormShow()
 {
-    DisableCloseButton(this);
+    // Made without the close command already: changing the flags of a shown modal dialog
+    // would hide it and end its modal loop.
+    if (windowFlags() & Qt::WindowCloseButtonHint)
+        DisableCloseButton(this);
     Busy = false;
 
     const std::string claimFolder = GetClaimFolder();

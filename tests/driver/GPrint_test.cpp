@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
+#include <QTimer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -700,27 +701,31 @@ TEST_F(PrintRun, TheForcedPdfRoadPutsTheReportSettingsBackWhenTheJobFails)
 
 // --- Leaving -------------------------------------------------------------------------------
 
-TEST(GPrintScreen, OnlyDoneClosesAndClosingFreesTheForms)
+TEST(GPrintScreen, OnlyDoneEndsTheModalScreenAndClosingFreesTheForms)
 {
     ScreenClaim claim;
     ui::RecordingDialogs dialogs;
     TForm_GPrint screen;
-    screen.show();
-    screen.AddToPrintList(findTop(*screen.TV_Source, "Invoice"), nullptr);
-    QPointer<TForm_QUEPrint> form = screen.PrintListForm(0);
-
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(&screen, &escape);
-    screen.reject();
-    EXPECT_FALSE(screen.close());
-    EXPECT_TRUE(screen.isVisible());
-    EXPECT_FALSE(form.isNull());
-
-    screen.BB_Done->click();
+    QPointer<TForm_QUEPrint> form;
+    bool survived = false;
+    QTimer::singleShot(0, &screen, [&] {
+        screen.AddToPrintList(findTop(*screen.TV_Source, "Invoice"), nullptr);
+        form = screen.PrintListForm(0);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&screen, &escape);
+        screen.reject();
+        screen.close();
+        QTimer::singleShot(0, &screen, [&] {
+            survived = screen.isVisible() && !form.isNull();
+            screen.BB_Done->click();
+        });
+    });
+    EXPECT_EQ(screen.exec(), QDialog::Accepted);
+    EXPECT_TRUE(survived);
     EXPECT_FALSE(screen.isVisible());
-    EXPECT_EQ(screen.result(), QDialog::Accepted);
     EXPECT_TRUE(form.isNull());
     EXPECT_EQ(screen.TV_Source->topLevelItemCount(), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 // --- End to end ----------------------------------------------------------------------------
