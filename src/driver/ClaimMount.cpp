@@ -176,12 +176,12 @@ void SetClaimUser()
 {
     CurrentUserSection = "MANAGER";
     CurrentUserId = 0;
-    SetUserPrefsFolderSource([] { return fs::path(DatabaseFolderPath); });
+    SetUserPrefsFolderSource([] { return fs::path(db::nativeFolder(DatabaseFolderPath)); });
     FreeUserPrefs();   // a copy made before the mount knew no folder
 
     common::ClaimAccess access;
-    access.claimFolder = [] { return fs::path(GetClaimFolder()); };
-    access.claimsDatabaseFolder = [] { return fs::path(DatabaseFolderPath); };
+    access.claimFolder = [] { return fs::path(db::nativeFolder(GetClaimFolder())); };
+    access.claimsDatabaseFolder = [] { return fs::path(db::nativeFolder(DatabaseFolderPath)); };
     access.currentUserId = [] { return CurrentUserId; };
     access.claimsRow = []() -> const common::RowSource* {
         static const ClaimsRow row;

@@ -1,8 +1,10 @@
 #include "driver/ApplicationHelp.h"
 #include "driver/CmdLineQJTPrinter.h"
 #include "driver/FloodAudit.h"
+#include "driver/GPrint.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 int main(int argc, char** argv)
 {
@@ -16,8 +18,12 @@ int main(int argc, char** argv)
         return 0;
     if (!form.Button1Click(archive))
         return 1;
-    form.show();
-    const int result = app.exec();
+    {
+        TForm_GPrint screen(&form);
+        screen.BB_Help->setEnabled(false);
+        screen.BB_Help->hide();
+        screen.exec();
+    }
     form.CloseClaim();
-    return result;
+    return 0;
 }

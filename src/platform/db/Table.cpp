@@ -231,7 +231,9 @@ void TTable::Close()
 
 std::vector<std::string> TTable::IndexNames() const
 {
-    checkActive();
+    // Open asks before the table counts as active: the engine's table is what must be there.
+    if (!m_table)
+        checkActive();
     std::vector<std::string> names;
     try {
         for (const auto &i : m_table->secondaryIndexes())

@@ -70,6 +70,21 @@ TEST(TableIndexes, PrimaryThenCaseInsensitiveSecondaryThenDelete)
     ASSERT_EQ(onDisk.secondaryIndexes().size(), 1u);
     EXPECT_TRUE(onDisk.secondaryIndexes()[0].caseInsensitive);
 
+    {
+        // An order named before the table opens is the one it opens on; an unknown one fails.
+        db::TTable t;
+        t.SetDatabaseName(dir.path().string());
+        t.SetTableName("PGT.db");
+        t.SetIndexName("descrindex");
+        t.Open();
+        t.First();
+        EXPECT_EQ(t.FieldByName("Description").AsString(), "Alpha");
+        t.Close();
+        t.SetIndexName("NoSuchOrder");
+        EXPECT_THROW(t.Open(), db::EDatabaseError);
+        EXPECT_FALSE(t.Active());
+    }
+
     Opened p(dir.path(), true);
     p.t.SetIndexName("DescrIndex");
     p.t.DeleteIndex("descrindex");

@@ -1,0 +1,775 @@
+#include "driver/GPrint.h"
+
+#include "Fixture.h"
+#include "ReportFakes.h"
+#include "TestSupport.h"
+
+#include "datastore/ClaimGlobals.h"
+#include "datastore/Misc_Funcs.h"
+#include "datastore/TableGuards.h"
+#include "datastore/UserPrefs.h"
+#include "driver/ClaimMount.h"
+#include "driver/CmdLineQJTPrinter.h"
+#include "driver/Common.h"
+#include "driver/EnclosureTree.h"
+#include "driver/FloodAudit.h"
+#include "driver/MTSetupForm.h"
+#include "driver/csFormPanel.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/fs/ProgramFolder.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/plugin/Library.h"
+#include "platform/report/TBaseReport.h"
+#include "platform/text/Cp1252.h"
+#include "platform/ui/RecordingDialogs.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProcess>
+#include <QTimer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A mounted demo claim with its database folder (help topics, templates, preferences), the
+// enclosure tree built and the program folder in the scratch folder.
+class ScreenClaim {
+public:
+    explicit ScreenClaim(const fixture::ClaimDescription& claim = fixture::demoClaim())
+        : databaseFolder(dir / "ClaimsDB"), claimFolder(databaseFolder / "claim.qje" / "claim.qjv")
+    {
+        fixture::writeDatabaseFolder(databaseFolder);
+        fixture::writeClaimFolder(claimFolder, claim);
+        CopyClaimComponents(claimFolder.string(), databaseFolder.string(), "Claims.*");
+        db::Session().AddStandardAlias("QJVCLAIMSDB", databaseFolder.string());
+        ClearAliasPathCache();
+        DatabaseFolderPath = databaseFolder.string();
+        winfs::SetProgramFolder(dir.path());
+        FreeUserPrefs();
+        CurrentUserSection = "MANAGER";
+        SetUserPrefsFolder(databaseFolder);
+        claims.SetDatabaseName(databaseFolder.string());
+        claims.SetTableName("claims.db");
+        claims.Open();
+        claims.Edit();
+        claims.FieldByName("Claimdir").SetAsString("claim.qje");
+        claims.FieldByName("ClaimSubdir").SetAsString("claim.qjv");
+        ClaimsTable = &claims;
+        CreateTaggedBlockList();
+        SetClaimUser();
+        SetUserPrefsFolder(databaseFolder);
+        BuildEnclosureTree(odet);
+    }
+    ~ScreenClaim()
+    {
+        ClearEnclosureTree(odet);
+        EnclosureTree = nullptr;
+        ClaimLogo.reset();
+        ClaimLogoPresent = false;
+        common::SetClaimAccess({});
+        ClaimsTable = nullptr;
+        claims.Close();
+        FreeTaggedBlockList();
+        FreeUserPrefs();
+        SetUserPrefsFolderSource({});
+        winfs::SetProgramFolder({});
+        db::Session().DeleteAlias("QJVCLAIMSDB");
+        ClearAliasPathCache();
+        DatabaseFolderPath.clear();
+    }
+
+    testsupport::ScratchDir dir;
+    fs::path databaseFolder;
+    fs::path claimFolder;
+    db::TTable claims;
+    QTreeWidget odet;
+};
+
+QStringList captions(const QTreeWidget& tree)
+{
+    QStringList out;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* node = tree.topLevelItem(i);
+        out << node->text(0);
+        for (int c = 0; c < node->childCount(); ++c)
+            out << "  " + node->child(c)->text(0);
+    }
+    return out;
+}
+
+QTreeWidgetItem* findTop(QTreeWidget& tree, const QString& caption)
+{
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        if (tree.topLevelItem(i)->text(0) == caption)
+            return tree.topLevelItem(i);
+    return nullptr;
+}
+
+// The screen shown and active, so keyboard focus can decide the source tree.
+void showActive(TForm_GPrint& screen)
+{
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    screen.activateWindow();
+    QApplication::processEvents();
+}
+
+void focus(QWidget* w)
+{
+    w->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+}
+
+// A print form that writes every call of the run into a shared log and prints Pages pages.
+class RecordingForm : public TForm_QUEPrint {
+public:
+    RecordingForm(std::string Name, int Pages, std::vector<std::string>& Log)
+        : name(std::move(Name)), pages(Pages), log(Log)
+    {
+    }
+    void BeginItem() override { log.push_back(name + ".BeginItem"); }
+    void EndItem() override { log.push_back(name + ".EndItem"); }
+    void PrintBody(report::TBaseReport& Report) override
+    {
+        log.push_back(name + ".PrintBody " + std::to_string(PageNo));
+        if (failBody)
+            throw std::runtime_error(failBody);
+        for (int p = 1; p <= pages; ++p) {
+            if (p > 1)
+                Report.NewPage();
+            Report.Print(name + " page " + std::to_string(p));
+        }
+    }
+    void PrintHeader(report::TBaseReport&) override { log.push_back(name + ".PrintHeader " + std::to_string(PageNo)); }
+    void PrintFooter(report::TBaseReport&) override { log.push_back(name + ".PrintFooter " + std::to_string(PageNo)); }
+    void NewPage(report::TBaseReport&) override { log.push_back(name + ".NewPage " + std::to_string(PageNo)); }
+
+    std::string name;
+    int pages;
+    std::vector<std::string>& log;
+    const char* failBody = nullptr;
+};
+
+// The screen's report system without the setup dialog, its jobs captured as previews.
+void capturePreviews(TForm_GPrint& screen, std::vector<report::Document>& docs)
+{
+    screen.ReportSystem1.SystemSetups &= ~ssAllowSetup;
+    screen.ReportSystem1.DefaultDest = ReportDest::Preview;
+    screen.ReportSystem1.PreviewHandler = [&docs](const report::Document& doc, const std::string&) {
+        docs.push_back(doc);
+    };
+}
+
+std::string outFileName()
+{
+    const ini::TIniFile defaults(PrintDefaultsFile());
+    return defaults.ReadString("MANAGER", "PrintDefault_OutFileName", "<missing>");
+}
+
+void writeBmp(const fs::path& path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "BMP"));
+}
+
+}  // namespace
+
+// --- The available items -------------------------------------------------------------------
+
+TEST(GPrintScreen, ShowingListsTheClaimsItemsAndOnlyTheButtonsItQualifiesFor)
+{
+    ScreenClaim claim;
+    ui::RecordingDialogs dialogs;
+    TForm_GPrint screen;
+    screen.show();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(screen.windowTitle(), "Global Print Screen");
+
+    EXPECT_EQ(captions(*screen.TV_Source),
+              (QStringList{"Invoice", "Activity Log Summary", "Statement Of Loss", "Forms", "  Proof of Loss",
+                           "Reports", "  First report", "Square Foot Valuations", "  Dwelling valuation",
+                           "Diagrams", "  Kitchen floor plan", "Building Estimate", "Contents Estimate",
+                           "Photo Sheets", "NoteBooks", "  Field notes", "Loss Control Sheet"}));
+    EXPECT_EQ(captions(*screen.TV_Contractor),
+              (QStringList{"Bldg Single column (RCV) Estimate", "Contractor Materials Listing",
+                           "Contractor Work Order", "Contents Single column (RCV) Estimate"}));
+
+    // The contractor items print the building estimate the building item prints.
+    const TSourceIdent* building = TForm_GPrint::SourceIdentOf(findTop(*screen.TV_Source, "Building Estimate"));
+    ASSERT_NE(building, nullptr);
+    EXPECT_EQ(building->Kind, 7);
+    EXPECT_EQ(building->Id, screen.Scan().BuildingId);
+    const TSourceIdent* workOrder =
+        TForm_GPrint::SourceIdentOf(findTop(*screen.TV_Contractor, "Contractor Work Order"));
+    EXPECT_EQ(workOrder->Kind, 15);
+    EXPECT_EQ(workOrder->Id, building->Id);
+    EXPECT_EQ(TForm_GPrint::SourceIdentOf(findTop(*screen.TV_Source, "Reports")), nullptr);   // a group
+    EXPECT_EQ(TForm_GPrint::SourceIdentOf(findTop(*screen.TV_Source, "Reports")->child(0))->Kind, 6);
+
+    // Not a flood claim, no task id: no optional button; the logo cannot be deleted yet.
+    EXPECT_TRUE(screen.Btn_Flood->isHidden());
+    EXPECT_TRUE(screen.BTN_EDS->isHidden());
+    EXPECT_TRUE(screen.BitBtn1->isHidden());
+    EXPECT_TRUE(screen.BitBtn3->isHidden());
+    EXPECT_FALSE(screen.BitBtn5->isEnabled());
+    EXPECT_FALSE(screen.ExcludeBtn->isEnabled());
+    EXPECT_TRUE(screen.PdfExport.ShowSetupDialog);
+}
+
+TEST(GPrintScreen, ProbesDecideInvoiceStatementAndAttachments)
+{
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    for (auto& [name, rows] : demo.tables) {
+        if (name == "SOL.DB")   // no statement row of type 100
+            rows.pop_back();
+        if (name == "MTINV.DB")   // nothing charged: no invoice
+            rows = {{{"Time and Expense Cost", fixture::number(0)}, {"Schedule Cost", fixture::number(0)}}};
+    }
+    demo.tables.push_back(
+        {"AttachDoc.db",
+         {{{"UniqueTransaction", fixture::integer(1)}, {"Description", fixture::text("letter.doc")}},
+          {{"UniqueTransaction", fixture::integer(0)}, {"Description", fixture::text("Zero row.pdf")}},
+          {{"UniqueTransaction", fixture::integer(2)}, {"Description", fixture::text("Proof signed.Pdf")}}}});
+    ScreenClaim claim(demo);
+    ui::RecordingDialogs dialogs;
+    TForm_GPrint screen;
+    screen.FormShow();
+
+    const QStringList items = captions(*screen.TV_Source);
+    EXPECT_FALSE(items.contains("Invoice"));
+    EXPECT_FALSE(items.contains("Statement Of Loss"));
+    // The group lists every PDF row, the one with id 0 included.
+    const int at = int(items.indexOf("Attachments"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(items.mid(at, 3), (QStringList{"Attachments", "  Zero row.pdf", "  Proof signed.Pdf"}));
+}
+
+TEST(GPrintScreen, AFloodClaimWithATaskShowsItsButtonsSideBySideAfterPrint)
+{
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    for (auto& [name, value] : demo.claim)
+        if (name == "TypeOfPolicy")
+            value = fixture::text("Flood - NFIP");
+    demo.extraClm = "[Wirelink]\r\nClaimuid=0\r\nClaimTask_TaskID=4711\r\n";
+    ScreenClaim claim(demo);
+    plugin::setProgramFolder(QString::fromStdString(claim.dir.path().string()));
+    testsupport::writeFile(claim.dir / "libWirelink.so", "");
+    ui::RecordingDialogs dialogs;
+    {
+        TForm_GPrint screen;
+        screen.show();
+        EXPECT_TRUE(screen.IsFlood);
+        EXPECT_FALSE(screen.BTN_EDS->isHidden());
+        EXPECT_FALSE(screen.BitBtn1->isHidden());
+        EXPECT_TRUE(screen.BitBtn3->isHidden());
+        int x = screen.BitBtn_Print->x() + screen.BitBtn_Print->width() + 3;
+        for (QPushButton* b : {screen.Btn_Flood, screen.BTN_EDS, screen.BitBtn1}) {
+            if (b->isHidden())
+                continue;
+            EXPECT_EQ(b->x(), x) << b->objectName().toStdString();
+            x += b->width() + 3;
+        }
+    }
+    // The user's preference turns the export off.
+    WriteUserPrefBool("Disable_EDS", true);
+    {
+        TForm_GPrint screen;
+        screen.show();
+        EXPECT_TRUE(screen.BTN_EDS->isHidden());
+        EXPECT_EQ(screen.BitBtn1->x(),
+                  (screen.Btn_Flood->isHidden() ? screen.BitBtn_Print : screen.Btn_Flood)->geometry().right() + 4);
+    }
+    plugin::setProgramFolder({});
+}
+
+// --- Composing the list --------------------------------------------------------------------
+
+TEST(GPrintScreen, AddingByPopupDragAndIncludeFollowsTheFocusedTree)
+{
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    for (auto& [name, rows] : demo.tables)
+        if (name == "Books.db")
+            rows.push_back({{"UniqueTransaction", fixture::integer(2)}, {"description", fixture::text("Site diary")}});
+    ScreenClaim claim(demo);
+    ui::RecordingDialogs dialogs;
+    TForm_GPrint screen;
+    showActive(screen);
+
+    // Include with neither source tree focused.
+    focus(screen.TV_Dest);
+    screen.IncludeBtn->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Please select an item to print");
+    EXPECT_EQ(screen.PrintListCount(), 0);
+
+    // Include from the focused source tree, which then moves on to the next item.
+    focus(screen.TV_Source);
+    ASSERT_TRUE(screen.TV_Source->hasFocus());
+    screen.TV_Source->setCurrentItem(findTop(*screen.TV_Source, "Invoice"));
+    screen.IncludeBtn->click();
+    EXPECT_EQ(screen.TV_Source->currentItem()->text(0), "Activity Log Summary");
+    // The last record of a group moves on to the group's next sibling.
+    screen.TV_Source->setCurrentItem(findTop(*screen.TV_Source, "Reports")->child(0));
+    screen.IncludeBtn->click();
+    EXPECT_EQ(screen.TV_Source->currentItem()->text(0), "Square Foot Valuations");
+
+    // The popup takes the contractor tree when the available tree has no focus.
+    focus(screen.TV_Contractor);
+    screen.TV_Contractor->setCurrentItem(findTop(*screen.TV_Contractor, "Contractor Work Order"));
+    screen.TV_Source->setCurrentItem(findTop(*screen.TV_Source, "Photo Sheets"));
+    screen.AddPrintItem1->trigger();
+
+    // A group dropped onto an item lands before it, in table order.
+    screen.TV_Source->setCurrentItem(findTop(*screen.TV_Source, "NoteBooks"));
+    screen.TV_DestDragDrop(screen.TV_Source, screen.TV_Dest->topLevelItem(1));
+    // Dropped on empty space: at the end.
+    screen.TV_Source->setCurrentItem(findTop(*screen.TV_Source, "Loss Control Sheet"));
+    screen.TV_DestDragDrop(screen.TV_Source, nullptr);
+
+    ASSERT_EQ(screen.PrintListCount(), 6);
+    std::vector<std::pair<std::string, int>> list;
+    for (int i = 0; i < screen.PrintListCount(); ++i)
+        list.emplace_back(screen.PrintListCaption(i), screen.PrintListForm(i)->Kind);
+    EXPECT_EQ(list, (std::vector<std::pair<std::string, int>>{{"Invoice", 13},
+                                                             {"Field notes", 1},
+                                                             {"Site diary", 1},
+                                                             {"First report", 6},
+                                                             {"Contractor Work Order", 15},
+                                                             {"Loss Control Sheet", 3}}));
+    EXPECT_EQ(screen.PrintListForm(2)->Id, 2);
+    EXPECT_EQ(screen.PrintListForm(3)->Id, 1);
+    EXPECT_EQ(screen.PrintListForm(4)->Id, screen.Scan().BuildingId);
+    // The last item inserted is selected and hosted.
+    EXPECT_EQ(screen.TV_Dest->currentItem()->text(0), "Loss Control Sheet");
+    EXPECT_EQ(screen.OptionFP->Form(), screen.PrintListForm(5));
+    EXPECT_TRUE(screen.ExcludeBtn->isEnabled());
+
+    // Only the print list's own rows may be dropped onto a source tree, and any tree onto it.
+    EXPECT_TRUE(screen.TV_SourceDragOver(screen.TV_Dest));
+    EXPECT_FALSE(screen.TV_SourceDragOver(screen.TV_Source));
+    EXPECT_TRUE(screen.TV_DestDragOver(screen.TV_Contractor));
+    EXPECT_FALSE(screen.TV_DestDragOver(&screen));
+}
+
+TEST(GPrintScreen, RemovingAsksExceptForExcludeAndAnEmptyListLeavesNothingHosted)
+{
+    ScreenClaim claim;
+    ui::RecordingDialogs dialogs;
+    TForm_GPrint screen;
+    screen.FormShow();
+    for (const char* caption : {"Invoice", "Photo Sheets", "Loss Control Sheet"})
+        screen.AddToPrintList(findTop(*screen.TV_Source, caption), nullptr);
+    QPointer<TForm_QUEPrint> photos = screen.PrintListForm(1);
+
+    screen.TV_Dest->setCurrentItem(screen.TV_Dest->topLevelItem(1));
+    dialogs.answers = {ui::Answer::No};
+    screen.RemovePrintItem1->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Remove Photo Sheets from Print List");
+    EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(screen.PrintListCount(), 3);
+
+    // Dragged back onto a source tree: the same question; yes frees the form and hosts the first.
+    dialogs.answers = {ui::Answer::Yes};
+    screen.TV_SourceDragDrop(screen.TV_Dest);
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(screen.PrintListCount(), 2);
+    EXPECT_TRUE(photos.isNull());
+    EXPECT_EQ(screen.TV_Dest->currentItem(), screen.TV_Dest->topLevelItem(0));
+    EXPECT_EQ(screen.OptionFP->Form(), screen.PrintListForm(0));
+
+    // Exclude asks nothing and hosts the previous item.
+    screen.TV_Dest->setCurrentItem(screen.TV_Dest->topLevelItem(1));
+    screen.ExcludeBtn->click();
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(screen.PrintListCaption(0), "Invoice");
+    EXPECT_EQ(screen.OptionFP->Form(), screen.PrintListForm(0));
+    EXPECT_EQ(screen.Label_Gen->text(), "Generating Invoice");
+
+    screen.ExcludeBtn->click();
+    EXPECT_EQ(screen.PrintListCount(), 0);
+    EXPECT_FALSE(screen.ExcludeBtn->isEnabled());
+    EXPECT_EQ(screen.OptionFP->Form(), nullptr);
+    EXPECT_EQ(screen.Label_Gen->text(), "Generating...");
+}
+
+TEST(GPrintScreen, ReorderingStopsAtTheEndsAndCtrlArrowsMoveToo)
+{
+    ScreenClaim claim;
+    ui::RecordingDialogs dialogs;
+    TForm_GPrint screen;
+    screen.FormShow();
+    for (const char* caption : {"Invoice", "Photo Sheets", "Loss Control Sheet"})
+        screen.AddToPrintList(findTop(*screen.TV_Source, caption), nullptr);
+    auto order = [&] {
+        std::string s;
+        for (int i = 0; i < screen.PrintListCount(); ++i)
+            s += screen.PrintListCaption(i).substr(0, 1);
+        return s;
+    };
+
+    screen.TV_Dest->setCurrentItem(screen.TV_Dest->topLevelItem(0));
+    screen.MoveUp->click();   // at the top already
+    EXPECT_EQ(order(), "IPL");
+    screen.MoveDown->click();
+    EXPECT_EQ(order(), "PIL");
+    screen.MoveItemDown1->trigger();
+    EXPECT_EQ(order(), "PLI");
+    screen.MoveDown->click();   // at the bottom already
+    EXPECT_EQ(order(), "PLI");
+    EXPECT_EQ(screen.TV_Dest->currentItem()->text(0), "Invoice");
+    EXPECT_EQ(screen.OptionFP->Form(), screen.PrintListForm(2));
+
+    QKeyEvent ctrlUp(QEvent::KeyPress, Qt::Key_Up, Qt::ControlModifier);
+    QApplication::sendEvent(screen.TV_Dest, &ctrlUp);
+    EXPECT_EQ(order(), "PIL");
+    QKeyEvent ctrlDown(QEvent::KeyPress, Qt::Key_Down, Qt::ControlModifier);
+    QApplication::sendEvent(screen.TV_Dest, &ctrlDown);
+    EXPECT_EQ(order(), "PLI");
+
+    // Dragging within the list puts the dragged item before the one dropped on.
+    screen.TV_DestDragDrop(screen.TV_Dest, screen.TV_Dest->topLevelItem(0));
+    EXPECT_EQ(order(), "IPL");
+}
+
+TEST(GPrintScreen, TheSelectedItemsFormIsHostedAndMouseUpHidesGenerating)
+{
+    ScreenClaim claim;
+    ui::RecordingDialogs dialogs;
+    TForm_GPrint screen;
+    screen.FormShow();
+    screen.AddToPrintList(findTop(*screen.TV_Source, "Reports"), nullptr);
+    screen.AddToPrintList(findTop(*screen.TV_Source, "Building Estimate"), nullptr);
+
+    screen.TV_Dest->setCurrentItem(screen.TV_Dest->topLevelItem(0));
+    EXPECT_EQ(screen.OptionFP->Form(), screen.PrintListForm(0));
+    EXPECT_EQ(screen.Label_Gen->text(), "Generating First report");
+
+    // While busy a change of selection does not re-host.
+    screen.Busy = true;
+    screen.TV_Dest->setCurrentItem(screen.TV_Dest->topLevelItem(1));
+    EXPECT_EQ(screen.OptionFP->Form(), screen.PrintListForm(0));
+    screen.Busy = false;
+    screen.TV_DestChange(screen.TV_Dest->topLevelItem(1));
+    EXPECT_EQ(screen.OptionFP->Form(), screen.PrintListForm(1));
+    EXPECT_EQ(screen.PrintListForm(1)->parentWidget() != nullptr, true);
+
+    screen.Panel_Hide->show();
+    screen.TV_SourceMouseUp(screen.TV_Source, QPoint(-50, -50));   // empty space
+    EXPECT_FALSE(screen.Panel_Hide->isVisible());
+    EXPECT_EQ(screen.TV_Source->currentItem(), nullptr);
+}
+
+// --- The claim logo ------------------------------------------------------------------------
+
+TEST(GPrintScreen, ALogoAbove300PixelsIsRefusedAnd300By300IsAttached)
+{
+    ScreenClaim claim;
+    ui::RecordingDialogs dialogs;
+    TForm_GPrint screen;
+    screen.FormShow();
+    const fs::path wide = claim.dir / "pictures" / "wide.bmp";
+    const fs::path square = claim.dir / "pictures" / "square.bmp";
+    fs::create_directories(wide.parent_path());
+    writeBmp(wide, 301, 200);
+    writeBmp(square, 300, 300);
+    QString startFolder;
+    QString pick;
+    screen.OpenDialog1 = [&](QWidget*, const QString& Folder) {
+        startFolder = Folder;
+        return pick;
+    };
+
+    pick = QString::fromStdString(wide.string());
+    screen.BitBtn4->click();
+    EXPECT_EQ(startFolder, "C:\\");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The image you selected is to large, the image size \r\nmust be less than 300 x 300 pixels."
+              "\r\n\r\nPlease edit your logo to fit in these dimensions.");
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Error);
+    EXPECT_FALSE(fs::exists(claim.claimFolder / "CL.dat"));
+    EXPECT_EQ(ClaimLogo, nullptr);
+    EXPECT_FALSE(screen.BitBtn5->isEnabled());
+
+    pick = QString::fromStdString(square.string());
+    screen.BitBtn4->click();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(fs::exists(claim.claimFolder / "CL.dat"));
+    ASSERT_NE(ClaimLogo, nullptr);
+    EXPECT_EQ(ClaimLogo->size(), QSize(300, 300));
+    EXPECT_TRUE(ClaimLogoPresent);
+    EXPECT_TRUE(screen.BitBtn5->isEnabled());
+    EXPECT_EQ(ReadUserPref("LogoPrint-Dir", ""), square.parent_path().string() + "/");
+
+    // Not a bitmap: the error and the advice; the attached logo stays.
+    const fs::path text = claim.dir / "pictures" / "notes.bmp";
+    testsupport::writeFile(text, "not a picture");
+    pick = QString::fromStdString(text.string());
+    screen.BitBtn4->click();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_NE(dialogs.messages[1].text.find("\r\nPlease select another image."), std::string::npos);
+    EXPECT_EQ(ClaimLogo->size(), QSize(300, 300));
+
+    // Deleting asks, removes the file and the logo.
+    dialogs.answers = {ui::Answer::Yes};
+    screen.BitBtn5->click();
+    EXPECT_EQ(dialogs.messages[2].text, "Are you sure you want to delete the logo\r\nassociated with this claim file?");
+    EXPECT_FALSE(fs::exists(claim.claimFolder / "CL.dat"));
+    EXPECT_EQ(ClaimLogo, nullptr);
+    EXPECT_FALSE(ClaimLogoPresent);
+    EXPECT_FALSE(screen.BitBtn5->isEnabled());
+}
+
+// --- The print run -------------------------------------------------------------------------
+
+class PrintRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        screen.FormShow();
+        capturePreviews(screen, docs);
+    }
+    RecordingForm* add(const std::string& name, int pages)
+    {
+        auto form = std::make_unique<RecordingForm>(name, pages, log);
+        RecordingForm* raw = form.get();
+        screen.AppendPrintListItem(name, std::move(form));
+        return raw;
+    }
+
+    ScreenClaim claim;
+    ui::RecordingDialogs dialogs;
+    TForm_GPrint screen;
+    std::vector<std::string> log;
+    std::vector<report::Document> docs;
+};
+
+TEST_F(PrintRun, EachItemSeesItsCallsInOrderWithItsOwnPageNumbers)
+{
+    add("A", 3);
+    add("B", 1);
+    const std::vector<std::string> expected = {
+        "A.BeginItem",
+        "A.NewPage 1", "A.PrintHeader 1", "A.PrintBody 1", "A.PrintFooter 1",
+        "A.NewPage 2", "A.PrintHeader 2", "A.PrintFooter 2",
+        "A.NewPage 3", "A.PrintHeader 3", "A.PrintFooter 3",
+        "A.EndItem", "B.BeginItem",
+        "B.NewPage 1", "B.PrintHeader 1", "B.PrintBody 1", "B.PrintFooter 1",
+        "B.EndItem"};
+
+    screen.BitBtn_Print->click();
+    EXPECT_EQ(log, expected);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].pages.size(), 4u);
+    EXPECT_FALSE(screen.Panel_Hide->isVisible());
+    EXPECT_EQ(screen.TV_Dest->currentItem(), screen.TV_Dest->topLevelItem(0));
+
+    // Again: the first item numbers from 1 as before.
+    log.clear();
+    screen.BitBtn_Print->click();
+    EXPECT_EQ(log, expected);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(PrintRun, OneItemHasNoExplicitNewPageAndAnEmptyListPrintsNothing)
+{
+    screen.BitBtn_Print->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Nothing to print");
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    EXPECT_TRUE(docs.empty());
+
+    add("A", 1);
+    screen.BitBtn_Print->click();
+    EXPECT_EQ(log, (std::vector<std::string>{"A.BeginItem", "A.NewPage 1", "A.PrintHeader 1", "A.PrintBody 1",
+                                             "A.PrintFooter 1", "A.EndItem"}));
+    // AutoCreateFN off: the proposed report file name is written empty.
+    EXPECT_EQ(outFileName(), "");
+}
+
+TEST_F(PrintRun, AFailingItemEndsTheRunWithItsMessage)
+{
+    add("A", 1)->failBody = "Estimate table is locked";
+    screen.BitBtn_Print->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Estimate table is locked");
+    EXPECT_TRUE(docs.empty());
+}
+
+TEST_F(PrintRun, TheOutputNameIsProposedWhenAutoCreateIsOn)
+{
+    WriteUserPrefBool("AutoCreateFN", true);
+    claim.claims.FieldByName("UsersClaimName").SetAsString("HO/2024 7");
+    claim.claims.FieldByName("Primary Ins First Name").SetAsString("Pat");
+    claim.claims.FieldByName("Primary Ins Initial").SetAsString("");
+    claim.claims.FieldByName("Primary Ins Last Name").SetAsString("O'Brien");
+    screen.Now = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); };
+    add("A", 1);
+    screen.BitBtn_Print->click();
+    EXPECT_EQ(outFileName(), "HO_2024_7_O_Brien_Pat_20260304_050607");
+}
+
+TEST(GPrintOutputName, CleanFileNamePartReplacesPunctuationAndCollapsesUnderscores)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"ABC123", "ABC123"},
+        {"HO/2024 7", "HO_2024_7"},
+        {"Smith & Sons", "Smith_AND_Sons"},          // "_" + "_AND_" + "_" collapses
+        {"a+b-c=d*e/f\\g(h)i[j]k`l\"m'n!o:p<q>r?s|t,u.v", "a_b_c_d_e_f_g_h_i_j_k_l_m_n_o_p_q_r_s_t_u_v"},
+        {"O'Brien, Pat", "O_Brien_Pat"},
+        {"a    b", "a_b"},                            // four underscores become one
+        {"a     b", "a__b"},                          // five do not
+        {" lead", "lead"},                            // one leading "_" dropped
+        {"..x", "x"},
+        {"Caf\xe9", "Caf\xe9"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(CleanFileNamePart(in), out) << in;
+}
+
+TEST(GPrintOutputName, MissingClaimNumberOrInsuredHaveTheirStandIns)
+{
+    reporttest::FakeClaim claim;
+    const QDateTime now(QDate(2026, 12, 1), QTime(23, 59, 58));
+    claim.set("UsersClaimName", "");
+    claim.set("Primary Ins Last Name", "");
+    EXPECT_EQ(PrintOutputFileName(true, now), "NoUserClaimNumber_NoPrimIns_20261201_235958");
+    claim.set("UsersClaimName", "CLM-1");
+    claim.set("Primary Ins Last Name", "Insured");
+    EXPECT_EQ(PrintOutputFileName(true, now), "CLM_1_Insured_Mary_20261201_235958");
+    EXPECT_EQ(PrintOutputFileName(false, now), "");
+}
+
+TEST_F(PrintRun, TheFloodChecksGiveThePrintListItsEventsBackAfterAFailedJob)
+{
+    add("A", 1);
+    screen.Btn_Flood->click();   // nothing found
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "No Flood Audit item issues found at this time");
+
+    screen.FloodAudit()->MutableResults().PDARequired = true;
+    screen.ReportSystem1.PreviewHandler = [](const report::Document&, const std::string&) {
+        throw std::runtime_error("Preview failed");
+    };
+    screen.Btn_Flood->click();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, "Preview failed");
+
+    capturePreviews(screen, docs);
+    screen.BitBtn_Print->click();
+    EXPECT_EQ(log, (std::vector<std::string>{"A.BeginItem", "A.NewPage 1", "A.PrintHeader 1", "A.PrintBody 1",
+                                             "A.PrintFooter 1", "A.EndItem"}));
+}
+
+TEST_F(PrintRun, TheForcedPdfRoadPutsTheReportSettingsBackWhenTheJobFails)
+{
+    add("A", 1)->failBody = "Out of paper";
+    TRenderer* before = nullptr;
+    screen.ReportSystem1.RenderObject = before;
+    screen.ReportSystem1.DefaultDest = ReportDest::Printer;
+    screen.ReportSystem1.DoNativeOutput = true;
+    screen.ReportSystem1.SystemSetups = ssAllowAll;
+    screen.PdfExport.ShowSetupDialog = true;
+    screen.PdfExport.OpenAfterCreate = true;
+
+    screen.BitBtn1Click(0);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Out of paper");
+    EXPECT_EQ(screen.ReportSystem1.RenderObject, before);
+    EXPECT_EQ(screen.ReportSystem1.DefaultDest, ReportDest::Printer);
+    EXPECT_TRUE(screen.ReportSystem1.DoNativeOutput);
+    EXPECT_EQ(screen.ReportSystem1.SystemSetups, unsigned(ssAllowAll));
+    EXPECT_TRUE(screen.PdfExport.ShowSetupDialog);
+    EXPECT_TRUE(screen.PdfExport.OpenAfterCreate);
+    EXPECT_EQ(ui::dialogs().cursor(), ui::Cursor::Default);
+
+    // An empty list: "Nothing to print", nothing changed.
+    screen.ClearPrintList();
+    screen.BitBtn1Click(1);
+    EXPECT_EQ(dialogs.messages.back().text, "Nothing to print");
+}
+
+// --- Leaving -------------------------------------------------------------------------------
+
+TEST(GPrintScreen, OnlyDoneEndsTheModalScreenAndClosingFreesTheForms)
+{
+    ScreenClaim claim;
+    ui::RecordingDialogs dialogs;
+    TForm_GPrint screen;
+    QPointer<TForm_QUEPrint> form;
+    bool survived = false;
+    QTimer::singleShot(0, &screen, [&] {
+        screen.AddToPrintList(findTop(*screen.TV_Source, "Invoice"), nullptr);
+        form = screen.PrintListForm(0);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&screen, &escape);
+        screen.reject();
+        screen.close();
+        QTimer::singleShot(0, &screen, [&] {
+            survived = screen.isVisible() && !form.isNull();
+            screen.BB_Done->click();
+        });
+    });
+    EXPECT_EQ(screen.exec(), QDialog::Accepted);
+    EXPECT_TRUE(survived);
+    EXPECT_FALSE(screen.isVisible());
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(screen.TV_Source->topLevelItemCount(), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// --- End to end ----------------------------------------------------------------------------
+
+TEST(GPrintDemo, TheDemoArchivePrintsATwoItemListToAPdfThatQpdfAccepts)
+{
+    testsupport::ScratchDir dir;
+    const fixture::DemoPaths demo = fixture::writeDemo(dir.path());
+    winfs::SetProgramFolder(dir.path());
+    CurrentUserSection = "MANAGER";
+    ui::RecordingDialogs dialogs;
+    const fs::path pdf = dir / "out" / "Demo claim.PDF";
+    fs::create_directories(pdf.parent_path());
+    {
+        TCmdLineQJTPrinter main;
+        ASSERT_TRUE(main.Button1Click(demo.archive.string()));
+        {
+            TForm_GPrint screen(&main);
+            screen.show();
+            screen.AddToPrintList(findTop(*screen.TV_Source, "Building Estimate"), nullptr);
+            screen.AddToPrintList(findTop(*screen.TV_Source, "Loss Control Sheet"), nullptr);
+            ASSERT_EQ(screen.PrintListCount(), 2);
+            screen.ReportSystem1.SystemSetups &= ~ssAllowSetup;
+            screen.ReportSystem1.DefaultDest = ReportDest::File;
+            screen.ReportSystem1.DoNativeOutput = false;
+            screen.ReportSystem1.RenderObject = &PdfRendererInstance();
+            screen.ReportSystem1.OutputFileName = QString::fromStdString(pdf.string());
+            screen.BitBtn_Print->click();
+            screen.BB_Done->click();
+        }
+        common::SetClaimAccess({});
+        main.CloseClaim();
+    }
+    winfs::SetProgramFolder({});
+    db::Session().DeleteAlias("QJVCLAIMSDB");
+    ClearAliasPathCache();
+    DatabaseFolderPath.clear();
+    EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
+    ASSERT_TRUE(fs::exists(pdf));
+
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), QString::fromStdString(pdf.string())});
+    ASSERT_TRUE(qpdf.waitForFinished(30000));
+    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
+}
