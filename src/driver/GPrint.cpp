@@ -17,6 +17,7 @@
 #include "platform/db/Table.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/NoCase.h"
+#include "platform/fs/ProgramFolder.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/plugin/Library.h"
@@ -402,6 +403,7 @@ void TForm_GPrint::buildControls()
     on(Btn_Flood, &QPushButton::clicked, &TForm_GPrint::Btn_FloodClick);
     connect(BTN_EDS, &QPushButton::clicked, this, [this] { guarded([&] { BitBtn1Click(1); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([&] { BitBtn1Click(0); }); });
+    on(BitBtn3, &QPushButton::clicked, &TForm_GPrint::BitBtn3Click);
     on(BitBtn4, &QPushButton::clicked, &TForm_GPrint::BitBtn4Click);
     on(BitBtn5, &QPushButton::clicked, &TForm_GPrint::BitBtn5Click);
     on(BitBtn2, &QPushButton::clicked, &TForm_GPrint::BitBtn2Click);
@@ -1186,6 +1188,54 @@ void TForm_GPrint::ReportSystem1PrintFooter(report::TBaseReport& Report)
 
 // --- The forced-PDF roads ------------------------------------------------------------------
 
+std::filesystem::path TForm_GPrint::printListToPdf(const std::function<std::filesystem::path()>& OutputFile)
+{
+    beginRun();
+    std::filesystem::path pdfPath;
+    {
+        // The report system and the PDF export go back to what they were, also when the job
+        // fails.
+        struct Restore {
+            TDBReportSystem& system;
+            PdfExportSettings& pdf;
+            ReportDest dest = system.DefaultDest;
+            bool native = system.DoNativeOutput;
+            TRenderer* render = system.RenderObject;
+            unsigned setups = system.SystemSetups;
+            PdfExportSettings pdfKept = pdf;
+            ~Restore()
+            {
+                system.DefaultDest = dest;
+                system.DoNativeOutput = native;
+                system.RenderObject = render;
+                system.SystemSetups = setups;
+                pdf = pdfKept;
+            }
+        } restore{ReportSystem1, PdfExport};
+
+        TRenderer* pdfRenderer = nullptr;
+        for (TRenderer* r : RegisteredRenderers())
+            if (r && isPdfRenderer(*r))
+                pdfRenderer = r;
+        if (!pdfRenderer)
+            throw std::runtime_error(kNoPdfRenderer);
+        ReportSystem1.RenderObject = pdfRenderer;
+        PdfExport.ShowSetupDialog = false;
+        PdfExport.OpenAfterCreate = false;
+        ReportSystem1.DefaultDest = ReportDest::File;
+        ReportSystem1.DoNativeOutput = false;
+        pdfPath = OutputFile();
+        // A native path: UTF-8, not cp1252.
+        ReportSystem1.OutputFileName = QString::fromStdString(pdfPath.string());
+        ReportSystem1.SystemSetups &= ~ssAllowSetup;
+        ReportSystem1.RunReport(CurrentUserSection, currentUserId());
+        if (CurrentForm)
+            CurrentForm->EndItem();
+    }
+    showGenerating(false);
+    return pdfPath;
+}
+
 void TForm_GPrint::BitBtn1Click(int Tag)
 {
     SaveLastPrintList(*this);
@@ -1194,53 +1244,146 @@ void TForm_GPrint::BitBtn1Click(int Tag)
         if (TV_Dest->topLevelItemCount() == 0) {
             ui::showInformation(kNothingToPrint);
         } else {
-            beginRun();
-            std::string pdfPath;
-            {
-                // The report system and the PDF export go back to what they were, also when
-                // the job fails.
-                struct Restore {
-                    TDBReportSystem& system;
-                    PdfExportSettings& pdf;
-                    ReportDest dest = system.DefaultDest;
-                    bool native = system.DoNativeOutput;
-                    TRenderer* render = system.RenderObject;
-                    unsigned setups = system.SystemSetups;
-                    PdfExportSettings pdfKept = pdf;
-                    ~Restore()
-                    {
-                        system.DefaultDest = dest;
-                        system.DoNativeOutput = native;
-                        system.RenderObject = render;
-                        system.SystemSetups = setups;
-                        pdf = pdfKept;
-                    }
-                } restore{ReportSystem1, PdfExport};
-
-                TRenderer* pdfRenderer = nullptr;
-                for (TRenderer* r : RegisteredRenderers())
-                    if (r && isPdfRenderer(*r))
-                        pdfRenderer = r;
-                if (!pdfRenderer)
-                    throw std::runtime_error(kNoPdfRenderer);
-                ReportSystem1.RenderObject = pdfRenderer;
-                PdfExport.ShowSetupDialog = false;
-                PdfExport.OpenAfterCreate = false;
-                ReportSystem1.DefaultDest = ReportDest::File;
-                ReportSystem1.DoNativeOutput = false;
-                pdfPath = UploadRoadPdfPath(Tag);
-                ReportSystem1.OutputFileName = text::toQString(pdfPath);
-                ReportSystem1.SystemSetups &= ~ssAllowSetup;
-                ReportSystem1.RunReport(CurrentUserSection, currentUserId());
-                if (CurrentForm)
-                    CurrentForm->EndItem();
-            }
-            showGenerating(false);
-            FinishUploadRoad(Tag, pdfPath, *this);
+            const std::filesystem::path pdfPath =
+                printListToPdf([Tag] { return std::filesystem::path(UploadRoadPdfPath(Tag)); });
+            FinishUploadRoad(Tag, pdfPath.string(), *this);
         }
     } catch (const std::exception& e) {
         if (*e.what())
             ui::showError(e.what());
+    }
+    SelectFirstPrintListItem();
+}
+
+// --- The WQPN print ------------------------------------------------------------------------
+
+namespace {
+
+using OptionKeys = std::vector<std::pair<std::string, std::string>>;
+
+// Formal, 10% shading, the cover page with recap, comments and vitals, the Total Page, and
+// user notes, depreciation and item numbers with each line item.
+const OptionKeys kEstimateProfile = {
+    {"RGFormat", "1"}, {"RGShading", "2"}, {"CBEst", "1"},   {"CBBreak", "0"},
+    {"CBCover", "1"},  {"CBRecap", "1"},   {"CBENote", "1"}, {"CBVital", "1"},
+    {"CBTPage", "1"},  {"CBUNotes", "1"},  {"CBDep", "1"},   {"CBTrackNum", "1"}};
+// Building and A.P.S. estimates add the building information and valuation to the cover page
+// and the wall and height information to the line items.
+const OptionKeys kBuildingProfile = {{"CBInfo", "1"}, {"CBVal", "1"}, {"CBWall", "1"}};
+// What the estimate form's "Clear" leaves: no appendix reports.
+// (Both trade-breakdown buttons off cannot be stored; with the breakdown off they do not count.)
+const OptionKeys kEstimateClear = {
+    {"CBAddons", "0"}, {"CBAST", "0"},      {"CBAST2", "0"}, {"CBLessTrades", "0"}, {"CBTrades", "0"},
+    {"RBDetailed", "0"}, {"CBRemProt", "0"}, {"CBMold", "0"}, {"CBNonMold", "0"},   {"CBAreaDimSum", "0"}};
+
+// One options blob held in memory for a form to write into and read from.
+class OptionsBuffer : public db::FieldOwner {
+public:
+    OptionsBuffer() : field(def, this, 0) {}
+    OptionsBuffer(const OptionsBuffer&) = delete;
+    OptionsBuffer& operator=(const OptionsBuffer&) = delete;
+
+    const db::Variant& fieldValue(int) override { return value; }
+    void setFieldValue(int, const db::Variant& Value) override { value = db::coerceToField(def, Value); }
+    bool fieldCanModify(int) const override { return true; }
+
+    const db::FieldDef def{"StoredOptions", db::FieldType::Memo, 1};
+    db::Variant value;
+    db::TField field;
+};
+
+// Sets Keys of Section over the form's own options, so whatever they do not name keeps the
+// form's set-up: SaveOptions, the keys written, LoadOptions.
+void overlayOptions(TForm_QUEPrint& Form, const std::string& Section, const std::vector<OptionKeys>& Keys)
+{
+    OptionsBuffer blob;
+    Form.SaveOptions(blob.field);
+    ini::TMemIniFile ini;
+    ReadOptionsBlob(blob.field, ini);
+    for (const OptionKeys& keys : Keys)
+        for (const auto& [key, value] : keys)
+            ini.WriteString(Section, key, value);
+    WriteOptionsBlob(blob.field, ini);
+    Form.LoadOptions(blob.field);
+}
+
+// The dual-list forms' options naming every picture or document of the claim's table, in table
+// order ("Name0", "Name1", ...): loading them includes them all.
+OptionKeys allNamesOf(const std::string& ClaimFolder, const char* TableName)
+{
+    OptionKeys keys;
+    if (!claimFile(ClaimFolder, TableName))
+        return keys;
+    db::TTable table;
+    table.SetDatabaseName(ClaimFolder);
+    table.SetReadOnly(true);
+    openGuarded(table, TableName);
+    for (table.First(); !table.Eof(); table.Next())
+        if (table.FieldByName("UniqueTransaction").AsInteger() >= 0)
+            keys.emplace_back("Name" + std::to_string(keys.size()),
+                              table.FieldByName("Description").AsString());
+    closeGuarded(table);
+    return keys;
+}
+
+}  // namespace
+
+std::filesystem::path WqpnPdfPath(const std::string& ClaimNumber, const QDateTime& Now)
+{
+    std::string number = ClaimNumber.substr(0, 6);
+    for (char& c : number)
+        if (c == '/' || c == '\\' || c == '\0')
+            c = '_';
+    const std::string name =
+        text::cp1252ToUtf8(number) + "_01_" + Now.toString(QStringLiteral("yyyyMMdd_HHmmss")).toStdString();
+    std::filesystem::path folder;
+    try {
+        const std::filesystem::path program = winfs::ProgramFolder();
+        const ini::TIniFile settings(program / "QJTLP.ini");
+        const std::string configured = settings.ReadString("WQPN", "OPath", "");
+        folder = configured.empty() ? program : std::filesystem::path(db::nativeFolder(configured));
+    } catch (const std::exception&) {
+        folder.clear();
+    }
+    return folder / name;
+}
+
+void TForm_GPrint::applyWqpnProfiles()
+{
+    const std::string claimFolder = GetClaimFolder();
+    for (int i = 0; i < PrintListCount(); ++i) {
+        TForm_QUEPrint* form = PrintListForm(i);
+        if (!form)
+            continue;
+        const std::string caption = PrintListCaption(i);
+        if (caption == "Building Estimate" || caption == "A.P.S Estimate")
+            overlayOptions(*form, "EstPrint", {kEstimateProfile, kBuildingProfile, kEstimateClear});
+        else if (caption == "Contents Estimate")
+            overlayOptions(*form, "EstPrint", {kEstimateProfile, kEstimateClear});
+        else if (caption == "Photo Sheets")
+            overlayOptions(*form, "PhotoPrint", {allNamesOf(claimFolder, "Image.db")});
+        else if (caption == "Scanned Document")
+            overlayOptions(*form, "ScanDocPrint", {allNamesOf(claimFolder, "ScnDoc.db")});
+    }
+}
+
+void TForm_GPrint::BitBtn3Click()
+{
+    try {
+        for (int i = 0; i < TV_Source->topLevelItemCount(); ++i)
+            AddToPrintList(TV_Source->topLevelItem(i), nullptr);
+        SaveLastPrintList(*this);
+        applyWqpnProfiles();
+        if (TV_Dest->topLevelItemCount() == 0)
+            throw std::runtime_error(kNothingToPrint);
+        const auto& row = common::claimAccess().claimsRow;
+        const std::string claimNumber = claimsField(row ? row() : nullptr, "ClaimNumber");
+        const QDateTime now = Now();
+        printListToPdf([&] { return WqpnPdfPath(claimNumber, now); });
+    } catch (const std::exception& e) {
+        // A silent database error has had its box from the failed step.
+        if (*e.what())
+            ui::showError(std::string("Printing Error: ") + e.what());
     }
     SelectFirstPrintListItem();
 }

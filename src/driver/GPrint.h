@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,13 @@ std::string CleanFileNamePart(const std::string& Text);
 // (or "NoPrimIns"), and Now as "YYYYMMDD_HHNNSS", joined by "_"; without it empty. Reads the
 // claims row through common::claimAccess().
 std::string PrintOutputFileName(bool AutoCreate, const QDateTime& Now);
+
+// The PDF of the hidden "WQPN Print": the first six characters of ClaimNumber (cp1252), "_01_"
+// and Now as "YYYYMMDD_HHNNSS", in the folder of key "OPath" of section "WQPN" of the program
+// folder's "QJTLP.ini" (a Windows path; missing or empty: the program folder). Slashes and
+// backslashes of the claim number become "_", so the file stays in that folder. When the INI
+// cannot be read the name has no folder.
+std::filesystem::path WqpnPdfPath(const std::string& ClaimNumber, const QDateTime& Now);
 
 // A tree of the screen: forwards drags, drops, mouse-ups and keys to the screen's handlers.
 class TGPrintTree : public QTreeWidget {
@@ -153,6 +161,8 @@ public:
     void BitBtn_PrintClick();
     // "EDS" (Tag 1) and "Wirelink" (Tag 0).
     void BitBtn1Click(int Tag);
+    // "WQPN Print": every available item, fixed option profiles, into WqpnPdfPath.
+    void BitBtn3Click();
 
     // The report events of the print run.
     void ReportSystem1Print(report::TBaseReport& Report);
@@ -204,6 +214,12 @@ private:
     // and the output file name proposed.
     void beginRun();
     void endRun();
+    // A run of the (non-empty) list into the PDF file OutputFile names, without the setup
+    // dialog; the report system and the PDF export get their settings back however the job
+    // ends. OutputFile is asked only once a PDF renderer is found. Returns the file.
+    std::filesystem::path printListToPdf(const std::function<std::filesystem::path()>& OutputFile);
+    // The fixed option profiles of the WQPN print, set on the list's forms by caption.
+    void applyWqpnProfiles();
     void showGenerating(bool Show);
     void layoutOptionalButtons();
 

@@ -701,6 +701,234 @@ TEST_F(PrintRun, TheForcedPdfRoadPutsTheReportSettingsBackWhenTheJobFails)
     EXPECT_EQ(dialogs.messages.back().text, "Nothing to print");
 }
 
+// --- The WQPN print ------------------------------------------------------------------------
+
+namespace {
+
+// A print form whose options are INI text it keeps, so what the screen loads into it shows.
+class OptionsForm : public TForm_QUEPrint {
+public:
+    explicit OptionsForm(std::string Text) : text(std::move(Text)) {}
+    void SaveOptions(db::TField& Field) override
+    {
+        ini::TMemIniFile ini;
+        ini.SetText(text);
+        WriteOptionsBlob(Field, ini);
+    }
+    void LoadOptions(db::TField& Field) override
+    {
+        ini::TMemIniFile ini;
+        ReadOptionsBlob(Field, ini);
+        text = ini.GetText();
+        ++loads;
+    }
+    std::string value(const char* Section, const char* Key) const
+    {
+        ini::TMemIniFile ini;
+        ini.SetText(text);
+        return ini.ReadString(Section, Key, "<missing>");
+    }
+
+    std::string text;
+    int loads = 0;
+};
+
+// The Windows spelling of a native folder, as an installation's INI would hold it.
+std::string windowsPath(const fs::path& Folder)
+{
+    std::string s = Folder.string();
+    std::replace(s.begin(), s.end(), '/', '\\');
+    return s;
+}
+
+std::vector<std::string> filesIn(const fs::path& Folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// The demo claim with scanned documents, one of them withdrawn (a negative id).
+fixture::ClaimDescription claimWithDocuments()
+{
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    demo.tables.push_back(
+        {"ScnDoc.db",
+         {{{"UniqueTransaction", fixture::integer(4)}, {"Description", fixture::text("Roof bid")}},
+          {{"UniqueTransaction", fixture::integer(-1)}, {"Description", fixture::text("Withdrawn")}},
+          {{"UniqueTransaction", fixture::integer(2)}, {"Description", fixture::text("Policy")}}}});
+    return demo;
+}
+
+class GPrintWqpn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(outFolder);
+        testsupport::writeFile(claim.dir / "QJTLP.ini", "[WQPN]\r\nOPath=" + windowsPath(outFolder) + "\\\r\n");
+        screen.FormShow();
+        screen.Now = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); };
+        // What a user's last print left behind.
+        screen.ReportSystem1.DefaultDest = ReportDest::Printer;
+        screen.ReportSystem1.DoNativeOutput = true;
+        screen.ReportSystem1.RenderObject = nullptr;
+        screen.ReportSystem1.SystemSetups = ssAllowAll;
+        screen.PdfExport.ShowSetupDialog = true;
+        screen.PdfExport.OpenAfterCreate = true;
+    }
+    void expectSettingsRestored()
+    {
+        EXPECT_EQ(screen.ReportSystem1.DefaultDest, ReportDest::Printer);
+        EXPECT_TRUE(screen.ReportSystem1.DoNativeOutput);
+        EXPECT_EQ(screen.ReportSystem1.RenderObject, nullptr);
+        EXPECT_EQ(screen.ReportSystem1.SystemSetups, unsigned(ssAllowAll));
+        EXPECT_TRUE(screen.PdfExport.ShowSetupDialog);
+        EXPECT_TRUE(screen.PdfExport.OpenAfterCreate);
+        ASSERT_GT(screen.PrintListCount(), 0);
+        EXPECT_EQ(screen.TV_Dest->currentItem(), screen.TV_Dest->topLevelItem(0));
+    }
+
+    ScreenClaim claim{claimWithDocuments()};
+    fs::path outFolder = claim.dir / "WQPN Out";
+    ui::RecordingDialogs dialogs;
+    TForm_GPrint screen;
+};
+
+}  // namespace
+
+TEST_F(GPrintWqpn, PrintsEveryAvailableItemIntoOnePdfInTheConfiguredFolder)
+{
+    screen.BitBtn3->click();   // bound, though never shown
+    EXPECT_TRUE(screen.BitBtn3->isHidden());
+    EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
+
+    // Every root item of the available tree, groups with their records; no contractor item.
+    std::vector<std::string> list;
+    for (int i = 0; i < screen.PrintListCount(); ++i)
+        list.push_back(screen.PrintListCaption(i));
+    EXPECT_EQ(list, (std::vector<std::string>{"Invoice", "Activity Log Summary", "Statement Of Loss",
+                                              "Proof of Loss", "First report", "Dwelling valuation",
+                                              "Kitchen floor plan", "Building Estimate", "Contents Estimate",
+                                              "Photo Sheets", "Scanned Document", "Field notes",
+                                              "Loss Control Sheet"}));
+    EXPECT_TRUE(fs::exists(claim.claimFolder / "PrintTempl.dat"));
+
+    const std::vector<std::string> expectedFiles = {"CL-202_01_20260304_050607"};
+    ASSERT_EQ(filesIn(outFolder), expectedFiles);
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"),
+               {QStringLiteral("--check"), QString::fromStdString((outFolder / expectedFiles[0]).string())});
+    ASSERT_TRUE(qpdf.waitForFinished(30000));
+    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
+
+    expectSettingsRestored();
+    EXPECT_FALSE(screen.Panel_Hide->isVisible());
+}
+
+TEST_F(GPrintWqpn, AClaimNumberWithPathPartsStaysInTheFolder)
+{
+    claim.claims.FieldByName("ClaimNumber").SetAsString("../x/..");
+    screen.BitBtn3Click();
+    EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
+    EXPECT_EQ(filesIn(outFolder), std::vector<std::string>{".._x_._01_20260304_050607"});
+    EXPECT_FALSE(fs::exists(claim.dir / "x"));
+}
+
+TEST_F(GPrintWqpn, AFolderThatCannotBeWrittenIsAPrintingErrorAndEverythingIsPutBack)
+{
+    testsupport::writeFile(claim.dir / "QJTLP.ini",
+                           "[WQPN]\r\nOPath=" + windowsPath(claim.dir / "missing") + "\r\n");
+    screen.BitBtn3Click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text.rfind("Printing Error: ", 0), 0u) << dialogs.messages[0].text;
+    EXPECT_NE(dialogs.messages[0].text.find("CL-202_01_20260304_050607"), std::string::npos);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Error);
+    expectSettingsRestored();
+}
+
+TEST_F(GPrintWqpn, SetsTheFixedProfilesThroughTheFormsOptionsByCaption)
+{
+    auto add = [&](const char* Caption, const char* Options) {
+        auto form = std::make_unique<OptionsForm>(Options);
+        OptionsForm* raw = form.get();
+        screen.AppendPrintListItem(Caption, std::move(form));
+        return raw;
+    };
+    OptionsForm* building =
+        add("Building Estimate", "[EstPrint]\r\nRGFormat=2\r\nCBSOff=1\r\nCBAddons=1\r\nCBAST=1\r\n");
+    OptionsForm* aps = add("A.P.S Estimate", "");
+    OptionsForm* contents = add("Contents Estimate", "[EstPrint]\r\nCBTrades=1\r\nRBDetailed=1\r\n");
+    OptionsForm* photos = add("Photo Sheets", "[PhotoPrint]\r\nName0=Old\r\nNBlank=2\r\n");
+    OptionsForm* documents = add("Scanned Document", "");
+    OptionsForm* invoice = add("Invoice", "[QUEPrint]\r\nKeep=1\r\n");
+    testsupport::writeFile(claim.dir / "QJTLP.ini", "");   // no folder set: the program folder
+
+    screen.BitBtn3Click();
+    EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
+    EXPECT_TRUE(fs::exists(claim.dir / "CL-202_01_20260304_050607"));
+
+    // Estimates: the profile over the form's own options, then "Clear" takes the appendices off.
+    for (OptionsForm* estimate : {building, aps, contents}) {
+        EXPECT_EQ(estimate->loads, 1);
+        EXPECT_EQ(estimate->value("EstPrint", "RGFormat"), "1");
+        EXPECT_EQ(estimate->value("EstPrint", "CBCover"), "1");
+        EXPECT_EQ(estimate->value("EstPrint", "CBUNotes"), "1");
+        for (const char* cleared : {"CBAddons", "CBAST", "CBTrades", "RBDetailed", "CBAreaDimSum"})
+            EXPECT_EQ(estimate->value("EstPrint", cleared), "0") << cleared;
+    }
+    EXPECT_EQ(building->value("EstPrint", "CBSOff"), "1");
+    EXPECT_EQ(building->value("EstPrint", "CBInfo"), "1");
+    EXPECT_EQ(aps->value("EstPrint", "CBWall"), "1");
+    EXPECT_EQ(contents->value("EstPrint", "CBInfo"), "<missing>");
+    EXPECT_EQ(contents->value("EstPrint", "CBWall"), "<missing>");
+
+    // Photos and documents: every picture or document of the claim, in the table's (key) order.
+    EXPECT_EQ(photos->value("PhotoPrint", "Name0"), "Kitchen, north wall");
+    EXPECT_EQ(photos->value("PhotoPrint", "Name1"), "<missing>");
+    EXPECT_EQ(photos->value("PhotoPrint", "NBlank"), "2");
+    EXPECT_EQ(documents->value("ScanDocPrint", "Name0"), "Policy");
+    EXPECT_EQ(documents->value("ScanDocPrint", "Name1"), "Roof bid");
+    EXPECT_EQ(documents->value("ScanDocPrint", "Name2"), "<missing>");
+
+    EXPECT_EQ(invoice->loads, 0);
+    EXPECT_EQ(invoice->value("QUEPrint", "Keep"), "1");
+}
+
+TEST(GPrintWqpnName, TheFileNameTakesSixCharactersAndTheFolderFromTheProgramsIni)
+{
+    testsupport::ScratchDir dir;
+    winfs::SetProgramFolder(dir.path());
+    const QDateTime now(QDate(2026, 12, 1), QTime(23, 59, 58));
+    const fs::path out = dir / "Out Folder";
+    fs::create_directories(out);
+
+    const std::vector<std::pair<std::string, std::string>> numbers = {
+        {"CL-2024-0117", "CL-202"},
+        {"../x/..", ".._x_."},
+        {"A\\B/C\\D", "A_B_C_"},
+        {"AB", "AB"},
+        {"", ""},
+        {"Caf\xe9 2026", "Caf\xc3\xa9 2"},   // cp1252 into a UTF-8 file name
+    };
+    for (const auto& [number, part] : numbers) {
+        const fs::path path = WqpnPdfPath(number, now);
+        EXPECT_EQ(path, dir.path() / (part + "_01_20261201_235958")) << number;
+    }
+
+    // The folder: a Windows path found without regard to case; an empty value is no folder set.
+    const std::vector<std::pair<std::string, fs::path>> folders = {
+        {"[WQPN]\r\nOPath=" + windowsPath(dir / "out folder") + "\\\r\n", out},
+        {"[WQPN]\r\nOPath=\r\n", dir.path()},
+        {"[Other]\r\nOPath=/elsewhere\r\n", dir.path()},
+    };
+    for (const auto& [iniText, folder] : folders) {
+        testsupport::writeFile(dir / "qjtlp.INI", iniText);
+        EXPECT_EQ(WqpnPdfPath("CL-1", now), folder / "CL-1_01_20261201_235958") << iniText;
+    }
+    winfs::SetProgramFolder({});
+}
+
 // --- Leaving -------------------------------------------------------------------------------
 
 TEST(GPrintScreen, OnlyDoneEndsTheModalScreenAndClosingFreesTheForms)
