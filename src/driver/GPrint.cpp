@@ -1335,7 +1335,7 @@ std::filesystem::path WqpnPdfPath(const std::string& ClaimNumber, const QDateTim
         if (c == '/' || c == '\\' || c == '\0')
             c = '_';
     const std::string name =
-        text::cp1252ToUtf8(number) + "_01_" + Now.toString(QStringLiteral("yyyyMMdd_HHmmss")).toStdString();
+        text::cp1252ToUtf8(number) + "_01_" + Now.toString(QStringLiteral("yyyyMMdd_HHmmss")).toStdString() + ".PDF";
     std::filesystem::path folder;
     try {
         const std::filesystem::path program = winfs::ProgramFolder();

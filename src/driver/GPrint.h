@@ -51,7 +51,7 @@ std::string CleanFileNamePart(const std::string& Text);
 std::string PrintOutputFileName(bool AutoCreate, const QDateTime& Now);
 
 // The PDF of the hidden "WQPN Print": the first six characters of ClaimNumber (cp1252), "_01_"
-// and Now as "YYYYMMDD_HHNNSS", in the folder of key "OPath" of section "WQPN" of the program
+// and Now as "YYYYMMDD_HHNNSS", with the extension ".PDF", in the folder of key "OPath" of section "WQPN" of the program
 // folder's "QJTLP.ini" (a Windows path; missing or empty: the program folder). Slashes and
 // backslashes of the claim number become "_", so the file stays in that folder. When the INI
 // cannot be read the name has no folder.

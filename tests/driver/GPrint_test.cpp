@@ -814,7 +814,7 @@ TEST_F(GPrintWqpn, PrintsEveryAvailableItemIntoOnePdfInTheConfiguredFolder)
                                               "Loss Control Sheet"}));
     EXPECT_TRUE(fs::exists(claim.claimFolder / "PrintTempl.dat"));
 
-    const std::vector<std::string> expectedFiles = {"CL-202_01_20260304_050607"};
+    const std::vector<std::string> expectedFiles = {"CL-202_01_20260304_050607.PDF"};
     ASSERT_EQ(filesIn(outFolder), expectedFiles);
     QProcess qpdf;
     qpdf.start(QStringLiteral("qpdf"),
@@ -831,7 +831,7 @@ TEST_F(GPrintWqpn, AClaimNumberWithPathPartsStaysInTheFolder)
     claim.claims.FieldByName("ClaimNumber").SetAsString("../x/..");
     screen.BitBtn3Click();
     EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
-    EXPECT_EQ(filesIn(outFolder), std::vector<std::string>{".._x_._01_20260304_050607"});
+    EXPECT_EQ(filesIn(outFolder), std::vector<std::string>{".._x_._01_20260304_050607.PDF"});
     EXPECT_FALSE(fs::exists(claim.dir / "x"));
 }
 
@@ -842,7 +842,7 @@ TEST_F(GPrintWqpn, AFolderThatCannotBeWrittenIsAPrintingErrorAndEverythingIsPutB
     screen.BitBtn3Click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text.rfind("Printing Error: ", 0), 0u) << dialogs.messages[0].text;
-    EXPECT_NE(dialogs.messages[0].text.find("CL-202_01_20260304_050607"), std::string::npos);
+    EXPECT_NE(dialogs.messages[0].text.find("CL-202_01_20260304_050607.PDF"), std::string::npos);
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Error);
     expectSettingsRestored();
 }
@@ -866,7 +866,7 @@ TEST_F(GPrintWqpn, SetsTheFixedProfilesThroughTheFormsOptionsByCaption)
 
     screen.BitBtn3Click();
     EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
-    EXPECT_TRUE(fs::exists(claim.dir / "CL-202_01_20260304_050607"));
+    EXPECT_TRUE(fs::exists(claim.dir / "CL-202_01_20260304_050607.PDF"));
 
     // Estimates: the profile over the form's own options, then "Clear" takes the appendices off.
     for (OptionsForm* estimate : {building, aps, contents}) {
@@ -913,7 +913,7 @@ TEST(GPrintWqpnName, TheFileNameTakesSixCharactersAndTheFolderFromTheProgramsIni
     };
     for (const auto& [number, part] : numbers) {
         const fs::path path = WqpnPdfPath(number, now);
-        EXPECT_EQ(path, dir.path() / (part + "_01_20261201_235958")) << number;
+        EXPECT_EQ(path, dir.path() / (part + "_01_20261201_235958.PDF")) << number;
     }
 
     // The folder: a Windows path found without regard to case; an empty value is no folder set.
@@ -924,7 +924,7 @@ TEST(GPrintWqpnName, TheFileNameTakesSixCharactersAndTheFolderFromTheProgramsIni
     };
     for (const auto& [iniText, folder] : folders) {
         testsupport::writeFile(dir / "qjtlp.INI", iniText);
-        EXPECT_EQ(WqpnPdfPath("CL-1", now), folder / "CL-1_01_20261201_235958") << iniText;
+        EXPECT_EQ(WqpnPdfPath("CL-1", now), folder / "CL-1_01_20261201_235958.PDF") << iniText;
     }
     winfs::SetProgramFolder({});
 }
