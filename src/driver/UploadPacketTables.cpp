@@ -2,9 +2,11 @@
 
 #include "datastore/TableGuards.h"
 #include "driver/Common.h"
+#include "driver/FieldText.h"
 #include "driver/PrintListHost.h"
 #include "driver/QUEPrint.h"
 #include "platform/db/Table.h"
+#include "platform/text/Ascii.h"
 
 #include <memory>
 
@@ -13,21 +15,6 @@ namespace driver {
 namespace {
 
 constexpr int kIdent = kMsgGeneralDatabaseException;
-
-std::string upperCase(std::string_view Text)
-{
-    std::string result(Text);
-    for (char &c : result)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return result;
-}
-
-std::string fieldText(db::TTable &Table, std::string_view Name)
-{
-    db::TField *field = Table.FindField(Name);
-    return field ? field->AsString() : std::string();
-}
 
 // Closes a guarded-open table on every way out: guarded when all went well, quietly when a
 // failure is already on its way.
@@ -75,7 +62,7 @@ std::vector<PrintListForm> TClaimUploadPacketSource::printListForms()
 UploadClaimValues TClaimUploadPacketSource::claimValues()
 {
     UploadClaimValues values;
-    values.ICCPolicy = upperCase(fieldText(m_claims, "TypeOfPolicy")).starts_with("ICC");
+    values.ICCPolicy = text::upperAscii(fieldText(m_claims, "TypeOfPolicy")).starts_with("ICC");
     const auto person = [&](const std::string &Who) {
         std::string name;
         FormatPersonName(fieldText(m_claims, Who + " First Name"), fieldText(m_claims, Who + " Initial"),

@@ -3,11 +3,13 @@
 #include "datastore/TableGuards.h"
 #include "datastore/UserPrefs.h"
 #include "driver/Common.h"
+#include "driver/FieldText.h"
 #include "driver/UploadDialogs.h"
 #include "platform/db/Table.h"
 #include "platform/fs/NoCase.h"
 #include "platform/fs/TempFile.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/zip/Write.h"
@@ -37,21 +39,6 @@ constexpr int kIdent = kMsgGeneralDatabaseException;
 const std::string kL = "\r\n";
 const char *const kPreferenceKey = "UseWLAttachmentWarning";
 
-std::string upperCase(std::string_view Text)
-{
-    std::string result(Text);
-    for (char &c : result)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return result;
-}
-
-std::string fieldText(db::TTable &Table, std::string_view Name)
-{
-    db::TField *field = Table.FindField(Name);
-    return field ? field->AsString() : std::string();
-}
-
 std::string timeStamp(const QDateTime &When)
 {
     return When.toString(QStringLiteral("yyyyMMdd_HHmmss")).toStdString();
@@ -70,7 +57,7 @@ void reportFailedFile(const ziparchive::Error &Failure)
     // Code 4: the file could not be opened for reading.
     const std::string file = text::fromQString(Failure.entry());
     std::string message = "Add: ErrorCode : 4 - " + text::fromQString(Failure.detail()) + kL + "Filename: " + file;
-    const std::string base = upperCase(text::fromQString(QFileInfo(Failure.entry()).fileName()));
+    const std::string base = text::upperAscii(text::fromQString(QFileInfo(Failure.entry()).fileName()));
     if (base == "IMAGE.MB" || base == "SCNDOC.MB")
         message += kL + "Verify your Images and Scan Documents for this claim.";
     ui::showError(message);
@@ -373,7 +360,7 @@ void TWL_AttachmentInfo::BitBtn1Click()
         return;
     }
     const auto &[key, caption] = m_types[static_cast<std::size_t>(chosen)];
-    const bool freeType = upperCase(caption) == upperCase(WirelinkFreeTypeCaption(m_policy));
+    const bool freeType = text::upperAscii(caption) == text::upperAscii(WirelinkFreeTypeCaption(m_policy));
     if (freeType && DBEdit1->text().trimmed().isEmpty()) {
         ui::showError("You must enter a textual comment for the attachment.");
         return;
