@@ -137,13 +137,7 @@ void TForm_Diag32::newDiagram()
     if (key && key->DataType() != db::FieldType::AutoInc)
         key->SetAsInteger(next);
     TblDiagram.FieldByName("Description").SetAsString(kUntitled);
-    WriteSketchMarker(TblDiagram);
-    postOrAbort(kMsgPostDiagram);
-    editOrAbort(kMsgEditDiagram);
-    bindSketch();
-    applyUserDefaults();
-    postOrAbort(kMsgPostDiagram);
-    editOrAbort(kMsgEditDiagram);
+    startSketch();
 }
 
 void TForm_Diag32::openDiagram(int Key)
@@ -174,6 +168,11 @@ void TForm_Diag32::openDiagram(int Key)
         }
         TblDiagram.FieldByName("DiagramBlob").SetAsBytes(QByteArray(text->data(), qsizetype(text->size())));
     }
+    startSketch();
+}
+
+void TForm_Diag32::startSketch()
+{
     WriteSketchMarker(TblDiagram);
     postOrAbort(kMsgPostDiagram);
     editOrAbort(kMsgEditDiagram);
