@@ -321,12 +321,8 @@ void StretchDrawDiagram(const TForm_Diag32 &Form, report::TBaseReport &Report, d
     const report::BrushSpec brush = Report.Brush();
     drawPlaceholder(Report, Left, Top, side);
     Report.SetFontSpec(font);
-    Report.SetPenColor(pen.color);
-    Report.SetPenWidthInches(pen.widthIn);
-    Report.SetPenStyle(pen.style);
-    Report.SetPenMode(pen.mode);
-    Report.SetBrushColor(brush.color);
-    Report.SetBrushStyle(brush.style);
+    Report.SetPenSpec(pen);
+    Report.SetBrushSpec(brush);
 }
 
 }  // namespace sketch
