@@ -4,6 +4,7 @@
 #include "datastore/UserPrefs.h"
 #include "driver/Common.h"
 #include "driver/FieldText.h"
+#include "driver/GuardedTable.h"
 #include "driver/UploadDialogs.h"
 #include "platform/db/Table.h"
 #include "platform/fs/NoCase.h"
@@ -83,22 +84,6 @@ private:
     sfs::path m_path;
 };
 
-class TableGuard {
-public:
-    explicit TableGuard(std::unique_ptr<db::TTable> Table) : m_table(std::move(Table)) {}
-    ~TableGuard() { CloseTableQuietly(m_table.get()); }
-    db::TTable *operator->() { return m_table.get(); }
-    db::TTable &operator*() { return *m_table; }
-    void close()
-    {
-        if (CloseTableGuarded(m_table.get(), kIdent))
-            RaiseSilentDatabaseError();
-    }
-
-private:
-    std::unique_ptr<db::TTable> m_table;
-};
-
 void guarded(bool Failed)
 {
     if (Failed)
@@ -171,8 +156,8 @@ std::optional<sfs::path> MakeClaimArchive(const sfs::path &DatabaseFolder, const
         return std::nullopt;
     }
     {
-        TableGuard claims(OpenTableOrAbort(DatabaseFolder.string(), "claims.db", kIdent, true));
-        TableGuard copy(OpenTableOrAbort(work.path().toStdString(), "Arcs1.db", kIdent));
+        TGuardedTable claims(OpenTableOrAbort(DatabaseFolder.string(), "claims.db", kIdent, true));
+        TGuardedTable copy(OpenTableOrAbort(work.path().toStdString(), "Arcs1.db", kIdent));
         // Only the claim's own row: when it is missing the table stays empty rather than
         // carry another claim's.
         if (claims->Locate("ClaimID", {db::Variant(ClaimID)})) {
@@ -180,8 +165,8 @@ std::optional<sfs::path> MakeClaimArchive(const sfs::path &DatabaseFolder, const
             CopyRecordFields(*claims, *copy);
             guarded(PostTableGuarded(&*copy, kIdent));
         }
-        copy.close();
-        claims.close();
+        copy.close(kIdent);
+        claims.close(kIdent);
     }
 
     const QString relative = text::toQString(ClaimDir + "/" + ClaimSubDir + "/");
