@@ -407,19 +407,10 @@ bool TEDS_info::SelectType(const std::string &Caption)
 
 void TEDS_info::FormShow()
 {
-    m_types.clear();
+    m_types = ReadAttachmentTypes(m_databaseFolder, "EDS_Types.dat", "Globals");
     ComboBox1->clear();
-    const ini::TMemIniFile types(winfs::PathNoCase(m_databaseFolder, "EDS_Types.dat"));
-    std::vector<std::string> lines;
-    types.ReadSectionValues("Globals", lines);
-    for (const auto &line : lines) {
-        const auto eq = line.find('=');
-        if (eq == std::string::npos || eq + 1 == line.size())
-            continue;
-        // Only lines that show a caption are kept, so the list's position finds its key.
-        m_types.emplace_back(line.substr(0, eq), line.substr(eq + 1));
-        ComboBox1->addItem(text::toQString(m_types.back().second));
-    }
+    for (const auto &type : m_types)
+        ComboBox1->addItem(text::toQString(type.second));
     SelectType("Other");
     Edit1->setText(QDate::currentDate().toString(QStringLiteral("M/d/yyyy")));
     Edit2->setText(text::toQString(m_head.ClaimNumber.empty() ? "NoUserClaimNumber" : m_head.ClaimNumber));

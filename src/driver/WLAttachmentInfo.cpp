@@ -291,16 +291,7 @@ TWL_AttachmentInfo::~TWL_AttachmentInfo()
 
 void TWL_AttachmentInfo::FormCreate()
 {
-    m_types.clear();
-    const ini::TMemIniFile types(winfs::PathNoCase(m_databaseFolder, "Wirelink_Types.dat"));
-    std::vector<std::string> lines;
-    types.ReadSectionValues(WirelinkTypesSection(m_policy), lines);
-    for (const auto &line : lines) {
-        const auto eq = line.find('=');
-        // Only lines that show a caption are kept, so the list's position finds its key.
-        if (eq != std::string::npos && eq + 1 < line.size())
-            m_types.emplace_back(line.substr(0, eq), line.substr(eq + 1));
-    }
+    m_types = ReadAttachmentTypes(m_databaseFolder, "Wirelink_Types.dat", WirelinkTypesSection(m_policy));
 }
 
 bool TWL_AttachmentInfo::SelectType(const std::string &Caption)
