@@ -103,6 +103,13 @@ public:
     sfs::path claimFolder() const { return databaseFolder() / "claim.qje" / "claim.qjv"; }
     sfs::path edsFolder() const { return databaseFolder() / "EDS"; }
     db::TTable &claims() { return *m_claims; }
+    // Opens the database folder's upload queue "WLPrintQueue.DB" on Queue.
+    void openQueue(db::TTable &Queue) const
+    {
+        Queue.SetDatabaseName(databaseFolder().string());
+        Queue.SetTableName("WLPrintQueue.DB");
+        Queue.Open();
+    }
 
 private:
     testsupport::ScratchDir m_dir;
