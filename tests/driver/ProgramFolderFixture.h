@@ -20,6 +20,15 @@
 
 namespace mounttest {
 
+// Forgets what a start-up set: the program folder, the claims database alias and folder.
+inline void forgetProgramFolder()
+{
+    winfs::SetProgramFolder({});
+    db::Session().DeleteAlias("QJVCLAIMSDB");
+    ClearAliasPathCache();
+    DatabaseFolderPath.clear();
+}
+
 class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -29,13 +38,7 @@ protected:
         winfs::SetProgramFolder(dir.path());
         claimsBefore = testsupport::readFile(*winfs::ResolveNoCase(databaseFolder, "claims.db"));
     }
-    void TearDown() override
-    {
-        winfs::SetProgramFolder({});
-        db::Session().DeleteAlias("QJVCLAIMSDB");
-        ClearAliasPathCache();
-        DatabaseFolderPath.clear();
-    }
+    void TearDown() override { forgetProgramFolder(); }
 
     testsupport::ScratchDir dir;
     std::filesystem::path databaseFolder = dir / "ClaimsDB";
