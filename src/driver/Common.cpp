@@ -6,6 +6,7 @@
 #include "platform/fs/TempFile.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
 
@@ -79,17 +80,9 @@ void showMessage(const std::string& text)
     ui::messageBox(text, GetProductShortName(), ui::Icon::None, ui::Buttons::Ok);
 }
 
-std::string asciiUpper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 bool startsWithNoCase(const std::string& text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() && asciiUpper(text.substr(0, prefix.size())) == prefix;
+    return text.size() >= prefix.size() && text::upperAscii(text.substr(0, prefix.size())) == prefix;
 }
 
 bool isLineField(const common::FieldValue& f)
@@ -389,7 +382,7 @@ void GetPhoneBookPersonName(const std::string& RoleField, std::string& Text)
 {
     const auto entry = OpenPhoneBookEntry(RoleField);
     const std::string first = phoneBookLine(*entry, "First Name", 0);
-    const std::string initial = asciiUpper(phoneBookLine(*entry, "MI", 0));
+    const std::string initial = text::upperAscii(phoneBookLine(*entry, "MI", 0));
     const std::string last = phoneBookLine(*entry, "Last Name", 0);
     FormatPersonName(first, initial, last, false, Text);
 }

@@ -1,5 +1,6 @@
 #include "driver/EDSInfo.h"
 
+#include "driver/FieldText.h"
 #include "driver/UploadDialogs.h"
 #include "driver/UploadPacketKeys.h"
 #include "platform/db/Table.h"
@@ -7,6 +8,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/plugin/Library.h"
 #include "platform/plugin/PluginError.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
 
@@ -32,29 +34,6 @@ namespace {
 namespace sfs = std::filesystem;
 
 const std::string kL = "\r\n";
-
-std::string upperCase(std::string_view Text)
-{
-    std::string result(Text);
-    for (char &c : result)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return result;
-}
-
-std::string trimmed(std::string_view Text)
-{
-    const auto begin = Text.find_first_not_of(" \t\r\n");
-    if (begin == std::string_view::npos)
-        return {};
-    return std::string(Text.substr(begin, Text.find_last_not_of(" \t\r\n") - begin + 1));
-}
-
-std::string fieldText(db::TTable &Table, std::string_view Name)
-{
-    db::TField *field = Table.FindField(Name);
-    return field ? field->AsString() : std::string();
-}
 
 std::string nativeName(const std::string &Cp1252)
 {
@@ -95,7 +74,7 @@ public:
 
     void text(xmlNodePtr Parent, const char *Element, const std::string &Value) const
     {
-        const std::string utf8 = ::text::cp1252ToUtf8(upperCase(Value));
+        const std::string utf8 = ::text::cp1252ToUtf8(::text::upperAscii(Value));
         xmlNewTextChild(Parent, nullptr, BAD_CAST Element, BAD_CAST utf8.c_str());
     }
     void key(xmlNodePtr Parent, const char *Element, const char *Key) const
@@ -278,7 +257,7 @@ void writeFinal(xmlNodePtr R, const ReportWriter &W)
     W.money(R, "rCClaim", "CS_RCClaim");
     // The form's total carries a caption of 21 characters before the amount.
     const std::string total = W.read("CS_Total_Bldg");
-    W.text(R, "totalBldgClaim", total.empty() ? "0.00" : trimmed(total.size() > 21 ? total.substr(21, 100) : ""));
+    W.text(R, "totalBldgClaim", total.empty() ? "0.00" : text::trimmed(total.size() > 21 ? total.substr(21, 100) : ""));
 
     static const char *const kDepreciation[] = {"depreciationBldgMain", "depreciationBldgAprt",
                                                 "depreciationContMain", "depreciationContAprt"};
@@ -428,19 +407,10 @@ bool TEDS_info::SelectType(const std::string &Caption)
 
 void TEDS_info::FormShow()
 {
-    m_types.clear();
+    m_types = ReadAttachmentTypes(m_databaseFolder, "EDS_Types.dat", "Globals");
     ComboBox1->clear();
-    const ini::TMemIniFile types(winfs::PathNoCase(m_databaseFolder, "EDS_Types.dat"));
-    std::vector<std::string> lines;
-    types.ReadSectionValues("Globals", lines);
-    for (const auto &line : lines) {
-        const auto eq = line.find('=');
-        if (eq == std::string::npos || eq + 1 == line.size())
-            continue;
-        // Only lines that show a caption are kept, so the list's position finds its key.
-        m_types.emplace_back(line.substr(0, eq), line.substr(eq + 1));
-        ComboBox1->addItem(text::toQString(m_types.back().second));
-    }
+    for (const auto &type : m_types)
+        ComboBox1->addItem(text::toQString(type.second));
     SelectType("Other");
     Edit1->setText(QDate::currentDate().toString(QStringLiteral("M/d/yyyy")));
     Edit2->setText(text::toQString(m_head.ClaimNumber.empty() ? "NoUserClaimNumber" : m_head.ClaimNumber));

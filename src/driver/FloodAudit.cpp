@@ -15,6 +15,7 @@
 #include "platform/report/NumberFormat.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/report/TMemoBuf.h"
+#include "platform/text/Ascii.h"
 #include "platform/ui/Dialogs.h"
 
 #include <memory>
@@ -38,15 +39,6 @@ constexpr int kIdent = kMsgGeneralDatabaseException;
 
 const char *const kTitle = "Flood Claim Electronic Audit";
 const char *const kNoIssues = "No Flood Audit item issues found at this time";
-
-std::string upperCase(std::string_view Text)
-{
-    std::string result(Text);
-    for (char &c : result)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return result;
-}
 
 bool hasFile(const std::string &Folder, std::string_view Name)
 {
@@ -266,7 +258,7 @@ void TFloodAudit::readForms()
             items.SetFiltered(true);
             for (items.First(); !items.Eof(); items.Next()) {
                 const std::string prompt = items.FieldByName("Prompt").AsString();
-                const std::string upPrompt = upperCase(prompt);
+                const std::string upPrompt = text::upperAscii(prompt);
                 for (const char *marker : {"SEASONAL RESIDENCE X", "GEN PROP FORM X"}) {
                     if (upPrompt.find(marker) == std::string::npos)
                         continue;
@@ -275,7 +267,7 @@ void TFloodAudit::readForms()
                     interpreter.get().ListInputFields(prompt, items.FieldByName("Text").AsString(), names,
                                                       values);
                     for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
-                        if (upperCase(names[i]) != marker || upperCase(values[i]) != "X")
+                        if (text::upperAscii(names[i]) != marker || text::upperAscii(values[i]) != "X")
                             continue;
                         if (marker[0] == 'S')
                             r.SeasonalChecked = true;

@@ -1,6 +1,7 @@
 #include "driver/UploadDialogs.h"
 
 #include "driver/UploadPacketKeys.h"
+#include "platform/fs/NoCase.h"
 #include "platform/ini/IniFiles.h"
 
 #include <QDialog>
@@ -63,6 +64,21 @@ int RunModal(QDialog &Dialog)
     if (modalRunner())
         return modalRunner()(Dialog);
     return Dialog.exec();
+}
+
+AttachmentTypes ReadAttachmentTypes(const std::filesystem::path &DatabaseFolder, const char *FileName,
+                                    const char *Section)
+{
+    const ini::TMemIniFile list(winfs::PathNoCase(DatabaseFolder, FileName));
+    std::vector<std::string> lines;
+    list.ReadSectionValues(Section, lines);
+    AttachmentTypes types;
+    for (const auto &line : lines) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos && eq + 1 < line.size())
+            types.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    }
+    return types;
 }
 
 std::string CleanClaimNumberForFileName(const std::string &ClaimNumber)

@@ -4,9 +4,12 @@
 // printed flood forms an attachment type needs. Texts are cp1252. UI thread only.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QDialog;
 namespace ini {
@@ -30,6 +33,13 @@ int RunModal(QDialog &Dialog);
 // cannot name a folder), and at most 100 characters stay. "NoUserClaimNumber" when nothing
 // is left.
 std::string CleanClaimNumberForFileName(const std::string &ClaimNumber);
+
+// The attachment types of Section in the types list FileName of the database folder, as key
+// and caption of each "key=caption" line. Lines that show no caption are left out, so the
+// position of a caption in the dialog's list finds its key. Empty when the file is missing.
+using AttachmentTypes = std::vector<std::pair<std::string, std::string>>;
+AttachmentTypes ReadAttachmentTypes(const std::filesystem::path &DatabaseFolder, const char *FileName,
+                                    const char *Section);
 
 // Where the message says the forms must be printed and who reads them.
 enum class UploadTarget { EDS, Wirelink };

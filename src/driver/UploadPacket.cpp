@@ -4,6 +4,7 @@
 #include "forms/Interp2.h"
 #include "platform/fs/NoCase.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/NumberText.h"
 #include "platform/ui/Dialogs.h"
 
@@ -16,24 +17,6 @@ namespace driver {
 namespace {
 
 namespace sfs = std::filesystem;
-
-std::string upperCase(std::string_view Text)
-{
-    std::string result(Text);
-    for (char &c : result)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return result;
-}
-
-std::string trimmed(std::string_view Text)
-{
-    auto begin = Text.find_first_not_of(" \t\r\n");
-    if (begin == std::string_view::npos)
-        return {};
-    auto end = Text.find_last_not_of(" \t\r\n");
-    return std::string(Text.substr(begin, end - begin + 1));
-}
 
 // An answer typed over several lines would end its INI line early; the rest of the answer
 // could then even read as a key of its own. One line per value, breaks become blanks.
@@ -83,7 +66,7 @@ bool lookedForUnderICC(FormKind Kind)
 
 std::optional<FormKind> formKindOf(const std::string &Caption, bool ICCPolicy)
 {
-    const std::string up = upperCase(Caption);
+    const std::string up = text::upperAscii(Caption);
     for (const auto &c : kCaptions) {
         if (up == c.Caption) {
             if (ICCPolicy && !lookedForUnderICC(c.Kind))
@@ -212,9 +195,9 @@ public:
         Found = false;
         if (!m_items)
             return;
-        const std::string wanted = upperCase(ItemName);
+        const std::string wanted = text::upperAscii(ItemName);
         for (const auto &item : *m_items) {
-            if (upperCase(item.ItemName) == wanted) {
+            if (text::upperAscii(item.ItemName) == wanted) {
                 m_interpreter.Evaluate(Value, item.Prompt, item.Text);
                 Found = true;
                 return;
@@ -229,8 +212,8 @@ private:
             writeFixed(Section, Row);
             return;
         }
-        const std::string source = upperCase(Row.Source);
-        if (upperCase(Item.Prompt).find(source) == std::string::npos)
+        const std::string source = text::upperAscii(Row.Source);
+        if (text::upperAscii(Item.Prompt).find(source) == std::string::npos)
             return;
         m_names.clear();
         m_values.clear();
@@ -243,7 +226,7 @@ private:
                 ++i;
         }
         for (std::size_t i = 0; i < m_names.size(); ++i) {
-            if (Row.Conversion == KeyConversion::EveryInput || upperCase(m_names[i]) == name)
+            if (Row.Conversion == KeyConversion::EveryInput || text::upperAscii(m_names[i]) == name)
                 write(Section, Row.Key, convertAnswer(Row.Conversion, m_values[i]));
         }
         if (Item.ItemType == kDynamicTextItem && m_names.empty()) {
@@ -308,8 +291,8 @@ bool fillPacket(ini::TMemIniFile &Packet, UploadPacketSource &Source, const Foun
     const std::span<const PacketKey> proofOfLoss[] = {proofOfLossKeys()};
     writeForm(ProofOfLoss, kSectionProofOfLoss, proofOfLoss);
     if (Found.Id[ProofOfLoss]) {
-        if (trimmed(Packet.ReadString(kSectionProofOfLoss, "TypeofLoss", "")).empty() ||
-            trimmed(Packet.ReadString(kSectionProofOfLoss, "TypeofLossA", "")).empty())
+        if (text::trimmed(Packet.ReadString(kSectionProofOfLoss, "TypeofLoss", "")).empty() ||
+            text::trimmed(Packet.ReadString(kSectionProofOfLoss, "TypeofLossA", "")).empty())
             return false;
     }
 
@@ -449,7 +432,7 @@ bool BuildUploadPacket(UploadRoad Road, UploadPacketSource &Source, const sfs::p
             return true;
         }
         found.Id[*kind] = node.Id;
-        if (upperCase(node.Caption) == kTenantCaption)
+        if (text::upperAscii(node.Caption) == kTenantCaption)
             found.Tenant = true;
     }
 

@@ -2,9 +2,12 @@
 
 #include "datastore/TableGuards.h"
 #include "driver/Common.h"
+#include "driver/FieldText.h"
+#include "driver/GuardedTable.h"
 #include "driver/PrintListHost.h"
 #include "driver/QUEPrint.h"
 #include "platform/db/Table.h"
+#include "platform/text/Ascii.h"
 
 #include <memory>
 
@@ -14,44 +17,10 @@ namespace {
 
 constexpr int kIdent = kMsgGeneralDatabaseException;
 
-std::string upperCase(std::string_view Text)
+TGuardedTable openTable(const std::string &Folder, const std::string &Name)
 {
-    std::string result(Text);
-    for (char &c : result)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return result;
+    return TGuardedTable(OpenTableOrAbort(Folder, Name, kIdent, true));
 }
-
-std::string fieldText(db::TTable &Table, std::string_view Name)
-{
-    db::TField *field = Table.FindField(Name);
-    return field ? field->AsString() : std::string();
-}
-
-// Closes a guarded-open table on every way out: guarded when all went well, quietly when a
-// failure is already on its way.
-class OpenTable {
-public:
-    OpenTable(const std::string &Folder, const std::string &Name)
-        : m_table(OpenTableOrAbort(Folder, Name, kIdent, true))
-    {
-    }
-    ~OpenTable() { CloseTableQuietly(m_table.get()); }
-    OpenTable(const OpenTable &) = delete;
-    OpenTable &operator=(const OpenTable &) = delete;
-
-    db::TTable &operator*() { return *m_table; }
-    db::TTable *operator->() { return m_table.get(); }
-    void close()
-    {
-        if (CloseTableGuarded(m_table.get(), kIdent))
-            RaiseSilentDatabaseError();
-    }
-
-private:
-    std::unique_ptr<db::TTable> m_table;
-};
 
 }  // namespace
 
@@ -75,7 +44,7 @@ std::vector<PrintListForm> TClaimUploadPacketSource::printListForms()
 UploadClaimValues TClaimUploadPacketSource::claimValues()
 {
     UploadClaimValues values;
-    values.ICCPolicy = upperCase(fieldText(m_claims, "TypeOfPolicy")).starts_with("ICC");
+    values.ICCPolicy = text::upperAscii(fieldText(m_claims, "TypeOfPolicy")).starts_with("ICC");
     const auto person = [&](const std::string &Who) {
         std::string name;
         FormatPersonName(fieldText(m_claims, Who + " First Name"), fieldText(m_claims, Who + " Initial"),
@@ -97,26 +66,26 @@ UploadClaimValues TClaimUploadPacketSource::claimValues()
 
 std::optional<std::vector<UploadFormItem>> TClaimUploadPacketSource::formItems(int FormId)
 {
-    OpenTable forms(m_claimFolder, "Form.db");
+    TGuardedTable forms = openTable(m_claimFolder, "Form.db");
     forms->SetFilter("UniqueTransaction = " + std::to_string(FormId));
     forms->SetFiltered(true);
     forms->First();
     if (forms->Eof()) {
-        forms.close();
+        forms.close(kIdent);
         return std::nullopt;
     }
     const int formKey = forms->FieldByName("UniqueTransaction").AsInteger();
 
     std::vector<UploadFormItem> items;
-    OpenTable rows(m_claimFolder, "FormItem.db");
+    TGuardedTable rows = openTable(m_claimFolder, "FormItem.db");
     rows->SetFilter("Index = " + std::to_string(formKey));
     rows->SetFiltered(true);
     for (rows->First(); !rows->Eof(); rows->Next()) {
         items.push_back({fieldText(*rows, "Prompt"), fieldText(*rows, "Text"), fieldText(*rows, "ItemName"),
                          rows->FieldByName("ItemType").AsInteger()});
     }
-    rows.close();
-    forms.close();
+    rows.close(kIdent);
+    forms.close(kIdent);
     return items;
 }
 

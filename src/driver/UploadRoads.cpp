@@ -16,6 +16,7 @@
 #include "platform/fs/TempFile.h"
 #include "platform/plugin/Library.h"
 #include "platform/plugin/PluginError.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/NumberText.h"
 #include "platform/ui/Dialogs.h"
@@ -53,18 +54,10 @@ int currentUserId()
     return hook ? hook() : 0;
 }
 
-std::string upperCase(std::string Text)
-{
-    for (char &c : Text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return Text;
-}
-
 WirelinkPolicy policyOf(db::TTable &Claims)
 {
     const db::TField *field = Claims.FindField("TypeOfPolicy");
-    const std::string type = upperCase(field ? field->AsString() : std::string());
+    const std::string type = text::upperAscii(field ? field->AsString() : std::string());
     if (type.starts_with("ICC"))
         return WirelinkPolicy::ICC;
     if (type.starts_with("FLOOD"))

@@ -3,11 +3,14 @@
 #include "datastore/TableGuards.h"
 #include "datastore/UserPrefs.h"
 #include "driver/Common.h"
+#include "driver/FieldText.h"
+#include "driver/GuardedTable.h"
 #include "driver/UploadDialogs.h"
 #include "platform/db/Table.h"
 #include "platform/fs/NoCase.h"
 #include "platform/fs/TempFile.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/zip/Write.h"
@@ -37,21 +40,6 @@ constexpr int kIdent = kMsgGeneralDatabaseException;
 const std::string kL = "\r\n";
 const char *const kPreferenceKey = "UseWLAttachmentWarning";
 
-std::string upperCase(std::string_view Text)
-{
-    std::string result(Text);
-    for (char &c : result)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return result;
-}
-
-std::string fieldText(db::TTable &Table, std::string_view Name)
-{
-    db::TField *field = Table.FindField(Name);
-    return field ? field->AsString() : std::string();
-}
-
 std::string timeStamp(const QDateTime &When)
 {
     return When.toString(QStringLiteral("yyyyMMdd_HHmmss")).toStdString();
@@ -70,7 +58,7 @@ void reportFailedFile(const ziparchive::Error &Failure)
     // Code 4: the file could not be opened for reading.
     const std::string file = text::fromQString(Failure.entry());
     std::string message = "Add: ErrorCode : 4 - " + text::fromQString(Failure.detail()) + kL + "Filename: " + file;
-    const std::string base = upperCase(text::fromQString(QFileInfo(Failure.entry()).fileName()));
+    const std::string base = text::upperAscii(text::fromQString(QFileInfo(Failure.entry()).fileName()));
     if (base == "IMAGE.MB" || base == "SCNDOC.MB")
         message += kL + "Verify your Images and Scan Documents for this claim.";
     ui::showError(message);
@@ -94,22 +82,6 @@ public:
 
 private:
     sfs::path m_path;
-};
-
-class TableGuard {
-public:
-    explicit TableGuard(std::unique_ptr<db::TTable> Table) : m_table(std::move(Table)) {}
-    ~TableGuard() { CloseTableQuietly(m_table.get()); }
-    db::TTable *operator->() { return m_table.get(); }
-    db::TTable &operator*() { return *m_table; }
-    void close()
-    {
-        if (CloseTableGuarded(m_table.get(), kIdent))
-            RaiseSilentDatabaseError();
-    }
-
-private:
-    std::unique_ptr<db::TTable> m_table;
 };
 
 void guarded(bool Failed)
@@ -184,8 +156,8 @@ std::optional<sfs::path> MakeClaimArchive(const sfs::path &DatabaseFolder, const
         return std::nullopt;
     }
     {
-        TableGuard claims(OpenTableOrAbort(DatabaseFolder.string(), "claims.db", kIdent, true));
-        TableGuard copy(OpenTableOrAbort(work.path().toStdString(), "Arcs1.db", kIdent));
+        TGuardedTable claims(OpenTableOrAbort(DatabaseFolder.string(), "claims.db", kIdent, true));
+        TGuardedTable copy(OpenTableOrAbort(work.path().toStdString(), "Arcs1.db", kIdent));
         // Only the claim's own row: when it is missing the table stays empty rather than
         // carry another claim's.
         if (claims->Locate("ClaimID", {db::Variant(ClaimID)})) {
@@ -193,8 +165,8 @@ std::optional<sfs::path> MakeClaimArchive(const sfs::path &DatabaseFolder, const
             CopyRecordFields(*claims, *copy);
             guarded(PostTableGuarded(&*copy, kIdent));
         }
-        copy.close();
-        claims.close();
+        copy.close(kIdent);
+        claims.close(kIdent);
     }
 
     const QString relative = text::toQString(ClaimDir + "/" + ClaimSubDir + "/");
@@ -319,16 +291,7 @@ TWL_AttachmentInfo::~TWL_AttachmentInfo()
 
 void TWL_AttachmentInfo::FormCreate()
 {
-    m_types.clear();
-    const ini::TMemIniFile types(winfs::PathNoCase(m_databaseFolder, "Wirelink_Types.dat"));
-    std::vector<std::string> lines;
-    types.ReadSectionValues(WirelinkTypesSection(m_policy), lines);
-    for (const auto &line : lines) {
-        const auto eq = line.find('=');
-        // Only lines that show a caption are kept, so the list's position finds its key.
-        if (eq != std::string::npos && eq + 1 < line.size())
-            m_types.emplace_back(line.substr(0, eq), line.substr(eq + 1));
-    }
+    m_types = ReadAttachmentTypes(m_databaseFolder, "Wirelink_Types.dat", WirelinkTypesSection(m_policy));
 }
 
 bool TWL_AttachmentInfo::SelectType(const std::string &Caption)
@@ -373,7 +336,7 @@ void TWL_AttachmentInfo::BitBtn1Click()
         return;
     }
     const auto &[key, caption] = m_types[static_cast<std::size_t>(chosen)];
-    const bool freeType = upperCase(caption) == upperCase(WirelinkFreeTypeCaption(m_policy));
+    const bool freeType = text::upperAscii(caption) == text::upperAscii(WirelinkFreeTypeCaption(m_policy));
     if (freeType && DBEdit1->text().trimmed().isEmpty()) {
         ui::showError("You must enter a textual comment for the attachment.");
         return;

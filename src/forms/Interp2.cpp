@@ -1,5 +1,6 @@
 #include "forms/Interp2.h"
 
+#include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
 
 #include <QtGlobal>
@@ -39,15 +40,6 @@ void logError(const std::string &text)
 {
     if (logHook())
         logHook()(text);
-}
-
-std::string upperCase(std::string_view s)
-{
-    std::string out(s);
-    for (char &c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 // A memo buffer hands out its text up to the first NUL.
@@ -234,7 +226,7 @@ std::string TInterpreter2::EvaluateTokens(const TTokenList &Tokens, const std::s
             result += text;
             return 5;
         }
-        const std::string name = upperCase(text);
+        const std::string name = text::upperAscii(text);
         if (name == "GET") {
             ++i;
             if (!ParseArguments(Tokens, args, i))
@@ -474,7 +466,7 @@ bool TInterpreter2::lookUpField(const std::string &Name, std::string &Value)
 {
     // An item whose value needs its own value (directly or through other items) would recurse
     // without end; the name is refused, and so is every lookup that led to it.
-    const std::string key = upperCase(Name);
+    const std::string key = text::upperAscii(Name);
     if (std::find(m_resolving.begin(), m_resolving.end(), key) != m_resolving.end()) {
         m_cycleFound = true;
         return false;
@@ -522,7 +514,7 @@ void TInterpreter2::ListInputFields(const std::string &Expression, const std::st
     for (int i = 0; i < tokens.Count(); ++i) {
         if (tokens.Kind(i) != tkIdent)
             continue;
-        const std::string name = upperCase(tokens.Strings(i));
+        const std::string name = text::upperAscii(tokens.Strings(i));
         if (name == "GET" || name == "GETMONEY" || name == "GETIMAGE") {
             ++i;
             if (ParseArguments(tokens, args, i))
@@ -558,7 +550,7 @@ void TInterpreter2::GetSubfieldKinds(const TTokenList &Tokens, std::span<std::ui
     int i = 0;
     while (i < n) {
         if (Tokens.Kind(i) == tkIdent) {
-            const std::string name = upperCase(Tokens.Strings(i));
+            const std::string name = text::upperAscii(Tokens.Strings(i));
             std::uint8_t kind = sfOther;
             if (name == "GET" || name == "GETMONEY" || isArithmeticCall(name)) {
                 ++i;
@@ -586,7 +578,7 @@ int TInterpreter2::CountInputCalls(const std::string &Expression)
     for (int i = 0; i < tokens.Count(); ++i) {
         if (tokens.Kind(i) != tkIdent)
             continue;
-        const std::string name = upperCase(tokens.Strings(i));
+        const std::string name = text::upperAscii(tokens.Strings(i));
         if (name == "GET" || name == "GETMONEY")
             ++count;
     }

@@ -137,13 +137,7 @@ void TForm_Diag32::newDiagram()
     if (key && key->DataType() != db::FieldType::AutoInc)
         key->SetAsInteger(next);
     TblDiagram.FieldByName("Description").SetAsString(kUntitled);
-    WriteSketchMarker(TblDiagram);
-    postOrAbort(kMsgPostDiagram);
-    editOrAbort(kMsgEditDiagram);
-    bindSketch();
-    applyUserDefaults();
-    postOrAbort(kMsgPostDiagram);
-    editOrAbort(kMsgEditDiagram);
+    startSketch();
 }
 
 void TForm_Diag32::openDiagram(int Key)
@@ -174,6 +168,11 @@ void TForm_Diag32::openDiagram(int Key)
         }
         TblDiagram.FieldByName("DiagramBlob").SetAsBytes(QByteArray(text->data(), qsizetype(text->size())));
     }
+    startSketch();
+}
+
+void TForm_Diag32::startSketch()
+{
     WriteSketchMarker(TblDiagram);
     postOrAbort(kMsgPostDiagram);
     editOrAbort(kMsgEditDiagram);
@@ -322,12 +321,8 @@ void StretchDrawDiagram(const TForm_Diag32 &Form, report::TBaseReport &Report, d
     const report::BrushSpec brush = Report.Brush();
     drawPlaceholder(Report, Left, Top, side);
     Report.SetFontSpec(font);
-    Report.SetPenColor(pen.color);
-    Report.SetPenWidthInches(pen.widthIn);
-    Report.SetPenStyle(pen.style);
-    Report.SetPenMode(pen.mode);
-    Report.SetBrushColor(brush.color);
-    Report.SetBrushStyle(brush.style);
+    Report.SetPenSpec(pen);
+    Report.SetBrushSpec(brush);
 }
 
 }  // namespace sketch

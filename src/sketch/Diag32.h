@@ -86,6 +86,8 @@ private:
     void newDiagram();
     void openDiagram(int Key);
     void bindSketch();
+    // Marks the row in edit as a sketch, binds it and gives it the user's defaults.
+    void startSketch();
     void applyUserDefaults();
     void editOrAbort(int Ident);
     void postOrAbort(int Ident);

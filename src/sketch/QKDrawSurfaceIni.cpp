@@ -2,6 +2,7 @@
 #include "sketch/QKDrawSurface.h"
 
 #include "platform/ini/IniFiles.h"
+#include "platform/text/Ascii.h"
 
 #include <QFile>
 #include <QImage>
@@ -24,16 +25,6 @@ constexpr std::array<const char*, 8> kBrushNames = {
 constexpr std::array<const char*, 7> kPenNames = {
     "psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame",
 };
-
-std::string upper(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    }
-    return out;
-}
 
 // A value is one line: a line break written as it is would end the value early and make the
 // rest of the text a line of its own, so breaks are stored as blanks.
@@ -197,9 +188,9 @@ bool NameToBrushStyle(std::string_view name, TBrushStyle& style)
 
 TPenStyle NameToPenStyle(std::string_view name)
 {
-    const std::string wanted = upper(name);
+    const std::string wanted = text::upperAscii(name);
     for (size_t i = 0; i < kPenNames.size(); ++i) {
-        if (wanted == upper(kPenNames[i]))
+        if (wanted == text::upperAscii(kPenNames[i]))
             return TPenStyle(i);
     }
     return TPenStyle::psSolid;

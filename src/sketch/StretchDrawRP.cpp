@@ -383,12 +383,8 @@ void StretchDrawSketch(const TQKDrawSurface& Sketch, report::TBaseReport& Report
     Report.SetFontSize(savedSize);
     Report.SetFontRotation(savedRotation);
     Report.SetTextBKMode(savedBkMode);
-    Report.SetPenColor(savedPen.color);
-    Report.SetPenStyle(savedPen.style);
-    Report.SetPenWidthInches(savedPen.widthIn);
-    Report.SetPenMode(savedPen.mode);
-    Report.SetBrushColor(savedBrush.color);
-    Report.SetBrushStyle(savedBrush.style);
+    Report.SetPenSpec(savedPen);
+    Report.SetBrushSpec(savedBrush);
 }
 
 void StretchDrawSketch(const TQKDraw& Sketch, report::TBaseReport& Report, double Left, double Top,

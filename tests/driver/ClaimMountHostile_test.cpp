@@ -5,6 +5,7 @@
 
 #include "../platform/zip/ZipFixture.h"
 #include "Fixture.h"
+#include "ProgramFolderFixture.h"
 #include "TestSupport.h"
 
 #include "datastore/ClaimGlobals.h"
@@ -29,28 +30,17 @@ using testsupport::readFile;
 
 namespace {
 
-class HostileMount : public ::testing::Test {
+class HostileMount : public mounttest::ProgramFolderTest {
 protected:
     void SetUp() override
     {
-        fixture::writeDatabaseFolder(databaseFolder);
-        fixture::writeProgramIni(dir / "QJTLP.ini", databaseFolder);
-        winfs::SetProgramFolder(dir.path());
-        claimsBefore = readFile(*winfs::ResolveNoCase(databaseFolder, "claims.db"));
+        ProgramFolderTest::SetUp();
         const fs::path staging = dir / "staging";
         fixture::writeClaimFolder(staging, fixture::demoClaim());
         for (const auto& e : fs::directory_iterator(staging))
             claimFiles.push_back({QByteArray::fromStdString(e.path().filename().string()),
                                   QByteArray::fromStdString(readFile(e.path()))});
     }
-    void TearDown() override
-    {
-        winfs::SetProgramFolder({});
-        db::Session().DeleteAlias("QJVCLAIMSDB");
-        ClearAliasPathCache();
-        DatabaseFolderPath.clear();
-    }
-
     // The demo claim's files followed by `extra`.
     void writeArchive(const std::vector<ziptest::RawEntry>& extra)
     {
@@ -79,13 +69,7 @@ protected:
         return message;
     }
 
-    testsupport::ScratchDir dir;
-    fs::path databaseFolder = dir / "ClaimsDB";
-    fs::path claimFolder = databaseFolder / "claim.qje" / "claim.qjv";
-    fs::path archive = dir / "Claim.QJT";
-    std::string claimsBefore;
     std::vector<ziptest::RawEntry> claimFiles;
-    ui::RecordingDialogs dialogs;
 };
 
 TEST_F(HostileMount, EntriesThatWouldLandOutsideTheClaimFolderAreRefused)

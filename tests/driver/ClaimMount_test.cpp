@@ -1,6 +1,7 @@
 #include "driver/ClaimMount.h"
 
 #include "Fixture.h"
+#include "ProgramFolderFixture.h"
 #include "TestSupport.h"
 
 #include "datastore/ClaimGlobals.h"
@@ -28,22 +29,12 @@ namespace {
 
 // A program folder with QJTLP.ini naming a claims database folder whose claims table is the
 // previous claim's.
-class Mount : public ::testing::Test {
+class Mount : public mounttest::ProgramFolderTest {
 protected:
     void SetUp() override
     {
-        fixture::writeDatabaseFolder(databaseFolder);
-        fixture::writeProgramIni(dir / "QJTLP.ini", databaseFolder);
-        winfs::SetProgramFolder(dir.path());
-        claimsBefore = readFile(*winfs::ResolveNoCase(databaseFolder, "claims.db"));
+        ProgramFolderTest::SetUp();
         fixture::writeClaimArchive(archive, fixture::demoClaim());
-    }
-    void TearDown() override
-    {
-        winfs::SetProgramFolder({});
-        db::Session().DeleteAlias("QJVCLAIMSDB");
-        ClearAliasPathCache();
-        DatabaseFolderPath.clear();
     }
 
     std::set<std::string> claimFolderFiles() const
@@ -54,13 +45,6 @@ protected:
         return names;
     }
     bool claimFolderEmpty() const { return claimFolderFiles().empty(); }
-
-    testsupport::ScratchDir dir;
-    fs::path databaseFolder = dir / "ClaimsDB";
-    fs::path claimFolder = databaseFolder / "claim.qje" / "claim.qjv";
-    fs::path archive = dir / "Claim.QJT";
-    std::string claimsBefore;
-    ui::RecordingDialogs dialogs;
 };
 
 TEST_F(Mount, UnpacksUpgradesAndReplacesTheClaimsTable)

@@ -1,6 +1,7 @@
 #include "driver/CmdLineQJTPrinter.h"
 
 #include "Fixture.h"
+#include "ProgramFolderFixture.h"
 #include "TestSupport.h"
 
 #include "datastore/ClaimGlobals.h"
@@ -26,13 +27,7 @@ namespace {
 class App : public ::testing::Test {
 protected:
     void SetUp() override { winfs::SetProgramFolder(dir.path()); }
-    void TearDown() override
-    {
-        winfs::SetProgramFolder({});
-        db::Session().DeleteAlias("QJVCLAIMSDB");
-        ClearAliasPathCache();
-        DatabaseFolderPath.clear();
-    }
+    void TearDown() override { mounttest::forgetProgramFolder(); }
     bool claimFolderEmpty() const
     {
         const fs::path folder = demo.databaseFolder / kClaimDir / kClaimSubdir;

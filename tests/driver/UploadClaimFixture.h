@@ -11,6 +11,7 @@
 #include "platform/db/Table.h"
 
 #include "Fixture.h"
+#include "StoredAnswers.h"
 #include "TestSupport.h"
 #include "UploadFixture.h"
 
@@ -22,20 +23,6 @@
 namespace uploadtest {
 
 namespace sfs = std::filesystem;
-
-inline const std::string kCrLf = "\r\n";
-
-// Stored answers of a form item: one per input field, separated by a backslash and a break.
-inline std::string answers(std::initializer_list<std::string> values)
-{
-    std::string text;
-    for (const auto &v : values) {
-        if (!text.empty())
-            text += "\\" + kCrLf;
-        text += v;
-    }
-    return text;
-}
 
 inline fixture::Record formItem(int form, const std::string &prompt, const std::string &stored)
 {
@@ -116,6 +103,13 @@ public:
     sfs::path claimFolder() const { return databaseFolder() / "claim.qje" / "claim.qjv"; }
     sfs::path edsFolder() const { return databaseFolder() / "EDS"; }
     db::TTable &claims() { return *m_claims; }
+    // Opens the database folder's upload queue "WLPrintQueue.DB" on Queue.
+    void openQueue(db::TTable &Queue) const
+    {
+        Queue.SetDatabaseName(databaseFolder().string());
+        Queue.SetTableName("WLPrintQueue.DB");
+        Queue.Open();
+    }
 
 private:
     testsupport::ScratchDir m_dir;

@@ -1,6 +1,7 @@
 #include "driver/UploadDialogs.h"
 
 #include "platform/ini/IniFiles.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,24 @@ TEST(UploadFormChecks, OneTickedWallOrValuationBoxCountsAsProcessed)
     packet.WriteString("NFIPFINAL", "Exc_Dam_Bldg_Val_6", "1");
     EXPECT_FALSE(UnprocessedFormMessage(UploadTarget::EDS, "FINAL", packet));
     EXPECT_FALSE(UnprocessedFormMessage(UploadTarget::EDS, "POL", ini::TMemIniFile()));
+}
+
+TEST(AttachmentTypes, OnlyLinesThatShowACaptionInFileOrder)
+{
+    testsupport::ScratchDir dir;
+    testsupport::writeFile(dir / "eds_types.DAT", "[Globals]\r\n"
+                                                  "PRE=NFIP Preliminary Report\r\n"
+                                                  "EMPTY=\r\n"
+                                                  "no caption at all\r\n"
+                                                  "OTHER=Other\r\n"
+                                                  "[Flood]\r\n"
+                                                  "ADVPAY=NFIP Advance Payment Request\r\n");
+    EXPECT_EQ(ReadAttachmentTypes(dir.path(), "EDS_Types.dat", "Globals"),
+              (AttachmentTypes{{"PRE", "NFIP Preliminary Report"}, {"OTHER", "Other"}}));
+    EXPECT_EQ(ReadAttachmentTypes(dir.path(), "EDS_Types.dat", "Flood"),
+              (AttachmentTypes{{"ADVPAY", "NFIP Advance Payment Request"}}));
+    EXPECT_TRUE(ReadAttachmentTypes(dir.path(), "EDS_Types.dat", "ICC").empty());
+    EXPECT_TRUE(ReadAttachmentTypes(dir.path(), "Wirelink_Types.dat", "Flood").empty());
 }
 
 }  // namespace

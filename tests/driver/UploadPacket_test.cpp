@@ -3,6 +3,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/text/NumberText.h"
 #include "platform/ui/RecordingDialogs.h"
+#include "StoredAnswers.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +15,8 @@ namespace sfs = std::filesystem;
 
 namespace {
 
-const std::string kCrLf = "\r\n";
-// Stored answers are separated by a backslash and a line break.
-std::string answers(std::initializer_list<std::string> values)
-{
-    std::string text;
-    for (const auto &v : values) {
-        if (!text.empty())
-            text += "\\" + kCrLf;
-        text += v;
-    }
-    return text;
-}
+using uploadtest::answers;
+using uploadtest::kCrLf;
 
 UploadFormItem item(std::string prompt, std::string text, std::string name = {}, int type = 0)
 {

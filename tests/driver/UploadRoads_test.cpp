@@ -142,9 +142,7 @@ TEST_F(RoadTest, UploadQueuesTheRowAndStartsTheUploader)
     EXPECT_TRUE(FinishUploadRoad(0, pdf, m_host));
 
     db::TTable queue;
-    queue.SetDatabaseName(m_claim.databaseFolder().string());
-    queue.SetTableName("WLPrintQueue.DB");
-    queue.Open();
+    m_claim.openQueue(queue);
     ASSERT_EQ(queue.RecordCount(), 1);
     EXPECT_EQ(queue.FieldByName("AttachmentID").AsInteger(), WLAttachmentId);
     const QDateTime printed = db::toDateTime(queue.FieldByName("PrintDate").Value());
@@ -176,9 +174,7 @@ TEST_F(RoadTest, UploadNotConfirmedKeepsTheRowAndLeavesTheUploaderAlone)
 
     EXPECT_FALSE(FinishUploadRoad(0, pdf, m_host));
     db::TTable queue;
-    queue.SetDatabaseName(m_claim.databaseFolder().string());
-    queue.SetTableName("WLPrintQueue.DB");
-    queue.Open();
+    m_claim.openQueue(queue);
     EXPECT_EQ(queue.RecordCount(), 1);
     EXPECT_EQ(standinLog(), "");
     EXPECT_FALSE(sfs::exists(pdf));

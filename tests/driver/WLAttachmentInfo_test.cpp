@@ -46,9 +46,7 @@ protected:
     int queueRow()
     {
         db::TTable queue;
-        queue.SetDatabaseName(m_claim.databaseFolder().string());
-        queue.SetTableName("WLPrintQueue.DB");
-        queue.Open();
+        m_claim.openQueue(queue);
         queue.Insert();
         FillWirelinkQueueRow(queue, WirelinkQueueRowFromClaim(m_claim.claims(), 0, 4711,
                                                               QDateTime(QDate(2010, 3, 3), QTime(14, 5, 9))));
@@ -67,9 +65,7 @@ protected:
     std::vector<Row> rows()
     {
         db::TTable queue;
-        queue.SetDatabaseName(m_claim.databaseFolder().string());
-        queue.SetTableName("WLPrintQueue.DB");
-        queue.Open();
+        m_claim.openQueue(queue);
         std::vector<Row> all;
         for (queue.First(); !queue.Eof(); queue.Next()) {
             all.push_back({queue.FieldByName("AttachmentID").AsInteger(), queue.FieldByName("AttachmentType").AsString(),

@@ -31,6 +31,14 @@ namespace {
 
 constexpr double kCent = 0.004;
 
+// Opens the table `name` of `folder` on `table`.
+void openTable(db::TTable &table, const fs::path &folder, const char *name)
+{
+    table.SetDatabaseName(folder.string());
+    table.SetTableName(name);
+    table.Open();
+}
+
 void set(Record &r, const std::string &field, paradox::Value v)
 {
     for (auto &[name, value] : r)
@@ -108,9 +116,7 @@ public:
         fixture::writeCostData(root.path(), s.costData);
         db::Session().AddStandardAlias("QJVCLAIMSDB", root.path().string());
         ClearAliasPathCache();
-        value.SetDatabaseName(folder().string());
-        value.SetTableName("Value.db");
-        value.Open();
+        openTable(value, folder(), "Value.db");
         value.FindKey({db::Variant(1)});
         estimates.SetDatabaseName(folder().string());
         estimates.SetTableName("Estimate.db");
@@ -273,9 +279,7 @@ TEST(VCostForm1, InterpolateCostInsideOnTheEdgesAndBeyond)
     ui::RecordingDialogs dialogs;
     TVCostForm1 engine(&claim.value);
     db::TTable grid;
-    grid.SetDatabaseName((claim.root / "2024Z2E").string());
-    grid.SetTableName("STRUCOST.DB");
-    grid.Open();
+    openTable(grid, claim.root / "2024Z2E", "STRUCOST.DB");
 
     const std::string limits = "1000 to 2000 Sq. Ft.\nThe valuation may be inaccurate.";
     const std::string tooHigh = "Warning.  The selected building quality is\ntoo high for the specified building "
@@ -322,9 +326,7 @@ TEST(VCostForm1, OneAccuracyWarningPerResetAndNoneWhenSilent)
     ui::RecordingDialogs dialogs;
     TVCostForm1 engine(&claim.value);
     db::TTable grid;
-    grid.SetDatabaseName((claim.root / "2024Z2E").string());
-    grid.SetTableName("STRUCOST.DB");
-    grid.Open();
+    openTable(grid, claim.root / "2024Z2E", "STRUCOST.DB");
     engine.Reset();
     engine.InterpolateCost(&grid, 0, 3, 500);
     engine.InterpolateCost(&grid, 0, 9, 1500);
@@ -379,9 +381,7 @@ TEST(VCostForm1, CostTablesWithoutTwoDistinctValuesGiveTheirErrors)
         fs::create_directories(file.parent_path());
         paradox::TableWriter::create(file.string(), spec, c.rows);
         db::TTable grid;
-        grid.SetDatabaseName(file.parent_path().string());
-        grid.SetTableName("STRUCOST.DB");
-        grid.Open();
+        openTable(grid, file.parent_path(), "STRUCOST.DB");
         try {
             engine.InterpolateCost(&grid, 0, c.quality, c.area);
             ADD_FAILURE() << "no failure";
@@ -712,9 +712,7 @@ TEST(VCostForm1, FreeingTheEngineWritesTheValuationAndItsEstimateSlots)
 
     // Components 3500 + add-on 900 over 1500 square feet, 25 % depreciation.
     db::TTable value;
-    value.SetDatabaseName(claim.folder().string());
-    value.SetTableName("Value.db");
-    value.Open();
+    openTable(value, claim.folder(), "Value.db");
     ASSERT_TRUE(value.FindKey({db::Variant(1)}));
     EXPECT_DOUBLE_EQ(value.FieldByName("Building Area").AsFloat(), 1500);
     EXPECT_DOUBLE_EQ(value.FieldByName("Building TC").AsFloat(), 4400);
@@ -722,9 +720,7 @@ TEST(VCostForm1, FreeingTheEngineWritesTheValuationAndItsEstimateSlots)
     EXPECT_DOUBLE_EQ(value.FieldByName("Building Dep").AsFloat(), 1100);
 
     db::TTable est;
-    est.SetDatabaseName(claim.folder().string());
-    est.SetTableName("Estimate.db");
-    est.Open();
+    openTable(est, claim.folder(), "Estimate.db");
     ASSERT_TRUE(est.FindKey({db::Variant(1)}));
     EXPECT_DOUBLE_EQ(est.FieldByName("VSQFT1").AsFloat(), 3000);   // area x 2 units
     EXPECT_NEAR(est.FieldByName("VCost1").AsFloat(), 4400.0 / 1500, 1e-9);
@@ -754,9 +750,7 @@ TEST(VCostForm1, WriteBackCases)
         ui::RecordingDialogs dialogs;
         claim.engine().reset();
         db::TTable est;
-        est.SetDatabaseName(claim.folder().string());
-        est.SetTableName("Estimate.db");
-        est.Open();
+        openTable(est, claim.folder(), "Estimate.db");
         EXPECT_DOUBLE_EQ(est.FieldByName("VSQFT2").AsFloat(), 0);
         EXPECT_DOUBLE_EQ(est.FieldByName("VCost2").AsFloat(), 3500.0 / 1500);
     }
@@ -767,12 +761,7 @@ TEST(VCostForm1, WriteBackCases)
         set(s.value, "Building TC", number(77));
         Claim claim(s);
         ui::RecordingDialogs dialogs;
-        TVCostForm1 *engine = new TVCostForm1(&claim.value);
-        engine->Silent = true;
-        engine->Reset();
-        engine->SetDatabaseName(claim.folder().string());
-        engine->SetDatabasekey(1);
-        delete engine;
+        claim.engine().reset();
         claim.value.Refresh();
         EXPECT_DOUBLE_EQ(claim.value.FieldByName("Building TC").AsFloat(), 77);
     }
@@ -797,9 +786,7 @@ TEST(VCostForm1, DemoValuationPricesFromTheDemoCostData)
     db::Session().AddStandardAlias("QJVCLAIMSDB", (dir / "ClaimsDB").string());
     ClearAliasPathCache();
     db::TTable value;
-    value.SetDatabaseName((dir / "ClaimsDB" / "C1").string());
-    value.SetTableName("Value.db");
-    value.Open();
+    openTable(value, dir / "ClaimsDB" / "C1", "Value.db");
     ui::RecordingDialogs dialogs;
     {
         TVCostForm1 engine(&value);

@@ -133,13 +133,9 @@ void replay(const Metafile &drawing, const Placement &placement, report::TBaseRe
                 if constexpr (std::is_same_v<T, cmd::SetFont>) {
                     report.SetFontSpec(c.font);
                 } else if constexpr (std::is_same_v<T, cmd::SetPen>) {
-                    report.SetPenColor(c.pen.color);
-                    report.SetPenWidthInches(c.pen.widthIn);
-                    report.SetPenStyle(c.pen.style);
-                    report.SetPenMode(c.pen.mode);
+                    report.SetPenSpec(c.pen);
                 } else if constexpr (std::is_same_v<T, cmd::SetBrush>) {
-                    report.SetBrushColor(c.brush.color);
-                    report.SetBrushStyle(c.brush.style);
+                    report.SetBrushSpec(c.brush);
                 } else if constexpr (std::is_same_v<T, cmd::SetTextBackground>) {
                     report.SetTextBKMode(c.opaque ? TextBKMode::Opaque : TextBKMode::Transparent);
                     report.SetBackgroundColor(c.color);
@@ -196,12 +192,8 @@ void replay(const Metafile &drawing, const Placement &placement, report::TBaseRe
     if (clipped)
         report.ResetClip();
     report.SetFontSpec(savedFont);
-    report.SetPenColor(savedPen.color);
-    report.SetPenWidthInches(savedPen.widthIn);
-    report.SetPenStyle(savedPen.style);
-    report.SetPenMode(savedPen.mode);
-    report.SetBrushColor(savedBrush.color);
-    report.SetBrushStyle(savedBrush.style);
+    report.SetPenSpec(savedPen);
+    report.SetBrushSpec(savedBrush);
     report.SetTextBKMode(savedBk);
     // The baseline follows the font, so the position goes back after the font does.
     report.GotoXY(savedX, savedY);

@@ -55,8 +55,7 @@ void Code39Barcode::print(TBaseReport &report, double x, double top) const
     report.SetBrushStyle(BrushStyle::Solid);
     for (const auto &[left, w] : b.bars)
         report.FillRect(x + left * m_barWidth, top, x + (left + w) * m_barWidth, top + m_barHeight);
-    report.SetBrushColor(saved.color);
-    report.SetBrushStyle(saved.style);
+    report.SetBrushSpec(saved);
 }
 
 }  // namespace report

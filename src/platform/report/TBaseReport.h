@@ -242,6 +242,13 @@ public:
     void SetPenMode(PenMode mode) { m_pen.mode = mode; }
     void SetBrushColor(Rgb color) { m_brush.color = color; }
     void SetBrushStyle(BrushStyle style) { m_brush.style = style; }
+    // The whole pen or brush at once, as Pen() and Brush() gave it: put back what was saved.
+    void SetPenSpec(const PenSpec &pen)
+    {
+        m_pen = pen;
+        SetPenWidthInches(pen.widthIn);
+    }
+    void SetBrushSpec(const BrushSpec &brush) { m_brush = brush; }
 
     // Shapes: outlines with the pen, insides with the brush.
     void MoveTo(double x, double y) { m_penPos = {x, y}; }
