@@ -62,6 +62,9 @@ void pointAt(db::TTable &t, const std::string &folder, const std::string &table,
     t.SetFilter("");
     t.SetFiltered(false);
     t.SetExclusive(exclusive);
+    // An exclusive table here is this pass's alone: its posts are written together when it
+    // closes, one change of the table's files instead of one per row.
+    t.SetCachedUpdates(exclusive);
 }
 
 std::string nowStamp()
@@ -795,6 +798,7 @@ bool TForm_Update::UpgradeImage(const std::string &Folder)
         LogUpgradeError("Failed Updating Image data", Folder + "\\Image.db", "");
     }
     Table1.SetExclusive(false);
+    Table1.SetCachedUpdates(false);
     return m_success;
 }
 
@@ -834,7 +838,8 @@ void TForm_Update::RecalcContentsLineItems(const std::string &Folder)
     try {
         pointAt(est, Folder, "Estimate.db", false);
         est.Open();
-        pointAt(Table1, Folder, "Repairs.db", false);
+        // The line items are read once and written once for all contents estimates.
+        pointAt(Table1, Folder, "Repairs.db", true);
         for (est.First(); !est.Eof(); est.Next()) {
             if (est.FieldByName("EstimateType").AsInteger() != 9)
                 continue;
@@ -843,8 +848,8 @@ void TForm_Update::RecalcContentsLineItems(const std::string &Folder)
             Table1.Open();
             for (Table1.First(); !Table1.Eof(); Table1.Next())
                 TotalLineItem(Table1, true, &est);
-            Table1.Close();
         }
+        Table1.Close();
         est.Close();
     } catch (const std::exception &e) {
         try {
@@ -858,4 +863,6 @@ void TForm_Update::RecalcContentsLineItems(const std::string &Folder)
     }
     Table1.SetFiltered(false);
     Table1.SetFilter("");
+    Table1.SetExclusive(false);
+    Table1.SetCachedUpdates(false);
 }

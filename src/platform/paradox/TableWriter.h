@@ -64,6 +64,10 @@ public:
     // Several changes as one; positions refer to the table before any of them.
     void apply(std::vector<Change> changes);
 
+    // Throws Error (InvalidArgument) when `row` would be refused by update: the wrong number
+    // of values or a validity check it breaks.
+    void validate(const Row &row) const;
+
     // Position of the row with these key values (the first keyFieldCount fields of `key`).
     std::optional<std::size_t> find(const Row &key) const;
 
