@@ -1,63 +1,92 @@
-// Upgrades an older claim with many line items and photos and compares the time with a plain
-// copy of the same files. Usage: bench_upgrade [LINE_ITEMS [PHOTOS]] (default 5000 200).
+// Upgrades an older claim of many tables, line items and full-size photos and compares the
+// time with a plain copy of the same files. Also times the thumbnails alone (decoding every
+// photo), which no table work can make cheaper.
+// Usage: bench_upgrade [LINE_ITEMS [PHOTOS [TABLES [PHOTO_BYTES]]]] (default 5000 200 60 3000000).
 #include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 
-#include "Fixture.h"
+#include "UpgradeFixture.h"
 #include "datastore/Update_QKX_Tables.h"
+#include "platform/image/Thumbnail.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+std::uintmax_t folderBytes(const fs::path &folder)
+{
+    std::uintmax_t n = 0;
+    for (const auto &e : fs::directory_iterator(folder))
+        if (e.is_regular_file())
+            n += e.file_size();
+    return n;
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int lines = argc > 1 ? std::atoi(argv[1]) : 5000;
-    const int photos = argc > 2 ? std::atoi(argv[2]) : 200;
-
-    fixture::ClaimDescription c = fixture::olderClaim();
-    for (fixture::EstimateDescription &e : c.estimates)
-        for (fixture::AreaDescription &a : e.areas)
-            if (!a.lineItems.empty() && int(a.lineItems.size()) < lines) {
-                const fixture::Record first = a.lineItems.front();
-                while (int(a.lineItems.size()) < lines)
-                    a.lineItems.push_back(first);
-                break;
-            }
-    for (auto &[name, rows] : c.tables)
-        if (name == "Image.db" && !rows.empty()) {
-            const fixture::Record first = rows.front();
-            for (int i = int(rows.size()); i < photos; ++i) {
-                fixture::Record r = first;
-                for (auto &[field, value] : r)
-                    if (field == "UniqueTransaction")
-                        value = fixture::integer(i + 1);
-                rows.push_back(r);
-            }
-        }
+    fixture::LargeClaimSize size;
+    if (argc > 1)
+        size.lineItems = std::atoi(argv[1]);
+    if (argc > 2)
+        size.photos = std::atoi(argv[2]);
+    if (argc > 3)
+        size.tables = std::atoi(argv[3]);
+    if (argc > 4)
+        size.photoBytes = std::size_t(std::atoll(argv[4]));
 
     const fs::path root = fs::temp_directory_path() / "claimprint-bench-upgrade";
     fs::remove_all(root);
-    fixture::writeClaimFolder(root / "source", c);
-    int tables = 0;
-    for (const auto &e : fs::directory_iterator(root / "source"))
-        tables += e.path().extension() == ".db" || e.path().extension() == ".DB";
+    const int tables = fixture::writeLargeOlderClaim(root / "source", size);
 
     using clock = std::chrono::steady_clock;
+    auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     auto t0 = clock::now();
     fs::copy(root / "source", root / "copy", fs::copy_options::recursive);
     auto t1 = clock::now();
+    fs::remove_all(root / "copy");
     fs::copy(root / "source", root / "claim", fs::copy_options::recursive);
     auto t2 = clock::now();
     UpdateDatabaseTables((root / "claim").string(), true);
     auto t3 = clock::now();
 
-    const double copyMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
-    const double upgradeMs = std::chrono::duration<double, std::milli>(t3 - t2).count();
-    std::printf("tables %d, line items %d, photos %d\n", tables, lines, photos);
-    std::printf("copy    %10.1f ms\nupgrade %10.1f ms (%.1fx the copy)\n", copyMs, upgradeMs, upgradeMs / copyMs);
+    // What the thumbnails cost by themselves: each photo decoded and scaled once.
+    double thumbsMs = 0, scaledThumbsMs = 0;
+    if (size.photos > 0) {
+        const QByteArray photo = QByteArray::fromStdString(fixture::photoOfSize(size.photoBytes));
+        const int samples = std::min(size.photos, 10);
+        auto s0 = clock::now();
+        for (int i = 0; i < samples; ++i)
+            (void)image::bmpThumbnail(photo);
+        thumbsMs = ms(clock::now() - s0) / samples * size.photos;
+        // For comparison: the same thumbnails from a JPEG decoded at an eighth of its size.
+        auto s1 = clock::now();
+        for (int i = 0; i < samples; ++i) {
+            QBuffer buffer(const_cast<QByteArray *>(&photo));
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, "JPEG");
+            const QSize full = reader.size();
+            reader.setScaledSize(QSize(std::max(256, full.width() / 8), std::max(1, full.height() * std::max(256, full.width() / 8) / std::max(1, full.width()))));
+            (void)image::encodeBmp(image::thumbnail(reader.read()));
+        }
+        scaledThumbsMs = ms(clock::now() - s1) / samples * size.photos;
+    }
+
+    const double copyMs = ms(t1 - t0), upgradeMs = ms(t3 - t2);
+    std::printf("tables %d, line items %d, photos %d, %.1f MB\n", tables, size.lineItems, size.photos,
+                double(folderBytes(root / "source")) / 1e6);
+    std::printf("copy        %10.1f ms\n", copyMs);
+    std::printf("upgrade     %10.1f ms (%.1fx the copy)\n", upgradeMs, upgradeMs / copyMs);
+    std::printf("thumbnails  %10.1f ms of it (decoding the photos)\n", thumbsMs);
+    std::printf("  (decoded at an eighth of the size they would take %.1f ms)\n", scaledThumbsMs);
+    std::printf("the rest    %10.1f ms (%.1fx the copy)\n", upgradeMs - thumbsMs, (upgradeMs - thumbsMs) / copyMs);
     fs::remove_all(root);
     return 0;
 }

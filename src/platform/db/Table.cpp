@@ -228,7 +228,7 @@ void TTable::Close()
     std::exception_ptr failure;
     if (!m_held.empty()) {
         try {
-            ApplyUpdates();
+            writeHeld(false);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -740,17 +740,20 @@ void TTable::Edit()
         // The row as it is now, not as it was read: another user may have changed it. No
         // one can while this dataset holds the table exclusively, and its held posts live
         // only in the rows read.
-        if (!m_exclusiveWriter)
-            load();
-        int seen = 0;
         std::optional<std::size_t> found;
-        for (std::size_t r = 0; r < m_rows.size() && !found; ++r) {
-            if (bookmarkKey(m_rows[r].values) == here.key && seen++ == here.duplicate)
-                found = r;
+        if (m_exclusiveWriter) {
+            found = m_view[std::size_t(m_pos)];
+        } else {
+            load();
+            int seen = 0;
+            for (std::size_t r = 0; r < m_rows.size() && !found; ++r) {
+                if (bookmarkKey(m_rows[r].values) == here.key && seen++ == here.duplicate)
+                    found = r;
+            }
+            if (!found)
+                throw EDBEngineError(EngineError::NotFound, "Record/Key deleted.\nTable: " + m_tableName);
+            reposition(here, m_pos);
         }
-        if (!found)
-            throw EDBEngineError(EngineError::NotFound, "Record/Key deleted.\nTable: " + m_tableName);
-        reposition(here, m_pos);
         m_editRow = found;
         m_buffer = m_rows[*found].values;
         m_bufferLoaded = m_rows[*found].loaded;
@@ -916,7 +919,7 @@ bool TTable::holdBuffer()
     }
 }
 
-void TTable::writeHeld()
+void TTable::writeHeld(bool reload)
 {
     if (m_held.empty())
         return;
@@ -930,7 +933,8 @@ void TTable::writeHeld()
         throw engineError(e);
     }
     m_held.clear();
-    load();
+    if (reload)
+        load();
 }
 
 void TTable::ApplyUpdates()

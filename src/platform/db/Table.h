@@ -195,7 +195,7 @@ private:
     // Keeps the edited row's post in memory; false when it must be written (the key changes).
     bool holdBuffer();
     bool holding() const { return m_cachedUpdates && m_exclusiveWriter != nullptr; }
-    void writeHeld();   // the held posts in one change, then the rows read again
+    void writeHeld(bool reload = true);   // the held posts in one change, then the rows read again
     void releaseEdit();
 
     std::string m_databaseName;

@@ -799,13 +799,35 @@ void TableWriter::restructure(const std::vector<FieldChange> &changes, int keyFi
             blobsStay = blobsStay && kept != changes.end();
         }
         blobsStay = blobsStay && !blobFileMostlyFree(old, w.liveBlobBytes);
-        w.liveBlobBytes = writeTable(w.path, layout, checks, rowsFeed([&](Row &out) {
+        // Fields only added at the end: each stored record is copied as it is and the new
+        // fields, null, are zero bytes after it.
+        bool appendOnly = blobsStay && changes.size() >= info.fields.size();
+        for (std::size_t i = 0; appendOnly && i < changes.size(); ++i) {
+            const FieldChange &c = changes[i];
+            appendOnly = i < info.fields.size() ? c.source == int(i) && c.field.type == info.fields[i].type
+                                                      && c.field.size == info.fields[i].size
+                                                : c.source < 0 && c.field.type != FieldType::AutoInc;
+        }
+        int newRecordSize = 0;
+        for (const Field &f : layout.fields)
+            newRecordSize += f.size;
+        std::vector<std::uint8_t> record(std::size_t(newRecordSize), 0);
+        const Feed feed = [&](Builder &b, bool rawOk) {
+            if (appendOnly && rawOk) {
+                const std::uint8_t *stored = nullptr;
+                if (!cursor.nextRecord(stored))
+                    return false;
+                std::copy(stored, stored + info.recordSize, record.begin());
+                b.appendRecord(record.data());
+                return true;
+            }
             Row r;
             if (!cursor.next(r))
                 return false;
-            out = mapRow(r);
+            b.append(mapRow(r), loader);
             return true;
-        }, loader), false, blobsStay);
+        };
+        w.liveBlobBytes = writeTable(w.path, layout, checks, feed, false, blobsStay);
     } else {
         // A new key orders the rows anew: sort them in memory with their blobs loaded.
         const Collation coll = collationFor(layout.sortOrderName, w.path);
