@@ -441,3 +441,44 @@ TEST(TableWriter, AddingFieldsLeavesTheBlobFileAlone)
         EXPECT_LT(testsupport::readFile(mb).size(), blobsBefore.size());
     }
 }
+
+TEST(TableWriter, KilledRestructureLeavesTheTableBeforeOrAfter)
+{
+    // A child adds and drops a field in a loop, keeping the blob file where it is; it is
+    // killed at random moments. After each kill the table opens and every row still reads its
+    // own blob.
+    ScratchDir dir;
+    const std::string path = (dir / "GROW.DB").string();
+    std::vector<Row> rows;
+    for (int i = 0; i < 200; ++i)
+        rows.push_back({Value::integer(i), Value::blobData(std::string(std::size_t(100 + i * 7), char('a' + i % 26)))});
+    TableWriter::create(path, TableSpec().field("Id", FieldType::Long).field("Data", FieldType::Memo, 1).key(1), rows);
+    std::mt19937 rng(777);
+    for (int round = 0; round < 20; ++round) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            try {
+                TableWriter w(path);
+                for (int i = 0;; ++i) {
+                    std::vector<FieldChange> changes{{0, w.info().fields[0]}, {1, w.info().fields[1]}};
+                    if (w.info().fields.size() == 2)
+                        changes.push_back({-1, makeField("Extra" + std::to_string(i % 7), FieldType::Number)});
+                    w.restructure(changes);
+                }
+            } catch (...) {
+                _exit(3);
+            }
+        }
+        usleep(useconds_t(1000 + rng() % 30000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "writer failed on its own in round " << round;
+        TableWriter recovered(path);
+        const Table &t = recovered.table();
+        const auto now = t.readAll(Table::Order::PrimaryKey);
+        ASSERT_EQ(now.size(), rows.size());
+        for (std::size_t i = 0; i < now.size(); ++i)
+            ASSERT_EQ(t.readBlob(1, now[i][1]), rows[i][1].blobData()) << "row " << i << " in round " << round;
+    }
+}
