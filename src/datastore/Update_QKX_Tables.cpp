@@ -4,14 +4,18 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QFrame>
+#include <QImageReader>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QThread>
 #include <QTime>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "datastore/AnimationThread.h"
 #include "datastore/ClaimTableFuncs.h"
@@ -762,30 +766,90 @@ bool TForm_Update::UpgradeMTInv(const std::string &Folder)
     return m_success;
 }
 
+namespace {
+
+struct PhotoJob {
+    db::TBookmark mark;
+    QByteArray data;
+    QByteArray bmp;
+    bool failed = false;
+    std::string error;
+};
+
+// Decoding the photos is nearly all of this step's time: they are decoded on every core,
+// while the table is read and written from this thread only.
+void makeThumbnails(std::vector<PhotoJob> &jobs)
+{
+    // The loader raises Qt's allocation limit for camera-sized pictures; raised here, before
+    // the threads read it.
+    if (QImageReader::allocationLimit() < 1024)
+        QImageReader::setAllocationLimit(1024);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < jobs.size();) {
+            try {
+                jobs[i].bmp = image::bmpThumbnail(jobs[i].data, image::kThumbnailWidth);
+            } catch (const std::exception &e) {
+                jobs[i].failed = true;
+                jobs[i].error = e.what();
+            } catch (...) {
+                jobs[i].failed = true;
+            }
+            jobs[i].data = QByteArray();
+        }
+    };
+    const std::size_t threads = std::min<std::size_t>(jobs.size(), std::size_t(std::max(1, QThread::idealThreadCount())));
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < threads; ++k)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &t : helpers)
+        t.join();
+}
+
+}  // namespace
+
 bool TForm_Update::UpgradeImage(const std::string &Folder)
 {
     AddTableFields(Folder, "Image", {B("Annotation"), L("Print_Anno"), B("ThumbNail")});
     pointAt(Table1, Folder, "Image.db", true);
     try {
         Table1.Open();
-        for (Table1.First(); !Table1.Eof(); Table1.Next()) {
-            if (!Table1.FieldByName("ThumbNail").IsNull())
-                continue;
-            const QByteArray data = Table1.FieldByName("ImageData").AsBytes();
-            if (data.isEmpty())
-                continue;
-            QByteArray bmp;
-            try {
-                bmp = image::bmpThumbnail(data, image::kThumbnailWidth);
-            } catch (const std::exception &e) {
-                // One photo that cannot be read must not cost the others their thumbnails.
-                LogUpgradeError("Failed Updating Image data", Folder + "\\Image.db", e.what());
-                continue;
+        std::vector<PhotoJob> batch;
+        const std::size_t batchSize = std::size_t(std::max(1, QThread::idealThreadCount())) * 2;
+        auto writeBatch = [&] {
+            makeThumbnails(batch);
+            for (PhotoJob &p : batch) {
+                if (p.failed) {
+                    // One photo that cannot be read must not cost the others their thumbnails.
+                    LogUpgradeError("Failed Updating Image data", Folder + "\\Image.db", p.error);
+                    continue;
+                }
+                Table1.GotoBookmark(p.mark);
+                Table1.Edit();
+                Table1.FieldByName("ThumbNail").SetAsBytes(p.bmp);
+                Table1.Post();
             }
-            Table1.Edit();
-            Table1.FieldByName("ThumbNail").SetAsBytes(bmp);
-            Table1.Post();
+            batch.clear();
+        };
+        for (Table1.First(); !Table1.Eof();) {
+            if (Table1.FieldByName("ThumbNail").IsNull()) {
+                QByteArray data = Table1.FieldByName("ImageData").AsBytes();
+                if (!data.isEmpty()) {
+                    PhotoJob job;
+                    job.mark = Table1.GetBookmark();
+                    job.data = std::move(data);
+                    batch.push_back(std::move(job));
+                }
+            }
+            Table1.Next();
+            if (batch.size() >= batchSize && !Table1.Eof()) {
+                const db::TBookmark here = Table1.GetBookmark();
+                writeBatch();
+                Table1.GotoBookmark(here);
+            }
         }
+        writeBatch();
         Table1.Close();
     } catch (const std::exception &e) {
         QMessageBox::critical(this, QString(), text::toQString(Folder + " - " + e.what()));

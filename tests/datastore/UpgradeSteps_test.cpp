@@ -182,6 +182,39 @@ TEST(UpgradeSteps, BadPhotoIsLoggedAndTheOthersGetThumbnails)
     EXPECT_TRUE(t.FieldByName("ThumbNail").IsNull());   // nothing to make it from: visited again next time
 }
 
+TEST(UpgradeSteps, ManyPhotosEachGetTheirOwnThumbnail)
+{
+    // More photos than are decoded at once, of different widths so a thumbnail written to
+    // the wrong row shows; every seventh cannot be read.
+    Folder f;
+    std::vector<fixture::Record> rows;
+    for (int i = 1; i <= 45; ++i)
+        rows.push_back({{"UniqueTransaction", integer(i)},
+                        {"ImageData", fixture::blob(i % 7 == 0 ? std::string("broken") : png(128, 8 + i * 2))}});
+    f.makeOlder("Image.db", rows);
+    EXPECT_FALSE(f.u.UpgradeImage(f.path()));
+    const std::string log = slurp(f.dir / "errorlog.txt");
+    int logged = 0;
+    for (std::size_t at = 0; (at = log.find("Failed Updating Image data", at)) != std::string::npos; ++at)
+        ++logged;
+    EXPECT_EQ(logged, 6);
+    db::TTable t;
+    t.SetDatabaseName(f.path());
+    t.SetTableName("Image.db");
+    t.Open();
+    for (t.First(); !t.Eof(); t.Next()) {
+        const int i = t.FieldByName("UniqueTransaction").AsInteger();
+        SCOPED_TRACE(i);
+        if (i % 7 == 0) {
+            EXPECT_TRUE(t.FieldByName("ThumbNail").IsNull());
+            continue;
+        }
+        const QImage thumb = QImage::fromData(t.FieldByName("ThumbNail").AsBytes(), "BMP");
+        EXPECT_EQ(thumb.width(), 128);
+        EXPECT_EQ(thumb.height(), 8 + i * 2);
+    }
+}
+
 TEST(UpgradeSteps, FormVersionsAndPhoneBookRows)
 {
     Folder f;
