@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QThread>
 #include <QTime>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -776,8 +777,11 @@ struct PhotoJob {
     std::string error;
 };
 
-// Decoding the photos is nearly all of this step's time: they are decoded on every core,
-// while the table is read and written from this thread only.
+// Decoding the photos is nearly all of this step's time: a few are decoded at once, while
+// the table is read and written from this thread only. A camera picture takes tens of
+// megabytes while it is decoded, hence the few.
+int thumbnailThreads() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
+
 void makeThumbnails(std::vector<PhotoJob> &jobs)
 {
     // The loader raises Qt's allocation limit for camera-sized pictures; raised here, before
@@ -798,7 +802,7 @@ void makeThumbnails(std::vector<PhotoJob> &jobs)
             jobs[i].data = QByteArray();
         }
     };
-    const std::size_t threads = std::min<std::size_t>(jobs.size(), std::size_t(std::max(1, QThread::idealThreadCount())));
+    const std::size_t threads = std::min<std::size_t>(jobs.size(), std::size_t(thumbnailThreads()));
     std::vector<std::thread> helpers;
     for (std::size_t k = 1; k < threads; ++k)
         helpers.emplace_back(work);
@@ -816,7 +820,7 @@ bool TForm_Update::UpgradeImage(const std::string &Folder)
     try {
         Table1.Open();
         std::vector<PhotoJob> batch;
-        const std::size_t batchSize = std::size_t(std::max(1, QThread::idealThreadCount())) * 2;
+        const std::size_t batchSize = std::size_t(thumbnailThreads()) * 2;
         auto writeBatch = [&] {
             makeThumbnails(batch);
             for (PhotoJob &p : batch) {
