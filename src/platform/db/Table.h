@@ -1,10 +1,13 @@
 // A table dataset in the shape the application code drives it: set DatabaseName (an alias of
 // the session or a folder) and TableName (found in the folder without regard to case), Open,
 // move through the rows in the order of the current index, read and assign fields, and
-// Edit/Append/Insert then Post or Cancel. Every Post and Delete is on disk when it returns.
+// Edit/Append/Insert then Post or Cancel. Every Post and Delete is on disk when it returns
+// (but for held posts, below).
 //
-// The rows are read from the table when it opens and again on Refresh and after each of this
-// dataset's own writes; changes other programs make meanwhile are seen from then on. A filter
+// The rows are read from the table when it opens and again on Refresh, on Edit and after each
+// of this dataset's own writes; changes other programs make meanwhile are seen from then on.
+// An Exclusive table is read once: no one else can change it, so Refresh and Edit keep the
+// rows read. A filter
 // (Filter with Filtered on; grammar in Filter.h) and a range (SetRange on the leading fields of
 // the current index) narrow the rows seen; RecordCount counts those.
 //
