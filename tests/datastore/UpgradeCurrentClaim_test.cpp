@@ -98,8 +98,9 @@ TEST(ClaimUpgrade, CurrentClaimIsLeftAsItIs)
         SCOPED_TRACE(name);
         if (!after.count(name))
             continue;
-        if (tablesBefore.count(name))
+        if (tablesBefore.count(name)) {
             EXPECT_EQ(contentOf(claim / name), tablesBefore.at(name));
+        }
         EXPECT_TRUE(after.at(name) == bytes) << "file changed";
     }
 }

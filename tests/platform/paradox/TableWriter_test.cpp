@@ -412,9 +412,10 @@ TEST(TableWriter, AddingFieldsLeavesTheBlobFileAlone)
             EXPECT_EQ(now[i][0], rows[i][0]);
             EXPECT_EQ(now[i][1], rows[i][1]);
             EXPECT_EQ(t.readBlob(2, now[i][2]), rows[i][2].blobData());
-            if (noteAt >= 0)
+            if (noteAt >= 0) {
                 EXPECT_EQ(now[i][std::size_t(noteAt)].isNull() ? std::string() : t.readBlob(noteAt, now[i][std::size_t(noteAt)]),
                           rows[i][3].isNull() ? std::string() : rows[i][3].blobData());
+            }
         }
     };
     {
