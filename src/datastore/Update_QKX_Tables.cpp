@@ -4,14 +4,19 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QFrame>
+#include <QImageReader>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QThread>
 #include <QTime>
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "datastore/AnimationThread.h"
 #include "datastore/ClaimTableFuncs.h"
@@ -62,6 +67,9 @@ void pointAt(db::TTable &t, const std::string &folder, const std::string &table,
     t.SetFilter("");
     t.SetFiltered(false);
     t.SetExclusive(exclusive);
+    // An exclusive table here is this pass's alone: its posts are written together when it
+    // closes, one change of the table's files instead of one per row.
+    t.SetCachedUpdates(exclusive);
 }
 
 std::string nowStamp()
@@ -763,30 +771,93 @@ bool TForm_Update::UpgradeMTInv(const std::string &Folder)
     return m_success;
 }
 
+namespace {
+
+struct PhotoJob {
+    db::TBookmark mark;
+    QByteArray data;
+    QByteArray bmp;
+    bool failed = false;
+    std::string error;
+};
+
+// Decoding the photos is nearly all of this step's time: a few are decoded at once, while
+// the table is read and written from this thread only. A camera picture takes tens of
+// megabytes while it is decoded, hence the few.
+int thumbnailThreads() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
+
+void makeThumbnails(std::vector<PhotoJob> &jobs)
+{
+    // The loader raises Qt's allocation limit for camera-sized pictures; raised here, before
+    // the threads read it.
+    if (QImageReader::allocationLimit() < 1024)
+        QImageReader::setAllocationLimit(1024);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < jobs.size();) {
+            try {
+                jobs[i].bmp = image::bmpThumbnail(jobs[i].data, image::kThumbnailWidth);
+            } catch (const std::exception &e) {
+                jobs[i].failed = true;
+                jobs[i].error = e.what();
+            } catch (...) {
+                jobs[i].failed = true;
+            }
+            jobs[i].data = QByteArray();
+        }
+    };
+    const std::size_t threads = std::min<std::size_t>(jobs.size(), std::size_t(thumbnailThreads()));
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < threads; ++k)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &t : helpers)
+        t.join();
+}
+
+}  // namespace
+
 bool TForm_Update::UpgradeImage(const std::string &Folder)
 {
     AddTableFields(Folder, "Image", {B("Annotation"), L("Print_Anno"), B("ThumbNail")});
     pointAt(Table1, Folder, "Image.db", true);
     try {
         Table1.Open();
-        for (Table1.First(); !Table1.Eof(); Table1.Next()) {
-            if (!Table1.FieldByName("ThumbNail").IsNull())
-                continue;
-            const QByteArray data = Table1.FieldByName("ImageData").AsBytes();
-            if (data.isEmpty())
-                continue;
-            QByteArray bmp;
-            try {
-                bmp = image::bmpThumbnail(data, image::kThumbnailWidth);
-            } catch (const std::exception &e) {
-                // One photo that cannot be read must not cost the others their thumbnails.
-                LogUpgradeError("Failed Updating Image data", Folder + "\\Image.db", e.what());
-                continue;
+        std::vector<PhotoJob> batch;
+        const std::size_t batchSize = std::size_t(thumbnailThreads()) * 2;
+        auto writeBatch = [&] {
+            makeThumbnails(batch);
+            for (PhotoJob &p : batch) {
+                if (p.failed) {
+                    // One photo that cannot be read must not cost the others their thumbnails.
+                    LogUpgradeError("Failed Updating Image data", Folder + "\\Image.db", p.error);
+                    continue;
+                }
+                Table1.GotoBookmark(p.mark);
+                Table1.Edit();
+                Table1.FieldByName("ThumbNail").SetAsBytes(p.bmp);
+                Table1.Post();
             }
-            Table1.Edit();
-            Table1.FieldByName("ThumbNail").SetAsBytes(bmp);
-            Table1.Post();
+            batch.clear();
+        };
+        for (Table1.First(); !Table1.Eof();) {
+            if (Table1.FieldByName("ThumbNail").IsNull()) {
+                QByteArray data = Table1.FieldByName("ImageData").AsBytes();
+                if (!data.isEmpty()) {
+                    PhotoJob job;
+                    job.mark = Table1.GetBookmark();
+                    job.data = std::move(data);
+                    batch.push_back(std::move(job));
+                }
+            }
+            Table1.Next();
+            if (batch.size() >= batchSize && !Table1.Eof()) {
+                const db::TBookmark here = Table1.GetBookmark();
+                writeBatch();
+                Table1.GotoBookmark(here);
+            }
         }
+        writeBatch();
         Table1.Close();
     } catch (const std::exception &e) {
         QMessageBox::critical(this, QString(), text::toQString(Folder + " - " + e.what()));
@@ -799,6 +870,7 @@ bool TForm_Update::UpgradeImage(const std::string &Folder)
         LogUpgradeError("Failed Updating Image data", Folder + "\\Image.db", "");
     }
     Table1.SetExclusive(false);
+    Table1.SetCachedUpdates(false);
     return m_success;
 }
 
@@ -838,7 +910,8 @@ void TForm_Update::RecalcContentsLineItems(const std::string &Folder)
     try {
         pointAt(est, Folder, "Estimate.db", false);
         est.Open();
-        pointAt(Table1, Folder, "Repairs.db", false);
+        // The line items are read once and written once for all contents estimates.
+        pointAt(Table1, Folder, "Repairs.db", true);
         for (est.First(); !est.Eof(); est.Next()) {
             if (est.FieldByName("EstimateType").AsInteger() != 9)
                 continue;
@@ -847,8 +920,8 @@ void TForm_Update::RecalcContentsLineItems(const std::string &Folder)
             Table1.Open();
             for (Table1.First(); !Table1.Eof(); Table1.Next())
                 TotalLineItem(Table1, true, &est);
-            Table1.Close();
         }
+        Table1.Close();
         est.Close();
     } catch (const std::exception &e) {
         try {
@@ -862,4 +935,6 @@ void TForm_Update::RecalcContentsLineItems(const std::string &Folder)
     }
     Table1.SetFiltered(false);
     Table1.SetFilter("");
+    Table1.SetExclusive(false);
+    Table1.SetCachedUpdates(false);
 }

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -182,6 +183,39 @@ TEST(UpgradeSteps, BadPhotoIsLoggedAndTheOthersGetThumbnails)
     EXPECT_TRUE(t.FieldByName("ThumbNail").IsNull());   // nothing to make it from: visited again next time
 }
 
+TEST(UpgradeSteps, ManyPhotosEachGetTheirOwnThumbnail)
+{
+    // More photos than are decoded at once, of different widths so a thumbnail written to
+    // the wrong row shows; every seventh cannot be read.
+    Folder f;
+    std::vector<fixture::Record> rows;
+    for (int i = 1; i <= 45; ++i)
+        rows.push_back({{"UniqueTransaction", integer(i)},
+                        {"ImageData", fixture::blob(i % 7 == 0 ? std::string("broken") : png(128, 8 + i * 2))}});
+    f.makeOlder("Image.db", rows);
+    EXPECT_FALSE(f.u.UpgradeImage(f.path()));
+    const std::string log = slurp(f.dir / "errorlog.txt");
+    int logged = 0;
+    for (std::size_t at = 0; (at = log.find("Failed Updating Image data", at)) != std::string::npos; ++at)
+        ++logged;
+    EXPECT_EQ(logged, 6);
+    db::TTable t;
+    t.SetDatabaseName(f.path());
+    t.SetTableName("Image.db");
+    t.Open();
+    for (t.First(); !t.Eof(); t.Next()) {
+        const int i = t.FieldByName("UniqueTransaction").AsInteger();
+        SCOPED_TRACE(i);
+        if (i % 7 == 0) {
+            EXPECT_TRUE(t.FieldByName("ThumbNail").IsNull());
+            continue;
+        }
+        const QImage thumb = QImage::fromData(t.FieldByName("ThumbNail").AsBytes(), "BMP");
+        EXPECT_EQ(thumb.width(), 128);
+        EXPECT_EQ(thumb.height(), 8 + i * 2);
+    }
+}
+
 TEST(UpgradeSteps, FormVersionsAndPhoneBookRows)
 {
     Folder f;
@@ -264,4 +298,68 @@ TEST(UpgradeSteps, TemplateCopiesGoTogetherOrNotAtAll)
     EXPECT_TRUE(f.u.CopyHistoryFromEmpty(f.path(), f.path()));
     EXPECT_FALSE(fs::exists(f.dir / "History.db"));
     EXPECT_EQ(slurp(f.dir / "errorlog.txt"), "");
+}
+
+class UpgradeTestAccess {
+public:
+    // The pass makes the scratch table the recalculation reads estimates through.
+    static void recalc(TForm_Update &u, const std::string &folder)
+    {
+        u.m_scratch = std::make_unique<db::TTable>();
+        u.RecalcContentsLineItems(folder);
+        u.m_scratch.reset();
+    }
+};
+
+TEST(UpgradeSteps, ContentsLineItemsOfEveryContentsEstimateAreTotalledOnDisk)
+{
+    // Two contents estimates (sales tax on the cost, and on the cost less depreciation) and a
+    // building one, whose line items are left as they are.
+    Folder f;
+    f.makeCurrent("Estimate.db", {{{"UniqueTransaction", integer(1)}, {"EstimateType", integer(9)},
+                                   {"OrigEstType", integer(9)}, {"UseRate", logical(true)}},
+                                  {{"UniqueTransaction", integer(2)}, {"EstimateType", integer(2)},
+                                   {"OrigEstType", integer(2)}, {"UseRate", logical(true)}},
+                                  {{"UniqueTransaction", integer(3)}, {"EstimateType", integer(9)},
+                                   {"OrigEstType", integer(9)}, {"UseRate", logical(false)}}});
+    std::vector<fixture::Record> items;
+    for (int estimate : {1, 2, 3})
+        for (int i = 1; i <= 12; ++i)
+            items.push_back({{"Area", integer(estimate)}, {"Sequence", integer(i)}, {"Estimate", integer(estimate)},
+                             {"Quantity", number(i)}, {"UCMaterial", number(10.5)}, {"STPercent", number(8)},
+                             {"DepreciationPercent", integer(25)}, {"RCV", number(-1)},
+                             {"ItemPaid", logical(i == 12)}});
+    f.makeCurrent("Repairs.db", items);
+    UpgradeTestAccess::recalc(f.u, f.path());
+    EXPECT_TRUE(f.u.Success());
+
+    db::TTable e;
+    e.SetDatabaseName(f.path());
+    e.SetTableName("Estimate.db");
+    e.Open();
+    std::vector<int> methods;
+    for (e.First(); !e.Eof(); e.Next())
+        methods.push_back(e.FieldByName("NewSTMethod").AsInteger());
+    EXPECT_EQ(methods, (std::vector<int>{2, 0, 4}));
+
+    db::TTable r;
+    r.SetDatabaseName(f.path());
+    r.SetTableName("Repairs.db");
+    r.Open();
+    int seen = 0;
+    for (r.First(); !r.Eof(); r.Next(), ++seen) {
+        const int estimate = r.FieldByName("Estimate").AsInteger(), i = r.FieldByName("Sequence").AsInteger();
+        SCOPED_TRACE(std::to_string(estimate) + "/" + std::to_string(i));
+        if (estimate == 2 || i == 12) {
+            EXPECT_EQ(r.FieldByName("RCV").AsFloat(), -1);   // building, or paid
+            continue;
+        }
+        const double rcv = std::round(i * 10.5 * 100) / 100;
+        EXPECT_DOUBLE_EQ(r.FieldByName("RCV").AsFloat(), rcv);
+        EXPECT_DOUBLE_EQ(r.FieldByName("Depreciation").AsFloat(), std::round(rcv * 25) / 100);
+        const double tax = estimate == 1 ? std::round(0.08 * rcv * 100) / 100
+                                         : std::round((0.08 * rcv - 0.25 * 0.08 * rcv) * 100) / 100;
+        EXPECT_NEAR(r.FieldByName("STAmount").AsFloat(), tax, 1e-9);
+    }
+    EXPECT_EQ(seen, 36);
 }

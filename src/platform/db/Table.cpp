@@ -6,6 +6,7 @@
 #include "platform/paradox/TableWriter.h"
 
 #include <algorithm>
+#include <exception>
 #include <numeric>
 
 namespace db {
@@ -91,6 +92,12 @@ void TTable::SetExclusive(bool on)
 {
     checkInactive();
     m_exclusive = on;
+}
+
+void TTable::SetCachedUpdates(bool on)
+{
+    checkInactive();
+    m_cachedUpdates = on;
 }
 
 void TTable::SetReadOnly(bool on)
@@ -217,6 +224,16 @@ void TTable::Close()
     if (!Active())
         return;
     releaseEdit();
+    m_state = TDataSetState::dsBrowse;
+    std::exception_ptr failure;
+    if (!m_held.empty()) {
+        try {
+            writeHeld(false);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        m_held.clear();
+    }
     m_state = TDataSetState::dsInactive;
     m_rows.clear();
     m_view.clear();
@@ -227,6 +244,8 @@ void TTable::Close()
     m_exclusiveWriter.reset();
     m_eof = m_bof = true;
     m_pos = 0;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 std::vector<std::string> TTable::IndexNames() const
@@ -720,17 +739,23 @@ void TTable::Edit()
     const TBookmark here = GetBookmark();
     m_lock.acquire(m_path, here.key);
     try {
-        // The row as it is now, not as it was read: another user may have changed it.
-        load();
-        int seen = 0;
+        // The row as it is now, not as it was read: another user may have changed it. No
+        // one can while this dataset holds the table exclusively, and its held posts live
+        // only in the rows read.
         std::optional<std::size_t> found;
-        for (std::size_t r = 0; r < m_rows.size() && !found; ++r) {
-            if (bookmarkKey(m_rows[r].values) == here.key && seen++ == here.duplicate)
-                found = r;
+        if (m_exclusiveWriter) {
+            found = m_view[std::size_t(m_pos)];
+        } else {
+            load();
+            int seen = 0;
+            for (std::size_t r = 0; r < m_rows.size() && !found; ++r) {
+                if (bookmarkKey(m_rows[r].values) == here.key && seen++ == here.duplicate)
+                    found = r;
+            }
+            if (!found)
+                throw EDBEngineError(EngineError::NotFound, "Record/Key deleted.\nTable: " + m_tableName);
+            reposition(here, m_pos);
         }
-        if (!found)
-            throw EDBEngineError(EngineError::NotFound, "Record/Key deleted.\nTable: " + m_tableName);
-        reposition(here, m_pos);
         m_editRow = found;
         m_buffer = m_rows[*found].values;
         m_bufferLoaded = m_rows[*found].loaded;
@@ -822,7 +847,107 @@ void TTable::Post()
     checkActive();
     if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
         return;
-    writeBuffer(m_state == TDataSetState::dsInsert);
+    const bool inserting = m_state == TDataSetState::dsInsert;
+    if (holding()) {
+        if (!inserting && holdBuffer())
+            return;
+        writeHeld();
+    }
+    writeBuffer(inserting);
+}
+
+bool TTable::holdBuffer()
+{
+    if (m_keyCount == 0 || !m_editRow)
+        return false;
+    try {
+        const auto &fields = m_table->info().fields;
+        Stored &stored = m_rows[*m_editRow];
+        paradox::Row row(fields.size());
+        Row values(fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].type == paradox::FieldType::AutoInc || (isBlob(m_defs[i].type) && !m_modified[i]))
+                row[i] = stored.raw[i];
+            else
+                row[i] = valueOf(fields[i], m_buffer[i]);
+            if (!isBlob(m_defs[i].type))
+                values[i] = variantOf(fields[i], row[i], nullptr);
+        }
+        if (bookmarkKey(values) != m_editBookmark.key)
+            return false;
+        m_exclusiveWriter->validate(row);
+        if (row == stored.raw) {
+            // Nothing changes: nothing to write.
+            releaseEdit();
+            m_state = TDataSetState::dsBrowse;
+            setPosition(m_pos);
+            return true;
+        }
+        bool orderChanged = false;
+        if (!m_indexName.empty())
+            for (int f : currentIndex().fields)
+                orderChanged = orderChanged || m_modified[std::size_t(f)];
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (!isBlob(m_defs[i].type)) {
+                stored.values[i] = std::move(values[i]);
+            } else if (m_modified[i]) {
+                stored.values[i] = m_buffer[i];
+                stored.loaded[i] = true;
+            }
+        }
+        stored.raw = row;
+        m_held[*m_editRow] = std::move(row);
+        const std::size_t r = *m_editRow;
+        const TBookmark written = m_editBookmark;
+        const int oldPos = m_pos;
+        releaseEdit();
+        m_state = TDataSetState::dsBrowse;
+        if (orderChanged) {
+            rebuildView();
+            reposition(written, oldPos);
+            return true;
+        }
+        if (m_filter) {
+            for (std::size_t i = 0; i < m_defs.size(); ++i)
+                if (m_defs[i].type == FieldType::Memo && !stored.loaded[i])
+                    loadBlob(stored, int(i));
+            if (!m_filter->matches(stored.values))
+                std::erase(m_view, r);
+        }
+        setPosition(oldPos);
+        return true;
+    } catch (const paradox::Error &e) {
+        throw engineError(e);
+    }
+}
+
+void TTable::writeHeld(bool reload)
+{
+    if (m_held.empty())
+        return;
+    std::vector<paradox::TableWriter::Change> changes;
+    changes.reserve(m_held.size());
+    for (const auto &[position, row] : m_held)
+        changes.push_back({paradox::TableWriter::Change::Kind::Update, position, row});
+    try {
+        m_exclusiveWriter->apply(std::move(changes));
+    } catch (const paradox::Error &e) {
+        throw engineError(e);
+    }
+    m_held.clear();
+    if (reload)
+        load();
+}
+
+void TTable::ApplyUpdates()
+{
+    checkBrowseMode();
+    if (m_held.empty())
+        return;
+    const TBookmark here = GetBookmark();
+    const int oldPos = m_pos;
+    writeHeld();
+    reposition(here, oldPos);
 }
 
 void TTable::Cancel()
@@ -852,6 +977,8 @@ void TTable::Delete()
         m_lock.acquire(m_path, here.key);
     const int oldPos = m_pos;
     try {
+        if (holding())
+            writeHeld();
         std::unique_ptr<paradox::TableWriter> own;
         paradox::TableWriter *writer = m_exclusiveWriter.get();
         if (!writer) {
@@ -877,6 +1004,9 @@ void TTable::Delete()
 void TTable::Refresh()
 {
     checkBrowseMode();
+    // An exclusive table's rows are the table's: no one else writes it.
+    if (m_exclusiveWriter)
+        return;
     const TBookmark here = GetBookmark();
     const int oldPos = m_pos;
     load();

@@ -1,10 +1,13 @@
 // A table dataset in the shape the application code drives it: set DatabaseName (an alias of
 // the session or a folder) and TableName (found in the folder without regard to case), Open,
 // move through the rows in the order of the current index, read and assign fields, and
-// Edit/Append/Insert then Post or Cancel. Every Post and Delete is on disk when it returns.
+// Edit/Append/Insert then Post or Cancel. Every Post and Delete is on disk when it returns
+// (but for held posts, below).
 //
-// The rows are read from the table when it opens and again on Refresh and after each of this
-// dataset's own writes; changes other programs make meanwhile are seen from then on. A filter
+// The rows are read from the table when it opens and again on Refresh, on Edit and after each
+// of this dataset's own writes; changes other programs make meanwhile are seen from then on.
+// An Exclusive table is read once: no one else can change it, so Refresh and Edit keep the
+// rows read. A filter
 // (Filter with Filtered on; grammar in Filter.h) and a range (SetRange on the leading fields of
 // the current index) narrow the rows seen; RecordCount counts those.
 //
@@ -15,6 +18,13 @@
 //
 // Moving while in edit or insert state posts first, as the platform does; Close discards an
 // unposted change. Operations are virtual so tests can make one fail.
+//
+// Held posts: an Exclusive table opened with CachedUpdates on keeps each Post that leaves the
+// row's key as it was in memory (its values checked as a written post's are); ApplyUpdates
+// writes every held post in one change of the table's files, all or nothing. Close applies
+// them too; when that fails the held posts are dropped, the table closes and the error passes
+// on. An Insert, a Delete or a Post that changes the key applies the held posts first and is
+// then written at once. Without Exclusive the setting changes nothing: each post is written.
 //
 // Errors: EDatabaseError for what the dataset refuses (wrong state, unknown field or index,
 // read-only), EDBEngineError for the engine's failures (missing table, key violation, record
@@ -28,6 +38,7 @@
 #include "platform/paradox/Value.h"
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -146,7 +157,14 @@ public:
     // Reads the rows again, keeping the current row when it is still there.
     virtual void Refresh();
     // Posts are written through at once: nothing to flush. Kept for the callers that ask.
+    // Held posts stay held (see ApplyUpdates).
     void FlushBuffers() {}
+    // Only while closed.
+    bool CachedUpdates() const { return m_cachedUpdates; }
+    void SetCachedUpdates(bool on);
+    bool UpdatesPending() const { return !m_held.empty(); }
+    // Writes the held posts in one change; on failure they stay held and nothing is written.
+    virtual void ApplyUpdates();
     bool CanModify() const;
 
     // --- Fields (after Open).
@@ -204,6 +222,10 @@ private:
     const Row &currentValues();
     void loadBlob(Stored &row, int index);
     void writeBuffer(bool inserting);
+    // Keeps the edited row's post in memory; false when it must be written (the key changes).
+    bool holdBuffer();
+    bool holding() const { return m_cachedUpdates && m_exclusiveWriter != nullptr; }
+    void writeHeld(bool reload = true);   // the held posts in one change, then the rows read again
     void releaseEdit();
     void reloadStructure();   // after an index change: key, fields and rows read again
 
@@ -214,6 +236,7 @@ private:
     bool m_filtered = false;
     bool m_exclusive = false;
     bool m_readOnly = false;
+    bool m_cachedUpdates = false;
 
     TDataSetState m_state = TDataSetState::dsInactive;
     std::string m_path;
@@ -239,6 +262,9 @@ private:
     TBookmark m_editBookmark;
     TBookmark m_beforeInsert;
     RecordLock m_lock;
+    // Held posts by position in m_rows, which is also their place on disk: only posts that
+    // keep the key are held, so the rows keep their order until the held posts are written.
+    std::map<std::size_t, paradox::Row> m_held;
     static const Variant kNull;
 };
 

@@ -229,14 +229,15 @@ bool hasBlobs(const std::vector<Field> &fields)
 
 // Writes every file of the table anew and commits them together.
 // With `rowEdit`, only rows change: the .VAL stays as it is (bytes we do not understand in it
-// survive), blobs the rows keep stay where they are and new ones go past the end of the
-// current .MB (freed space is reclaimed by restructure and rebuild).
+// survive). With `rowEdit` or `keepBlobFile`, blobs the rows keep stay where they are and new
+// ones go past the end of the current .MB (freed space is reclaimed when a rebuild, or a
+// restructure that must move blobs, writes the blob file anew).
 // Returns the bytes of the blob file the new rows use.
 std::uint64_t writeTable(const std::string &dbPath, const Layout &layout, const ValidityChecks &checks, const Feed &feed,
-                         bool rowEdit = false)
+                         bool rowEdit = false, bool keepBlobFile = false)
 {
     std::uint64_t live = 0;
-    const bool appendBlobs = rowEdit;
+    const bool appendBlobs = rowEdit || keepBlobFile;
     FileSet set(dbPath);
     set.sweep();
     const bool keyed = layout.keyCount > 0;
@@ -522,6 +523,14 @@ void TableWriter::remove(std::size_t position)
     apply({Change{Change::Kind::Delete, position, {}}});
 }
 
+void TableWriter::validate(const Row &row) const
+{
+    const auto &fields = info().fields;
+    if (row.size() != fields.size())
+        throw Error(Error::Kind::InvalidArgument, m_impl->path, "row has the wrong number of values");
+    m_impl->check(row, fields);
+}
+
 std::optional<std::size_t> TableWriter::find(const Row &key) const
 {
     const Table &t = *m_impl->table;
@@ -777,13 +786,48 @@ void TableWriter::restructure(const std::vector<FieldChange> &changes, int keyFi
     auto cursor = old.rows(Table::Order::PrimaryKey);
     layout.changeCount = std::uint8_t(layout.changeCount + 1);   // a new structure
     if (keyKept) {
-        w.liveBlobBytes = writeTable(w.path, layout, checks, rowsFeed([&](Row &out) {
+        // Blobs stay where they are when every blob field keeps its kind and size (adding
+        // fields to a table of photos must not copy the photos); the blob file is written
+        // anew when a blob field goes or changes, or when it is mostly free space.
+        bool blobsStay = true;
+        for (std::size_t i = 0; i < info.fields.size(); ++i) {
+            if (!isBlobType(info.fields[i].type))
+                continue;
+            const auto kept = std::find_if(changes.begin(), changes.end(), [&](const FieldChange &c) {
+                return c.source == int(i) && c.field.type == info.fields[i].type && c.field.size == info.fields[i].size;
+            });
+            blobsStay = blobsStay && kept != changes.end();
+        }
+        blobsStay = blobsStay && !blobFileMostlyFree(old, w.liveBlobBytes);
+        // Fields only added at the end: each stored record is copied as it is and the new
+        // fields, null, are zero bytes after it.
+        bool appendOnly = blobsStay && changes.size() >= info.fields.size();
+        for (std::size_t i = 0; appendOnly && i < changes.size(); ++i) {
+            const FieldChange &c = changes[i];
+            appendOnly = i < info.fields.size() ? c.source == int(i) && c.field.type == info.fields[i].type
+                                                      && c.field.size == info.fields[i].size
+                                                : c.source < 0 && c.field.type != FieldType::AutoInc;
+        }
+        int newRecordSize = 0;
+        for (const Field &f : layout.fields)
+            newRecordSize += f.size;
+        std::vector<std::uint8_t> record(std::size_t(newRecordSize), 0);
+        const Feed feed = [&](Builder &b, bool rawOk) {
+            if (appendOnly && rawOk) {
+                const std::uint8_t *stored = nullptr;
+                if (!cursor.nextRecord(stored))
+                    return false;
+                std::copy(stored, stored + info.recordSize, record.begin());
+                b.appendRecord(record.data());
+                return true;
+            }
             Row r;
             if (!cursor.next(r))
                 return false;
-            out = mapRow(r);
+            b.append(mapRow(r), loader);
             return true;
-        }, loader));
+        };
+        w.liveBlobBytes = writeTable(w.path, layout, checks, feed, false, blobsStay);
     } else {
         // A new key orders the rows anew: sort them in memory with their blobs loaded.
         const Collation coll = collationFor(layout.sortOrderName, w.path);

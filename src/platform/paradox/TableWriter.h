@@ -64,12 +64,18 @@ public:
     // Several changes as one; positions refer to the table before any of them.
     void apply(std::vector<Change> changes);
 
+    // Throws Error (InvalidArgument) when `row` would be refused by update: the wrong number
+    // of values or a validity check it breaks.
+    void validate(const Row &row) const;
+
     // Position of the row with these key values (the first keyFieldCount fields of `key`).
     std::optional<std::size_t> find(const Row &key) const;
 
     // New structure and key field count (-1: keep). Old rows keep their values and blobs.
     // Secondary indexes follow their fields; one whose field is dropped (or becomes a blob)
-    // is dropped, and all are dropped with the key.
+    // is dropped, and all are dropped with the key. Blobs stay where they are in the .MB
+    // unless a blob field goes or changes, or the file is mostly free space; then it is
+    // written anew, compact.
     void restructure(const std::vector<FieldChange> &fields, int keyFieldCount = -1);
     // Replaces the validity checks and defaults.
     void setValidityChecks(const ValidityChecks &checks);

@@ -524,3 +524,157 @@ TEST_F(TableTest, CaseInsensitiveCompositeSecondaryIndexOrdersFindsAndRanges)
     t.SetIndexName("");   // back to the key, the range gone
     EXPECT_EQ(column(t, "Id"), (std::vector<std::string>{"1", "2", "3", "4"}));
 }
+
+namespace {
+
+// Forty numbered rows with a memo on every fifth.
+std::string makeLedger(const std::filesystem::path &dir, const std::string &file)
+{
+    const std::string path = (dir / file).string();
+    std::vector<paradox::Row> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows.push_back({Value::integer(i), Value::text(i % 2 ? "odd" : "even"), Value::number(i * 1.5),
+                        i % 5 ? Value() : Value::blobData(std::string(300, char('a' + i % 26)))});
+    paradox::TableWriter::create(path,
+                                 paradox::TableSpec()
+                                     .field("Id", PF::Long)
+                                     .field("Kind", PF::Alpha, 10)
+                                     .field("Amount", PF::Number)
+                                     .field("Note", PF::Memo, 10)
+                                     .key(1),
+                                 rows);
+    return path;
+}
+
+// Every row with its memo's bytes, as a reader of the files sees it.
+std::vector<std::string> rowsOnDisk(const std::string &path)
+{
+    const paradox::Table t(path);
+    std::vector<std::string> out;
+    for (const paradox::Row &r : t.readAll(paradox::Table::Order::PrimaryKey)) {
+        std::ostringstream s;
+        s << r[0].integer() << "|" << (r[1].isNull() ? "-" : r[1].text()) << "|"
+          << (r[2].isNull() ? -1 : r[2].number()) << "|" << (r[3].isNull() ? "-" : t.readBlob(3, r[3]));
+        out.push_back(s.str());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(TableTest, HeldPostsWriteWhatPostsWrittenAtOnceWrite)
+{
+    // The same edits through a table that writes each post and one that holds them: after
+    // every step both show the same rows at the same place, and once written the files read
+    // the same. Holding writes nothing before ApplyUpdates or Close.
+    const std::string direct = makeLedger(dir.path(), "DIRECT.DB");
+    const std::string held = makeLedger(dir.path(), "HELD.DB");
+    const std::string untouched = testsupport::readFile(held);
+    TTable a, b;
+    for (TTable *t : {&a, &b}) {
+        t->SetDatabaseName(dir.path().string());
+        t->SetExclusive(true);
+        t->SetFilter("Kind = 'odd'");
+        t->SetFiltered(true);
+    }
+    a.SetTableName("DIRECT.DB");
+    b.SetTableName("HELD.DB");
+    b.SetCachedUpdates(true);
+    a.Open();
+    b.Open();
+    auto same = [&](const char *step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(column(a, "Amount"), column(b, "Amount"));
+        EXPECT_EQ(column(a, "Note"), column(b, "Note"));
+    };
+    auto both = [&](const std::function<void(TTable &)> &edit) {
+        edit(a);
+        edit(b);
+        EXPECT_EQ(a.RecNo(), b.RecNo());
+        EXPECT_EQ(a.FieldByName("Id").AsInteger(), b.FieldByName("Id").AsInteger());
+    };
+    // Amounts and memos of every visible row, one post each, walking as the upgrade walks.
+    both([](TTable &t) {
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.Edit();
+            t.FieldByName("Amount").SetAsFloat(t.FieldByName("Amount").AsFloat() + 0.25);
+            if (t.FieldByName("Id").AsInteger() % 3 == 0)
+                t.FieldByName("Note").SetAsString("memo " + t.FieldByName("Id").AsString() + std::string(200, 'x'));
+            t.Post();
+        }
+    });
+    same("amounts");
+    EXPECT_TRUE(b.UpdatesPending());
+    EXPECT_EQ(testsupport::readFile(held), untouched);
+    // A post that drops the row from the filter, one that changes nothing, a second post of
+    // the same row.
+    both([](TTable &t) {
+        t.First();
+        t.Next();
+        t.Edit();
+        t.FieldByName("Kind").SetAsString("even");
+        t.Post();
+        t.Edit();
+        t.Post();
+        t.Edit();
+        t.FieldByName("Amount").SetAsFloat(99);
+        t.Post();
+        t.Edit();
+        t.FieldByName("Amount").SetAsFloat(98);
+        t.Post();
+    });
+    same("filter and repeats");
+    // A value its field cannot take is refused at the post and the edit stays open.
+    b.Edit();
+    EXPECT_THROW(b.FieldByName("Amount").SetAsString("lots"), EDatabaseError);
+    b.Cancel();
+    // A key change is written at once, with the posts held before it.
+    both([](TTable &t) {
+        t.Last();
+        t.Edit();
+        t.FieldByName("Id").SetAsInteger(1000);
+        t.Post();
+    });
+    same("key change");
+    EXPECT_FALSE(b.UpdatesPending());
+    EXPECT_EQ(rowsOnDisk(held), rowsOnDisk(direct));
+    // Inserts and deletes, likewise.
+    both([](TTable &t) {
+        t.First();
+        t.Edit();
+        t.FieldByName("Amount").SetAsFloat(-1);
+        t.Post();
+        t.Append();
+        t.FieldByName("Id").SetAsInteger(500);
+        t.FieldByName("Kind").SetAsString("odd");
+        t.Post();
+        t.First();
+        t.Edit();
+        t.FieldByName("Amount").SetAsFloat(-2);
+        t.Post();
+        t.Next();
+        t.Delete();
+        t.First();
+        t.Edit();
+        t.FieldByName("Amount").SetAsFloat(-3);
+        t.Post();
+    });
+    same("inserts and deletes");
+    EXPECT_TRUE(b.UpdatesPending());
+    a.Close();
+    b.Close();
+    EXPECT_EQ(rowsOnDisk(held), rowsOnDisk(direct));
+
+    // Without Exclusive every post is written at once.
+    TTable c;
+    c.SetDatabaseName(dir.path().string());
+    c.SetTableName("HELD.DB");
+    c.SetCachedUpdates(true);
+    c.Open();
+    c.Edit();
+    c.FieldByName("Amount").SetAsFloat(7);
+    c.Post();
+    EXPECT_FALSE(c.UpdatesPending());
+    EXPECT_EQ(paradox::Table(held).row(0).at(2).number(), 7);
+    EXPECT_THROW(c.SetCachedUpdates(false), EDatabaseError);   // only while closed
+}

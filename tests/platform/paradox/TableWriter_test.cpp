@@ -381,3 +381,105 @@ TEST(TableWriter, ReclaimsBlobSpaceFreedByEdits)
     EXPECT_LT(largest, 400000u);
     EXPECT_EQ(w.table().readBlob(1, w.table().row(0)[1]), std::string(100000, char('b' + 19)));
 }
+
+TEST(TableWriter, AddingFieldsLeavesTheBlobFileAlone)
+{
+    // Photos are not copied to add a field: the .MB stays byte for byte, the rows keep their
+    // values and blobs and the new fields are null. A blob field that goes takes its space
+    // with it: the blob file is written anew.
+    ScratchDir dir;
+    const std::string path = (dir / "PHOTOS.DB").string();
+    std::vector<Row> rows;
+    for (int i = 0; i < 30; ++i)
+        rows.push_back({Value::integer(i), Value::text("photo " + std::to_string(i)),
+                        Value::blobData(std::string(std::size_t(5000 + i * 100), char('A' + i % 26))),
+                        i % 2 ? Value() : Value::blobData("short note " + std::to_string(i))});
+    TableWriter::create(path,
+                        TableSpec()
+                            .field("Id", FieldType::Long)
+                            .field("Name", FieldType::Alpha, 20)
+                            .field("Picture", FieldType::Binary, 1)
+                            .field("Note", FieldType::Memo, 5)
+                            .key(1),
+                        rows);
+    const std::string mb = (dir / "PHOTOS.MB").string();
+    const std::string blobsBefore = testsupport::readFile(mb);
+    auto check = [&](const Table &t, int noteAt, const char *step) {
+        SCOPED_TRACE(step);
+        const auto now = t.readAll(Table::Order::PrimaryKey);
+        ASSERT_EQ(now.size(), rows.size());
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            EXPECT_EQ(now[i][0], rows[i][0]);
+            EXPECT_EQ(now[i][1], rows[i][1]);
+            EXPECT_EQ(t.readBlob(2, now[i][2]), rows[i][2].blobData());
+            if (noteAt >= 0) {
+                EXPECT_EQ(now[i][std::size_t(noteAt)].isNull() ? std::string() : t.readBlob(noteAt, now[i][std::size_t(noteAt)]),
+                          rows[i][3].isNull() ? std::string() : rows[i][3].blobData());
+            }
+        }
+    };
+    {
+        TableWriter w(path);
+        std::vector<FieldChange> changes;
+        for (int i = 0; i < 4; ++i)
+            changes.push_back({i, w.info().fields[std::size_t(i)]});
+        changes.push_back({-1, makeField("Taken", FieldType::Date)});
+        changes.push_back({-1, makeField("Thumb", FieldType::Binary, 1)});
+        w.restructure(changes);
+        EXPECT_EQ(w.info().fields.size(), 6u);
+        check(w.table(), 3, "fields added");
+        for (const Row &r : w.table().readAll())
+            EXPECT_TRUE(r[4].isNull() && r[5].isNull());
+        EXPECT_EQ(testsupport::readFile(mb), blobsBefore);
+    }
+    {
+        TableWriter w(path);
+        std::vector<FieldChange> changes;
+        for (int i : {0, 1, 2, 4})
+            changes.push_back({i, w.info().fields[std::size_t(i)]});
+        w.restructure(changes);
+        check(w.table(), -1, "memo dropped");
+        EXPECT_LT(testsupport::readFile(mb).size(), blobsBefore.size());
+    }
+}
+
+TEST(TableWriter, KilledRestructureLeavesTheTableBeforeOrAfter)
+{
+    // A child adds and drops a field in a loop, keeping the blob file where it is; it is
+    // killed at random moments. After each kill the table opens and every row still reads its
+    // own blob.
+    ScratchDir dir;
+    const std::string path = (dir / "GROW.DB").string();
+    std::vector<Row> rows;
+    for (int i = 0; i < 200; ++i)
+        rows.push_back({Value::integer(i), Value::blobData(std::string(std::size_t(100 + i * 7), char('a' + i % 26)))});
+    TableWriter::create(path, TableSpec().field("Id", FieldType::Long).field("Data", FieldType::Memo, 1).key(1), rows);
+    std::mt19937 rng(777);
+    for (int round = 0; round < 20; ++round) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            try {
+                TableWriter w(path);
+                for (int i = 0;; ++i) {
+                    std::vector<FieldChange> changes{{0, w.info().fields[0]}, {1, w.info().fields[1]}};
+                    if (w.info().fields.size() == 2)
+                        changes.push_back({-1, makeField("Extra" + std::to_string(i % 7), FieldType::Number)});
+                    w.restructure(changes);
+                }
+            } catch (...) {
+                _exit(3);
+            }
+        }
+        usleep(useconds_t(1000 + rng() % 30000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "writer failed on its own in round " << round;
+        TableWriter recovered(path);
+        const Table &t = recovered.table();
+        const auto now = t.readAll(Table::Order::PrimaryKey);
+        ASSERT_EQ(now.size(), rows.size());
+        for (std::size_t i = 0; i < now.size(); ++i)
+            ASSERT_EQ(t.readBlob(1, now[i][1]), rows[i][1].blobData()) << "row " << i << " in round " << round;
+    }
+}
