@@ -781,10 +781,10 @@ struct PhotoJob {
     std::string error;
 };
 
-// Decoding the photos is nearly all of this step's time: a few are decoded at once, while
-// the table is read and written from this thread only. A camera picture takes tens of
-// megabytes while it is decoded, hence the few.
-int thumbnailThreads() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
+// Decoding the photos is nearly all of this step's time: several are decoded at once, while
+// the table is read and written from this thread only. JPEGs decode at a reduced scale; other
+// formats take tens of megabytes each while decoded, hence the bound.
+int thumbnailThreads() { return std::clamp(QThread::idealThreadCount(), 1, 8); }
 
 void makeThumbnails(std::vector<PhotoJob> &jobs)
 {

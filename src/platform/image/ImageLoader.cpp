@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
 #include <mutex>
 
 namespace image {
@@ -82,7 +83,10 @@ void checkBmpLength(const QByteArray &data, const QString &source)
         throw Error(Kind::Damaged, source, -1, QStringLiteral("damaged picture: the bitmap is cut short"));
 }
 
-QImage loadWithQt(const QByteArray &data, Format format, const Limits &limits, const QString &source)
+// MinWidth > 0 lets a JPEG decoder work at a reduced scale, as long as the picture stays at
+// least that wide: a thumbnail needs a fraction of a camera picture's pixels.
+QImage loadWithQt(const QByteArray &data, Format format, const Limits &limits, const QString &source,
+                  int minWidth = 0)
 {
     // Qt's own cap (128 MB by default) would refuse large photos our caps allow; ours is
     // checked first, so Qt's is raised once to cover it.
@@ -106,6 +110,15 @@ QImage loadWithQt(const QByteArray &data, Format format, const Limits &limits, c
     detail::checkSize(size.width(), size.height(), limits, source, -1);
     if (format == Format::Bmp)
         checkBmpLength(data, source);
+    if (format == Format::Jpeg && minWidth > 0) {
+        // The decoder scales by 1/2, 1/4 or 1/8 in its transform; keep the shorter side's
+        // proportion so an image turned by its orientation tag is still wide enough.
+        int factor = 1;
+        while (factor < 8 && std::min(size.width(), size.height()) / (factor * 2) >= minWidth)
+            factor *= 2;
+        if (factor > 1)
+            reader.setScaledSize(QSize(size.width() / factor, size.height() / factor));
+    }
 
     QImage result;
     if (!reader.read(&result) || result.isNull())
@@ -180,6 +193,14 @@ int pageCount(const QByteArray &data, const Limits &limits)
 int pageCountFile(const QString &path, const Limits &limits)
 {
     return pageCountImpl(readWholeFile(path), limits, path);
+}
+
+QImage loadAtLeast(const QByteArray &data, int minWidth, const Limits &limits)
+{
+    const Format format = detectFormat(data);
+    if (format == Format::Jpeg)
+        return loadWithQt(data, format, limits, {}, minWidth);
+    return loadImpl(data, 0, limits, {});
 }
 
 QImage load(const QByteArray &data, int page, const Limits &limits)

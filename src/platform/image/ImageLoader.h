@@ -35,6 +35,9 @@ int pageCountFile(const QString &path, const Limits &limits = {});
 
 // Decodes page `page` (0-based). Throws image::Error; never returns a null image.
 QImage load(const QByteArray &data, int page = 0, const Limits &limits = {});
+// The first page, possibly decoded at a reduced scale that keeps both sides at least MinWidth
+// (or the whole picture when it is smaller): for pictures that are only shown small.
+QImage loadAtLeast(const QByteArray &data, int minWidth, const Limits &limits = {});
 QImage loadFile(const QString &path, int page = 0, const Limits &limits = {});
 
 }  // namespace image

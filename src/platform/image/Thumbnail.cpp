@@ -34,7 +34,8 @@ QByteArray encodeBmp(const QImage &picture)
 
 QByteArray bmpThumbnail(const QByteArray &data, int width, const Limits &limits)
 {
-    return encodeBmp(thumbnail(load(data, 0, limits), width));
+    // Twice the width keeps the smooth scaling's quality while the decoder skips most pixels.
+    return encodeBmp(thumbnail(loadAtLeast(data, 2 * width, limits), width));
 }
 
 }  // namespace image

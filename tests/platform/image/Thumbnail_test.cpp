@@ -1,9 +1,11 @@
 #include "platform/image/Thumbnail.h"
 #include "platform/image/ImageError.h"
+#include "platform/image/ImageLoader.h"
 
 #include "ImageFixture.h"
 
 #include <QImage>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,6 +24,27 @@ TEST(Thumbnail, FixedWidthHeightInProportion)
         ASSERT_TRUE(bmp.startsWith("BM"));
         const QImage back = QImage::fromData(bmp, "BMP");
         EXPECT_EQ(back.size(), c.want);
+        EXPECT_TRUE(imagetest::isRed(back.pixel(2, back.height() - 1)));
+        EXPECT_TRUE(imagetest::isBlue(back.pixel(125, 0)));
+    }
+}
+
+TEST(Thumbnail, LargeJpegsDecodeAtAReducedScaleThatStaysWideEnough)
+{
+    const struct { QSize from; int minWidth; QSize decoded; } cases[] = {
+        {{2048, 1536}, 256, {512, 384}},    // 1/4: halving again would make the short side 192
+        {{4000, 3000}, 256, {500, 375}},    // 1/8 at most
+        {{1536, 2048}, 256, {384, 512}},    // portrait: the short side decides
+        {{300, 200}, 256, {300, 200}},      // too small to reduce
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from.width());
+        const QByteArray jpeg = imagetest::encodeWithQt(imagetest::pattern(c.from.width(), c.from.height()), "jpg");
+        const QImage decoded = image::loadAtLeast(jpeg, c.minWidth);
+        EXPECT_EQ(decoded.size(), c.decoded);
+        const QImage back = QImage::fromData(image::bmpThumbnail(jpeg), "BMP");
+        EXPECT_EQ(back.width(), 128);
+        EXPECT_EQ(back.height(), int(std::lround(double(c.from.height()) * 128 / c.from.width())));
         EXPECT_TRUE(imagetest::isRed(back.pixel(2, back.height() - 1)));
         EXPECT_TRUE(imagetest::isBlue(back.pixel(125, 0)));
     }
