@@ -412,11 +412,12 @@ Builder::Builder(Layout layout, std::string dbPath, std::string pxPath, std::str
         at += f.size;
     }
     b.secondaryRecords.resize(b.layout.secondary.size());
-    b.db = OutFile(dbPath, b.report);
+    if (!dbPath.empty())
+        b.db = OutFile(dbPath, b.report);
     if (!pxPath.empty())
         b.px = OutFile(pxPath, b.report);
+    b.appendToMb = appendToMb;
     if (!mbPath.empty()) {
-        b.appendToMb = appendToMb;
         b.mb = OutFile(mbPath, b.report, appendToMb);
         if (appendToMb) {
             const std::uint64_t size = b.mb.size();
@@ -429,6 +430,22 @@ Builder::Builder(Layout layout, std::string dbPath, std::string pxPath, std::str
 Builder::~Builder() { delete m_impl; }
 
 void Builder::append(const Row &row, const BlobLoader &loader)
+{
+    encode(row, loader);
+    place();
+}
+
+void Builder::finishBlobs()
+{
+    Impl &b = *m_impl;
+    if (b.mb.isOpen()) {
+        b.flushSub();
+        b.mb.sync();
+        b.mb.close();
+    }
+}
+
+std::vector<std::uint8_t> Builder::encode(const Row &row, const BlobLoader &loader)
 {
     Impl &b = *m_impl;
     const auto &fields = b.layout.fields;
@@ -491,8 +508,7 @@ void Builder::append(const Row &row, const BlobLoader &loader)
         put32(p + leader + 4, std::uint32_t(stored.size()));
         put16(p + leader + 8, where ? b.modNumber : 0);
     }
-
-    place();
+    return b.record;
 }
 
 void Builder::appendRecord(const std::uint8_t *record)

@@ -71,6 +71,10 @@ public:
     void appendRecord(const std::uint8_t *record);
     // Writes headers and index, syncs every file to disk.
     void finish();
+    // Without a .DB (empty dbPath): the stored form of one row, its new blobs placed in the
+    // blob file; then finishBlobs() puts them on disk.
+    std::vector<std::uint8_t> encode(const Row &row, const BlobLoader &loader);
+    void finishBlobs();
     // Bytes of the blob file that the rows written so far use (block header included).
     std::uint64_t liveBlobBytes() const;
 

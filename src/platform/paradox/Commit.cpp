@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,7 +15,67 @@
 
 namespace paradox::detail {
 
+void (*commitStepHook)(const char *step) = nullptr;
+
 namespace {
+
+[[noreturn]] void ioFail(const std::string &file, const std::string &what);
+
+void step(const char *name)
+{
+    if (commitStepHook)
+        commitStepHook(name);
+}
+
+std::string toHex(const std::string &bytes)
+{
+    static const char *digits = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 0xF]);
+    }
+    return out;
+}
+
+bool fromHex(const std::string &hex, std::string &out)
+{
+    if (hex.size() % 2)
+        return false;
+    auto nibble = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    out.clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out.push_back(char(hi << 4 | lo));
+    }
+    return true;
+}
+
+// Writes one patch of a journal; the caller syncs the file. A file that is gone was removed by
+// a later commit of the same journal (not written together with patches) or by hand.
+void applyPatch(const std::string &path, std::uint64_t offset, const std::string &bytes, std::vector<int> &open)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return;
+        ioFail(path, "cannot open to write in place");
+    }
+    open.push_back(fd);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+        if (w < 0 && errno != EINTR)
+            ioFail(path, "cannot write in place");
+        if (w > 0)
+            done += std::size_t(w);
+    }
+}
 
 const char *kJournalExt = "~JN";
 const char *kJournalTempExt = "~JT";
@@ -71,9 +132,27 @@ void replay(const std::string &dir, const std::string &journal)
             ioFail(journal, "cannot remove damaged journal");
         return;
     }
+    std::vector<int> patched;
+    struct CloseAll {
+        std::vector<int> &fds;
+        ~CloseAll()
+        {
+            for (int fd : fds)
+                ::close(fd);
+        }
+    } closeAll{patched};
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         const std::string &l = lines[i];
-        if (l.rfind("R ", 0) == 0) {
+        if (l.rfind("P ", 0) == 0) {
+            // P name<TAB>offset<TAB>bytes in hex
+            const auto tab1 = l.find('\t');
+            const auto tab2 = tab1 == std::string::npos ? tab1 : l.find('\t', tab1 + 1);
+            std::string bytes;
+            if (tab2 == std::string::npos || !fromHex(l.substr(tab2 + 1), bytes))
+                throw Error(Error::Kind::Corrupt, journal, "journal line " + std::to_string(i + 1) + " is damaged");
+            const std::uint64_t offset = std::stoull(l.substr(tab1 + 1, tab2 - tab1 - 1));
+            applyPatch(dir + "/" + l.substr(2, tab1 - 2), offset, bytes, patched);
+        } else if (l.rfind("R ", 0) == 0) {
             const auto tab = l.find('\t');
             const std::string from = dir + "/" + l.substr(2, tab - 2);
             const std::string to = dir + "/" + l.substr(tab + 1);
@@ -85,11 +164,30 @@ void replay(const std::string &dir, const std::string &journal)
                 ioFail(victim, "cannot remove");
         }
     }
+    step("patched");
+    for (int fd : patched)
+        if (::fdatasync(fd) != 0)
+            ioFail(journal, "cannot sync a file written in place");
     syncDirectory(dir);
     // Not synced: a journal that comes back after a crash replays as a no-op, and the next
     // commit's syncs make its removal durable.
     if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
         ioFail(journal, "cannot remove journal");
+    step("done");
+}
+
+// Makes the journal text durable under the journal's name: the commit point.
+void commitJournal(const std::string &dir, const std::string &stem, const std::string &text)
+{
+    const std::string temp = dir + "/" + stem + "." + kJournalTempExt;
+    const std::string journal = dir + "/" + stem + "." + kJournalExt;
+    writeFileSynced(temp, text);
+    step("journal written");
+    if (::rename(temp.c_str(), journal.c_str()) != 0)
+        ioFail(journal, "cannot commit");
+    syncDirectory(dir);   // commit point
+    step("committed");
+    replay(dir, journal);
 }
 
 } // namespace
@@ -148,20 +246,43 @@ void FileSet::commit(const std::vector<std::string> &written, const std::vector<
     }
     j << "END " << n << '\n';
     syncDirectory(m_dir);   // the temporaries' names are durable before the journal names them
-    const std::string temp = m_dir + "/" + m_stem + "." + kJournalTempExt;
-    const std::string journal = m_dir + "/" + m_stem + "." + kJournalExt;
-    writeFileSynced(temp, j.str());
-    if (::rename(temp.c_str(), journal.c_str()) != 0)
-        ioFail(journal, "cannot commit");
-    syncDirectory(m_dir);   // commit point
-    replay(m_dir, journal);
+    commitJournal(m_dir, m_stem, j.str());
 }
 
-void recoverTable(const std::string &dbPath)
+void FileSet::commitPatches(const std::vector<Patch> &patches)
+{
+    // No folder sync is needed first: nothing new is named, and the commit point's folder sync
+    // also makes the removal of the previous journal durable before any byte changes, so a
+    // journal that comes back after a crash is always the last one.
+    std::ostringstream j;
+    for (const Patch &p : patches)
+        j << "P " << baseOf(finalPath(p.ext)) << '\t' << p.offset << '\t' << toHex(p.bytes) << '\n';
+    j << "END " << patches.size() << '\n';
+    commitJournal(m_dir, m_stem, j.str());
+}
+
+void recoverTable(const std::string &dbPath, bool haveLock)
 {
     const std::string dir = dirOf(dbPath);
-    if (auto journal = findNoCase(dir, stemOf(dbPath) + "." + kJournalExt))
+    auto journal = findNoCase(dir, stemOf(dbPath) + "." + kJournalExt);
+    if (!journal)
+        return;
+    if (haveLock) {
         replay(dir, *journal);
+        return;
+    }
+    // A reader replays only a journal no writer is working on: replaying a writer's journal
+    // after that writer went on could put back bytes of an earlier change.
+    std::unique_ptr<TableLock> lock;
+    try {
+        lock = std::make_unique<TableLock>(dbPath);
+    } catch (const Error &e) {
+        if (e.kind() == Error::Kind::Locked)
+            return;
+        // No lock to be had (a folder we may not write): replay as before.
+    }
+    if (auto still = findNoCase(dir, stemOf(dbPath) + "." + kJournalExt))
+        replay(dir, *still);
 }
 
 TableLock::TableLock(const std::string &dbPath)

@@ -3,8 +3,13 @@
 // the commit point), the renames are done, and the journal removed. A crash before the
 // commit point leaves the old table (the temporary files are swept later); a crash after it
 // is finished by the next open, which replays the journal. Also the writers' lock.
+//
+// A change of a few bytes in place (one record of the .DB) uses the same journal: it names the
+// file, the offset and the new bytes, so replaying it is the same write again; the file is
+// written only after the journal is durable.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,14 @@ public:
 
     // Makes the temporaries of `written` current and removes the files of `removed`.
     void commit(const std::vector<std::string> &written, const std::vector<std::string> &removed);
+    // Writes `bytes` at `offset` of the table's file with extension `ext`, each patch all or
+    // nothing together. Blob space the patches point to must be on disk already.
+    struct Patch {
+        std::string ext;
+        std::uint64_t offset = 0;
+        std::string bytes;
+    };
+    void commitPatches(const std::vector<Patch> &patches);
     // Deletes temporaries left by an interrupted write (before its commit point).
     void sweep() const;
 
@@ -32,7 +45,14 @@ private:
 };
 
 // Finishes a commit interrupted after its commit point. Cheap when there is nothing to do.
-void recoverTable(const std::string &dbPath);
+// A journal found while a writer holds the table's lock is that writer's to finish: left alone
+// (a reader then may see the change half done and should retry). `haveLock`: the caller holds
+// the lock.
+void recoverTable(const std::string &dbPath, bool haveLock = false);
+
+// Tests only: called with the name of each step of a commit ("journal written", "committed",
+// "patched", "done"), so a test can end the process there.
+extern void (*commitStepHook)(const char *step);
 
 // Exclusive right to write one table, held across processes until destroyed. Throws Error
 // (Locked) when another writer holds it.

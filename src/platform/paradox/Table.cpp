@@ -349,6 +349,18 @@ Row Table::row(std::size_t position, Order order) const
     return r;
 }
 
+Table::StoredRecord Table::storedRecord(std::size_t position) const
+{
+    const Impl &t = *m_impl;
+    if (position >= t.info.recordCount)
+        throw Error(Error::Kind::InvalidArgument, t.path, "no row at position " + std::to_string(position));
+    const auto [block, record] = t.recordAt(*this, position, Order::PrimaryKey);
+    StoredRecord out;
+    out.offset = t.header.blockOffset(block) + std::uint64_t(record - t.cache.data());
+    out.bytes.assign(reinterpret_cast<const char *>(record), std::size_t(t.header.recordSize));
+    return out;
+}
+
 Table::KeyPosition Table::findKey(const Row &key) const
 {
     const Impl &t = *m_impl;

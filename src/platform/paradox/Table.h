@@ -92,6 +92,14 @@ public:
     Row row(std::size_t position, Order order = Order::PrimaryKey) const;
     std::size_t rowCount() const { return info().recordCount; }
 
+    // Where the row at `position` (primary-key order) is stored: the byte offset of its record
+    // in the .DB and the record's bytes, for a writer that changes one record in place.
+    struct StoredRecord {
+        std::uint64_t offset = 0;
+        std::string bytes;
+    };
+    StoredRecord storedRecord(std::size_t position) const;
+
     // Position in primary-key order of the first row whose key is not less than `key` (its
     // first n values; fewer than the key fields search by a leading part), and whether that
     // row's key equals it. Binary search: a few block reads. Throws Error (InvalidArgument)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <cstring>
 #include <strings.h>
 
 #include "platform/paradox/Builder_p.h"
@@ -298,6 +299,27 @@ std::uint64_t writeTable(const std::string &dbPath, const Layout &layout, const 
     return live;
 }
 
+// Bytes of the blob file that one stored record's blobs take up (as the builder counts them).
+std::uint64_t blobBytesOf(const std::vector<Field> &fields, const std::uint8_t *rec)
+{
+    std::uint64_t live = 0;
+    int pos = 0;
+    for (const Field &f : fields) {
+        pos += f.size;
+        if (!isBlobType(f.type))
+            continue;
+        // Only the pointer part is looked at.
+        const int at = pos - 10, leader = f.size - 10;
+        const std::uint32_t where = le32(rec + at);
+        const std::uint32_t length = le32(rec + at + 4);
+        if (length == 0 || (length <= std::uint32_t(leader) && (where & 0xFFFFFF00u) == 0))
+            continue;
+        live += (where & 0xFF) == 0xFF ? (std::uint64_t(length) + 9 + 4095) / 4096 * 4096
+                                       : (std::uint64_t(length) + 15) / 16 * 16;
+    }
+    return live;
+}
+
 // Whether the table's .MB is more than half free space (and worth compacting). `knownLive`:
 // what the last commit left in use, which spares a pass over the rows.
 bool blobFileMostlyFree(const Table &t, std::optional<std::uint64_t> knownLive)
@@ -310,26 +332,11 @@ bool blobFileMostlyFree(const Table &t, std::optional<std::uint64_t> knownLive)
         return false;
     if (knownLive)
         return size > 2 * *knownLive;
-    // Only the pointer part of each blob field is looked at: (leader end, leader size).
-    std::vector<std::pair<int, int>> blobFields;
-    int pos = 0;
-    for (const Field &f : t.info().fields) {
-        if (isBlobType(f.type))
-            blobFields.push_back({pos + f.size - 10, f.size - 10});
-        pos += f.size;
-    }
     std::uint64_t live = MemoFile::kBlockSize;
     auto cursor = t.rows();
     const std::uint8_t *rec = nullptr;
     while (cursor.nextRecord(rec))
-        for (const auto &[at, leader] : blobFields) {
-            const std::uint32_t where = le32(rec + at);
-            const std::uint32_t length = le32(rec + at + 4);
-            if (length == 0 || (length <= std::uint32_t(leader) && (where & 0xFFFFFF00u) == 0))
-                continue;
-            live += (where & 0xFF) == 0xFF ? (std::uint64_t(length) + 9 + 4095) / 4096 * 4096
-                                           : (std::uint64_t(length) + 15) / 16 * 16;
-        }
+        live += blobBytesOf(t.info().fields, rec);
     return size > 2 * live;
 }
 
@@ -376,6 +383,61 @@ int compareValues(const Value &a, const Value &b)
     if (a.isText() && b.isText())
         return a.text().compare(b.text()) < 0 ? -1 : a.text() != b.text();
     return 0;
+}
+
+// Updates one row by rewriting its record where it is, when that gives the same table as
+// writing it anew: the key stays (so the row keeps its place, its block and the .PX), no
+// secondary index field changes (so the .X files, which point at blocks, stay right), and new
+// blobs, if any, can go past the end of the current blob file (which is not mostly free
+// space: then the full path compacts it). The record is changed through the journal, so a
+// crash leaves the row as before or as after. False: nothing was written; take the full path.
+bool updateInPlace(const std::string &path, const Table &old, const Layout &layout, std::size_t position,
+                   const Row &row, std::optional<std::uint64_t> &liveBlobBytes)
+{
+    const std::vector<Field> &fields = layout.fields;
+    const Table::StoredRecord stored = old.storedRecord(position);
+    const auto *was = reinterpret_cast<const std::uint8_t *>(stored.bytes.data());
+    // Fields that fix the row's place or an index entry must keep their stored bytes.
+    std::vector<bool> fixed(fields.size(), false);
+    for (int i = 0; i < layout.keyCount; ++i)
+        fixed[std::size_t(i)] = true;
+    for (const SecondaryIndex &ix : layout.secondary)
+        for (int f : ix.fields)
+            fixed[std::size_t(f)] = true;
+    bool newBlobs = false;
+    int at = 0;
+    std::vector<std::uint8_t> encoded;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Field &f = fields[i];
+        if (isBlobType(f.type)) {
+            newBlobs = newBlobs || !(row[i].isNull() || row[i].isBlobRef());
+        } else if (fixed[i]) {
+            encoded.assign(std::size_t(f.size), 0);
+            try {
+                encodeField(f, row[i], encoded.data());
+            } catch (const Error &) {
+                return false;   // the full path reports it
+            }
+            if (std::memcmp(encoded.data(), was + at, std::size_t(f.size)) != 0)
+                return false;
+        }
+        at += f.size;
+    }
+    const std::optional<std::string> mb = old.companion("MB");
+    if (newBlobs && (!mb || blobFileMostlyFree(old, liveBlobBytes)))
+        return false;
+
+    Layout one = layout;
+    one.secondary.clear();
+    Builder b(one, std::string(), std::string(), newBlobs ? *mb : std::string(), path, true);
+    const BlobLoader loader = [&](int field, const Value &v) { return old.readBlob(field, v); };
+    const std::vector<std::uint8_t> record = b.encode(row, loader);
+    b.finishBlobs();   // new blobs are on disk (past the end the table knows) before the record names them
+    if (std::memcmp(record.data(), was, record.size()) != 0)
+        FileSet(path).commitPatches({{"DB", stored.offset, std::string(record.begin(), record.end())}});
+    if (liveBlobBytes)
+        liveBlobBytes = *liveBlobBytes + blobBytesOf(fields, record.data()) - blobBytesOf(fields, was);
+    return true;
 }
 
 } // namespace
@@ -499,7 +561,7 @@ TableWriter::TableWriter(const std::string &dbPath) : m_impl(std::make_unique<Im
     if (!findNoCase(dirOf(dbPath), baseOf(dbPath)))
         throw Error(Error::Kind::NotFound, dbPath, "file not found");
     m_impl->lock = std::make_unique<TableLock>(dbPath);
-    recoverTable(dbPath);
+    recoverTable(dbPath, true);
     FileSet(dbPath).sweep();
     m_impl->reopen();
 }
@@ -570,6 +632,12 @@ void TableWriter::apply(std::vector<Change> changes)
             deleted.insert(c.position);
             updated.erase(c.position);
         }
+    }
+    // The common edit, one row keeping its key: its record is rewritten where it is.
+    if (changes.size() == 1 && updated.size() == 1
+        && updateInPlace(w.path, old, layout, updated.begin()->first, updated.begin()->second, w.liveBlobBytes)) {
+        w.reopen();
+        return;
     }
     auto keyOf = [&](const Row &r) {
         try {

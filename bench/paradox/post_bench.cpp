@@ -1,0 +1,93 @@
+// Posts single-row edits to a shared table the way a dataset does: for each post a writer is
+// opened (lock, recovery check), the row is found by its key, updated and the writer closed.
+// Half of the posts change only plain fields, a quarter give a memo new text, a quarter
+// change the indexed Name field (which takes the path that rewrites the table).
+//   bench_paradox_post [ROWS] [POSTS]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "platform/paradox/Table.h"
+#include "platform/paradox/TableWriter.h"
+
+using namespace paradox;
+
+namespace {
+
+double since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+Row makeRow(int i)
+{
+    return {Value::integer(i), Value::text("Claim " + std::to_string(i)), Value::number(i * 1.25),
+            Value::blobData(std::string(std::size_t(50 + i % 300), char('a' + i % 26)))};
+}
+
+// One post per call: `kind` 0 plain field, 1 new memo text, 2 indexed field.
+void post(const std::string &path, int id, int kind, int n)
+{
+    TableWriter w(path);
+    const auto pos = w.find({Value::integer(id)});
+    if (!pos) {
+        std::fprintf(stderr, "row %d not found\n", id);
+        std::exit(1);
+    }
+    Row r = w.table().row(*pos);
+    if (kind == 0)
+        r[2] = Value::number(-1.0 * n);
+    else if (kind == 1)
+        r[3] = Value::blobData("edited " + std::to_string(n) + std::string(std::size_t(40 + n % 200), 'e'));
+    else
+        r[1] = Value::text("Renamed " + std::to_string(n));
+    w.update(*pos, r);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int posts = argc > 2 ? std::atoi(argv[2]) : 1000;
+    char templ[] = "/tmp/bench-paradox-post-XXXXXX";
+    const std::string dir = mkdtemp(templ);
+    const std::string path = dir + "/POST.DB";
+    TableSpec spec;
+    spec.fields = {makeField("Id", FieldType::Long), makeField("Name", FieldType::Alpha, 30),
+                   makeField("Amount", FieldType::Money), makeField("Notes", FieldType::Memo, 10)};
+    spec.keyFieldCount = 1;
+    spec.blockSize = 4096;
+    spec.secondaryIndexes = {{"Name", {"Name"}, false, false}};
+    std::vector<Row> data;
+    for (int i = 0; i < rows; ++i)
+        data.push_back(makeRow(i));
+    TableWriter::create(path, spec, data);
+
+    std::mt19937 rng(7);
+    double byKind[3] = {0, 0, 0};
+    int countOf[3] = {0, 0, 0};
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int n = 0; n < posts; ++n) {
+        const int kind = n % 4 == 3 ? 2 : n % 4 == 2 ? 1 : 0;
+        const auto p0 = std::chrono::steady_clock::now();
+        post(path, int(rng() % std::uint32_t(rows)), kind, n);
+        byKind[kind] += since(p0);
+        ++countOf[kind];
+    }
+    const double all = since(t0);
+    std::printf("%d single-row posts on a %d-row shared table: %.2f s, %.2f ms per post\n", posts, rows, all,
+                1000 * all / posts);
+    const char *names[3] = {"plain field", "new memo text", "indexed field (full rewrite)"};
+    for (int k = 0; k < 3; ++k)
+        if (countOf[k])
+            std::printf("  %-30s %4d posts, %.2f ms per post\n", names[k], countOf[k], 1000 * byKind[k] / countOf[k]);
+    const Table t(path);
+    std::printf("table now holds %u rows\n", t.info().recordCount);
+    std::filesystem::remove_all(dir);
+    return 0;
+}
