@@ -678,3 +678,45 @@ TEST_F(TableTest, HeldPostsWriteWhatPostsWrittenAtOnceWrite)
     EXPECT_EQ(paradox::Table(held).row(0).at(2).number(), 7);
     EXPECT_THROW(c.SetCachedUpdates(false), EDatabaseError);   // only while closed
 }
+
+TEST_F(TableTest, SharedPostsOfOneRowReachOtherOpenTables)
+{
+    // Posts that keep the key are written in place; another table open on the file sees
+    // them on Refresh and starts its own edit from them, memo included.
+    const std::string path = makeNotes(dir.path());
+    {
+        paradox::TableWriter w(path);
+        for (int i = 0; i < 50; ++i)
+            w.insert({Value(), Value::text("row " + std::to_string(i)), Value::number(i), Value::logical(false),
+                      Value::blobData("first note " + std::to_string(i) + std::string(100, '.'))});
+    }
+    TTable a, b;
+    for (TTable *t : {&a, &b}) {
+        t->SetDatabaseName("QJVCLAIMSDB");
+        t->SetTableName("NOTES");
+        t->Open();
+    }
+    ASSERT_TRUE(a.FindKey({"7"}));
+    a.Edit();
+    a.FieldByName("Amount").SetAsFloat(70.5);
+    a.Post();
+    ASSERT_TRUE(b.FindKey({"7"}));
+    EXPECT_EQ(b.FieldByName("Amount").AsFloat(), 6);   // read before the post
+    b.Refresh();
+    EXPECT_EQ(b.FieldByName("Amount").AsFloat(), 70.5);
+    EXPECT_EQ(b.FieldByName("Note").AsString(), "first note 6" + std::string(100, '.'));
+
+    a.Edit();
+    a.FieldByName("Note").SetAsString("second note");
+    a.FieldByName("Done").SetAsBoolean(true);
+    a.Post();
+    b.Edit();   // starts from the row as it is now
+    EXPECT_EQ(b.FieldByName("Note").AsString(), "second note");
+    EXPECT_TRUE(b.FieldByName("Done").AsBoolean());
+    b.FieldByName("Amount").SetAsFloat(1);
+    b.Post();
+    a.Refresh();
+    EXPECT_EQ(a.FieldByName("Amount").AsFloat(), 1);
+    EXPECT_EQ(a.FieldByName("Note").AsString(), "second note");
+    EXPECT_EQ(paradox::Table(path).rowCount(), 50u);
+}
