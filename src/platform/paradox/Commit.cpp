@@ -1,6 +1,7 @@
 #include "platform/paradox/Commit_p.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -132,6 +133,7 @@ void replay(const std::string &dir, const std::string &journal)
             ioFail(journal, "cannot remove damaged journal");
         return;
     }
+    bool renamed = false;   // names changed: the folder is synced
     std::vector<int> patched;
     struct CloseAll {
         std::vector<int> &fds;
@@ -148,17 +150,21 @@ void replay(const std::string &dir, const std::string &journal)
             const auto tab1 = l.find('\t');
             const auto tab2 = tab1 == std::string::npos ? tab1 : l.find('\t', tab1 + 1);
             std::string bytes;
-            if (tab2 == std::string::npos || !fromHex(l.substr(tab2 + 1), bytes))
+            const std::string number = tab2 == std::string::npos ? std::string() : l.substr(tab1 + 1, tab2 - tab1 - 1);
+            char *end = nullptr;
+            const std::uint64_t offset = std::strtoull(number.c_str(), &end, 10);
+            if (number.empty() || *end || !fromHex(l.substr(tab2 + 1), bytes))
                 throw Error(Error::Kind::Corrupt, journal, "journal line " + std::to_string(i + 1) + " is damaged");
-            const std::uint64_t offset = std::stoull(l.substr(tab1 + 1, tab2 - tab1 - 1));
             applyPatch(dir + "/" + l.substr(2, tab1 - 2), offset, bytes, patched);
         } else if (l.rfind("R ", 0) == 0) {
+            renamed = true;
             const auto tab = l.find('\t');
             const std::string from = dir + "/" + l.substr(2, tab - 2);
             const std::string to = dir + "/" + l.substr(tab + 1);
             if (::rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT)
                 ioFail(to, "cannot rename into place");
         } else if (l.rfind("D ", 0) == 0) {
+            renamed = true;
             const std::string victim = dir + "/" + l.substr(2);
             if (::unlink(victim.c_str()) != 0 && errno != ENOENT)
                 ioFail(victim, "cannot remove");
@@ -168,9 +174,11 @@ void replay(const std::string &dir, const std::string &journal)
     for (int fd : patched)
         if (::fdatasync(fd) != 0)
             ioFail(journal, "cannot sync a file written in place");
-    syncDirectory(dir);
-    // Not synced: a journal that comes back after a crash replays as a no-op, and the next
-    // commit's syncs make its removal durable.
+    if (renamed)
+        syncDirectory(dir);
+    // Not synced: a journal that comes back after a crash renames nothing and writes bytes
+    // that are current (the next commit's folder syncs make its removal durable before that
+    // commit changes anything).
     if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
         ioFail(journal, "cannot remove journal");
     step("done");
