@@ -1,8 +1,10 @@
 // Posts single-row edits to a shared table the way a dataset does: for each post a writer is
 // opened (lock, recovery check), the row is found by its key, updated and the writer closed.
 // Half of the posts change only plain fields, a quarter give a memo new text, a quarter
-// change the indexed Name field (which takes the path that rewrites the table).
-//   bench_paradox_post [ROWS] [POSTS]
+// change the indexed Name field (which takes the path that rewrites the table). With FULL 1
+// every post goes with a no-op update of a second row, which makes it write the table anew,
+// as every post did before single-row updates were written in place.
+//   bench_paradox_post [ROWS] [POSTS] [FULL]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,8 @@ Row makeRow(int i)
 }
 
 // One post per call: `kind` 0 plain field, 1 new memo text, 2 indexed field.
+bool full = false;
+
 void post(const std::string &path, int id, int kind, int n)
 {
     TableWriter w(path);
@@ -45,7 +49,13 @@ void post(const std::string &path, int id, int kind, int n)
         r[3] = Value::blobData("edited " + std::to_string(n) + std::string(std::size_t(40 + n % 200), 'e'));
     else
         r[1] = Value::text("Renamed " + std::to_string(n));
-    w.update(*pos, r);
+    if (!full) {
+        w.update(*pos, r);
+        return;
+    }
+    const std::size_t other = *pos == 0 ? 1 : 0;
+    w.apply({{TableWriter::Change::Kind::Update, *pos, r},
+             {TableWriter::Change::Kind::Update, other, w.table().row(other)}});
 }
 
 } // namespace
@@ -54,6 +64,7 @@ int main(int argc, char **argv)
 {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int posts = argc > 2 ? std::atoi(argv[2]) : 1000;
+    full = argc > 3 && std::atoi(argv[3]) != 0;
     char templ[] = "/tmp/bench-paradox-post-XXXXXX";
     const std::string dir = mkdtemp(templ);
     const std::string path = dir + "/POST.DB";
@@ -80,8 +91,8 @@ int main(int argc, char **argv)
         ++countOf[kind];
     }
     const double all = since(t0);
-    std::printf("%d single-row posts on a %d-row shared table: %.2f s, %.2f ms per post\n", posts, rows, all,
-                1000 * all / posts);
+    std::printf("%d single-row posts on a %d-row shared table%s: %.2f s, %.2f ms per post\n", posts, rows,
+                full ? " (every post rewrites the table)" : "", all, 1000 * all / posts);
     const char *names[3] = {"plain field", "new memo text", "indexed field (full rewrite)"};
     for (int k = 0; k < 3; ++k)
         if (countOf[k])

@@ -361,6 +361,13 @@ Table::StoredRecord Table::storedRecord(std::size_t position) const
     return out;
 }
 
+void Table::forgetCachedData() const
+{
+    m_impl->cachedBlock = 0;
+    m_impl->memo.reset();
+    m_impl->memoLooked = false;
+}
+
 Table::KeyPosition Table::findKey(const Row &key) const
 {
     const Impl &t = *m_impl;

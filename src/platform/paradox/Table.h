@@ -99,6 +99,9 @@ public:
         std::string bytes;
     };
     StoredRecord storedRecord(std::size_t position) const;
+    // Forgets the data block and blob file read so far, after that writer changed a record in
+    // place (the layout of the files is the same; their bytes and the blob file's end are not).
+    void forgetCachedData() const;
 
     // Position in primary-key order of the first row whose key is not less than `key` (its
     // first n values; fewer than the key fields search by a leading part), and whether that

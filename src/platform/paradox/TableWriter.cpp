@@ -636,7 +636,7 @@ void TableWriter::apply(std::vector<Change> changes)
     // The common edit, one row keeping its key: its record is rewritten where it is.
     if (changes.size() == 1 && updated.size() == 1
         && updateInPlace(w.path, old, layout, updated.begin()->first, updated.begin()->second, w.liveBlobBytes)) {
-        w.reopen();
+        old.forgetCachedData();
         return;
     }
     auto keyOf = [&](const Row &r) {

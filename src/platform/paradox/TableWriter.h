@@ -1,7 +1,9 @@
 // Changes to a Paradox table: create, insert/update/delete rows, restructure and rebuild.
 // Every change writes a complete new set of files (.DB with rows in key order, .PX, .MB,
 // .VAL) beside the old and makes them current in one step, so a crash leaves the table as it
-// was before or as it is after; each call returns only once the change is on disk. A writer
+// was before or as it is after; each call returns only once the change is on disk. The common
+// edit, one row updated on its own that keeps its key and its indexed fields, rewrites just
+// that record through the same journal, with the same guarantee. A writer
 // holds the table's lock while it lives: a second writer gets Error (Locked). Secondary
 // indexes (.Xnn/.Ynn, .XGn/.YGn) are written anew with every change in the same commit;
 // index kinds the writer cannot rebuild (descending) are refused (Unsupported) rather than
