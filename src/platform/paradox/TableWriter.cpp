@@ -435,8 +435,10 @@ bool updateInPlace(const std::string &path, const Table &old, const Layout &layo
     b.finishBlobs();   // new blobs are on disk (past the end the table knows) before the record names them
     if (std::memcmp(record.data(), was, record.size()) != 0)
         FileSet(path).commitPatches({{"DB", stored.offset, std::string(record.begin(), record.end())}});
-    if (liveBlobBytes)
-        liveBlobBytes = *liveBlobBytes + blobBytesOf(fields, record.data()) - blobBytesOf(fields, was);
+    if (liveBlobBytes) {
+        const std::uint64_t freed = blobBytesOf(fields, was);
+        liveBlobBytes = std::max<std::uint64_t>(*liveBlobBytes, freed) - freed + blobBytesOf(fields, record.data());
+    }
     return true;
 }
 

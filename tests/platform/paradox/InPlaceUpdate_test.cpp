@@ -287,3 +287,32 @@ TEST(InPlaceUpdate, KillAtAnyPointLeavesEveryRowWhole)
         }
     }
 }
+
+TEST(InPlaceUpdate, AReaderLeavesAJournalToTheWriterAtWork)
+{
+    // A journal found while a writer holds the lock is that writer's: a reader that replayed
+    // it late could write back an older record. Once no writer holds the table, the next
+    // reader finishes it.
+    ScratchDir dir;
+    const std::string a = (dir / "A.DB").string(), b = (dir / "B.DB").string();
+    std::vector<Row> rows = startRows();
+    TableWriter::create(a, spec(), rows);
+    rows[0][2] = Value::number(12345);
+    TableWriter::create(b, spec(), rows);
+    const Table::StoredRecord at = Table(a).storedRecord(0);
+    const std::string wanted = Table(b).storedRecord(0).bytes;
+    std::string hex;
+    for (unsigned char c : wanted) {
+        static const char *digits = "0123456789ABCDEF";
+        hex += digits[c >> 4];
+        hex += digits[c & 0xF];
+    }
+    {
+        TableWriter writer(a);
+        testsupport::writeFile((dir / "A.~JN").string(), "P A.DB\t" + std::to_string(at.offset) + "\t" + hex + "\nEND 1\n");
+        EXPECT_EQ(Table(a).row(0)[2].number(), 0);
+        EXPECT_TRUE(std::filesystem::exists(dir / "A.~JN"));
+    }
+    EXPECT_EQ(Table(a).row(0)[2].number(), 12345);
+    EXPECT_FALSE(std::filesystem::exists(dir / "A.~JN"));
+}
