@@ -6,6 +6,7 @@
 #include "platform/db/Table.h"
 #include "platform/fs/Mask.h"
 #include "platform/fs/NoCase.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
 
@@ -68,9 +69,7 @@ fs::path databaseFolder() { return folderPath(GetAliasPath("QJVCLAIMSDB")); }
 
 bool neverCopied(const fs::path &file)
 {
-    std::string upper = text::utf8ToCp1252(file.filename().string());
-    for (char &c : upper)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = text::upperAscii(text::utf8ToCp1252(file.filename().string()));
     return upper == "ERRORLOG.TXT" || upper == "LOCKOUT.TXT";
 }
 
