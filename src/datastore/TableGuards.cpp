@@ -129,9 +129,20 @@ std::unique_ptr<db::TTable> OpenTableOrAbort(const std::string &DatabaseName, co
     table->SetDatabaseName(DatabaseName);
     table->SetTableName(TableName);
     table->SetReadOnly(ReadOnly);
-    if (OpenTableGuarded(table.get(), Ident))
-        RaiseSilentDatabaseError();
+    OpenTableOrAbort(table.get(), Ident);
     return table;
+}
+
+void OpenTableOrAbort(db::TTable *DataSet, int Ident)
+{
+    if (OpenTableGuarded(DataSet, Ident))
+        RaiseSilentDatabaseError();
+}
+
+void CloseTableOrAbort(db::TTable *DataSet, int Ident)
+{
+    if (CloseTableGuarded(DataSet, Ident))
+        RaiseSilentDatabaseError();
 }
 
 void CloseTableQuietly(db::TTable *DataSet) noexcept

@@ -126,15 +126,10 @@ std::optional<std::filesystem::path> claimFile(const std::string& Folder, std::s
 void openGuarded(db::TTable& Table, const std::string& Name)
 {
     Table.SetTableName(Name);
-    if (OpenTableGuarded(&Table, kIdent))
-        RaiseSilentDatabaseError();
+    OpenTableOrAbort(&Table, kIdent);
 }
 
-void closeGuarded(db::TTable& Table)
-{
-    if (CloseTableGuarded(&Table, kIdent))
-        RaiseSilentDatabaseError();
-}
+void closeGuarded(db::TTable& Table) { CloseTableOrAbort(&Table, kIdent); }
 
 void replaceAll(std::string& Text, std::string_view From, std::string_view To)
 {

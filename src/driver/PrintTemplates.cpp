@@ -233,26 +233,17 @@ void appendStoredItem(TPrintListHost& host, const std::string& claimFolder, std:
 std::optional<std::int32_t> findByDescription(const std::string& claimFolder, const char* tableName,
                                               const std::string& description)
 {
-    db::TTable table;
-    table.SetDatabaseName(claimFolder);
-    table.SetTableName(tableName);
-    table.SetReadOnly(true);
-    raiseWhen(OpenTableGuarded(&table, kMsgGeneralDatabaseException));
+    TGuardedTable table(OpenTableOrAbort(claimFolder, tableName, kMsgGeneralDatabaseException, true));
     std::optional<std::int32_t> found;
-    try {
-        db::TField& id = table.FieldByName("UniqueTransaction");
-        db::TField& text = table.FieldByName("Description");
-        for (table.First(); !table.Eof(); table.Next()) {
-            if (id.AsInteger() >= 0 && text.AsString() == description) {
-                found = id.AsInteger();
-                break;
-            }
+    db::TField& id = table->FieldByName("UniqueTransaction");
+    db::TField& text = table->FieldByName("Description");
+    for (table->First(); !table->Eof(); table->Next()) {
+        if (id.AsInteger() >= 0 && text.AsString() == description) {
+            found = id.AsInteger();
+            break;
         }
-    } catch (...) {
-        CloseTableQuietly(&table);
-        throw;
     }
-    raiseWhen(CloseTableGuarded(&table, kMsgGeneralDatabaseException));
+    table.close(kMsgGeneralDatabaseException);
     return found;
 }
 
