@@ -14,6 +14,7 @@
 #include "platform/fs/NoCase.h"
 #include "platform/paradox/Error.h"
 #include "platform/paradox/TableWriter.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
 
 namespace fs = std::filesystem;
@@ -303,9 +304,7 @@ void RecreateTable(db::TTable &Table, bool Force)
     } restore{previous};
 
     const std::string folder = db::Session().DatabaseFolder(Table.DatabaseName());
-    std::string name = Table.TableName();
-    for (char &ch : name)
-        ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    std::string name = text::upperAscii(Table.TableName());
     if (name.size() >= 3 && name.compare(name.size() - 3, 3, ".DB") == 0)
         name.resize(name.size() - 3);
     paradox::TableSpec spec;

@@ -7,6 +7,7 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Mask.h"
 #include "platform/fs/NoCase.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/NumberText.h"
 
@@ -51,15 +52,6 @@ double decimalTextToDouble(const std::string& s)
 std::string g_aliasName;
 std::string g_aliasPath;
 
-std::string upperAscii(std::string_view s)
-{
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return u;
-}
-
 int origEstType(db::TTable* table)
 {
     return table->FieldByName("OrigEstType").AsInteger();
@@ -69,7 +61,7 @@ int origEstType(db::TTable* table)
 
 std::string GetAliasPath(std::string_view AliasName)
 {
-    const std::string name = upperAscii(AliasName);
+    const std::string name = text::upperAscii(AliasName);
     if (name == g_aliasName)
         return g_aliasPath;
     std::vector<std::string> params;

@@ -36,11 +36,7 @@ std::unique_ptr<db::TTable> openGuarded(const std::string &folder, const std::st
     return table;
 }
 
-void closeGuarded(db::TTable &table)
-{
-    if (CloseTableGuarded(&table, kMsgGeneralDatabaseException))
-        RaiseSilentDatabaseError();
-}
+void closeGuarded(db::TTable &table) { CloseTableOrAbort(&table, kMsgGeneralDatabaseException); }
 
 // The entries of `folder` matching `mask`, folders and files alike, as cp1252 names.
 std::vector<std::string> entriesOf(const std::string &folder, std::string_view mask)

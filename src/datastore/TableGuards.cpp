@@ -6,6 +6,7 @@
 #include "platform/db/Table.h"
 #include "platform/fs/Mask.h"
 #include "platform/fs/NoCase.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
 
@@ -68,9 +69,7 @@ fs::path databaseFolder() { return folderPath(GetAliasPath("QJVCLAIMSDB")); }
 
 bool neverCopied(const fs::path &file)
 {
-    std::string upper = text::utf8ToCp1252(file.filename().string());
-    for (char &c : upper)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = text::upperAscii(text::utf8ToCp1252(file.filename().string()));
     return upper == "ERRORLOG.TXT" || upper == "LOCKOUT.TXT";
 }
 
@@ -130,9 +129,20 @@ std::unique_ptr<db::TTable> OpenTableOrAbort(const std::string &DatabaseName, co
     table->SetDatabaseName(DatabaseName);
     table->SetTableName(TableName);
     table->SetReadOnly(ReadOnly);
-    if (OpenTableGuarded(table.get(), Ident))
-        RaiseSilentDatabaseError();
+    OpenTableOrAbort(table.get(), Ident);
     return table;
+}
+
+void OpenTableOrAbort(db::TTable *DataSet, int Ident)
+{
+    if (OpenTableGuarded(DataSet, Ident))
+        RaiseSilentDatabaseError();
+}
+
+void CloseTableOrAbort(db::TTable *DataSet, int Ident)
+{
+    if (CloseTableGuarded(DataSet, Ident))
+        RaiseSilentDatabaseError();
 }
 
 void CloseTableQuietly(db::TTable *DataSet) noexcept

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace db {
 class TTable;
@@ -36,6 +37,10 @@ bool OpenTableGuarded(db::TTable *DataSet, int Ident);
 // raises the silent database error.
 std::unique_ptr<db::TTable> OpenTableOrAbort(const std::string &DatabaseName, const std::string &TableName,
                                              int Ident, bool ReadOnly = false);
+// OpenTableGuarded and CloseTableGuarded on a table set up by the caller; a failure (its box
+// shown) raises the silent database error.
+void OpenTableOrAbort(db::TTable *DataSet, int Ident);
+void CloseTableOrAbort(db::TTable *DataSet, int Ident);
 // Closes an open table and swallows any failure: for clean-up after another failure.
 void CloseTableQuietly(db::TTable *DataSet) noexcept;
 // Only when active and not editing or inserting: Refresh, then Edit. Any database error
@@ -56,6 +61,26 @@ bool SetIndexGuarded(db::TTable *Table, const std::string &IndexName, int Ident)
 bool CancelTableGuarded(db::TTable *DataSet, int Ident);
 // Only when active.
 bool DeleteRecordGuarded(db::TTable *Table, int Ident);
+
+// A table opened through OpenTableOrAbort and closed on every way out: guarded when all went
+// well (close), quietly from the destructor when a failure is already on its way.
+class TGuardedTable {
+public:
+    explicit TGuardedTable(std::unique_ptr<db::TTable> Table) : m_table(std::move(Table)) {}
+    ~TGuardedTable() { CloseTableQuietly(m_table.get()); }
+    TGuardedTable(const TGuardedTable &) = delete;
+    TGuardedTable &operator=(const TGuardedTable &) = delete;
+
+    db::TTable &operator*() { return *m_table; }
+    db::TTable *operator->() { return m_table.get(); }
+    db::TTable *get() { return m_table.get(); }
+
+    // A failed close has shown its box and raises the silent database error.
+    void close(int Ident) { CloseTableOrAbort(m_table.get(), Ident); }
+
+private:
+    std::unique_ptr<db::TTable> m_table;
+};
 
 // The table is in edit or insert state.
 bool IsTableEditing(db::TTable &Table);

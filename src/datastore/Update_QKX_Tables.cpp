@@ -37,16 +37,7 @@ namespace {
 
 constexpr char kCrLf[] = "\r\n";
 
-TMyFieldType A(const char *n, int size) { return {n, 1, 0, size, 0}; }
-TMyFieldType D(const char *n) { return {n, 2, 0, 0, 0}; }
-TMyFieldType M(const char *n, int size) { return {n, 3, 22, size, 0}; }
-TMyFieldType B(const char *n) { return {n, 3, 23, 0, 0}; }
-TMyFieldType L(const char *n) { return {n, 4, 0, 0, 0}; }
-TMyFieldType S(const char *n) { return {n, 5, 0, 0, 0}; }
-TMyFieldType I(const char *n) { return {n, 6, 0, 0, 0}; }
-TMyFieldType AI(const char *n) { return {n, 6, 29, 0, 0}; }
-TMyFieldType N(const char *n) { return {n, 7, 0, 0, 0}; }
-TMyFieldType C(const char *n) { return {n, 7, 21, 0, 0}; }
+using namespace fieldtypes;
 
 bool tableExists(const std::string &folder, const std::string &file)
 {

@@ -24,6 +24,21 @@ struct TMyFieldType {
     int Units2 = 0;
 };
 
+// Short makers for the field lists the upgrade checks tables against: alpha and memo take
+// their size.
+namespace fieldtypes {
+inline TMyFieldType A(const char *n, int size) { return {n, 1, 0, size, 0}; }
+inline TMyFieldType D(const char *n) { return {n, 2, 0, 0, 0}; }
+inline TMyFieldType M(const char *n, int size) { return {n, 3, 22, size, 0}; }
+inline TMyFieldType B(const char *n) { return {n, 3, 23, 0, 0}; }
+inline TMyFieldType L(const char *n) { return {n, 4, 0, 0, 0}; }
+inline TMyFieldType S(const char *n) { return {n, 5, 0, 0, 0}; }
+inline TMyFieldType I(const char *n) { return {n, 6, 0, 0, 0}; }
+inline TMyFieldType AI(const char *n) { return {n, 6, 29, 0, 0}; }
+inline TMyFieldType N(const char *n) { return {n, 7, 0, 0, 0}; }
+inline TMyFieldType C(const char *n) { return {n, 7, 21, 0, 0}; }
+}  // namespace fieldtypes
+
 class TForm_Update : public QWidget {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/fs/NoCase.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/NumberText.h"
 
 #include <memory>
@@ -44,18 +45,6 @@ std::string_view trimmed(std::string_view s)
     while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
         s.remove_suffix(1);
     return s;
-}
-
-bool equalsUpper(std::string_view s, std::string_view upper)
-{
-    if (s.size() != upper.size())
-        return false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char c = (s[i] >= 'a' && s[i] <= 'z') ? static_cast<char>(s[i] - 0x20) : s[i];
-        if (c != upper[i])
-            return false;
-    }
-    return true;
 }
 
 // Applies one change to the file on disk, then to the copy. A failure at either step ends it
@@ -124,9 +113,9 @@ void ReadUserPref(std::string_view Key, std::string_view Default, std::string& V
 bool ReadUserPrefBool(std::string_view Key, bool Default)
 {
     const std::string s = ReadUserPref(Key, Default ? "TRUE" : "FALSE");
-    if (equalsUpper(s, "TRUE"))
+    if (text::upperAscii(s) == "TRUE")
         return true;
-    if (equalsUpper(s, "FALSE"))
+    if (text::upperAscii(s) == "FALSE")
         return false;
     return Default;
 }

@@ -4,12 +4,12 @@
 #include "datastore/TableGuards.h"
 #include "platform/db/Table.h"
 #include "platform/fs/NoCase.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <memory>
 
 namespace {
@@ -121,9 +121,7 @@ bool CheckValuationSource(std::uint8_t Kind, db::TTable& ValueTable, bool Silent
     }
     if (Kind == 2) {
         const std::string dataYear = ValueTable.FieldByName("DataYear").AsString();
-        std::string code = dataYear.size() > 4 ? dataYear.substr(4, 4) : std::string();
-        std::transform(code.begin(), code.end(), code.begin(),
-                       [](unsigned char c) { return char(std::toupper(c)); });
+        const std::string code = text::upperAscii(dataYear.size() > 4 ? dataYear.substr(4, 4) : std::string());
         static constexpr std::array<const char*, 7> kCodes{"Z2E",  "I2VA", "I2VB", "I2VC",
                                                            "I2VD", "I2VE", "I2VF"};
         const bool known = std::find(kCodes.begin(), kCodes.end(), code) != kCodes.end();

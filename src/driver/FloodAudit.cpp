@@ -52,15 +52,10 @@ void openGuarded(db::TTable &Table, const std::string &Folder, const std::string
 {
     Table.SetDatabaseName(Folder);
     Table.SetTableName(Name);
-    if (OpenTableGuarded(&Table, kIdent))
-        RaiseSilentDatabaseError();
+    OpenTableOrAbort(&Table, kIdent);
 }
 
-void closeGuarded(db::TTable &Table)
-{
-    if (CloseTableGuarded(&Table, kIdent))
-        RaiseSilentDatabaseError();
-}
+void closeGuarded(db::TTable &Table) { CloseTableOrAbort(&Table, kIdent); }
 
 double fieldFloat(db::TTable &Table, std::string_view Name)
 {

@@ -21,6 +21,7 @@
 #include "platform/image/ImageLoader.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/plugin/Library.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
 
@@ -102,14 +103,6 @@ int currentUserId()
     return hook ? hook() : 0;
 }
 
-std::string upperCase(std::string Text)
-{
-    for (char& c : Text)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return Text;
-}
-
 // The extension of a file name from its last ".", or empty.
 std::string extensionOf(const std::string& Name)
 {
@@ -133,15 +126,10 @@ std::optional<std::filesystem::path> claimFile(const std::string& Folder, std::s
 void openGuarded(db::TTable& Table, const std::string& Name)
 {
     Table.SetTableName(Name);
-    if (OpenTableGuarded(&Table, kIdent))
-        RaiseSilentDatabaseError();
+    OpenTableOrAbort(&Table, kIdent);
 }
 
-void closeGuarded(db::TTable& Table)
-{
-    if (CloseTableGuarded(&Table, kIdent))
-        RaiseSilentDatabaseError();
-}
+void closeGuarded(db::TTable& Table) { CloseTableOrAbort(&Table, kIdent); }
 
 void replaceAll(std::string& Text, std::string_view From, std::string_view To)
 {
@@ -168,7 +156,7 @@ std::string claimsField(const common::RowSource* Row, std::string_view Name)
 
 bool isPdfRenderer(const TRenderer& Renderer)
 {
-    const std::string upper = upperCase(Renderer.DisplayName());
+    const std::string upper = text::upperAscii(Renderer.DisplayName());
     return upper == "ADOBE ACROBAT (PDF)" || upper == "ADOBE PDF FILES" ||
            upper == "ADOBE ACROBAT DOCUMENT (*.PDF)";
 }
@@ -507,7 +495,7 @@ void TForm_GPrint::addSourceGroup(const std::string& Caption, const std::string&
         const std::string description = Table.FieldByName("Description").AsString();
         if (id < 0)
             continue;
-        if (Kind == 21 && upperCase(extensionOf(description)) != ".PDF")
+        if (Kind == 21 && text::upperAscii(extensionOf(description)) != ".PDF")
             continue;
         auto ident = std::make_unique<TSourceIdent>();
         ident->Kind = Kind;
@@ -593,7 +581,7 @@ void TForm_GPrint::FormShow()
         scratch.SetFiltered(true);
         openGuarded(scratch, "AttachDoc.DB");
         for (scratch.First(); !scratch.Eof() && !s.HasAttachments; scratch.Next())
-            if (upperCase(extensionOf(scratch.FieldByName("Description").AsString())) == ".PDF")
+            if (text::upperAscii(extensionOf(scratch.FieldByName("Description").AsString())) == ".PDF")
                 s.HasAttachments = true;
         closeGuarded(scratch);
         scratch.SetFiltered(false);

@@ -48,23 +48,6 @@ std::unique_ptr<TForm_QUEPrint> makePrintForm(const TSourceIdent* ident)
     return formMaker() ? formMaker()(ident) : CreatePrintForm(ident);
 }
 
-// Upper case of every cp1252 letter, so names typed with accents match in any case.
-std::string upperCp1252(std::string s)
-{
-    for (char& ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c >= 'a' && c <= 'z')
-            ch = char(c - 0x20);
-        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-            ch = char(c - 0x20);
-        else if (c == 0x9A || c == 0x9C || c == 0x9E)
-            ch = char(c - 0x10);
-        else if (c == 0xFF)
-            ch = char(0x9F);
-    }
-    return s;
-}
-
 void raiseWhen(bool failed)
 {
     if (failed)
@@ -250,26 +233,17 @@ void appendStoredItem(TPrintListHost& host, const std::string& claimFolder, std:
 std::optional<std::int32_t> findByDescription(const std::string& claimFolder, const char* tableName,
                                               const std::string& description)
 {
-    db::TTable table;
-    table.SetDatabaseName(claimFolder);
-    table.SetTableName(tableName);
-    table.SetReadOnly(true);
-    raiseWhen(OpenTableGuarded(&table, kMsgGeneralDatabaseException));
+    TGuardedTable table(OpenTableOrAbort(claimFolder, tableName, kMsgGeneralDatabaseException, true));
     std::optional<std::int32_t> found;
-    try {
-        db::TField& id = table.FieldByName("UniqueTransaction");
-        db::TField& text = table.FieldByName("Description");
-        for (table.First(); !table.Eof(); table.Next()) {
-            if (id.AsInteger() >= 0 && text.AsString() == description) {
-                found = id.AsInteger();
-                break;
-            }
+    db::TField& id = table->FieldByName("UniqueTransaction");
+    db::TField& text = table->FieldByName("Description");
+    for (table->First(); !table->Eof(); table->Next()) {
+        if (id.AsInteger() >= 0 && text.AsString() == description) {
+            found = id.AsInteger();
+            break;
         }
-    } catch (...) {
-        CloseTableQuietly(&table);
-        throw;
     }
-    raiseWhen(CloseTableGuarded(&table, kMsgGeneralDatabaseException));
+    table.close(kMsgGeneralDatabaseException);
     return found;
 }
 
@@ -420,7 +394,7 @@ struct TPrintTemplates::Impl {
                 entries.push_back({id.AsInteger(), description.AsString()});
         }
         std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-            return upperCp1252(a.description) < upperCp1252(b.description);
+            return text::upperCp1252(a.description) < text::upperCp1252(b.description);
         });
         DBGrid1->setRowCount(int(entries.size()));
         int row = std::clamp(fallbackRow, 0, std::max(int(entries.size()) - 1, 0));
@@ -471,9 +445,9 @@ struct TPrintTemplates::Impl {
         if (!Table_PGT.Active())
             return;
         std::optional<std::int32_t> replaced;
-        const std::string wanted = upperCp1252(name);
+        const std::string wanted = text::upperCp1252(name);
         for (Table_PGT.First(); !Table_PGT.Eof(); Table_PGT.Next()) {
-            if (upperCp1252(Table_PGT.FieldByName("Description").AsString()) != wanted)
+            if (text::upperCp1252(Table_PGT.FieldByName("Description").AsString()) != wanted)
                 continue;
             const ui::Answer answer = ui::messageBox("Template: " + name + " already exists." + "\r\n"
                                                          + "Do you want to overwrite it?",

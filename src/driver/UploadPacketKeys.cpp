@@ -1,15 +1,8 @@
 #include "driver/UploadPacketKeys.h"
 
+#include "platform/text/Ascii.h"
+
 namespace driver {
-
-namespace {
-
-char upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
 
 std::string moneyAnswer(std::string_view Answer)
 {
@@ -23,9 +16,7 @@ std::string moneyAnswer(std::string_view Answer)
 
 std::string boxAnswer(std::string_view Answer)
 {
-    std::string up;
-    for (char c : Answer)
-        up += upper(c);
+    const std::string up = text::upperAscii(Answer);
     return (up == "X" || up == "XX") ? "1" : "0";
 }
 
@@ -33,9 +24,9 @@ std::string monthAnswer(std::string_view Answer)
 {
     if (Answer.size() < 3)
         return std::string(Answer);
-    const char first = upper(Answer[0]);
-    const char second = upper(Answer[1]);
-    const char third = upper(Answer[2]);
+    const char first = text::upperAscii(Answer[0]);
+    const char second = text::upperAscii(Answer[1]);
+    const char third = text::upperAscii(Answer[2]);
     switch (first) {
     case 'A': return second == 'P' ? "4" : "8";
     case 'D': return "12";

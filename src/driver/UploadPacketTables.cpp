@@ -3,7 +3,6 @@
 #include "datastore/TableGuards.h"
 #include "driver/Common.h"
 #include "driver/FieldText.h"
-#include "driver/GuardedTable.h"
 #include "driver/PrintListHost.h"
 #include "driver/QUEPrint.h"
 #include "platform/db/Table.h"

@@ -87,23 +87,15 @@ void queuePdf(const sfs::path &DatabaseFolder, const sfs::path &ClaimFolder, con
     const WirelinkQueueRow row = WirelinkQueueRowFromClaim(*ClaimsTable, currentUserId(),
                                                            text::parseInt(task).value_or(0),
                                                            QDateTime::currentDateTime());
-    db::TTable queue;
-    queue.SetDatabaseName(DatabaseFolder.string());
-    queue.SetTableName("WLPrintQueue.DB");
-    guarded(OpenTableGuarded(&queue, kIdent));
-    try {
-        guarded(InsertTableGuarded(&queue, kIdent));
-        FillWirelinkQueueRow(queue, row);
-        queue.FieldByName("AttachmentData").LoadFromFile(Pdf.string());
-        if (const auto packet = winfs::ResolveNoCase(ClaimFolder, "WL_Upload.ini"))
-            queue.FieldByName("INIData").SetAsString(fileBytes(*packet));
-        guarded(PostTableGuarded(&queue, kIdent));
-        WLAttachmentId = queue.FieldByName("AttachmentID").AsInteger();
-    } catch (...) {
-        CloseTableQuietly(&queue);
-        throw;
-    }
-    guarded(CloseTableGuarded(&queue, kIdent));
+    TGuardedTable queue(OpenTableOrAbort(DatabaseFolder.string(), "WLPrintQueue.DB", kIdent));
+    guarded(InsertTableGuarded(queue.get(), kIdent));
+    FillWirelinkQueueRow(*queue, row);
+    queue->FieldByName("AttachmentData").LoadFromFile(Pdf.string());
+    if (const auto packet = winfs::ResolveNoCase(ClaimFolder, "WL_Upload.ini"))
+        queue->FieldByName("INIData").SetAsString(fileBytes(*packet));
+    guarded(PostTableGuarded(queue.get(), kIdent));
+    WLAttachmentId = queue->FieldByName("AttachmentID").AsInteger();
+    queue.close(kIdent);
 }
 
 bool callUploader()

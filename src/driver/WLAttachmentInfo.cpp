@@ -4,7 +4,6 @@
 #include "datastore/UserPrefs.h"
 #include "driver/Common.h"
 #include "driver/FieldText.h"
-#include "driver/GuardedTable.h"
 #include "driver/UploadDialogs.h"
 #include "platform/db/Table.h"
 #include "platform/fs/NoCase.h"

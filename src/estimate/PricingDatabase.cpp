@@ -126,18 +126,6 @@ void pointAt(db::TTable &table, const std::string &folder, const std::string &na
     table.SetTableName(name);
 }
 
-void openOrAbort(db::TTable *table, int ident)
-{
-    if (OpenTableGuarded(table, ident))
-        RaiseSilentDatabaseError();
-}
-
-void closeOrAbort(db::TTable *table, int ident)
-{
-    if (CloseTableGuarded(table, ident))
-        RaiseSilentDatabaseError();
-}
-
 // The search table of the database folder while it is made anew. Its rows are gathered during
 // the load and written as one change when it is closed: every write of a table rewrites the
 // table's files, so a row at a time would make a large catalogue's rebuild take minutes. A
@@ -440,10 +428,10 @@ void LoadDatabase(std::uint8_t Flag)
 
     std::unique_ptr<SearchRebuild> search = SearchRebuild::start(databasePath);
 
-    openOrAbort(RepsTable, kMsgLoadDatabase);
-    openOrAbort(ItemsTable, kMsgLoadDatabase);
-    openOrAbort(DbCompanionTable, kMsgLoadDatabase);
-    openOrAbort(CrewTable, kMsgLoadDatabase);
+    OpenTableOrAbort(RepsTable, kMsgLoadDatabase);
+    OpenTableOrAbort(ItemsTable, kMsgLoadDatabase);
+    OpenTableOrAbort(DbCompanionTable, kMsgLoadDatabase);
+    OpenTableOrAbort(CrewTable, kMsgLoadDatabase);
 
     const int rowCount = RepsTable->RecordCount();
     auto owned = std::make_unique<TDBHeader>();
@@ -533,10 +521,10 @@ void LoadDatabase(std::uint8_t Flag)
         header.DatabaseType = cut(DBRegistry->SelectedType(), 10);
         header.DatabaseName = cut(databaseName, 60);
         header.PriceListName = cut(priceListName, 60);
-        closeOrAbort(RepsTable, kMsgLoadDatabase);
+        CloseTableOrAbort(RepsTable, kMsgLoadDatabase);
 
         pointAt(*ScopesTable, DBRegistry->SelectedGmt()->ScopesFolder, kScopesTableName);
-        openOrAbort(ScopesTable, kMsgLoadDatabase);
+        OpenTableOrAbort(ScopesTable, kMsgLoadDatabase);
         for (ScopesTable->First(); !ScopesTable->Eof(); ScopesTable->Next()) {
             const std::int64_t index = db::toInt(ScopesTable->FieldByName("scopeindex").Value());
             if (index < 1 || index > 9)
@@ -544,7 +532,7 @@ void LoadDatabase(std::uint8_t Flag)
             ScopeNames[std::size_t(index)] = cut(ScopesTable->FieldByName("description").AsString(), 20);
             ScopeScreens[std::size_t(index)] = cut(ScopesTable->FieldByName("screen").AsString(), 20);
         }
-        closeOrAbort(ScopesTable, kMsgLoadDatabase);
+        CloseTableOrAbort(ScopesTable, kMsgLoadDatabase);
     }
 }
 
@@ -556,7 +544,7 @@ void ClearLoadedDb()
     PricingTree->Clear();
     for (db::TTable *table : {DbCompanionTable, CrewTable, ItemsTable})
         if (table->Active())
-            closeOrAbort(table, kMsgClearLoadedDb);
+            CloseTableOrAbort(table, kMsgClearLoadedDb);
 }
 
 // --- Lookups ----------------------------------------------------------------------------
@@ -658,21 +646,13 @@ double GetTradeAdjustment(int Trade, int Subtrade)
     const std::string folder = EstimateTable->Folder();
     if (!winfs::ResolveNoCase(fs::path(db::nativeFolder(folder)), "TradeAdjust.DB"))
         return 0;
-    db::TTable adjust;
-    adjust.SetDatabaseName(folder);
-    adjust.SetTableName("TradeAdjust.DB");
-    openOrAbort(&adjust, kMsgGetDepreciation);
+    TGuardedTable adjust(OpenTableOrAbort(folder, "TradeAdjust.DB", kMsgGetDepreciation));
     double result = 0;
-    try {
-        if (!adjust.IsEmpty() &&
-            adjust.FindKey({db::Variant(EstimateTable->FieldByName("UniqueTransaction").AsInteger()),
-                            db::Variant(Trade), db::Variant(Subtrade)}))
-            result = adjust.FieldByName("Adjustment").AsFloat();
-    } catch (...) {
-        CloseTableQuietly(&adjust);
-        throw;
-    }
-    closeOrAbort(&adjust, kMsgGetDepreciation);
+    if (!adjust->IsEmpty() &&
+        adjust->FindKey({db::Variant(EstimateTable->FieldByName("UniqueTransaction").AsInteger()),
+                         db::Variant(Trade), db::Variant(Subtrade)}))
+        result = adjust->FieldByName("Adjustment").AsFloat();
+    adjust.close(kMsgGetDepreciation);
     return result;
 }
 

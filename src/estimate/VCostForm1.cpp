@@ -62,17 +62,9 @@ private:
     ui::Cursor m_saved;
 };
 
-void closeGuarded(db::TTable &Table)
-{
-    if (CloseTableGuarded(&Table, kMsg))
-        RaiseSilentDatabaseError();
-}
+void closeGuarded(db::TTable &Table) { CloseTableOrAbort(&Table, kMsg); }
 
-void openGuarded(db::TTable &Table)
-{
-    if (OpenTableGuarded(&Table, kMsg))
-        RaiseSilentDatabaseError();
-}
+void openGuarded(db::TTable &Table) { OpenTableOrAbort(&Table, kMsg); }
 
 std::string nativeFolder(const std::string &Path)
 {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Catalogue.h"
+#include "ErrorLogLines.h"
 #include "Fixture.h"
 #include "TestSupport.h"
 #include "datastore/Misc_Funcs.h"
@@ -17,14 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<paradox::Field> fieldsOf(const fs::path &p)
 {
@@ -49,17 +42,6 @@ struct OpenTable {
         t.First();
     }
 };
-
-std::vector<std::string> entries(const std::string &log)
-{
-    std::vector<std::string> whats;
-    std::size_t pos = 0;
-    while ((pos = log.find("   Error       :\t", pos)) != std::string::npos) {
-        pos += 17;
-        whats.push_back(log.substr(pos, log.find("\r\n", pos) - pos));
-    }
-    return whats;
-}
 
 }  // namespace
 
@@ -92,7 +74,7 @@ TEST(ClaimUpgrade, OldClaimIsBroughtUpToDateOnce)
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         EXPECT_EQ(UpdateDatabaseTables(claim.string(), true), 0);
-        EXPECT_EQ(slurp(claim / "errorlog.txt"), "");
+        EXPECT_EQ(testsupport::readFile(claim / "errorlog.txt"), "");
 
         const auto claims = fieldsOf(claim / "Claims.db");
         EXPECT_EQ(field(claims, "Est_LastName"), nullptr);
@@ -225,7 +207,7 @@ TEST(ClaimUpgrade, PassRunsStepsInOrder)
         "UpgradeStruValu", "RecalcContentsLineItems"};
     EXPECT_EQ(u.calls, expected);
     EXPECT_TRUE(u.Success());
-    EXPECT_EQ(slurp(dir / "errorlog.txt"), "");
+    EXPECT_EQ(testsupport::readFile(dir / "errorlog.txt"), "");
 }
 
 TEST(ClaimUpgrade, FailureSkipsGuardedStepsAndIsLogged)
@@ -261,8 +243,8 @@ TEST(ClaimUpgrade, FailureSkipsGuardedStepsAndIsLogged)
         u.RunUpdate(dir.path().string(), true);
         EXPECT_EQ(u.calls, s.expected);
         EXPECT_FALSE(u.Success());
-        const std::string log = slurp(dir / "errorlog.txt");
-        EXPECT_EQ(entries(log), s.logged);
+        const std::string log = testsupport::readFile(dir / "errorlog.txt");
+        EXPECT_EQ(upgradetest::errorLogWhats(log), s.logged);
     }
 }
 
@@ -274,7 +256,7 @@ TEST(ClaimUpgrade, LogEntriesAreNumberedSevenLines)
     u.ResetErrorLog();
     u.LogUpgradeError("First thing", "NA", "line one\r\nline two");
     u.LogUpgradeError("Second thing", "C:\\x\\Claims.db", "");
-    const std::string log = slurp(dir / "errorlog.txt");
+    const std::string log = testsupport::readFile(dir / "errorlog.txt");
     const std::string head1 = "( 1 , 1 )" + std::string(46, '-') + "\r\n   Error       :\tFirst thing\r\n"
                               "   E.Message   :\tline one\r\nline two\r\n   File Name   :\tNA\r\n   Date - Time :\t";
     EXPECT_EQ(log.rfind(head1, 0), 0u) << log;

@@ -17,21 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::map<std::string, std::string> filesOf(const fs::path &folder)
 {
     std::map<std::string, std::string> files;
     for (const auto &e : fs::directory_iterator(folder))
         // The log, and the record locks' file that editing leaves (empty, never removed).
         if (e.is_regular_file() && e.path().filename() != "errorlog.txt" && e.path().filename() != "RECLOCKS.LCK")
-            files[e.path().filename().string()] = slurp(e.path());
+            files[e.path().filename().string()] = testsupport::readFile(e.path());
     return files;
 }
 
@@ -82,7 +74,7 @@ TEST(ClaimUpgrade, CurrentClaimIsLeftAsItIs)
             tablesBefore[name] = contentOf(claim / name);
 
     EXPECT_EQ(UpdateDatabaseTables(claim.string(), true), 0);
-    EXPECT_EQ(slurp(claim / "errorlog.txt"), "");
+    EXPECT_EQ(testsupport::readFile(claim / "errorlog.txt"), "");
     const auto after = filesOf(claim);
     std::vector<std::string> names, namesAfter;
     for (const auto &[name, bytes] : before)

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "ErrorLogLines.h"
 #include "Fixture.h"
 #include "OldDatabaseFolder.h"
 #include "TestSupport.h"
@@ -80,14 +81,7 @@ std::map<std::string, std::string> snapshot(const fs::path &folder)
 
 std::vector<std::string> logged(const fs::path &folder)
 {
-    const std::string log = testsupport::readFile(folder / "errorlog.txt");
-    std::vector<std::string> whats;
-    std::size_t pos = 0;
-    while ((pos = log.find("   Error       :\t", pos)) != std::string::npos) {
-        pos += 17;
-        whats.push_back(log.substr(pos, log.find("\r\n", pos) - pos));
-    }
-    return whats;
+    return upgradetest::errorLogWhats(testsupport::readFile(folder / "errorlog.txt"));
 }
 
 const std::string kNbsp = "\xA0";

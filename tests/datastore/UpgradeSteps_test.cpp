@@ -23,14 +23,6 @@ using fixture::text;
 
 namespace {
 
-std::string slurp(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 paradox::TableInfo infoOf(const fs::path &p)
 {
     return paradox::Table(p.string()).info();
@@ -86,7 +78,7 @@ TEST(UpgradeSteps, ResetClaimVersionTouchesOnlyNullVersions)
                                 {{"ClaimID", integer(2)}, {"SRVClaimID", integer(5)}},
                                 {{"ClaimID", integer(3)}, {"SRVClaimID", integer(7)}, {"CLVersion", integer(4)}}});
     f.u.ResetClaimVersion(f.path());
-    EXPECT_EQ(slurp(f.dir / "errorlog.txt"), "");
+    EXPECT_EQ(testsupport::readFile(f.dir / "errorlog.txt"), "");
     db::TTable t;
     t.SetDatabaseName(f.path());
     t.SetTableName("Claims.db");
@@ -167,7 +159,7 @@ TEST(UpgradeSteps, BadPhotoIsLoggedAndTheOthersGetThumbnails)
                              {{"UniqueTransaction", integer(2)}, {"ImageData", fixture::blob(png(512, 256))}},
                              {{"UniqueTransaction", integer(3)}}});
     EXPECT_FALSE(f.u.UpgradeImage(f.path()));
-    const std::string log = slurp(f.dir / "errorlog.txt");
+    const std::string log = testsupport::readFile(f.dir / "errorlog.txt");
     EXPECT_NE(log.find("Failed Updating Image data"), std::string::npos);
     db::TTable t;
     t.SetDatabaseName(f.path());
@@ -194,7 +186,7 @@ TEST(UpgradeSteps, ManyPhotosEachGetTheirOwnThumbnail)
                         {"ImageData", fixture::blob(i % 7 == 0 ? std::string("broken") : png(128, 8 + i * 2))}});
     f.makeOlder("Image.db", rows);
     EXPECT_FALSE(f.u.UpgradeImage(f.path()));
-    const std::string log = slurp(f.dir / "errorlog.txt");
+    const std::string log = testsupport::readFile(f.dir / "errorlog.txt");
     int logged = 0;
     for (std::size_t at = 0; (at = log.find("Failed Updating Image data", at)) != std::string::npos; ++at)
         ++logged;
@@ -225,7 +217,7 @@ TEST(UpgradeSteps, FormVersionsAndPhoneBookRows)
     f.u.AddTableFields(f.path(), "LocalPB", upgradefields::PhoneBook());
     for (auto [field, index] : {std::pair{"MT Bool", -6}, {"Mortgagee", -7}, {"Mortgagee", -8}, {"Other", -9}})
         f.u.EnsurePhoneBookRow(f.path(), "LocalPB", field, index);
-    EXPECT_EQ(slurp(f.dir / "errorlog.txt"), "");
+    EXPECT_EQ(testsupport::readFile(f.dir / "errorlog.txt"), "");
     db::TTable pb;
     pb.SetDatabaseName(f.path());
     pb.SetTableName("LOCALPB.DB");
@@ -297,7 +289,7 @@ TEST(UpgradeSteps, TemplateCopiesGoTogetherOrNotAtAll)
     // No template: nothing copied, nothing logged.
     EXPECT_TRUE(f.u.CopyHistoryFromEmpty(f.path(), f.path()));
     EXPECT_FALSE(fs::exists(f.dir / "History.db"));
-    EXPECT_EQ(slurp(f.dir / "errorlog.txt"), "");
+    EXPECT_EQ(testsupport::readFile(f.dir / "errorlog.txt"), "");
 }
 
 class UpgradeTestAccess {

@@ -5,6 +5,7 @@
 #include "platform/fs/NoCase.h"
 #include "platform/ui/RecordingDialogs.h"
 
+#include "ReportFakes.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -31,30 +32,14 @@ using testsupport::writeFile;
 
 namespace {
 
-FieldValue text(std::string s) { return {FieldKind::Text, std::move(s), false}; }
-FieldValue memo(std::string s) { return {FieldKind::Memo, std::move(s), false}; }
+using reporttest::FakeRow;
+using reporttest::flag;
+using reporttest::lookup;
+using reporttest::memo;
+using reporttest::Row;
+using reporttest::text;
+
 FieldValue blob(std::string s) { return {FieldKind::Blob, std::move(s), false}; }
-FieldValue boolean(bool b) { return {FieldKind::Boolean, b ? "True" : "False", b}; }
-
-using Row = std::map<std::string, FieldValue>;
-
-std::optional<FieldValue> lookup(const Row& row, std::string_view name)
-{
-    for (const auto& [key, value] : row)
-        if (winfs::SameNameNoCase(key, name))
-            return value;
-    return std::nullopt;
-}
-
-class FakeRow : public common::RowSource {
-public:
-    explicit FakeRow(Row row) : m_row(std::move(row)) {}
-    std::optional<FieldValue> findField(std::string_view name) const override
-    {
-        return lookup(m_row, name);
-    }
-    Row m_row;
-};
 
 // A table in memory; counts how many are open so tests see that lookups close theirs.
 class FakeTable : public common::RowCursor {
@@ -399,7 +384,7 @@ protected:
 
 TEST_F(CommonClaim, InsuredNames)
 {
-    claims.m_row = {
+    claims.row = {
         {"Primary Ins First Name", text("Ann")},   {"Primary Ins Initial", text("B")},
         {"Primary Ins Last Name", text("Cole")},   {"Secondary Ins First Name", text("")},
         {"Secondary Ins Initial", text("D")},      {"Secondary Ins Last Name", text("Cole")},
@@ -431,7 +416,7 @@ TEST_F(CommonClaim, PolicyTypes)
         {"FLOO", false, false},            {"", false, false},
     };
     for (const Case& c : cases) {
-        claims.m_row = {{"TypeOfPolicy", text(c.type)}};
+        claims.row = {{"TypeOfPolicy", text(c.type)}};
         EXPECT_EQ(IsFloodPolicy(), c.flood) << c.type;
         EXPECT_EQ(IsICCPolicy(), c.icc) << c.type;
     }
@@ -442,12 +427,12 @@ TEST_F(CommonClaim, PolicyTypes)
 TEST_F(CommonClaim, PhoneBookFindsTheFirstContactInTheRole)
 {
     phoneBook = {
-        {{"Carrier", boolean(false)}, {"Adjuster", boolean(false)}, {"First Name", text("Not")},
+        {{"Carrier", flag(false)}, {"Adjuster", flag(false)}, {"First Name", text("Not")},
          {"MI", text("")}, {"Last Name", text("Me")}, {"Address 2", memo("x")}},
-        {{"Carrier", boolean(true)}, {"Adjuster", boolean(false)}, {"First Name", text("Gail")},
+        {{"Carrier", flag(true)}, {"Adjuster", flag(false)}, {"First Name", text("Gail")},
          {"MI", text("h")}, {"Last Name", text("Ives")},
          {"Address 2", memo("1 Main St\r\n\xA0Suite 2\r\nBox 9")}, {"City 2", text("\xA0")}},
-        {{"Carrier", boolean(true)}, {"Adjuster", boolean(true)}, {"First Name", text("Jo")},
+        {{"Carrier", flag(true)}, {"Adjuster", flag(true)}, {"First Name", text("Jo")},
          {"MI", text("")}, {"Last Name", text("\xA0Kent")}},
     };
     std::string out;
@@ -477,7 +462,7 @@ TEST_F(CommonClaim, PhoneBookFindsTheFirstContactInTheRole)
 
 TEST_F(CommonClaim, PhoneBookWithoutTheRoleRaisesItsMessage)
 {
-    phoneBook = {{{"Carrier", boolean(false)}, {"Name", text("A")}}};
+    phoneBook = {{{"Carrier", flag(false)}, {"Name", text("A")}}};
     const std::pair<const char*, const char*> cases[] = {
         {"Carrier", "Invalid Phone Book Field - Carrier"},        // nobody in the role
         {"Contractor", "Invalid Phone Book Field - Contractor"},  // no such field

@@ -1,6 +1,7 @@
 #include "driver/GPrint.h"
 
 #include "Fixture.h"
+#include "MountedClaim.h"
 #include "ReportFakes.h"
 #include "TestSupport.h"
 
@@ -42,29 +43,16 @@ namespace {
 
 // A mounted demo claim with its database folder (help topics, templates, preferences), the
 // enclosure tree built and the program folder in the scratch folder.
-class ScreenClaim {
+class ScreenClaim : public mounttest::MountedClaim {
 public:
     explicit ScreenClaim(const fixture::ClaimDescription& claim = fixture::demoClaim())
-        : databaseFolder(dir / "ClaimsDB"), claimFolder(databaseFolder / "claim.qje" / "claim.qjv")
+        : MountedClaim(claim, true)
     {
-        fixture::writeDatabaseFolder(databaseFolder);
-        fixture::writeClaimFolder(claimFolder, claim);
-        CopyClaimComponents(claimFolder.string(), databaseFolder.string(), "Claims.*");
-        db::Session().AddStandardAlias("QJVCLAIMSDB", databaseFolder.string());
-        ClearAliasPathCache();
         DatabaseFolderPath = databaseFolder.string();
         winfs::SetProgramFolder(dir.path());
         FreeUserPrefs();
         CurrentUserSection = "MANAGER";
         SetUserPrefsFolder(databaseFolder);
-        claims.SetDatabaseName(databaseFolder.string());
-        claims.SetTableName("claims.db");
-        claims.Open();
-        claims.Edit();
-        claims.FieldByName("Claimdir").SetAsString("claim.qje");
-        claims.FieldByName("ClaimSubdir").SetAsString("claim.qjv");
-        ClaimsTable = &claims;
-        CreateTaggedBlockList();
         SetClaimUser();
         SetUserPrefsFolder(databaseFolder);
         BuildEnclosureTree(odet);
@@ -76,21 +64,12 @@ public:
         ClaimLogo.reset();
         ClaimLogoPresent = false;
         common::SetClaimAccess({});
-        ClaimsTable = nullptr;
-        claims.Close();
-        FreeTaggedBlockList();
         FreeUserPrefs();
         SetUserPrefsFolderSource({});
         winfs::SetProgramFolder({});
-        db::Session().DeleteAlias("QJVCLAIMSDB");
-        ClearAliasPathCache();
         DatabaseFolderPath.clear();
     }
 
-    testsupport::ScratchDir dir;
-    fs::path databaseFolder;
-    fs::path claimFolder;
-    db::TTable claims;
     QTreeWidget odet;
 };
 

@@ -29,9 +29,31 @@ inline void setValue(fixture::Record& r, const std::string& name, paradox::Value
 
 class MountedClaim {
 public:
-    explicit MountedClaim(const fixture::ClaimDescription& claim)
+    explicit MountedClaim(const fixture::ClaimDescription& claim) : MountedClaim(claim, false) {}
+    ~MountedClaim()
+    {
+        ClaimsTable = nullptr;
+        claims.Close();
+        FreeTaggedBlockList();
+        db::Session().DeleteAlias("QJVCLAIMSDB");
+        ClearAliasPathCache();
+    }
+    MountedClaim(const MountedClaim&) = delete;
+    MountedClaim& operator=(const MountedClaim&) = delete;
+
+    testsupport::ScratchDir dir;
+    std::filesystem::path databaseFolder;
+    std::filesystem::path claimFolder;
+    db::TTable claims;
+
+protected:
+    // WithDatabaseFolder: ClaimsDB is first made a full database folder (help topics,
+    // templates, preferences) for the claim to be mounted in.
+    MountedClaim(const fixture::ClaimDescription& claim, bool WithDatabaseFolder)
         : databaseFolder(dir / "ClaimsDB"), claimFolder(databaseFolder / "claim.qje" / "claim.qjv")
     {
+        if (WithDatabaseFolder)
+            fixture::writeDatabaseFolder(databaseFolder);
         fixture::writeClaimFolder(claimFolder, claim);
         CopyClaimComponents(claimFolder.string(), databaseFolder.string(), "Claims.*");
         db::Session().AddStandardAlias("QJVCLAIMSDB", databaseFolder.string());
@@ -45,19 +67,6 @@ public:
         ClaimsTable = &claims;
         CreateTaggedBlockList();
     }
-    ~MountedClaim()
-    {
-        ClaimsTable = nullptr;
-        claims.Close();
-        FreeTaggedBlockList();
-        db::Session().DeleteAlias("QJVCLAIMSDB");
-        ClearAliasPathCache();
-    }
-
-    testsupport::ScratchDir dir;
-    std::filesystem::path databaseFolder;
-    std::filesystem::path claimFolder;
-    db::TTable claims;
 };
 
 }  // namespace mounttest

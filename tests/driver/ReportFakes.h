@@ -31,6 +31,8 @@ inline std::optional<common::FieldValue> lookup(const Row& row, std::string_view
 
 class FakeRow : public common::RowSource {
 public:
+    FakeRow() = default;
+    explicit FakeRow(Row r) : row(std::move(r)) {}
     std::optional<common::FieldValue> findField(std::string_view name) const override
     {
         return lookup(row, name);

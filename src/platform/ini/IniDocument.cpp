@@ -1,37 +1,13 @@
 #include "platform/ini/IniDocument.h"
 
 #include "platform/ini/IniError.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/Cp1252.h"
 
 #include <algorithm>
 
 namespace ini {
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-unsigned char foldCp1252(unsigned char c)
-{
-    if (c >= 'a' && c <= 'z')
-        return static_cast<unsigned char>(c - 0x20);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-        return static_cast<unsigned char>(c - 0x20);
-    switch (c) {
-    case 0x9A: return 0x8A;   // s caron
-    case 0x9C: return 0x8C;   // oe
-    case 0x9E: return 0x8E;   // z caron
-    case 0xFF: return 0x9F;   // y diaeresis
-    default: return c;
-    }
-}
 
 bool hasLineBreak(std::string_view s)
 {
@@ -45,7 +21,7 @@ bool sameName(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (foldCp1252(static_cast<unsigned char>(a[i])) != foldCp1252(static_cast<unsigned char>(b[i])))
+        if (text::upperCp1252(static_cast<unsigned char>(a[i])) != text::upperCp1252(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -54,26 +30,26 @@ IniDocument::Line IniDocument::parse(std::string_view raw)
 {
     Line line;
     line.raw = std::string(raw);
-    const std::string_view t = trim(raw);
+    const std::string_view t = text::trimBlanks(raw);
     if (t.empty() || t.front() == ';')
         return line;
     if (t.front() == '[') {
         const size_t close = t.rfind(']');
         if (close != std::string_view::npos) {
             line.kind = Kind::Section;
-            line.name = std::string(trim(t.substr(1, close - 1)));
+            line.name = std::string(text::trimBlanks(t.substr(1, close - 1)));
         }
         return line;
     }
     const size_t eq = t.find('=');
     if (eq == std::string_view::npos)
         return line;
-    const std::string_view key = trim(t.substr(0, eq));
+    const std::string_view key = text::trimBlanks(t.substr(0, eq));
     if (key.empty())
         return line;
     line.kind = Kind::Entry;
     line.name = std::string(key);
-    line.value = std::string(trim(t.substr(eq + 1)));
+    line.value = std::string(text::trimBlanks(t.substr(eq + 1)));
     return line;
 }
 
@@ -106,7 +82,7 @@ std::string IniDocument::text() const
 
 bool IniDocument::findSection(std::string_view section, size_t& header, size_t& end) const
 {
-    const std::string_view want = trim(section);
+    const std::string_view want = text::trimBlanks(section);
     for (size_t i = 0; i < m_lines.size(); ++i) {
         if (m_lines[i].kind == Kind::Section && sameName(m_lines[i].name, want)) {
             header = i;
@@ -124,7 +100,7 @@ std::optional<size_t> IniDocument::findEntry(std::string_view section, std::stri
     size_t header = 0, end = 0;
     if (!findSection(section, header, end))
         return std::nullopt;
-    const std::string_view want = trim(key);
+    const std::string_view want = text::trimBlanks(key);
     for (size_t i = header + 1; i < end; ++i)
         if (m_lines[i].kind == Kind::Entry && sameName(m_lines[i].name, want))
             return i;
@@ -140,8 +116,8 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
 
 void IniDocument::setValue(std::string_view section, std::string_view key, std::string_view value)
 {
-    const std::string_view s = trim(section);
-    const std::string_view k = trim(key);
+    const std::string_view s = text::trimBlanks(section);
+    const std::string_view k = text::trimBlanks(key);
     // Written raw, a line break would split the line and plant lines of its own.
     if (hasLineBreak(s) || hasLineBreak(k) || hasLineBreak(value))
         throw IniError("INI names and values cannot hold line breaks: [" + std::string(s) + "] "
@@ -154,7 +130,7 @@ void IniDocument::setValue(std::string_view section, std::string_view key, std::
 
     if (const auto i = findEntry(s, k)) {
         Line& line = m_lines[*i];
-        line.value = std::string(trim(value));
+        line.value = std::string(text::trimBlanks(value));
         line.raw = line.name + "=" + std::string(value);
         return;
     }
@@ -168,7 +144,7 @@ void IniDocument::setValue(std::string_view section, std::string_view key, std::
         m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
         return;
     }
-    if (!m_lines.empty() && !trim(m_lines.back().raw).empty())
+    if (!m_lines.empty() && !text::trimBlanks(m_lines.back().raw).empty())
         m_lines.push_back(parse(""));
     m_lines.push_back(parse("[" + std::string(s) + "]"));
     m_lines.push_back(std::move(entry));

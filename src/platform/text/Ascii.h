@@ -7,13 +7,15 @@
 
 namespace text {
 
+// `c` made A..Z when it is a..z; every other byte, accented letters included, stays as it is.
+inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // `s` with a..z made A..Z; every other byte, accented letters included, stays as it is.
 inline std::string upperAscii(std::string_view s)
 {
     std::string out(s);
     for (char &c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        c = upperAscii(c);
     return out;
 }
 
@@ -25,6 +27,16 @@ inline std::string trimmed(std::string_view s)
     if (begin == std::string_view::npos)
         return {};
     return std::string(s.substr(begin, s.find_last_not_of(kBlanks) - begin + 1));
+}
+
+// `s` without leading and trailing blanks and tabs.
+inline std::string_view trimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
 }
 
 }  // namespace text

@@ -24,4 +24,9 @@ std::string utf8ToCp1252(std::string_view utf8);
 QString toQString(std::string_view cp1252);
 std::string fromQString(const QString& s);
 
+// Upper case of every cp1252 letter (accented ones, s and z caron, oe and y diaeresis
+// included), so names typed with accents match in any case.
+unsigned char upperCp1252(unsigned char c);
+std::string upperCp1252(std::string_view s);
+
 }  // namespace text

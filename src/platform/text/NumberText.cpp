@@ -1,5 +1,7 @@
 #include "platform/text/NumberText.h"
 
+#include "platform/text/Ascii.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,14 +14,6 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view trimBlanks(std::string_view s)
-{
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 int hexValue(char c)
 {

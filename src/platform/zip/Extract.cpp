@@ -258,13 +258,8 @@ QStringList extractFlat(const QString &archivePath, const QString &folder, const
     int zerr = 0;
     std::unique_ptr<zip_t, ArchiveCloser> za(
         zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &zerr));
-    if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, zerr);
-        const QString why = QString::fromUtf8(zip_error_strerror(&e));
-        zip_error_fini(&e);
-        throw Error(Kind::CannotOpen, archivePath, {}, why);
-    }
+    if (!za)
+        throwCannotOpen(archivePath, zerr);
 
     Fd dirFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() < 0)

@@ -43,13 +43,8 @@ int writeArchive(const QString &archivePath, const std::vector<WriteEntry> &entr
     int zerr = 0;
     std::unique_ptr<zip_t, ArchiveDiscarder> za(
         zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &zerr));
-    if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, zerr);
-        const QString why = QString::fromUtf8(zip_error_strerror(&e));
-        zip_error_fini(&e);
-        throw Error(Kind::CannotOpen, archivePath, {}, why);
-    }
+    if (!za)
+        throwCannotOpen(archivePath, zerr);
 
     int added = 0;
     for (const WriteEntry &given : entries) {

@@ -1,5 +1,7 @@
 #include "platform/zip/ZipError.h"
 
+#include <zip.h>
+
 namespace ziparchive {
 namespace {
 
@@ -21,6 +23,15 @@ Error::Error(Kind kind, const QString &archive, const QString &entry, const QStr
       m_entry(entry),
       m_detail(detail)
 {
+}
+
+void throwCannotOpen(const QString &archive, int zipErrorCode)
+{
+    zip_error_t e;
+    zip_error_init_with_code(&e, zipErrorCode);
+    const QString why = QString::fromUtf8(zip_error_strerror(&e));
+    zip_error_fini(&e);
+    throw Error(Error::Kind::CannotOpen, archive, {}, why);
 }
 
 }  // namespace ziparchive

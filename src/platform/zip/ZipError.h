@@ -42,4 +42,7 @@ private:
     QString m_detail;
 };
 
+// Throws CannotOpen for an archive libzip would not open, with libzip's text for its error code.
+[[noreturn]] void throwCannotOpen(const QString &archive, int zipErrorCode);
+
 }  // namespace ziparchive

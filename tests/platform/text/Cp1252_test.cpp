@@ -33,3 +33,15 @@ TEST(Cp1252, UnmappableAndBrokenUtf8BecomeQuestionMarks)
     EXPECT_EQ(text::utf8ToCp1252("\xFF" "b"), "?b");          // invalid lead byte
     EXPECT_EQ(text::utf8ToCp1252("caf\xC3\xA9 \xE2\x82\xAC"), "caf\xE9 \x80");
 }
+
+TEST(Cp1252, UpperCaseMatchesUnicodeWhereCp1252HasTheCapital)
+{
+    for (int b = 0; b < 256; ++b) {
+        const char32_t upper = QChar::toUpper(text::cp1252ToUnicode(static_cast<unsigned char>(b)));
+        const char mapped = text::unicodeToCp1252(upper);
+        const unsigned char want = mapped == '?' && upper != U'?' ? static_cast<unsigned char>(b)
+                                                                  : static_cast<unsigned char>(mapped);
+        EXPECT_EQ(text::upperCp1252(static_cast<unsigned char>(b)), want) << b;
+    }
+    EXPECT_EQ(text::upperCp1252("abc \xE9\x9A\xFF"), "ABC \xC9\x8A\x9F");
+}
