@@ -122,6 +122,12 @@ std::string LoadStr(int Ident)
 
 void RaiseSilentDatabaseError() { throw db::EDatabaseError(""); }
 
+void AbortIfFailed(bool Failed)
+{
+    if (Failed)
+        RaiseSilentDatabaseError();
+}
+
 std::unique_ptr<db::TTable> OpenTableOrAbort(const std::string &DatabaseName, const std::string &TableName,
                                              int Ident, bool ReadOnly)
 {
@@ -135,14 +141,12 @@ std::unique_ptr<db::TTable> OpenTableOrAbort(const std::string &DatabaseName, co
 
 void OpenTableOrAbort(db::TTable *DataSet, int Ident)
 {
-    if (OpenTableGuarded(DataSet, Ident))
-        RaiseSilentDatabaseError();
+    AbortIfFailed(OpenTableGuarded(DataSet, Ident));
 }
 
 void CloseTableOrAbort(db::TTable *DataSet, int Ident)
 {
-    if (CloseTableGuarded(DataSet, Ident))
-        RaiseSilentDatabaseError();
+    AbortIfFailed(CloseTableGuarded(DataSet, Ident));
 }
 
 void CloseTableQuietly(db::TTable *DataSet) noexcept

@@ -29,6 +29,9 @@ std::string LoadStr(int Ident);
 
 // Throws db::EDatabaseError with an empty message.
 [[noreturn]] void RaiseSilentDatabaseError();
+// Raises the silent database error when Failed: the result of a guarded operation below,
+// whose box has already told the user.
+void AbortIfFailed(bool Failed);
 
 // True without a box when no dataset is given.
 bool OpenTableGuarded(db::TTable *DataSet, int Ident);

@@ -48,12 +48,6 @@ std::unique_ptr<TForm_QUEPrint> makePrintForm(const TSourceIdent* ident)
     return formMaker() ? formMaker()(ident) : CreatePrintForm(ident);
 }
 
-void raiseWhen(bool failed)
-{
-    if (failed)
-        RaiseSilentDatabaseError();
-}
-
 // The end of one user command: a silent database error has had its box already; anything else
 // is shown here, so no exception leaves a button's handler.
 template <typename Work>
@@ -149,7 +143,7 @@ std::vector<db::FieldDef> itemTableFields()
     std::vector<db::FieldDef> defs;
     for (int i = 0; i < table->FieldCount(); ++i)
         defs.push_back(table->Fields(i).Def());
-    raiseWhen(CloseTableGuarded(table.get(), kMsgGeneralDatabaseException));
+    AbortIfFailed(CloseTableGuarded(table.get(), kMsgGeneralDatabaseException));
     return defs;
 }
 
@@ -459,12 +453,12 @@ struct TPrintTemplates::Impl {
         }
 
         if (IsTableEditing(Table_PGT))
-            raiseWhen(PostTableGuarded(&Table_PGT, kMsgGeneralDatabaseException));
+            AbortIfFailed(PostTableGuarded(&Table_PGT, kMsgGeneralDatabaseException));
         // The new template is written whole before the one it replaces goes, so a failure on
         // the way leaves the old one as it was.
-        raiseWhen(AppendTableGuarded(&Table_PGT, kMsgGeneralDatabaseException));
+        AbortIfFailed(AppendTableGuarded(&Table_PGT, kMsgGeneralDatabaseException));
         Table_PGT.FieldByName("Description").SetAsString(name);
-        raiseWhen(PostTableGuarded(&Table_PGT, kMsgGeneralDatabaseException));
+        AbortIfFailed(PostTableGuarded(&Table_PGT, kMsgGeneralDatabaseException));
         const std::int32_t id = Table_PGT.FieldByName("PGTID").AsInteger();
         try {
             storeTemplateItems(id);
@@ -476,7 +470,7 @@ struct TPrintTemplates::Impl {
         if (replaced) {
             deleteTemplateItems(*replaced);
             locate(*replaced);
-            raiseWhen(DeleteRecordGuarded(&Table_PGT, kMsgGeneralDatabaseException));
+            AbortIfFailed(DeleteRecordGuarded(&Table_PGT, kMsgGeneralDatabaseException));
         }
         refill(id);
     }
@@ -538,7 +532,7 @@ struct TPrintTemplates::Impl {
         if (answer == ui::Answer::Yes) {
             deleteTemplateItems(entry->id);
             locate(entry->id);
-            raiseWhen(DeleteRecordGuarded(&Table_PGT, kMsgGeneralDatabaseException));
+            AbortIfFailed(DeleteRecordGuarded(&Table_PGT, kMsgGeneralDatabaseException));
             refill(std::nullopt, row);
         }
         Host.SelectFirstPrintListItem();

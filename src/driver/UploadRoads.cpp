@@ -73,12 +73,6 @@ std::string fileBytes(const sfs::path &Path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void guarded(bool Failed)
-{
-    if (Failed)
-        RaiseSilentDatabaseError();
-}
-
 // Queues the printed PDF with the claim's packet; WLAttachmentId names the new row.
 void queuePdf(const sfs::path &DatabaseFolder, const sfs::path &ClaimFolder, const sfs::path &Pdf)
 {
@@ -88,12 +82,12 @@ void queuePdf(const sfs::path &DatabaseFolder, const sfs::path &ClaimFolder, con
                                                            text::parseInt(task).value_or(0),
                                                            QDateTime::currentDateTime());
     TGuardedTable queue(OpenTableOrAbort(DatabaseFolder.string(), "WLPrintQueue.DB", kIdent));
-    guarded(InsertTableGuarded(queue.get(), kIdent));
+    AbortIfFailed(InsertTableGuarded(queue.get(), kIdent));
     FillWirelinkQueueRow(*queue, row);
     queue->FieldByName("AttachmentData").LoadFromFile(Pdf.string());
     if (const auto packet = winfs::ResolveNoCase(ClaimFolder, "WL_Upload.ini"))
         queue->FieldByName("INIData").SetAsString(fileBytes(*packet));
-    guarded(PostTableGuarded(queue.get(), kIdent));
+    AbortIfFailed(PostTableGuarded(queue.get(), kIdent));
     WLAttachmentId = queue->FieldByName("AttachmentID").AsInteger();
     queue.close(kIdent);
 }

@@ -83,12 +83,6 @@ private:
     sfs::path m_path;
 };
 
-void guarded(bool Failed)
-{
-    if (Failed)
-        RaiseSilentDatabaseError();
-}
-
 }  // namespace
 
 const char *WirelinkTypesSection(WirelinkPolicy Policy)
@@ -160,9 +154,9 @@ std::optional<sfs::path> MakeClaimArchive(const sfs::path &DatabaseFolder, const
         // Only the claim's own row: when it is missing the table stays empty rather than
         // carry another claim's.
         if (claims->Locate("ClaimID", {db::Variant(ClaimID)})) {
-            guarded(AppendTableGuarded(&*copy, kIdent));
+            AbortIfFailed(AppendTableGuarded(&*copy, kIdent));
             CopyRecordFields(*claims, *copy);
-            guarded(PostTableGuarded(&*copy, kIdent));
+            AbortIfFailed(PostTableGuarded(&*copy, kIdent));
         }
         copy.close(kIdent);
         claims.close(kIdent);
@@ -403,13 +397,13 @@ void TWL_AttachmentInfo::addArchiveRow(const std::string &Key, int TaskId)
     const WirelinkQueueRow row =
         WirelinkQueueRowFromClaim(m_claims, m_userId, TaskId, QDateTime::currentDateTime());
     const char *type = Key == "FINAL" ? "QJT" : Key == "ICCFINAL" ? "ICCQJT" : "PROPQJT";
-    guarded(AppendTableGuarded(Tbl_WL.get(), kIdent));
+    AbortIfFailed(AppendTableGuarded(Tbl_WL.get(), kIdent));
     FillWirelinkQueueRow(*Tbl_WL, row);
     Tbl_WL->FieldByName("AttachmentType").SetAsString(type);
     Tbl_WL->FieldByName("AttachmentName").SetAsString("Archive_" + timeStamp(row.PrintDate) + ".QJT");
     Tbl_WL->FieldByName("ShortDescription").SetAsString("Claim Archive");
     Tbl_WL->FieldByName("AttachmentData").LoadFromFile(archive->string());
-    guarded(PostTableGuarded(Tbl_WL.get(), kIdent));
+    AbortIfFailed(PostTableGuarded(Tbl_WL.get(), kIdent));
 }
 
 void TWL_AttachmentInfo::deleteQueuedRow()
@@ -419,7 +413,7 @@ void TWL_AttachmentInfo::deleteQueuedRow()
     if (Tbl_WL->State() != db::TDataSetState::dsBrowse)
         Tbl_WL->Cancel();
     if (Tbl_WL->Locate("AttachmentID", {db::Variant(m_rowId)}))
-        guarded(DeleteRecordGuarded(Tbl_WL.get(), kIdent));
+        AbortIfFailed(DeleteRecordGuarded(Tbl_WL.get(), kIdent));
 }
 
 void TWL_AttachmentInfo::BitBtn3Click()

@@ -20,12 +20,6 @@ namespace {
 const char* const kTradesTable = "Trades.db";
 const char* const kAddonsTable = "Addons.db";
 
-void guard(bool failed)
-{
-    if (failed)
-        RaiseSilentDatabaseError();
-}
-
 double R2(double v) { return RoundDecimal(v, 2); }
 double R4(double v) { return RoundDecimal(v, 4); }
 double R5(double v) { return RoundDecimal(v, 5); }
@@ -209,7 +203,7 @@ void RetotalOP(db::TTable* Table, TQJVEstimate* Estimate)
     db::TTable& e = settings();
     db::TTable& t = *Table;
     auto trades = OpenTableOrAbort(t.DatabaseName(), kTradesTable, kMsgRetotalOP);
-    guard(EditTableGuarded(&t, kMsgRetotalOP));
+    AbortIfFailed(EditTableGuarded(&t, kMsgRetotalOP));
     set(t, "O_NON", 0);
     set(t, "P_NON", 0);
     if (flag(e, "IsOPVariable")) {
@@ -233,7 +227,7 @@ void RetotalOP(db::TTable* Table, TQJVEstimate* Estimate)
         set(t, "O_ACV", num(t, "O_RCV") - num(t, "O_REC"));
         set(t, "P_ACV", num(t, "P_RCV") - num(t, "P_REC"));
     }
-    guard(PostTableGuarded(&t, kMsgRetotalOP));
+    AbortIfFailed(PostTableGuarded(&t, kMsgRetotalOP));
     CloseTableQuietly(trades.get());
 }
 
@@ -241,7 +235,7 @@ void CalcArizonaTax(db::TTable* Table, int Mode)
 {
     db::TTable& e = settings();
     db::TTable& t = *Table;
-    guard(EditTableGuarded(&t, kMsgRetotalOP));
+    AbortIfFailed(EditTableGuarded(&t, kMsgRetotalOP));
     for (const char* f : {"APT_RCV", "APT_REC", "APT_NON", "APT_ACV"})
         set(t, f, 0);
     const double r = R5(num(e, "APT_Percent") / 100);
@@ -257,14 +251,14 @@ void CalcArizonaTax(db::TTable* Table, int Mode)
         set(t, "APT_RCV", rcv);
         set(t, "APT_ACV", rcv);
     }
-    guard(PostTableGuarded(&t, kMsgRetotalOP));
+    AbortIfFailed(PostTableGuarded(&t, kMsgRetotalOP));
 }
 
 void RetotalAddons(db::TTable* Table, int Mode)
 {
     db::TTable& e = settings();
     db::TTable& t = *Table;
-    guard(EditTableGuarded(&t, kMsgRetotalAddons));
+    AbortIfFailed(EditTableGuarded(&t, kMsgRetotalAddons));
     const int id = integer(e, "UniqueTransaction");
     auto addons = OpenTableOrAbort(e.DatabaseName(), kAddonsTable, kMsgRetotalAddons);
     addons->SetFilter("(EstimateID =" + std::to_string(id) + ") and (remprot = False)");
@@ -284,10 +278,10 @@ void RetotalAddons(db::TTable* Table, int Mode)
             if (applyTo >= 1 && applyTo <= 4)
                 amount = R2(f * bases[applyTo - 1]);
             if (Mode == 0) {
-                guard(EditTableGuarded(&a, kMsgRetotalAddons));
+                AbortIfFailed(EditTableGuarded(&a, kMsgRetotalAddons));
                 set(a, "RCV", amount);
                 set(a, "Depreciation", 0);
-                guard(PostTableGuarded(&a, kMsgRetotalAddons));
+                AbortIfFailed(PostTableGuarded(&a, kMsgRetotalAddons));
             }
         } else {
             amount = num(a, "RCV");
@@ -313,14 +307,14 @@ void RetotalAddons(db::TTable* Table, int Mode)
         set(t, p + "NON", s->NON);
         set(t, p + "ACV", s->ACV);
     }
-    guard(PostTableGuarded(&t, kMsgRetotalAddons));
-    guard(CloseTableGuarded(addons.get(), kMsgRetotalAddons));
+    AbortIfFailed(PostTableGuarded(&t, kMsgRetotalAddons));
+    AbortIfFailed(CloseTableGuarded(addons.get(), kMsgRetotalAddons));
 }
 
 void CalcRemovalProtection()
 {
     db::TTable& e = settings();
-    guard(EditTableGuarded(&e, kMsgRetotalAddons));
+    AbortIfFailed(EditTableGuarded(&e, kMsgRetotalAddons));
     const int id = integer(e, "UniqueTransaction");
     auto addons = OpenTableOrAbort(e.DatabaseName(), kAddonsTable, kMsgRetotalAddons);
     addons->SetFilter("(EstimateID =" + std::to_string(id) + ") and (remprot = True)");
@@ -329,15 +323,15 @@ void CalcRemovalProtection()
     for (addons->First(); !addons->Eof(); addons->Next())
         sum += num(*addons, "RCV");
     set(e, "RemovalProtection", sum);
-    guard(PostTableGuarded(&e, kMsgRetotalAddons));
-    guard(CloseTableGuarded(addons.get(), kMsgRetotalAddons));
+    AbortIfFailed(PostTableGuarded(&e, kMsgRetotalAddons));
+    AbortIfFailed(CloseTableGuarded(addons.get(), kMsgRetotalAddons));
 }
 
 void CalcSalesTax(db::TTable* Table, int Mode)
 {
     db::TTable& e = settings();
     db::TTable& t = *Table;
-    guard(EditTableGuarded(&t, kMsgRetotalAddons));
+    AbortIfFailed(EditTableGuarded(&t, kMsgRetotalAddons));
     Amounts st;
     if (integer(e, "OrigEstType") == kEstimateContents) {
         if (!flag(e, "ORST")) {
@@ -377,7 +371,7 @@ void CalcSalesTax(db::TTable* Table, int Mode)
     set(t, "ST_REC", st.REC);
     set(t, "ST_NON", st.NON);
     set(t, "ST_ACV", st.ACV);
-    guard(PostTableGuarded(&t, kMsgRetotalAddons));
+    AbortIfFailed(PostTableGuarded(&t, kMsgRetotalAddons));
 }
 
 void PostClaimTotals()
@@ -392,7 +386,7 @@ void PostClaimTotals()
     db::TTable& c = *ClaimsTable;
     const bool wasEditing = IsTableEditing(c);
     if (!wasEditing)
-        guard(EditTableGuarded(&c, kMsgGeneralDatabaseException));
+        AbortIfFailed(EditTableGuarded(&c, kMsgGeneralDatabaseException));
     const char* prefix = nullptr;
     switch (integer(settings(), "OrigEstType")) {
     case kEstimateBuilding: prefix = "Building_"; break;
@@ -405,7 +399,7 @@ void PostClaimTotals()
         set(c, std::string(prefix) + "Claim", netClaim);
     }
     if (!wasEditing)
-        guard(PostTableGuarded(&c, kMsgGeneralDatabaseException));
+        AbortIfFailed(PostTableGuarded(&c, kMsgGeneralDatabaseException));
 }
 
 void PostMoldClaimTotals(db::TTable* SubEstTable)
@@ -421,7 +415,7 @@ void PostMoldClaimTotals(db::TTable* SubEstTable)
     db::TTable& c = *ClaimsTable;
     const bool wasEditing = IsTableEditing(c);
     if (!wasEditing)
-        guard(EditTableGuarded(&c, kMsgGeneralDatabaseException));
+        AbortIfFailed(EditTableGuarded(&c, kMsgGeneralDatabaseException));
     if (integer(s, "SubEstimateType") == 1) {
         const char* prefix = nullptr;
         switch (integer(settings(), "OrigEstType")) {
@@ -436,7 +430,7 @@ void PostMoldClaimTotals(db::TTable* SubEstTable)
         }
     }
     if (!wasEditing)
-        guard(PostTableGuarded(&c, kMsgGeneralDatabaseException));
+        AbortIfFailed(PostTableGuarded(&c, kMsgGeneralDatabaseException));
 }
 
 void RecalcEstimate()
@@ -491,7 +485,7 @@ void recalcMold(TQJVEstimate* Estimate)
         CalcSalesTax(sub.get(), 1);
         PostMoldClaimTotals(sub.get());
     }
-    guard(CloseTableGuarded(sub.get(), kMsgGeneralDatabaseException));
+    AbortIfFailed(CloseTableGuarded(sub.get(), kMsgGeneralDatabaseException));
 }
 
 void recalcNonMold()
@@ -503,12 +497,12 @@ void recalcNonMold()
     sub->SetFiltered(true);
     sub->First();
     if (sub->IsEmpty()) {
-        guard(AppendTableGuarded(sub.get(), kMsgGeneralDatabaseException));
+        AbortIfFailed(AppendTableGuarded(sub.get(), kMsgGeneralDatabaseException));
         sub->FieldByName("EstimateID").SetAsInteger(id);
         sub->FieldByName("SubEstimateType").SetAsInteger(2);
-        guard(PostTableGuarded(sub.get(), kMsgGeneralDatabaseException));
+        AbortIfFailed(PostTableGuarded(sub.get(), kMsgGeneralDatabaseException));
         sub->First();
-        guard(EditTableGuarded(sub.get(), kMsgGeneralDatabaseException));
+        AbortIfFailed(EditTableGuarded(sub.get(), kMsgGeneralDatabaseException));
     }
     const std::vector<std::string> fields = subEstimateAmountFields();
     db::TQuery q(db::databaseResolver(e.DatabaseName()));
@@ -518,12 +512,12 @@ void recalcNonMold()
     q.SQL = {select, "FROM subest WHERE EstimateID = :id AND SubEstimateType <> 2"};
     q.ParamByName("id").SetAsInteger(id);
     q.Open();
-    guard(EditTableGuarded(sub.get(), kMsgGeneralDatabaseException));
+    AbortIfFailed(EditTableGuarded(sub.get(), kMsgGeneralDatabaseException));
     for (const std::string& f : fields)
         set(*sub, f, num(e, f) - q.FieldByName("s_" + f).AsFloat());
     q.Close();
-    guard(PostTableGuarded(sub.get(), kMsgGeneralDatabaseException));
-    guard(CloseTableGuarded(sub.get(), kMsgGeneralDatabaseException));
+    AbortIfFailed(PostTableGuarded(sub.get(), kMsgGeneralDatabaseException));
+    AbortIfFailed(CloseTableGuarded(sub.get(), kMsgGeneralDatabaseException));
 }
 
 }  // namespace

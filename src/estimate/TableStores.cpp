@@ -19,12 +19,6 @@ namespace {
 
 constexpr int kIdent = kMsgGeneralDatabaseException;
 
-void guard(bool failed)
-{
-    if (failed)
-        RaiseSilentDatabaseError();
-}
-
 // A field of a table that may predate it reads as null.
 double num(db::TTable& t, const char* name)
 {
@@ -124,15 +118,15 @@ void TableTotalsStore::BeginLoad(const std::string& DatabaseName)
         m_repairs = openTable(DatabaseName, "repairs.db", true);
         // Without the UserOrder index the key (area, then the user's order) gives that order.
         if (hasIndex(*m_repairs, "UserOrder"))
-            guard(SetIndexGuarded(m_repairs.get(), "UserOrder", kIdent));
+            AbortIfFailed(SetIndexGuarded(m_repairs.get(), "UserOrder", kIdent));
         m_repairCount = m_repairs->RecordCount();
     }
     m_areas = std::make_unique<TAreaTable>();
     m_areas->SetDatabaseName(DatabaseName);
     m_areas->SetTableName("areas.db");
-    guard(OpenTableGuarded(m_areas.get(), kIdent));
+    AbortIfFailed(OpenTableGuarded(m_areas.get(), kIdent));
     if (hasIndex(*m_areas, "UserOrder"))
-        guard(SetIndexGuarded(m_areas.get(), "UserOrder", kIdent));
+        AbortIfFailed(SetIndexGuarded(m_areas.get(), "UserOrder", kIdent));
 }
 
 void TableTotalsStore::ForEachArea(const std::function<void(const AreaRecord&)>& OnArea)
@@ -219,9 +213,9 @@ void TableTotalsStore::EndLoad(bool Failed)
         return;
     }
     if (m_repairs)
-        guard(CloseTableGuarded(m_repairs.get(), kIdent));
+        AbortIfFailed(CloseTableGuarded(m_repairs.get(), kIdent));
     m_repairs.reset();
-    guard(CloseTableGuarded(m_areas.get(), kIdent));
+    AbortIfFailed(CloseTableGuarded(m_areas.get(), kIdent));
 }
 
 void TableTotalsStore::ShowWaitPanel(const std::string& Caption, const std::string& Message)
@@ -243,7 +237,7 @@ void TableTotalsStore::WriteEstimateRow(const EstimateRowTotals& Totals)
     db::TTable& t = *m_estimate;
     const bool wasEditing = IsTableEditing(t);
     if (!wasEditing)
-        guard(EditTableGuarded(&t, kIdent));
+        AbortIfFailed(EditTableGuarded(&t, kIdent));
     writeAmounts(t, Totals);
     t.FieldByName("Payment").SetAsFloat(Totals.Payment);
     t.FieldByName("Salvage").SetAsFloat(Totals.Salvage);
@@ -253,7 +247,7 @@ void TableTotalsStore::WriteEstimateRow(const EstimateRowTotals& Totals)
     t.FieldByName("Hours").SetAsFloat(Totals.Hours);
     t.FieldByName("RXDDiff").SetAsFloat(Totals.RXDDiff);
     if (!wasEditing)
-        guard(PostTableGuarded(&t, kIdent));
+        AbortIfFailed(PostTableGuarded(&t, kIdent));
 }
 
 void TableTotalsStore::WriteMoldRow(std::int32_t EstimateID, const EstimateRowTotals& Totals)
@@ -266,18 +260,18 @@ void TableTotalsStore::WriteMoldRow(std::int32_t EstimateID, const EstimateRowTo
     t->SetFiltered(true);
     t->First();
     if (t->IsEmpty()) {
-        guard(AppendTableGuarded(t.get(), kIdent));
+        AbortIfFailed(AppendTableGuarded(t.get(), kIdent));
         t->FieldByName("EstimateID").SetAsInteger(EstimateID);
         t->FieldByName("SubEstimateType").SetAsInteger(1);
         t->FieldByName("Description").SetAsString("Mold Estimate");
-        guard(PostTableGuarded(t.get(), kIdent));
+        AbortIfFailed(PostTableGuarded(t.get(), kIdent));
         t->First();
     }
-    guard(EditTableGuarded(t.get(), kIdent));
+    AbortIfFailed(EditTableGuarded(t.get(), kIdent));
     writeAmounts(*t, Totals);
     writeSalesTax(*t, Totals);
-    guard(PostTableGuarded(t.get(), kIdent));
-    guard(CloseTableGuarded(t.get(), kIdent));
+    AbortIfFailed(PostTableGuarded(t.get(), kIdent));
+    AbortIfFailed(CloseTableGuarded(t.get(), kIdent));
 }
 
 // --- TableCoverageStore
@@ -315,7 +309,7 @@ std::vector<CoverageRecord> TableCoverageStore::ReadCoverages(const std::string&
         c.ApplicableLimit = num(*t, "ApplicableLimit");
         rows.push_back(c);
     }
-    guard(CloseTableGuarded(t.get(), kIdent));
+    AbortIfFailed(CloseTableGuarded(t.get(), kIdent));
     return rows;
 }
 
@@ -325,7 +319,7 @@ std::vector<CoverageEstimateRow> TableCoverageStore::ReadEstimates(const std::st
     std::vector<CoverageEstimateRow> rows;
     for (t->First(); !t->Eof(); t->Next())
         rows.push_back(ReadCoverageEstimateRow(*t));
-    guard(CloseTableGuarded(t.get(), kIdent));
+    AbortIfFailed(CloseTableGuarded(t.get(), kIdent));
     for (CoverageEstimateRow& r : rows)
         r.DatabaseName = Folder;
     return rows;
@@ -337,13 +331,13 @@ void TableCoverageStore::WriteCoverage(const std::string& Folder, const Coverage
     if (!t->FindKey({db::Variant(Coverage.UniqueTransaction)}))
         throw db::EDatabaseError("Coverage " + std::to_string(Coverage.UniqueTransaction) +
                                  " is no longer in the coverage table");
-    guard(EditTableGuarded(t.get(), kIdent));
+    AbortIfFailed(EditTableGuarded(t.get(), kIdent));
     t->FieldByName("ActualLimit").SetAsFloat(Coverage.ActualLimit);
     t->FieldByName("ActualDeductible").SetAsFloat(Coverage.ActualDeductible);
     t->FieldByName("ApplicableDeductible").SetAsFloat(Coverage.ApplicableDeductible);
     t->FieldByName("ApplicableLimit").SetAsFloat(Coverage.ApplicableLimit);
-    guard(PostTableGuarded(t.get(), kIdent));
-    guard(CloseTableGuarded(t.get(), kIdent));
+    AbortIfFailed(PostTableGuarded(t.get(), kIdent));
+    AbortIfFailed(CloseTableGuarded(t.get(), kIdent));
 }
 
 CoverageEstimateRow ReadCoverageEstimateRow(db::TTable& t)
