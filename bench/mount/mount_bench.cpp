@@ -87,11 +87,11 @@ void writeArchive(const fs::path &archive, const fs::path &staging, const fixtur
         present += ext == ".db";
     }
     for (int i = present; i < tables; ++i) {
-        paradox::TableSpec spec;
-        spec.fields = {paradox::makeField("UniqueTransaction", paradox::FieldType::Long, 0),
+        paradox::TableSpec desc;
+        desc.fields = {paradox::makeField("UniqueTransaction", paradox::FieldType::Long, 0),
                        paradox::makeField("Description", paradox::FieldType::Alpha, 60)};
-        spec.keyFieldCount = 1;
-        paradox::TableWriter::create((staging / ("Extra" + std::to_string(i) + ".db")).string(), spec,
+        desc.keyFieldCount = 1;
+        paradox::TableWriter::create((staging / ("Extra" + std::to_string(i) + ".db")).string(), desc,
                                      {{paradox::Value::integer(1), paradox::Value::text("x")}});
     }
     ziparchive::writeArchive(QString::fromStdString(archive.string()),

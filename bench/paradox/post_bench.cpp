@@ -68,16 +68,16 @@ int main(int argc, char **argv)
     char templ[] = "/tmp/bench-paradox-post-XXXXXX";
     const std::string dir = mkdtemp(templ);
     const std::string path = dir + "/POST.DB";
-    TableSpec spec;
-    spec.fields = {makeField("Id", FieldType::Long), makeField("Name", FieldType::Alpha, 30),
+    TableSpec desc;
+    desc.fields = {makeField("Id", FieldType::Long), makeField("Name", FieldType::Alpha, 30),
                    makeField("Amount", FieldType::Money), makeField("Notes", FieldType::Memo, 10)};
-    spec.keyFieldCount = 1;
-    spec.blockSize = 4096;
-    spec.secondaryIndexes = {{"Name", {"Name"}, false, false}};
+    desc.keyFieldCount = 1;
+    desc.blockSize = 4096;
+    desc.secondaryIndexes = {{"Name", {"Name"}, false, false}};
     std::vector<Row> data;
     for (int i = 0; i < rows; ++i)
         data.push_back(makeRow(i));
-    TableWriter::create(path, spec, data);
+    TableWriter::create(path, desc, data);
 
     std::mt19937 rng(7);
     double byKind[3] = {0, 0, 0};

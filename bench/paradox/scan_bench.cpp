@@ -35,12 +35,12 @@ struct Result {
 std::string makeTable(const std::string &dir, int rows)
 {
     const std::string path = dir + "/SCAN" + std::to_string(rows) + ".DB";
-    TableSpec spec;
-    spec.fields = {makeField("Id", FieldType::Long), makeField("Name", FieldType::Alpha, 30),
+    TableSpec desc;
+    desc.fields = {makeField("Id", FieldType::Long), makeField("Name", FieldType::Alpha, 30),
                    makeField("Amount", FieldType::Money), makeField("Day", FieldType::Date),
                    makeField("Notes", FieldType::Memo, 10)};
-    spec.keyFieldCount = 1;
-    spec.blockSize = 4096;
+    desc.keyFieldCount = 1;
+    desc.blockSize = 4096;
     std::vector<Row> data;
     data.reserve(std::size_t(rows));
     for (int i = 0; i < rows; ++i) {
@@ -49,7 +49,7 @@ std::string makeTable(const std::string &dir, int rows)
         data.push_back({Value::integer(i + 1), Value::text("Row number " + std::to_string(i)), Value::number(i * 0.01),
                         Value::integer(730000 + i % 3650), Value::blobData(std::string(len, char('a' + i % 26)))});
     }
-    TableWriter::create(path, spec, data);
+    TableWriter::create(path, desc, data);
     return path;
 }
 

@@ -42,14 +42,14 @@ int main(int argc, char **argv)
     char templ[] = "/tmp/bench-paradox-write-XXXXXX";
     const std::string dir = mkdtemp(templ);
     const std::string path = dir + "/WRITE.DB";
-    TableSpec spec;
-    spec.fields = {makeField("Id", FieldType::Long), makeField("Name", FieldType::Alpha, 30),
+    TableSpec desc;
+    desc.fields = {makeField("Id", FieldType::Long), makeField("Name", FieldType::Alpha, 30),
                    makeField("Amount", FieldType::Money), makeField("Notes", FieldType::Memo, 10)};
-    spec.keyFieldCount = 1;
-    spec.blockSize = 4096;
+    desc.keyFieldCount = 1;
+    desc.blockSize = 4096;
     if (indexes)
-        spec.secondaryIndexes = {{"NameIndex", {"Name"}, true, false}, {"Amount", {"Amount"}, false, false}};
-    TableWriter::create(path, spec);
+        desc.secondaryIndexes = {{"NameIndex", {"Name"}, true, false}, {"Amount", {"Amount"}, false, false}};
+    TableWriter::create(path, desc);
 
     const auto total0 = std::chrono::steady_clock::now();
     {

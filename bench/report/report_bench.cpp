@@ -59,8 +59,8 @@ QByteArray barePdf(int pages)
     writer.setPageSize(QPageSize(QPageSize::Letter));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&writer);
-    report::FontSpec spec{"Arial", 8};
-    QFont font = report::FontMetrics::qfont(spec);
+    report::FontSpec desc{"Arial", 8};
+    QFont font = report::FontMetrics::qfont(desc);
     painter.setFont(font);
     const QFontMetricsF fm(font, &writer);
     const double dpi = writer.resolution();

@@ -307,11 +307,11 @@ void RecreateTable(db::TTable &Table, bool Force)
     std::string name = text::upperAscii(Table.TableName());
     if (name.size() >= 3 && name.compare(name.size() - 3, 3, ".DB") == 0)
         name.resize(name.size() - 3);
-    paradox::TableSpec spec;
+    paradox::TableSpec desc;
     if (name == "MTINV")
-        spec = BuildMTInvDesc();
+        desc = BuildMTInvDesc();
     else if (name == "MTTS")
-        spec = BuildMTTSDesc();
+        desc = BuildMTTSDesc();
     else
         return;
 
@@ -321,14 +321,14 @@ void RecreateTable(db::TTable &Table, bool Force)
             return;
         const std::string path = (fs::path(folder) / (name + ".DB")).string();
         try {
-            paradox::TableWriter::create(path, spec);
+            paradox::TableWriter::create(path, desc);
         } catch (const paradox::Error &e) {
             if (e.kind() != paradox::Error::Kind::Unsupported)
                 return;
             // An engine that cannot write secondary indexes still gets the table itself.
-            spec.secondaryIndexes.clear();
+            desc.secondaryIndexes.clear();
             try {
-                paradox::TableWriter::create(path, spec);
+                paradox::TableWriter::create(path, desc);
             } catch (...) {
             }
         } catch (...) {
@@ -344,10 +344,10 @@ void RecreateTable(db::TTable &Table, bool Force)
         paradox::TableWriter w(existing->string());
         paradox::ValidityChecks checks;
         const auto &fields = w.info().fields;
-        for (paradox::ValidityCheck c : spec.checks) {
+        for (paradox::ValidityCheck c : desc.checks) {
             // Checks go to the fields of those names; a table of another shape keeps fewer.
-            if (c.field < int(spec.fields.size())) {
-                const std::string &n = spec.fields[c.field].name;
+            if (c.field < int(desc.fields.size())) {
+                const std::string &n = desc.fields[c.field].name;
                 for (std::size_t i = 0; i < fields.size(); ++i)
                     if (db::sameNameNoCase(fields[i].name, n)) {
                         c.field = int(i);
@@ -358,7 +358,7 @@ void RecreateTable(db::TTable &Table, bool Force)
         }
         w.setValidityChecks(checks);
         w.rebuild();
-        for (const paradox::IndexSpec &index : spec.secondaryIndexes) {
+        for (const paradox::IndexSpec &index : desc.secondaryIndexes) {
             bool there = false;
             for (const paradox::IndexInfo &have : w.table().secondaryIndexes())
                 there = there || db::sameNameNoCase(have.name, index.name);

@@ -59,22 +59,22 @@ int currentKeyCount(const db::TTable &t)
     return paradox::Table(t.FilePath()).info().keyFieldCount;
 }
 
-paradox::Field applySpec(paradox::Field f, const FieldSpec &spec)
+paradox::Field applySpec(paradox::Field f, const FieldSpec &desc)
 {
-    if (!spec.Name.empty())
-        f.name = spec.Name.substr(0, 31);
+    if (!desc.Name.empty())
+        f.name = desc.Name.substr(0, 31);
     FieldSpec cur = specFromField(f);
-    if (spec.FieldType != 0) {
+    if (desc.FieldType != 0) {
         // A new type brings its own subtype: number over money means a plain number.
-        cur.FieldType = spec.FieldType;
-        cur.SubType = spec.SubType;
-    } else if (spec.SubType != 0) {
-        cur.SubType = spec.SubType;
+        cur.FieldType = desc.FieldType;
+        cur.SubType = desc.SubType;
+    } else if (desc.SubType != 0) {
+        cur.SubType = desc.SubType;
     }
-    if (spec.Units1 != 0)
-        cur.Units1 = spec.Units1;
-    if (spec.Units2 != 0)
-        cur.Units2 = spec.Units2;
+    if (desc.Units1 != 0)
+        cur.Units1 = desc.Units1;
+    if (desc.Units2 != 0)
+        cur.Units2 = desc.Units2;
     cur.Name = f.name;
     return fieldFromSpec(cur);
 }
@@ -193,14 +193,14 @@ void ChangeFields(db::TTable &Table, const std::vector<FieldChange> &Changes)
         const int idx = c.Field->Index();
         if (idx < 0 || idx >= int(changes.size()))
             throw db::EDatabaseError("Field index out of range");
-        changes[idx].field = applySpec(changes[idx].field, c.Spec);
+        changes[idx].field = applySpec(changes[idx].field, c.Desc);
     }
     rewrite(Table, changes, -1);
 }
 
-void ChangeField(db::TTable &Table, db::TField &Field, const FieldSpec &Spec)
+void ChangeField(db::TTable &Table, db::TField &Field, const FieldSpec &Desc)
 {
-    ChangeFields(Table, {FieldChange{&Field, Spec}});
+    ChangeFields(Table, {FieldChange{&Field, Desc}});
 }
 
 }  // namespace restructure

@@ -30,20 +30,20 @@ struct FieldSpec {
 
 struct FieldChange {
     db::TField *Field = nullptr;   // a field of the table being changed
-    FieldSpec Spec;                // empty name / zero numbers: keep what the field has
+    FieldSpec Desc;                // empty name / zero numbers: keep what the field has
 };
 
-// Adds each spec whose name (without regard to case) the table lacks, in order. Nothing to
+// Adds each desc whose name (without regard to case) the table lacks, in order. Nothing to
 // add: the table stays open and untouched. A failed rewrite raises db::EDatabaseError with
 // its text and leaves the table closed.
 void AddFields(db::TTable &Table, const std::vector<FieldSpec> &Specs);
 // Drops the field of that name (without regard to case) when there is one.
 void DeleteField(db::TTable &Table, const std::string &FieldName);
-void ChangeField(db::TTable &Table, db::TField &Field, const FieldSpec &Spec);
+void ChangeField(db::TTable &Table, db::TField &Field, const FieldSpec &Desc);
 void ChangeFields(db::TTable &Table, const std::vector<FieldChange> &Changes);
 
-// The engine's field for a spec, and the spec terms of an engine field.
-paradox::Field fieldFromSpec(const FieldSpec &spec);
+// The engine's field for a desc, and the desc terms of an engine field.
+paradox::Field fieldFromSpec(const FieldSpec &desc);
 FieldSpec specFromField(const paradox::Field &field);
 
 }  // namespace restructure

@@ -101,7 +101,7 @@ public:
         const TableDef &help = table("qjvhelp.db", Place::Help);
         fs::create_directories(dir / "Help");
         paradox::TableWriter::create(
-            (dir / "Help/qjvhelp.db").string(), help.spec(),
+            (dir / "Help/qjvhelp.db").string(), help.desc(),
             {makeRow(help, {{"screen", text("Print Screen")}, {"HelpTopic", integer(7001)}}),
              makeRow(help, {{"screen", text("O'Brien's Screen")}, {"HelpTopic", integer(7002)}})});
         fs::remove(dir / "db.10lost/subtrade.db");

@@ -16,10 +16,10 @@ struct Tables {
     db::TTable repairs, estimate;
     Tables()
     {
-        paradox::TableWriter::create((dir / "Repairs.db").string(), fixture::table("Repairs.db").spec(),
+        paradox::TableWriter::create((dir / "Repairs.db").string(), fixture::table("Repairs.db").desc(),
                                      {fixture::makeRow(fixture::table("Repairs.db"),
                                                        {{"Area", fixture::integer(1)}, {"Sequence", fixture::integer(1)}, {"Estimate", fixture::integer(1)}})});
-        paradox::TableWriter::create((dir / "Estimate.db").string(), fixture::table("Estimate.db").spec(),
+        paradox::TableWriter::create((dir / "Estimate.db").string(), fixture::table("Estimate.db").desc(),
                                      {fixture::makeRow(fixture::table("Estimate.db"), {{"UniqueTransaction", fixture::integer(1)}})});
         for (auto [t, name] : {std::pair{&repairs, "Repairs.db"}, std::pair{&estimate, "Estimate.db"}}) {
             t->SetDatabaseName(dir.path().string());

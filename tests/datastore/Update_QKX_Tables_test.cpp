@@ -274,7 +274,7 @@ TEST(ClaimUpgrade, MoldGoesOnlyIntoEmptyBreakOuts)
     testsupport::ScratchDir dir;
     const auto &def = fixture::table("Estimate.db");
     paradox::TableWriter::create(
-        (dir / "Estimate.db").string(), def.spec(),
+        (dir / "Estimate.db").string(), def.desc(),
         {fixture::makeRow(def, {{"UniqueTransaction", fixture::integer(1)}, {"TrackMold", fixture::logical(true)},
                                 {"ClmBrkOut", fixture::text("Water")}}),
          fixture::makeRow(def, {{"UniqueTransaction", fixture::integer(2)}, {"TrackMold", fixture::logical(true)}}),

@@ -188,13 +188,13 @@ TEST(DatabaseFolderUpgrade, OldFolderIsBroughtUpToDateOnce)
 
 namespace {
 
-void create(const fs::path &folder, const std::string &file, const paradox::TableSpec &spec,
+void create(const fs::path &folder, const std::string &file, const paradox::TableSpec &desc,
             const std::vector<fixture::Record> &records)
 {
     std::vector<paradox::Row> stored;
     for (const fixture::Record &r : records)
-        stored.push_back(fixture::makeRow(spec, file, r));
-    paradox::TableWriter::create((folder / file).string(), spec, stored);
+        stored.push_back(fixture::makeRow(desc, file, r));
+    paradox::TableWriter::create((folder / file).string(), desc, stored);
 }
 
 fixture::Record group(const char *name, int index)

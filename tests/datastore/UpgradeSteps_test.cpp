@@ -41,20 +41,20 @@ struct Folder {
     TForm_Update u;
     Folder() { u.SetLogPath((dir / "errorlog.txt").string()); }
     std::string path() const { return dir.path().string(); }
-    void make(const std::string &file, const paradox::TableSpec &spec, const std::vector<fixture::Record> &rows)
+    void make(const std::string &file, const paradox::TableSpec &desc, const std::vector<fixture::Record> &rows)
     {
         std::vector<paradox::Row> r;
         for (const auto &rec : rows)
-            r.push_back(fixture::makeRow(spec, file, rec));
-        paradox::TableWriter::create((dir / file).string(), spec, r);
+            r.push_back(fixture::makeRow(desc, file, rec));
+        paradox::TableWriter::create((dir / file).string(), desc, r);
     }
     void makeCurrent(const std::string &file, const std::vector<fixture::Record> &rows)
     {
-        make(file, fixture::table(file).spec(), rows);
+        make(file, fixture::table(file).desc(), rows);
     }
     void makeOlder(const std::string &file, const std::vector<fixture::Record> &rows)
     {
-        make(file, fixture::table(file).olderSpec(), rows);
+        make(file, fixture::table(file).olderDesc(), rows);
     }
 };
 
@@ -132,11 +132,11 @@ TEST(UpgradeSteps, LFBasisAndCoverageDescriptionWidths)
 TEST(UpgradeSteps, InvoiceRatesBecomeNumbersWithValuesKept)
 {
     Folder f;
-    paradox::TableSpec spec = fixture::table("MTINV.DB").olderSpec();
-    for (paradox::Field &field : spec.fields)
+    paradox::TableSpec desc = fixture::table("MTINV.DB").olderDesc();
+    for (paradox::Field &field : desc.fields)
         if (field.name == "Mileage")
             field.type = paradox::FieldType::Number;   // already converted; the other two are money
-    f.make("MTInv.db", spec,
+    f.make("MTInv.db", desc,
            {{{"Index", integer(1)}, {"Hourly", number(85.5)}, {"Photo", number(2.25)}, {"Mileage", number(0.55)}}});
     EXPECT_TRUE(f.u.UpgradeMTInv(f.path()));
     const auto info = infoOf(f.dir / "MTInv.db");
@@ -283,7 +283,7 @@ TEST(UpgradeSteps, TemplateCopiesGoTogetherOrNotAtAll)
 {
     Folder f;
     fs::create_directory(f.dir / "Empty");
-    paradox::TableWriter::create((f.dir / "Empty" / "SubEst.db").string(), fixture::table("SubEst.db").spec());
+    paradox::TableWriter::create((f.dir / "Empty" / "SubEst.db").string(), fixture::table("SubEst.db").desc());
     EXPECT_TRUE(f.u.CopySubEstFromEmpty(f.path(), f.path()));
     EXPECT_TRUE(fs::exists(f.dir / "SubEst.db"));
     // No template: nothing copied, nothing logged.

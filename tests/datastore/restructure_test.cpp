@@ -20,9 +20,9 @@ struct SmallTable {
     db::TTable t;
     SmallTable()
     {
-        paradox::TableSpec spec;
-        spec.field("Id", FieldType::Long).field("Basis", FieldType::Alpha, 20).field("Note", FieldType::Memo, 1).key(1);
-        paradox::TableWriter::create(path, spec,
+        paradox::TableSpec desc;
+        desc.field("Id", FieldType::Long).field("Basis", FieldType::Alpha, 20).field("Note", FieldType::Memo, 1).key(1);
+        paradox::TableWriter::create(path, desc,
                                      {{paradox::Value::integer(1), paradox::Value::text("Feet of wall"),
                                        paradox::Value::blobData(std::string(500, 'x'))}});
         t.SetDatabaseName(dir.path().string());

@@ -119,13 +119,13 @@ public:
 
         if (s.gypsum) {
             sfs::create_directories(databaseDir());
-            paradox::TableSpec spec;
-            spec.field("RUnique", paradox::FieldType::Long).field("Rscope", paradox::FieldType::Long).key(2);
+            paradox::TableSpec desc;
+            desc.field("RUnique", paradox::FieldType::Long).field("Rscope", paradox::FieldType::Long).key(2);
             std::vector<paradox::Row> rows;
             for (auto [unique, scope] : *s.gypsum)
-                rows.push_back(fixture::makeRow(spec, "FloodGypsum.db",
+                rows.push_back(fixture::makeRow(desc, "FloodGypsum.db",
                                                 {{"RUnique", integer(unique)}, {"Rscope", integer(scope)}}));
-            paradox::TableWriter::create((databaseDir() / "FloodGypsum.db").string(), spec, rows);
+            paradox::TableWriter::create((databaseDir() / "FloodGypsum.db").string(), desc, rows);
         }
         estimates.SetDatabaseName(claimDir().string());
         estimates.SetTableName("Estimate.db");

@@ -164,7 +164,7 @@ protected:
         std::vector<paradox::Row> rows;
         for (const auto& r : records)
             rows.push_back(fixture::makeRow(def, r));
-        paradox::TableWriter::create((claim.databaseFolder / file).string(), def.spec(), rows);
+        paradox::TableWriter::create((claim.databaseFolder / file).string(), def.desc(), rows);
     }
 
     std::vector<StoredItem> storedItems()

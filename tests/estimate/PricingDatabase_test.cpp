@@ -377,7 +377,7 @@ TEST_F(PricingTest, UnitCosts)
                              {"LFMaterial", number(110)}, {"LFEquipment", number(90)},
                              {"IncludeBurden", logical(includeBurden)}});
     };
-    paradox::TableWriter::create((claim / "Estimate.db").string(), est.spec(), {estimateRow(true)});
+    paradox::TableWriter::create((claim / "Estimate.db").string(), est.desc(), {estimateRow(true)});
     writeTradeAdjust(claim, {{{"EstimateID", integer(7)}, {"trade", integer(4)}, {"subtrade", integer(2)},
                               {"Adjustment", number(10)}},
                              {{"EstimateID", integer(8)}, {"trade", integer(4)}, {"subtrade", integer(1)},
@@ -436,7 +436,7 @@ TEST_F(PricingTest, UnitCosts)
     for (const auto &f : fs::directory_iterator(claim))
         if (f.path().stem() == "Estimate")
             fs::remove(f.path());
-    paradox::TableWriter::create((claim / "Estimate.db").string(), est.spec(), {estimateRow(false)});
+    paradox::TableWriter::create((claim / "Estimate.db").string(), est.desc(), {estimateRow(false)});
     estimate.Open();
     int hint = 0;
     EXPECT_DOUBLE_EQ(GetLaborUnitCost(*FindCostItem(101, 0, hint), 1), 26.40);
@@ -461,10 +461,10 @@ TEST_F(PricingTest, UnitCosts)
 
 TEST_F(PricingTest, LineDiffersFromTheDatabase)
 {
-    paradox::TableSpec spec;
+    paradox::TableSpec desc;
     for (const char *name : {"Quantity", "DBQuantity", "UCLabor", "UCMaterial", "UCEquipment", "DBUCLabor",
                              "DBUCMaterial", "DBUCEquipment"})
-        spec.fields.push_back(paradox::makeField(name, paradox::FieldType::Number));
+        desc.fields.push_back(paradox::makeField(name, paradox::FieldType::Number));
     const struct {
         const char *why;
         double qty, dbQty;
@@ -485,7 +485,7 @@ TEST_F(PricingTest, LineDiffersFromTheDatabase)
             r.push_back(paradox::Value::number(v));
         rows.push_back(r);
     }
-    paradox::TableWriter::create((root() / "lines.db").string(), spec, rows);
+    paradox::TableWriter::create((root() / "lines.db").string(), desc, rows);
     db::TTable lines;
     lines.SetDatabaseName(root().string());
     lines.SetTableName("lines.db");

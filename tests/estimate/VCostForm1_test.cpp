@@ -352,9 +352,9 @@ TEST(VCostForm1, CostTablesWithoutTwoDistinctValuesGiveTheirErrors)
     ui::RecordingDialogs dialogs;
     TVCostForm1 engine(&claim.value);
     engine.Silent = true;
-    const paradox::TableSpec &spec = fixture::costDataSpec("STRUCOST.DB");
+    const paradox::TableSpec &desc = fixture::costDataSpec("STRUCOST.DB");
     auto row = [&](double area, double quality, double cost) {
-        return fixture::makeRow(spec, "STRUCOST.DB",
+        return fixture::makeRow(desc, "STRUCOST.DB",
                                 {{"Category", integer(1)}, {"Type", integer(1)}, {"Class", integer(1)},
                                  {"Area", number(area)}, {"QualityValue", number(quality)}, {"Cost", number(cost)}});
     };
@@ -379,7 +379,7 @@ TEST(VCostForm1, CostTablesWithoutTwoDistinctValuesGiveTheirErrors)
         SCOPED_TRACE(c.name);
         const fs::path file = claim.root / ("grid" + std::to_string(++n)) / "STRUCOST.DB";
         fs::create_directories(file.parent_path());
-        paradox::TableWriter::create(file.string(), spec, c.rows);
+        paradox::TableWriter::create(file.string(), desc, c.rows);
         db::TTable grid;
         openTable(grid, file.parent_path(), "STRUCOST.DB");
         try {
@@ -658,12 +658,12 @@ TEST(VCostForm1, TradeBreakdown)
         ui::RecordingDialogs dialogs;
         auto engine = claim.engine();
         ASSERT_EQ(engine->GetTradeCount(), 2);
-        std::string d, spec, cost;
+        std::string d, desc, cost;
         engine->GetTradeDescription(2, d);
-        engine->GetTradeSpecifierText(2, spec);
+        engine->GetTradeSpecifierText(2, desc);
         engine->GetTradeCostText(2, cost);
         EXPECT_EQ(d, "Roofing");
-        EXPECT_EQ(spec, "7.3");
+        EXPECT_EQ(desc, "7.3");
         EXPECT_EQ(cost, "$2,100.00");   // 60 % of 3500
     }
     ValuationSetup s;

@@ -558,7 +558,7 @@ TEST(DrawAreaShape, ReadsInTheOrderOfTheByOrderIndex)
     testsupport::ScratchDir dir;
     using PF = paradox::FieldType;
     using V = paradox::Value;
-    paradox::TableSpec spec = paradox::TableSpec()
+    paradox::TableSpec desc = paradox::TableSpec()
                                   .field("UniqueTransaction", PF::Long)
                                   .field("Area", PF::Long)
                                   .field("sequence", PF::Long)
@@ -569,8 +569,8 @@ TEST(DrawAreaShape, ReadsInTheOrderOfTheByOrderIndex)
                                   .field("M1", PF::Number)
                                   .field("M2", PF::Number)
                                   .key(1);
-    spec.secondaryIndexes.push_back({"ByOrder", {"Area", "sequence"}, false, false});
-    paradox::TableWriter::create((dir.path() / "roofs.db").string(), spec,
+    desc.secondaryIndexes.push_back({"ByOrder", {"Area", "sequence"}, false, false});
+    paradox::TableWriter::create((dir.path() / "roofs.db").string(), desc,
                                  {{V::integer(1), V::integer(5), V::integer(3), V::integer(102), V::integer(3),
                                    V::integer(0), V::number(1), V::number(2), V::number(2)},
                                   {V::integer(2), V::integer(5), V::integer(2), V::integer(101), V::integer(2),

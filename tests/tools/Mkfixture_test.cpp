@@ -46,10 +46,10 @@ paradox::Table expectStructure(const fs::path &folder, const TableDef &def, bool
     const auto path = winfs::ResolveNoCase(folder, def.file);
     EXPECT_TRUE(path) << def.file << " missing in " << folder;
     paradox::Table t(path ? path->string() : (folder / def.file).string());
-    const paradox::TableSpec spec = older ? def.olderSpec() : def.spec();
-    EXPECT_EQ(t.info().fields, spec.fields) << def.file;
-    EXPECT_EQ(t.info().keyFieldCount, spec.keyFieldCount) << def.file;
-    EXPECT_EQ(t.validityChecks(), spec.checks) << def.file;
+    const paradox::TableSpec desc = older ? def.olderDesc() : def.desc();
+    EXPECT_EQ(t.info().fields, desc.fields) << def.file;
+    EXPECT_EQ(t.info().keyFieldCount, desc.keyFieldCount) << def.file;
+    EXPECT_EQ(t.validityChecks(), desc.checks) << def.file;
     return t;
 }
 
@@ -110,7 +110,7 @@ TEST(Catalogue, UpgradeFieldListsAndBuiltInTables)
     EXPECT_EQ(inv.fields.size(), 38u);
     EXPECT_EQ(inv.checks.size(), 17u);
     EXPECT_EQ(paradox::describe(inv.fields[inv.fieldIndex("Hourly")].field), "N");
-    EXPECT_EQ(paradox::describe(inv.olderSpec().fields[inv.fieldIndex("Hourly")]), "$");
+    EXPECT_EQ(paradox::describe(inv.olderDesc().fields[inv.fieldIndex("Hourly")]), "$");
     const TableDef &ts = table("MTTS.db");
     EXPECT_EQ(ts.fields.size(), 18u);
     EXPECT_EQ(ts.checks.size(), 13u);
@@ -118,9 +118,9 @@ TEST(Catalogue, UpgradeFieldListsAndBuiltInTables)
     EXPECT_EQ(ts.indexes[0].name, "MtDate");
     EXPECT_TRUE(ts.indexes[0].caseInsensitive);
 
-    const paradox::TableSpec claimsOld = table("Claims.db").olderSpec();
+    const paradox::TableSpec claimsOld = table("Claims.db").olderDesc();
     EXPECT_EQ(claimsOld.fields.back().name, "Est_Initial");
-    EXPECT_EQ(paradox::describe(table("Estimate.db").olderSpec().fields[table("Estimate.db").fieldIndex("LFBasis")]),
+    EXPECT_EQ(paradox::describe(table("Estimate.db").olderDesc().fields[table("Estimate.db").fieldIndex("LFBasis")]),
               "A20");
     EXPECT_EQ(paradox::describe(table("Coverage.db").fields[1].field), "A120");
 }
@@ -311,7 +311,7 @@ TEST(Fixture, ClaimFolderOptions)
     expectStructure(dir / "claim", table("Claims.db"));
 
     // A structure of the test's own wins over the catalogue's, and rows still go by name.
-    paradox::TableSpec wide = table("Estimate.db").spec();
+    paradox::TableSpec wide = table("Estimate.db").desc();
     wide.fields[std::size_t(table("Estimate.db").fieldIndex("LFBasis"))] =
         paradox::makeField("LFBasis", paradox::FieldType::Alpha, 40);
     ClaimDescription w;

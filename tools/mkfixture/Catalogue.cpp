@@ -744,7 +744,7 @@ int TableDef::fieldIndex(std::string_view name) const
     return -1;
 }
 
-paradox::TableSpec TableDef::spec() const
+paradox::TableSpec TableDef::desc() const
 {
     paradox::TableSpec s;
     for (const FieldDef &f : fields)
@@ -756,7 +756,7 @@ paradox::TableSpec TableDef::spec() const
     return s;
 }
 
-paradox::TableSpec TableDef::olderSpec() const
+paradox::TableSpec TableDef::olderDesc() const
 {
     paradox::TableSpec s;
     std::vector<int> from;   // position in the current structure of each kept field
@@ -786,7 +786,7 @@ paradox::TableSpec TableDef::olderSpec() const
     }
     // The older release made its tables with room for the rows they grow into, so an upgrade
     // that adds fields finds them in the blocks they have.
-    s.blockSize = spec().blockSize;
+    s.blockSize = desc().blockSize;
     fitBlockSize(s);
     return s;
 }

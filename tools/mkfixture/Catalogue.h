@@ -58,9 +58,9 @@ struct TableDef {
     bool hasField(std::string_view name) const { return fieldIndex(name) >= 0; }
 
     // The table as the engine creates it now: every field, the key, the checks.
-    paradox::TableSpec spec() const;
+    paradox::TableSpec desc() const;
     // The table as an older release left it.
-    paradox::TableSpec olderSpec() const;
+    paradox::TableSpec olderDesc() const;
 };
 
 // Every table, claim tables first.

@@ -70,27 +70,27 @@ bool fits(const paradox::Field &f, const paradox::Value &v)
 
 }  // namespace
 
-paradox::Row makeRow(const paradox::TableSpec &spec, const std::string &file, const Record &values)
+paradox::Row makeRow(const paradox::TableSpec &desc, const std::string &file, const Record &values)
 {
-    paradox::Row row(spec.fields.size());
+    paradox::Row row(desc.fields.size());
     for (const auto &entry : values) {
         const std::string &name = entry.first;
         const auto &value = entry.second;
-        const auto at = std::find_if(spec.fields.begin(), spec.fields.end(),
+        const auto at = std::find_if(desc.fields.begin(), desc.fields.end(),
                                      [&](const paradox::Field &f) { return winfs::SameNameNoCase(f.name, name); });
-        if (at == spec.fields.end())
+        if (at == desc.fields.end())
             throw std::invalid_argument("no field " + name + " in " + file);
         if (!fits(*at, value))
             throw std::invalid_argument("value of the wrong kind for " + name + " (" + paradox::describe(*at) +
                                         ") in " + file);
-        row[std::size_t(at - spec.fields.begin())] = value;
+        row[std::size_t(at - desc.fields.begin())] = value;
     }
     return row;
 }
 
 paradox::Row makeRow(const TableDef &def, const Record &values, bool older)
 {
-    return makeRow(older ? def.olderSpec() : def.spec(), def.file + (older ? " (older structure)" : ""), values);
+    return makeRow(older ? def.olderDesc() : def.desc(), def.file + (older ? " (older structure)" : ""), values);
 }
 
 namespace {
@@ -130,20 +130,20 @@ bool listed(const std::vector<std::string> &names, const TableDef &def)
     });
 }
 
-void createTable(const fs::path &folder, const std::string &file, const paradox::TableSpec &spec,
+void createTable(const fs::path &folder, const std::string &file, const paradox::TableSpec &desc,
                  const std::vector<Record> &records)
 {
     std::vector<paradox::Row> rows;
     rows.reserve(records.size());
     for (const Record &r : records)
-        rows.push_back(makeRow(spec, file, r));
-    paradox::TableWriter::create((folder / file).string(), spec, rows);
+        rows.push_back(makeRow(desc, file, r));
+    paradox::TableWriter::create((folder / file).string(), desc, rows);
 }
 
 void createTable(const fs::path &folder, const TableDef &def, const std::vector<Record> &records, bool older,
                  const std::string &fileName = {})
 {
-    createTable(folder, fileName.empty() ? def.file : fileName, older ? def.olderSpec() : def.spec(), records);
+    createTable(folder, fileName.empty() ? def.file : fileName, older ? def.olderDesc() : def.desc(), records);
 }
 
 // A small picture in a format the image loader reads.

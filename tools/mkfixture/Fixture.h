@@ -32,7 +32,7 @@ paradox::Value blob(std::string bytes);   // memo, binary and graphic fields
 // The row of `def` (current or older structure) holding these values. Throws
 // std::invalid_argument naming a field the structure lacks or a value of the wrong kind.
 paradox::Row makeRow(const TableDef &def, const Record &values, bool older = false);
-paradox::Row makeRow(const paradox::TableSpec &spec, const std::string &file, const Record &values);
+paradox::Row makeRow(const paradox::TableSpec &desc, const std::string &file, const Record &values);
 
 struct AreaDescription {
     Record values;                    // Areas.db; UniqueTransaction, EstimateID, Sequence filled in

@@ -16,16 +16,16 @@ namespace {
 using paradox::FieldType;
 using paradox::TableSpec;
 
-void create(const fs::path &folder, const std::string &file, const TableSpec &spec, const std::vector<Record> &records = {})
+void create(const fs::path &folder, const std::string &file, const TableSpec &desc, const std::vector<Record> &records = {})
 {
     std::vector<paradox::Row> rows;
     for (const Record &r : records)
-        rows.push_back(makeRow(spec, file, r));
-    paradox::TableWriter::create((folder / file).string(), spec, rows);
+        rows.push_back(makeRow(desc, file, r));
+    paradox::TableWriter::create((folder / file).string(), desc, rows);
 }
 
-// Writes the table again at `spec`, keeping the values of the fields both structures have.
-void rewriteAs(const fs::path &folder, const std::string &file, const TableSpec &spec)
+// Writes the table again at `desc`, keeping the values of the fields both structures have.
+void rewriteAs(const fs::path &folder, const std::string &file, const TableSpec &desc)
 {
     const fs::path path = folder / file;
     std::vector<paradox::Row> rows;
@@ -33,9 +33,9 @@ void rewriteAs(const fs::path &folder, const std::string &file, const TableSpec 
         paradox::Table old(path.string());
         const auto &fields = old.info().fields;
         for (const paradox::Row &r : old.readAll(paradox::Table::Order::PrimaryKey)) {
-            paradox::Row row(spec.fields.size());
-            for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-                const int at = old.fieldIndex(spec.fields[i].name);
+            paradox::Row row(desc.fields.size());
+            for (std::size_t i = 0; i < desc.fields.size(); ++i) {
+                const int at = old.fieldIndex(desc.fields[i].name);
                 if (at < 0)
                     continue;
                 row[i] = paradox::isBlobType(fields[std::size_t(at)].type) && !r[std::size_t(at)].isNull()
@@ -47,7 +47,7 @@ void rewriteAs(const fs::path &folder, const std::string &file, const TableSpec 
     }
     const std::string stem = path.stem().string();
     winfs::DeleteByMask(folder, stem + ".*");
-    paradox::TableWriter::create(path.string(), spec, rows);
+    paradox::TableWriter::create(path.string(), desc, rows);
 }
 
 TableSpec custom()
@@ -138,7 +138,7 @@ TableSpec scheduleData()
 
 TableSpec olderClaims()
 {
-    TableSpec s = table("Claims.db").olderSpec();
+    TableSpec s = table("Claims.db").olderDesc();
     s.secondaryIndexes.push_back({"Estimator", {"userid"}, false, false});
     return s;
 }
@@ -275,10 +275,10 @@ void writeOldDatabaseFolder(const fs::path &folder)
     fs::create_directories(folder / "NewSetup");
     writeSystemTables(folder / "NewSetup", false);
     for (const char *file : {"Claims.db", "Areas.db", "Repairs.db"})
-        rewriteAs(folder / "EMPTY", file, table(file).olderSpec());
+        rewriteAs(folder / "EMPTY", file, table(file).olderDesc());
     for (const PricingDatabaseDescription &db : description.pricingDatabases)
         for (const PriceListDescription &list : db.priceLists)
-            rewriteAs(folder / db.folder / list.folder, "Items.db", table("Items.db", Place::PriceList).olderSpec());
+            rewriteAs(folder / db.folder / list.folder, "Items.db", table("Items.db", Place::PriceList).olderDesc());
 
     create(folder, "Boxes.db", boxes(),
            {{{"boxid", integer(10)}, {"userid", integer(7)}, {"BoxName", text("Storm team")}},

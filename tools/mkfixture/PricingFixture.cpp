@@ -27,12 +27,12 @@ TableDef guessedTable(std::string file, Place place, std::vector<paradox::Field>
 
 void create(const fs::path &folder, const TableDef &def, const std::vector<Record> &records)
 {
-    const paradox::TableSpec spec = def.spec();
+    const paradox::TableSpec desc = def.desc();
     std::vector<paradox::Row> rows;
     rows.reserve(records.size());
     for (const Record &r : records)
-        rows.push_back(makeRow(spec, def.file, r));
-    paradox::TableWriter::create((folder / def.file).string(), spec, rows);
+        rows.push_back(makeRow(desc, def.file, r));
+    paradox::TableWriter::create((folder / def.file).string(), desc, rows);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ ClaimDescription currentClaim()
                     totalContentsItem(item);
     }
     // The activity log carries the date index the program builds for it.
-    paradox::TableSpec activity = table("MTTS.DB").spec();
+    paradox::TableSpec activity = table("MTTS.DB").desc();
     activity.secondaryIndexes.push_back({"MtDate", {"Date", "SecIndex"}, true, false});
     c.structures.emplace_back("MTTS.DB", activity);
     for (auto &[name, rows] : c.tables) {
@@ -188,12 +188,12 @@ int writeLargeOlderClaim(const fs::path &folder, const LargeClaimSize &size)
     }
 
     // Tables of the claim the upgrade does not know of: it leaves them as they are.
-    paradox::TableSpec spec;
-    spec.fields = {paradox::makeField("UniqueTransaction", paradox::FieldType::Long),
+    paradox::TableSpec desc;
+    desc.fields = {paradox::makeField("UniqueTransaction", paradox::FieldType::Long),
                    paradox::makeField("Description", paradox::FieldType::Alpha, 60),
                    paradox::makeField("Amount", paradox::FieldType::Number),
                    paradox::makeField("Notes", paradox::FieldType::Memo, 20)};
-    spec.keyFieldCount = 1;
+    desc.keyFieldCount = 1;
     std::vector<paradox::Row> rows;
     for (int i = 0; i < 50; ++i)
         rows.push_back({paradox::Value::integer(i + 1), paradox::Value::text("Entry " + std::to_string(i + 1)),
@@ -203,7 +203,7 @@ int writeLargeOlderClaim(const fs::path &folder, const LargeClaimSize &size)
     for (int k = 1; countTables(folder) < size.tables; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "Notes%02d.db", k);
-        paradox::TableWriter::create((folder / name).string(), spec, rows);
+        paradox::TableWriter::create((folder / name).string(), desc, rows);
     }
     return countTables(folder);
 }

@@ -141,9 +141,9 @@ Record cost(double area, double quality, double perSqFt)
 
 const paradox::TableSpec &costDataSpec(const std::string &file)
 {
-    for (const auto &[name, spec] : specs())
+    for (const auto &[name, desc] : specs())
         if (winfs::SameNameNoCase(name, file))
-            return spec;
+            return desc;
     throw std::out_of_range("no cost-data table " + file);
 }
 
@@ -152,11 +152,11 @@ void writeCostData(const fs::path &databaseFolder, const CostDataDescription &da
     const fs::path folder = databaseFolder / data.folder;
     fs::create_directories(folder);
     auto write = [&](const std::string &file, const std::vector<Record> &records) {
-        const TableSpec &spec = costDataSpec(file);
+        const TableSpec &desc = costDataSpec(file);
         std::vector<paradox::Row> rows;
         for (const Record &r : records)
-            rows.push_back(makeRow(spec, file, r));
-        paradox::TableWriter::create((folder / file).string(), spec, rows);
+            rows.push_back(makeRow(desc, file, r));
+        paradox::TableWriter::create((folder / file).string(), desc, rows);
     };
     write("STCOSTR1.DB", data.strategies);
     write("SCITYMOD.DB", data.cityFactors);

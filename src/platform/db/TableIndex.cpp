@@ -107,12 +107,12 @@ void TTable::AddIndex(const std::string &Name, const std::string &Fields, TIndex
         } else {
             if (Options.Descending)
                 throw EDatabaseError("Descending indexes are not supported: " + Name);
-            paradox::IndexSpec spec;
-            spec.name = Name;
-            spec.fields = names;
-            spec.caseInsensitive = Options.CaseInsensitive;
-            spec.unique = Options.Unique;
-            m_exclusiveWriter->addSecondaryIndex(spec);
+            paradox::IndexSpec desc;
+            desc.name = Name;
+            desc.fields = names;
+            desc.caseInsensitive = Options.CaseInsensitive;
+            desc.unique = Options.Unique;
+            m_exclusiveWriter->addSecondaryIndex(desc);
         }
     } catch (const paradox::Error &e) {
         reloadStructure();

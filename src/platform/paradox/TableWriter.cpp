@@ -494,32 +494,32 @@ struct TableWriter::Impl {
     }
 };
 
-void TableWriter::create(const std::string &dbPath, const TableSpec &spec, const std::vector<Row> &rows)
+void TableWriter::create(const std::string &dbPath, const TableSpec &desc, const std::vector<Row> &rows)
 {
     const std::string dir = dirOf(dbPath);
     const std::string stem = stemOf(dbPath);
     for (const char *ext : {"DB", "PX", "MB", "VAL"})
         if (findNoCase(dir, stem + "." + ext))
             throw Error(Error::Kind::FileExists, dbPath, "File already exists");
-    validateFields(spec.fields, spec.keyFieldCount, spec.blockSize, dbPath);
-    const int level = std::max(spec.level, levelNeeded(spec.fields));
+    validateFields(desc.fields, desc.keyFieldCount, desc.blockSize, dbPath);
+    const int level = std::max(desc.level, levelNeeded(desc.fields));
     Layout layout;
-    layout.fields = spec.fields;
-    layout.keyCount = spec.keyFieldCount;
+    layout.fields = desc.fields;
+    layout.keyCount = desc.keyFieldCount;
     layout.versionId = versionForLevel(level);
-    layout.blockSize = spec.blockSize;
-    layout.sortOrderName = spec.sortOrder;
-    layout.codePage = spec.codePage;
+    layout.blockSize = desc.blockSize;
+    layout.sortOrderName = desc.sortOrder;
+    layout.codePage = desc.codePage;
     layout.tableName = upperName(baseOf(dbPath));
-    layout.secondary = secondaryFromSpec(spec.fields, spec.keyFieldCount, spec.secondaryIndexes, layout.sortOrder, dbPath);
-    for (const ValidityCheck &c : spec.checks)
-        if (c.field < 0 || c.field >= int(spec.fields.size()) || isBlobType(spec.fields[std::size_t(c.field)].type))
+    layout.secondary = secondaryFromSpec(desc.fields, desc.keyFieldCount, desc.secondaryIndexes, layout.sortOrder, dbPath);
+    for (const ValidityCheck &c : desc.checks)
+        if (c.field < 0 || c.field >= int(desc.fields.size()) || isBlobType(desc.fields[std::size_t(c.field)].type))
             throw Error(Error::Kind::InvalidArgument, dbPath, "validity check on a field the table lacks or a blob");
 
     TableLock lock(dbPath);
     TableWriter::Impl helper;
     helper.path = dbPath;
-    helper.checks = spec.checks;
+    helper.checks = desc.checks;
     std::vector<Row> prepared = rows;
     for (Row &r : prepared)
         helper.prepareInsert(r, layout);
@@ -544,7 +544,7 @@ void TableWriter::create(const std::string &dbPath, const TableSpec &spec, const
         prepared = std::move(sorted);
     }
     std::size_t next = 0;
-    writeTable(dbPath, layout, spec.checks,
+    writeTable(dbPath, layout, desc.checks,
                rowsFeed(
                    [&](Row &r) {
                        if (next >= prepared.size())

@@ -40,7 +40,7 @@ public:
     // already, (InvalidArgument) for a description that cannot be a table or index (a
     // secondary index needs a key and may not start with the first key field), and
     // (Unsupported) for unique secondary indexes.
-    static void create(const std::string &dbPath, const TableSpec &spec, const std::vector<Row> &rows = {});
+    static void create(const std::string &dbPath, const TableSpec &desc, const std::vector<Row> &rows = {});
 
     // Opens an existing table for writing and takes its lock; finishes a change that a
     // crash interrupted.

@@ -17,12 +17,12 @@ namespace {
 // An unkeyed list of print templates, as older releases kept it.
 void writeTemplates(const fs::path &folder, std::vector<std::pair<int, std::string>> rows)
 {
-    paradox::TableSpec spec;
-    spec.field("PGTID", FieldType::AutoInc).field("Description", FieldType::Alpha, 60);
+    paradox::TableSpec desc;
+    desc.field("PGTID", FieldType::AutoInc).field("Description", FieldType::Alpha, 60);
     std::vector<paradox::Row> stored;
     for (const auto &[id, name] : rows)
         stored.push_back({Value::integer(id), Value::text(name)});
-    paradox::TableWriter::create((folder / "PGT.db").string(), spec, stored);
+    paradox::TableWriter::create((folder / "PGT.db").string(), desc, stored);
 }
 
 struct Opened {

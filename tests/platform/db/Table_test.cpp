@@ -330,9 +330,9 @@ TEST_F(TableTest, ReadOnlyAndExclusiveRefuseOthers)
 
 TEST_F(TableTest, InternationalOrderFindsKeysWithoutRegardToCase)
 {
-    paradox::TableSpec spec = paradox::TableSpec().field("Name", PF::Alpha, 20).field("Phone", PF::Alpha, 20).key(1);
-    spec.sortOrder = "ANSIINTL";
-    paradox::TableWriter::create((dir.path() / "Phone.db").string(), spec,
+    paradox::TableSpec desc = paradox::TableSpec().field("Name", PF::Alpha, 20).field("Phone", PF::Alpha, 20).key(1);
+    desc.sortOrder = "ANSIINTL";
+    paradox::TableWriter::create((dir.path() / "Phone.db").string(), desc,
                                  {texts({"smith", "1"}), texts({"Adams", "2"}), texts({"Brown", "3"})});
     TTable t;
     t.SetDatabaseName("QJVCLAIMSDB");

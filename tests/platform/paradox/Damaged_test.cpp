@@ -19,16 +19,16 @@ namespace {
 std::string makeSample(const ScratchDir &dir)
 {
     const std::string path = (dir / "SAMPLE.DB").string();
-    TableSpec spec;
-    spec.fields = {makeField("Id", FieldType::Long), makeField("Name", FieldType::Alpha, 100),
+    TableSpec desc;
+    desc.fields = {makeField("Id", FieldType::Long), makeField("Name", FieldType::Alpha, 100),
                    makeField("Memo", FieldType::Memo, 4)};
-    spec.keyFieldCount = 1;
-    spec.blockSize = 1024;
+    desc.keyFieldCount = 1;
+    desc.blockSize = 1024;
     std::vector<Row> rows;
     for (int i = 0; i < 25; ++i)
         rows.push_back({Value::integer(i), Value::text("name " + std::to_string(i)),
                         Value::blobData(std::string(std::size_t(i % 3 == 0 ? 3 : i % 3 == 1 ? 200 + std::size_t(i) : 5000), char('a' + i)))});
-    TableWriter::create(path, spec, rows);
+    TableWriter::create(path, desc, rows);
     return path;
 }
 

@@ -23,7 +23,7 @@ using testsupport::ScratchDir;
 namespace {
 
 // Key, an indexed name, an amount and a memo whose small texts live in the record (leader 8).
-TableSpec spec()
+TableSpec desc()
 {
     TableSpec s = TableSpec()
                       .field("Id", FieldType::Long)
@@ -109,8 +109,8 @@ TEST(InPlaceUpdate, GivesTheTableAFullRewriteGivesAndFallsBackWhereItMust)
         std::vector<Row> rows = startRows();
         rows[5][3] = Value::blobData(std::string(3000, 'm'));   // some rows' memos live in the .MB
         rows[40][3] = Value::blobData(std::string(200, 'q'));
-        TableWriter::create(a, spec(), rows);
-        TableWriter::create(b, spec(), rows);
+        TableWriter::create(a, desc(), rows);
+        TableWriter::create(b, desc(), rows);
         for (std::size_t pos : {std::size_t(5), std::size_t(40), std::size_t(77)}) {
             const ino_t before = inodeOf(a);
             {
@@ -139,7 +139,7 @@ TEST(InPlaceUpdate, InsertsDeletesAndNewBlobsWithoutABlobFileTakeTheFullPath)
     std::vector<Row> rows = startRows();
     for (Row &r : rows)
         r[3] = Value::blobData("short");   // every memo fits its record: the .MB is not needed
-    TableWriter::create(path, spec(), rows);
+    TableWriter::create(path, desc(), rows);
     std::filesystem::remove(*Table(path).companion("MB"));
     TableWriter w(path);
     ino_t before = inodeOf(path);
@@ -170,7 +170,7 @@ TEST(InPlaceUpdate, OtherReadersSeeTheChange)
 {
     ScratchDir dir;
     const std::string path = (dir / "R.DB").string();
-    TableWriter::create(path, spec(), startRows());
+    TableWriter::create(path, desc(), startRows());
     const Table before(path);
     (void)before.row(10);   // a reader opened before, its block cached
     {
@@ -199,7 +199,7 @@ TEST(InPlaceUpdate, CrashAtEachStepLeavesTheRowAsBeforeOrAsAfter)
         const std::string path = (dir / "C.DB").string();
         std::vector<Row> rows = startRows();
         rows[20][3] = Value::blobData(std::string(1500, 'o'));
-        TableWriter::create(path, spec(), rows);
+        TableWriter::create(path, desc(), rows);
         static const char *stopAt = nullptr;
         stopAt = s.name;
         const pid_t pid = fork();
@@ -252,7 +252,7 @@ TEST(InPlaceUpdate, KillAtAnyPointLeavesEveryRowWhole)
     std::vector<Row> rows;
     for (int i = 0; i < 200; ++i)
         rows.push_back(row(i, "N" + std::to_string(i), 0, "note 0 " + std::string(300, 'x')));
-    TableWriter::create(path, spec(), rows);
+    TableWriter::create(path, desc(), rows);
     std::mt19937 rng(4242);
     for (int round = 0; round < 25; ++round) {
         const pid_t pid = fork();
@@ -296,9 +296,9 @@ TEST(InPlaceUpdate, AReaderLeavesAJournalToTheWriterAtWork)
     ScratchDir dir;
     const std::string a = (dir / "A.DB").string(), b = (dir / "B.DB").string();
     std::vector<Row> rows = startRows();
-    TableWriter::create(a, spec(), rows);
+    TableWriter::create(a, desc(), rows);
     rows[0][2] = Value::number(12345);
-    TableWriter::create(b, spec(), rows);
+    TableWriter::create(b, desc(), rows);
     const Table::StoredRecord at = Table(a).storedRecord(0);
     const std::string wanted = Table(b).storedRecord(0).bytes;
     std::string hex;

@@ -233,7 +233,7 @@ TEST(SecondaryIndex, CreateRefusesIndexesItCannotMake)
     };
     const struct {
         const char *what;
-        TableSpec spec;
+        TableSpec desc;
         Error::Kind kind;
     } cases[] = {
         {"unique", with({{"U", {"Name"}, false, true}}), Error::Kind::Unsupported},
@@ -248,7 +248,7 @@ TEST(SecondaryIndex, CreateRefusesIndexesItCannotMake)
     int n = 0;
     for (const auto &c : cases) {
         const std::string path = (dir / ("T" + std::to_string(n++) + ".DB")).string();
-        EXPECT_EQ(kindOf([&] { TableWriter::create(path, c.spec); }), c.kind) << c.what;
+        EXPECT_EQ(kindOf([&] { TableWriter::create(path, c.desc); }), c.kind) << c.what;
         EXPECT_FALSE(fs::exists(path)) << c.what;
     }
 }
@@ -262,9 +262,9 @@ TEST(SecondaryIndex, EveryChangeKeepsEveryIndexEqualToTheRows)
     for (int i = 0; i < 400; ++i)
         rows.push_back(sheetRow(i * 2, (i * 37) % 50, (i % 2 ? "name" : "NAME") + std::to_string(i % 17),
                                 i % 5 == 0 ? std::string(std::size_t(30 + i), 'n') : std::string()));
-    TableSpec spec = sheetSpec();
-    spec.blockSize = 1024;
-    TableWriter::create(path, spec, rows);
+    TableSpec desc = sheetSpec();
+    desc.blockSize = 1024;
+    TableWriter::create(path, desc, rows);
     checkSheet(dir.path());
 
     TableWriter w(path);
@@ -410,14 +410,14 @@ TEST(SecondaryIndex, IndexFilesReadThroughPxlib)
     // for a .Y of two levels (pxlib reads its level 1).
     ScratchDir dir;
     const std::string path = (dir / "SHEET.DB").string();
-    TableSpec spec = TableSpec().field("Id", FieldType::Long).field("Day", FieldType::Date).key(1);
-    spec.blockSize = 1024;
-    spec.secondaryIndexes = {{"Day", {"Day"}, false, false}};
+    TableSpec desc = TableSpec().field("Id", FieldType::Long).field("Day", FieldType::Date).key(1);
+    desc.blockSize = 1024;
+    desc.secondaryIndexes = {{"Day", {"Day"}, false, false}};
     const int rows = 8000;
     std::vector<Row> data;
     for (int i = 0; i < rows; ++i)
         data.push_back({Value::integer(i), Value::integer(700000 + (i * 7919) % 1000)});
-    TableWriter::create(path, spec, data);
+    TableWriter::create(path, desc, data);
     std::string out;
     if (!fixtures::runOracle((dir / "SHEET.X02").string(), out))
         GTEST_SKIP() << "pxoracle not available";
@@ -456,12 +456,12 @@ TEST(SecondaryIndex, AddAndDropIndexesOnAnExistingTable)
 {
     ScratchDir dir;
     const std::string path = (dir / "SHEET.DB").string();
-    TableSpec spec = sheetSpec();
-    spec.secondaryIndexes.clear();
+    TableSpec desc = sheetSpec();
+    desc.secondaryIndexes.clear();
     std::vector<Row> rows;
     for (int i = 0; i < 50; ++i)
         rows.push_back(sheetRow(i, i % 6, i % 2 ? "b" + std::to_string(i) : "B" + std::to_string(i)));
-    TableWriter::create(path, spec, rows);
+    TableWriter::create(path, desc, rows);
     TableWriter w(path);
     w.addSecondaryIndex({"NameIndex", {"Name"}, true, false});
     w.addSecondaryIndex({"", {"Date"}, false, false});
@@ -489,14 +489,14 @@ TEST(SecondaryIndex, OrderByIndexIsTheOrderOfTheIndexFile)
         SCOPED_TRACE(order);
         ScratchDir dir;
         const std::string path = (dir / "T.DB").string();
-        TableSpec spec = TableSpec().field("Id", FieldType::Long).field("Name", FieldType::Alpha, 8).key(1);
-        spec.sortOrder = order;
-        spec.secondaryIndexes = {{"ByName", {"Name"}, true, false}, {"Name", {"Name"}, false, false}};
+        TableSpec desc = TableSpec().field("Id", FieldType::Long).field("Name", FieldType::Alpha, 8).key(1);
+        desc.sortOrder = order;
+        desc.secondaryIndexes = {{"ByName", {"Name"}, true, false}, {"Name", {"Name"}, false, false}};
         const char *names[] = {"\xE9t\xE9", "Zoe", "eta", "ETA", "abc", "\xC9tude", "zed", "Abc", ""};
         std::vector<Row> rows;
         for (int i = 0; i < 9; ++i)
             rows.push_back({Value::integer(9 - i), names[i][0] ? Value::text(names[i]) : Value()});
-        TableWriter::create(path, spec, rows);
+        TableWriter::create(path, desc, rows);
         const Table t(path);
         for (const auto &[index, ext] : {std::pair<std::string, std::string>{"ByName", "XG0"}, {"Name", "X02"}}) {
             SCOPED_TRACE(index);

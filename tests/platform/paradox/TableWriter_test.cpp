@@ -112,9 +112,9 @@ TEST(TableWriter, UnkeyedTablesAppendInOrder)
 {
     ScratchDir dir;
     const std::string path = (dir / "QUEUE.DB").string();
-    TableSpec spec;
-    spec.fields = {makeField("Name", FieldType::Alpha, 8), makeField("Job", FieldType::Binary, 0)};
-    TableWriter::create(path, spec);
+    TableSpec desc;
+    desc.fields = {makeField("Name", FieldType::Alpha, 8), makeField("Job", FieldType::Binary, 0)};
+    TableWriter::create(path, desc);
     TableWriter w(path);
     for (const char *n : {"b", "a", "c", "a"})
         w.insert({Value::text(n), Value::blobData(std::string(3000, n[0]))});
@@ -127,15 +127,15 @@ TEST(TableWriter, AppliesDefaultsAndChecks)
 {
     ScratchDir dir;
     const std::string path = (dir / "MTTS.DB").string();
-    TableSpec spec;
-    spec.fields = {makeField("MTIndex", FieldType::AutoInc), makeField("Activity by", FieldType::Alpha, 15),
+    TableSpec desc;
+    desc.fields = {makeField("MTIndex", FieldType::AutoInc), makeField("Activity by", FieldType::Alpha, 15),
                    makeField("Hours", FieldType::Number), makeField("Paid", FieldType::Logical)};
-    spec.keyFieldCount = 1;
+    desc.keyFieldCount = 1;
     ValidityCheck by{1, false, std::nullopt, std::nullopt, Value::text("Adjuster"), ""};
     ValidityCheck hours{2, false, Value::number(0), std::nullopt, Value::number(0), ""};
     ValidityCheck paid{3, true, std::nullopt, std::nullopt, Value::logical(false), ""};
-    spec.checks = {by, hours, paid};
-    TableWriter::create(path, spec);
+    desc.checks = {by, hours, paid};
+    TableWriter::create(path, desc);
     TableWriter w(path);
     w.insert({Value(), Value(), Value(), Value()});
     w.insert({Value(), Value::text("Owner"), Value::number(2.5), Value::logical(true)});
@@ -207,15 +207,15 @@ TEST(TableWriter, RestructureKeepsRowsAndBlobs)
 {
     ScratchDir dir;
     const std::string path = (dir / "MTINV.DB").string();
-    TableSpec spec;
-    spec.fields = {makeField("Name", FieldType::Alpha, 20), makeField("Hourly", FieldType::Money),
+    TableSpec desc;
+    desc.fields = {makeField("Name", FieldType::Alpha, 20), makeField("Hourly", FieldType::Money),
                    makeField("Comment", FieldType::Memo, 1), makeField("Old", FieldType::Short)};
-    spec.level = 4;
+    desc.level = 4;
     std::vector<Row> rows;
     for (int i = 0; i < 5; ++i)
         rows.push_back({Value::text("name number " + std::to_string(i)), Value::number(i * 1.5),
                         Value::blobData(std::string(std::size_t(100 * i + 1), char('a' + i))), Value::integer(i)});
-    TableWriter::create(path, spec, rows);
+    TableWriter::create(path, desc, rows);
     EXPECT_EQ(Table(path).info().level, 4);
     {
     TableWriter w(path);
@@ -275,14 +275,14 @@ TEST(TableWriter, WrittenFilesAgreeWithPxlib)
     for (int rows : {40, 4000}) {
         SCOPED_TRACE(rows);
         const std::string p = (dir / ("PX" + std::to_string(rows) + ".DB")).string();
-        TableSpec spec;
-        spec.fields = {makeField("K", FieldType::Long), makeField("Pad", FieldType::Alpha, 60)};
-        spec.keyFieldCount = 1;
-        spec.blockSize = 1024;
+        TableSpec desc;
+        desc.fields = {makeField("K", FieldType::Long), makeField("Pad", FieldType::Alpha, 60)};
+        desc.keyFieldCount = 1;
+        desc.blockSize = 1024;
         std::vector<Row> data;
         for (int i = 0; i < rows; ++i)
             data.push_back({Value::integer(i * 3), Value::text("x")});
-        TableWriter::create(p, spec, data);
+        TableWriter::create(p, desc, data);
         const std::string px = (dir / ("PX" + std::to_string(rows) + ".PX")).string();
         ASSERT_TRUE(fixtures::runOracle(px, out, true));
         std::istringstream in(out);

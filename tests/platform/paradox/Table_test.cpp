@@ -34,8 +34,8 @@ TEST(Table, StoresEveryScalarTypeInTheDocumentedBytes)
     // bit flipped, negative floating values inverted, all-zero for null.
     ScratchDir dir;
     const std::string path = dbPath(dir, "TYPES.DB");
-    TableSpec spec;
-    spec.fields = {makeField("S", FieldType::Short), makeField("I", FieldType::Long), makeField("N", FieldType::Number),
+    TableSpec desc;
+    desc.fields = {makeField("S", FieldType::Short), makeField("I", FieldType::Long), makeField("N", FieldType::Number),
                    makeField("L", FieldType::Logical), makeField("D", FieldType::Date), makeField("A", FieldType::Alpha, 3),
                    makeField("B", FieldType::Bcd, 2)};
     const std::vector<Row> rows = {
@@ -44,7 +44,7 @@ TEST(Table, StoresEveryScalarTypeInTheDocumentedBytes)
         {Value::integer(-1), Value::integer(0), Value::number(-1.0), Value::logical(false), Value(), Value(),
          Value::text("-1.5")},
     };
-    TableWriter::create(path, spec, rows);
+    TableWriter::create(path, desc, rows);
     EXPECT_EQ(fixtures::hex(recordBytes(path, 0)),
               std::string("8001" "7FFFFFFF" "BFF0000000000000" "81" "80000001" "616200" "82") + std::string(28, '0')
                   + "0150");
@@ -124,11 +124,11 @@ TEST(Table, ReadsEachBlobKind)
     // own, for each blob type; graphics carry a prefix in the blob file that readers drop.
     ScratchDir dir;
     const std::string path = dbPath(dir, "BLOBS.DB");
-    TableSpec spec;
-    spec.fields = {makeField("Id", FieldType::Short), makeField("Memo", FieldType::Memo, 20),
+    TableSpec desc;
+    desc.fields = {makeField("Id", FieldType::Short), makeField("Memo", FieldType::Memo, 20),
                    makeField("Fmt", FieldType::FormattedMemo, 1), makeField("Bin", FieldType::Binary, 0),
                    makeField("Ole", FieldType::Ole, 0), makeField("Pic", FieldType::Graphic, 20)};
-    spec.keyFieldCount = 1;
+    desc.keyFieldCount = 1;
     std::string big(10000, 'x');
     for (std::size_t i = 0; i < big.size(); ++i)
         big[i] = char('a' + i % 26);
@@ -142,7 +142,7 @@ TEST(Table, ReadsEachBlobKind)
         {Value::integer(4), Value::blobData(std::string(20, 'L')), Value::blobData(std::string(2048, 'F')),
          Value::blobData(std::string(2049, 'G')), Value(), Value::blobData(mid)},
     };
-    TableWriter::create(path, spec, rows);
+    TableWriter::create(path, desc, rows);
     const Table t(path);
     const std::vector<Row> got = t.readAll(Table::Order::PrimaryKey);
     ASSERT_EQ(got.size(), rows.size());
@@ -165,10 +165,10 @@ TEST(Table, FindsCompanionFilesWithoutRegardToCase)
 {
     ScratchDir dir;
     const std::string path = dbPath(dir, "Mixed.DB");
-    TableSpec spec;
-    spec.fields = {makeField("Id", FieldType::Short), makeField("Memo", FieldType::Memo, 1)};
-    spec.keyFieldCount = 1;
-    TableWriter::create(path, spec, {{Value::integer(2), Value::blobData(std::string(100, 'q'))},
+    TableSpec desc;
+    desc.fields = {makeField("Id", FieldType::Short), makeField("Memo", FieldType::Memo, 1)};
+    desc.keyFieldCount = 1;
+    TableWriter::create(path, desc, {{Value::integer(2), Value::blobData(std::string(100, 'q'))},
                                      {Value::integer(1), Value::blobData("ok")}});
     std::filesystem::rename(dir / "Mixed.DB", dir / "mixed.db");
     std::filesystem::rename(dir / "Mixed.MB", dir / "MIXED.mb");
@@ -185,17 +185,17 @@ TEST(Table, FollowsPrimaryIndexOfSeveralLevels)
     // Wide keys and many rows make the index three levels deep with 1 KiB blocks.
     ScratchDir dir;
     const std::string path = dbPath(dir, "DEEP.DB");
-    TableSpec spec;
-    spec.fields = {makeField("Key", FieldType::Alpha, 200), makeField("N", FieldType::Long)};
-    spec.keyFieldCount = 1;
-    spec.blockSize = 1024;
+    TableSpec desc;
+    desc.fields = {makeField("Key", FieldType::Alpha, 200), makeField("N", FieldType::Long)};
+    desc.keyFieldCount = 1;
+    desc.blockSize = 1024;
     std::vector<Row> rows;
     for (int i = 0; i < 3000; ++i) {
         char key[16];
         std::snprintf(key, sizeof key, "k%05d", (i * 7919) % 3000);
         rows.push_back({Value::text(key), Value::integer(i)});
     }
-    TableWriter::create(path, spec, rows);
+    TableWriter::create(path, desc, rows);
     const Table t(path);
     std::string prev;
     int n = 0;
@@ -235,10 +235,10 @@ TEST(Table, OrdersBySecondaryIndex)
     // A secondary index file is a table of its own: the index fields, the key, and a hint.
     ScratchDir dir;
     const std::string path = dbPath(dir, "PEOPLE.DB");
-    TableSpec spec;
-    spec.fields = {makeField("Id", FieldType::Long), makeField("Name", FieldType::Alpha, 10)};
-    spec.keyFieldCount = 1;
-    TableWriter::create(path, spec, {{Value::integer(1), Value::text("carol")}, {Value::integer(2), Value::text("Alice")},
+    TableSpec desc;
+    desc.fields = {makeField("Id", FieldType::Long), makeField("Name", FieldType::Alpha, 10)};
+    desc.keyFieldCount = 1;
+    TableWriter::create(path, desc, {{Value::integer(1), Value::text("carol")}, {Value::integer(2), Value::text("Alice")},
                                      {Value::integer(3), Value::text("bob")}});
     TableSpec ix;
     ix.fields = {makeField("Name", FieldType::Alpha, 10), makeField("Id", FieldType::Long), makeField("Hint", FieldType::Short)};
@@ -267,11 +267,11 @@ TEST(Table, ReadsValidityChecksAndDefaults)
 {
     ScratchDir dir;
     const std::string path = dbPath(dir, "MTTS.DB");
-    TableSpec spec;
-    spec.fields = {makeField("MTIndex", FieldType::AutoInc), makeField("Print in Notes", FieldType::Logical),
+    TableSpec desc;
+    desc.fields = {makeField("MTIndex", FieldType::AutoInc), makeField("Print in Notes", FieldType::Logical),
                    makeField("Activity by", FieldType::Alpha, 15), makeField("Hours", FieldType::Number),
                    makeField("Phone", FieldType::Money)};
-    spec.keyFieldCount = 1;
+    desc.keyFieldCount = 1;
     ValidityCheck a;
     a.field = 1;
     a.defaultValue = Value::logical(true);
@@ -284,10 +284,10 @@ TEST(Table, ReadsValidityChecksAndDefaults)
     c.minimum = Value::number(-1);
     ValidityCheck d;
     d.field = 4;   // a check with nothing set
-    spec.checks = {a, b, c, d};
-    TableWriter::create(path, spec);
+    desc.checks = {a, b, c, d};
+    TableWriter::create(path, desc);
     const Table t(path);
-    EXPECT_EQ(t.validityChecks(), spec.checks);
+    EXPECT_EQ(t.validityChecks(), desc.checks);
     // The validity file repeats the table's structure change counter, also after a restructure.
     auto counters = [&] {
         return std::make_pair(int(testsupport::readFile(dir / "MTTS.DB")[0x2D]), int(testsupport::readFile(dir / "MTTS.VAL")[0]));
@@ -310,9 +310,9 @@ TEST(Table, ReportsMissingBlobFileWhenABlobIsRead)
 {
     ScratchDir dir;
     const std::string path = dbPath(dir, "NOMB.DB");
-    TableSpec spec;
-    spec.fields = {makeField("Memo", FieldType::Memo, 1)};
-    TableWriter::create(path, spec, {{Value::blobData("x")}, {Value::blobData(std::string(50, 'y'))}});
+    TableSpec desc;
+    desc.fields = {makeField("Memo", FieldType::Memo, 1)};
+    TableWriter::create(path, desc, {{Value::blobData("x")}, {Value::blobData(std::string(50, 'y'))}});
     std::filesystem::remove(dir / "NOMB.MB");
     const Table t(path);
     const auto rows = t.readAll();
@@ -360,13 +360,13 @@ TEST(Table, SkipsBlocksTheEngineEmptied)
     // rows, and the header's record count no longer counts them.
     ScratchDir dir;
     const std::string path = dbPath(dir, "HOLES.DB");
-    TableSpec spec;
-    spec.field("N", FieldType::Long).field("Pad", FieldType::Alpha, 200);
-    spec.blockSize = 1024;
+    TableSpec desc;
+    desc.field("N", FieldType::Long).field("Pad", FieldType::Alpha, 200);
+    desc.blockSize = 1024;
     std::vector<Row> rows;
     for (int i = 0; i < 12; ++i)
         rows.push_back({Value::integer(i), Value::text("p")});
-    TableWriter::create(path, spec, rows);   // 4 rows per block
+    TableWriter::create(path, desc, rows);   // 4 rows per block
     std::string bytes = testsupport::readFile(path);
     const std::size_t hs = std::size_t(std::uint8_t(bytes[2]) | (std::uint8_t(bytes[3]) << 8));
     bytes[hs + 1024 + 4] = '\xFF';

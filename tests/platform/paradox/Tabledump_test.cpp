@@ -11,13 +11,13 @@ TEST(Tabledump, PrintsStructureAndEveryFieldType)
 {
     ScratchDir dir;
     const std::string path = (dir / "DUMP.DB").string();
-    TableSpec spec = fixtures::everyScalarType(1);
-    spec.fields.push_back(makeField("Memo", FieldType::Memo, 2));
+    TableSpec desc = fixtures::everyScalarType(1);
+    desc.fields.push_back(makeField("Memo", FieldType::Memo, 2));
     std::vector<Row> rows = fixtures::scalarRows();
     const Value memo = Value::blobData("line one\r\nline two");
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i].push_back(i == 0 ? memo : Value::null());
-    TableWriter::create(path, spec, rows);
+    TableWriter::create(path, desc, rows);
     int rc = -1;
     const std::string out = fixtures::runTool("tabledump", "--key --blobs '" + path + "'", &rc);
     EXPECT_EQ(rc, 0) << out;
@@ -40,16 +40,16 @@ TEST(Tabledump, ShowsACreatedThenRestructuredTable)
 {
     ScratchDir dir;
     const std::string path = (dir / "MTINV.DB").string();
-    TableSpec spec;
-    spec.fields = {makeField("Index", FieldType::AutoInc), makeField("Hourly", FieldType::Money),
+    TableSpec desc;
+    desc.fields = {makeField("Index", FieldType::AutoInc), makeField("Hourly", FieldType::Money),
                    makeField("Schedule Name", FieldType::Alpha, 40)};
-    spec.keyFieldCount = 1;
+    desc.keyFieldCount = 1;
     ValidityCheck zero;
     zero.field = 1;
     zero.defaultValue = Value::number(0);
-    spec.checks = {zero};
-    spec.secondaryIndexes = {{"ByName", {"Schedule Name", "Hourly"}, true, false}};
-    TableWriter::create(path, spec, {{Value(), Value(), Value::text("Standard")}});
+    desc.checks = {zero};
+    desc.secondaryIndexes = {{"ByName", {"Schedule Name", "Hourly"}, true, false}};
+    TableWriter::create(path, desc, {{Value(), Value(), Value::text("Standard")}});
     {
         TableWriter w(path);
         w.restructure({{0, w.info().fields[0]}, {1, makeField("Hourly", FieldType::Number)},
