@@ -4,11 +4,9 @@
 #include "datastore/Misc_Funcs.h"
 #include "datastore/TableGuards.h"
 #include "datastore/UserPrefs.h"
-#include "driver/Common.h"
 #include "driver/EnclosureTree.h"
-#include "driver/EstimateChain.h"
-#include "platform/db/Table.h"
 #include "platform/db/Session.h"
+#include "platform/db/Table.h"
 #include "platform/fs/Mask.h"
 #include "platform/fs/NoCase.h"
 #include "platform/fs/ProgramFolder.h"
@@ -17,6 +15,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/zip/Extract.h"
 #include "platform/zip/ZipError.h"
+#include "printbase/Common.h"
+#include "printbase/EstimateChain.h"
 
 #include <QTreeWidget>
 
@@ -27,9 +27,6 @@
 
 namespace fs = std::filesystem;
 
-db::TTable* RepairsTable = nullptr;
-db::TTable* ValueTable = nullptr;
-void* GenericBuffer = nullptr;
 int CurrentUserId = 0;
 
 namespace {

@@ -8,6 +8,8 @@
 // is handed in, so the mounting can run with whatever upgrade the build has. UI thread only.
 #pragma once
 
+#include "datastore/ClaimGlobals.h"
+
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -18,12 +20,8 @@ namespace db {
 class TTable;
 }
 
-// The claim's tables beside ClaimsTable and EstimateTable (ClaimGlobals.h): named, not opened.
-// GenericBuffer: the 8192-byte scratch block the prints share. Made by OpenClaimTables, freed
-// by CloseClaim; nullptr otherwise.
-extern db::TTable* RepairsTable;
-extern db::TTable* ValueTable;
-extern void* GenericBuffer;
+// RepairsTable, ValueTable and GenericBuffer (datastore/ClaimGlobals.h) are made by
+// OpenClaimTables and freed by CloseClaim.
 
 // A mount refused or failed; what() is the message for the user (cp1252).
 class EMountError : public std::runtime_error {

@@ -3,10 +3,10 @@
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
 #include "datastore/TableGuards.h"
-#include "driver/Common.h"
 #include "platform/db/Session.h"
 #include "platform/fs/NoCase.h"
 #include "platform/text/Cp1252.h"
+#include "printbase/Common.h"
 
 #include <QTreeWidget>
 #include <QTreeWidgetItem>

@@ -2,8 +2,6 @@
 
 #include "datastore/Misc_Funcs.h"
 #include "datastore/TableGuards.h"
-#include "driver/ClaimPageFrame.h"
-#include "driver/Common.h"
 #include "driver/DBReportSystem.h"
 #include "forms/Interp2.h"
 #include "platform/db/MemoryTable.h"
@@ -17,6 +15,8 @@
 #include "platform/report/TMemoBuf.h"
 #include "platform/text/Ascii.h"
 #include "platform/ui/Dialogs.h"
+#include "printbase/ClaimPageFrame.h"
+#include "printbase/Common.h"
 
 #include <memory>
 #include <optional>

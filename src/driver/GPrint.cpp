@@ -6,10 +6,10 @@
 #include "datastore/Qjvdata.h"
 #include "datastore/TableGuards.h"
 #include "datastore/UserPrefs.h"
-#include "driver/Common.h"
 #include "driver/EnclosureTree.h"
 #include "driver/FloodAudit.h"
 #include "driver/MTSetupForm.h"
+#include "driver/PrintFormFactory.h"
 #include "driver/PrintTemplates.h"
 #include "driver/UploadRoads.h"
 #include "driver/csFormPanel.h"
@@ -24,6 +24,7 @@
 #include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
+#include "printbase/Common.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -10,7 +10,7 @@
 
 #include "driver/DBReportSystem.h"
 #include "driver/PrintListHost.h"
-#include "driver/QUEPrint.h"
+#include "printbase/QUEPrint.h"
 
 #include <QDateTime>
 #include <QDialog>

@@ -2,7 +2,7 @@
 // lists with forms that really keep options while most print kinds are still stand-ins.
 #pragma once
 
-#include "driver/QUEPrint.h"
+#include "driver/PrintFormFactory.h"
 
 #include <functional>
 #include <memory>

@@ -1,12 +1,12 @@
 #include "driver/UploadPacketTables.h"
 
 #include "datastore/TableGuards.h"
-#include "driver/Common.h"
 #include "driver/FieldText.h"
 #include "driver/PrintListHost.h"
-#include "driver/QUEPrint.h"
 #include "platform/db/Table.h"
 #include "platform/text/Ascii.h"
+#include "printbase/Common.h"
+#include "printbase/QUEPrint.h"
 
 #include <memory>
 

@@ -4,7 +4,6 @@
 #include "datastore/Misc_Funcs.h"
 #include "datastore/TableGuards.h"
 #include "datastore/UserPrefs.h"
-#include "driver/Common.h"
 #include "driver/EDSInfo.h"
 #include "driver/UploadDialogs.h"
 #include "driver/UploadPacket.h"
@@ -20,6 +19,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/NumberText.h"
 #include "platform/ui/Dialogs.h"
+#include "printbase/Common.h"
 
 #include <QApplication>
 #include <QDateTime>

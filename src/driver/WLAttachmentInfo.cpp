@@ -2,7 +2,6 @@
 
 #include "datastore/TableGuards.h"
 #include "datastore/UserPrefs.h"
-#include "driver/Common.h"
 #include "driver/FieldText.h"
 #include "driver/UploadDialogs.h"
 #include "platform/db/Table.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/zip/Write.h"
 #include "platform/zip/ZipError.h"
+#include "printbase/Common.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,15 +6,15 @@
 
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
-#include "driver/Common.h"
 #include "driver/EnclosureTree.h"
-#include "platform/db/Table.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Session.h"
+#include "platform/db/Table.h"
 #include "platform/fs/NoCase.h"
 #include "platform/fs/ProgramFolder.h"
 #include "platform/ui/RecordingDialogs.h"
 #include "platform/zip/Write.h"
+#include "printbase/Common.h"
 
 #include <QTreeWidget>
 

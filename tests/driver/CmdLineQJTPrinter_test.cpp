@@ -7,13 +7,13 @@
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
 #include "datastore/Qjvdata.h"
+#include "datastore/UserPrefs.h"
 #include "driver/ApplicationHelp.h"
 #include "driver/ClaimMount.h"
-#include "driver/Common.h"
-#include "datastore/UserPrefs.h"
 #include "platform/db/Session.h"
 #include "platform/fs/ProgramFolder.h"
 #include "platform/ui/RecordingDialogs.h"
+#include "printbase/Common.h"
 
 #include <QTreeWidget>
 

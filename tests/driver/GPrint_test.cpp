@@ -11,7 +11,6 @@
 #include "datastore/UserPrefs.h"
 #include "driver/ClaimMount.h"
 #include "driver/CmdLineQJTPrinter.h"
-#include "driver/Common.h"
 #include "driver/EnclosureTree.h"
 #include "driver/FloodAudit.h"
 #include "driver/MTSetupForm.h"
@@ -24,6 +23,7 @@
 #include "platform/report/TBaseReport.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/RecordingDialogs.h"
+#include "printbase/Common.h"
 
 #include <QApplication>
 #include <QImage>

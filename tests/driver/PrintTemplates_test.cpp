@@ -2,8 +2,8 @@
 
 #include "MountedClaim.h"
 
+#include "driver/PrintFormFactory.h"
 #include "driver/PrintTemplates_p.h"
-#include "driver/QUEPrint.h"
 #include "driver/TableStream.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"

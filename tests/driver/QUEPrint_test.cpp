@@ -1,4 +1,4 @@
-#include "driver/QUEPrint.h"
+#include "driver/PrintFormFactory.h"
 
 #include "Fixture.h"
 #include "TestSupport.h"

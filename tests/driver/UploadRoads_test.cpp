@@ -1,12 +1,12 @@
 #include "driver/UploadRoads.h"
 
 #include "driver/EDSInfo.h"
-#include "driver/QUEPrint.h"
 #include "driver/UploadDialogs.h"
 #include "driver/WLAttachmentInfo.h"
 #include "platform/fs/TempFile.h"
 #include "platform/plugin/Library.h"
 #include "platform/ui/RecordingDialogs.h"
+#include "printbase/QUEPrint.h"
 
 #include "UploadClaimFixture.h"
 

@@ -1,6 +1,6 @@
 #include "driver/csFormPanel.h"
 
-#include "driver/QUEPrint.h"
+#include "printbase/QUEPrint.h"
 
 #include <QApplication>
 #include <QScrollArea>

@@ -1,11 +1,11 @@
-#include "driver/ClaimPageFrame.h"
+#include "printbase/ClaimPageFrame.h"
 
 #include "datastore/Misc_Funcs.h"
 #include "datastore/UserPrefs.h"
-#include "driver/Common.h"
 #include "platform/report/Code39Barcode.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/ui/Dialogs.h"
+#include "printbase/Common.h"
 
 #include <stdexcept>
 

@@ -1,5 +1,5 @@
-// The base of every print item's form, what an available item stands for, and the factory that
-// turns one into the other.
+// The base of every print item's form and what an available item stands for. The factory that
+// turns one into the other is the driver's (driver/PrintFormFactory.h).
 //
 // A print form's controls are the item's options; four of its operations take part in the
 // report job and two store the options as INI text in a blob field. The base does nothing in
@@ -55,26 +55,6 @@ public:
     bool SingleArea = false;
     std::int32_t Extra = 0;
 };
-
-// How the factory makes the form of one print kind.
-enum class PrintFormConstruction { Plain, Create, CreateForPrint };
-enum class PrintFormSetup { None, SetupOptions, SetupEstimate };
-
-struct PrintFormEntry {
-    std::int32_t Kind;
-    const char* FormClass;            // the class of the form the kind makes
-    PrintFormConstruction Construction;
-    PrintFormSetup Setup;
-};
-
-// The entry of Kind; nullptr for a kind that makes no form (0, 18 to 20, above 27, negative).
-const PrintFormEntry* FindPrintFormEntry(std::int32_t Kind);
-
-// The print form of Ident, its option set-up run, stamped with Ident's Id and Kind; nullptr
-// for a null Ident or a kind without a form. A form class not built yet is stood in for by a
-// plain TForm_QUEPrint whose objectName is the class name without its leading "T". Whatever
-// a form's constructor or set-up throws reaches the caller.
-std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident);
 
 // The options-as-INI contract of SaveOptions and LoadOptions: the blob holds the INI text.
 // WriteOptionsBlob replaces the blob's content by Ini's text (a form without options stores an

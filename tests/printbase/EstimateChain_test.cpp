@@ -1,4 +1,4 @@
-#include "driver/EstimateChain.h"
+#include "printbase/EstimateChain.h"
 
 #include "MountedClaim.h"
 

@@ -1,4 +1,4 @@
-#include "driver/Common.h"
+#include "printbase/Common.h"
 
 #include "datastore/Misc_Funcs.h"
 #include "datastore/UserPrefs.h"

@@ -1,4 +1,4 @@
-#include "driver/EstimateChain.h"
+#include "printbase/EstimateChain.h"
 
 #include "datastore/Misc_Funcs.h"
 #include "datastore/TableGuards.h"

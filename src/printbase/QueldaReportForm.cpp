@@ -1,4 +1,4 @@
-#include "driver/QueldaReportForm.h"
+#include "printbase/QueldaReportForm.h"
 
 TQueldaReportForm::TQueldaReportForm(QWidget* parent) : QWidget(parent) {}
 

@@ -1,10 +1,10 @@
-#include "driver/Common.h"
+#include "printbase/Common.h"
 
 #include "datastore/Misc_Funcs.h"
 #include "datastore/UserPrefs.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/fs/NoCase.h"
 #include "platform/fs/TempFile.h"
-#include "platform/fs/AtomicFile.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"

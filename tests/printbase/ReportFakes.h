@@ -3,8 +3,8 @@
 #pragma once
 
 #include "datastore/UserPrefs.h"
-#include "driver/Common.h"
 #include "platform/fs/NoCase.h"
+#include "printbase/Common.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "driver/ClaimPageFrame.h"
+#include "printbase/ClaimPageFrame.h"
 
 #include "ReportFakes.h"
 

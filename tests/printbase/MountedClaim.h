@@ -9,9 +9,9 @@
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
 #include "datastore/TableGuards.h"
-#include "driver/Common.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "printbase/Common.h"
 
 #include <filesystem>
 
