@@ -275,7 +275,11 @@ TForm_GPrint::TForm_GPrint(QWidget* Owner) : QDialog(Owner), OwnerForm(Owner)
     buildControls();
 
     ReportSystem1.TitleSetup = "Report Setup";
+    ReportSystem1.TitleStatus = "Report Status";
     ReportSystem1.TitlePreview = "Report Preview";
+    ReportSystem1.StatusFormat = "Generating page %p";
+    ReportSystem1.PrinterStatusFormat = "Printing page %p";
+    ReportSystem1.TitlePrint = "ReportPrinter Report";
     ReportSystem1.SystemOptions |= soUseFiler;
     ReportSystem1.BLOBDataField = "MTFile";
     ReportSystem1.JobDataField = "MTName";
@@ -1144,6 +1148,10 @@ void TForm_GPrint::ReportSystem1Print(report::TBaseReport& Report)
 
 void TForm_GPrint::ReportSystem1NewPage(report::TBaseReport& Report)
 {
+    if (QWidget* status = ReportSystem1.StatusWindow(); status && !status->isActiveWindow()) {
+        status->raise();
+        status->repaint();
+    }
     if (ItemDone) {
         ItemDone = false;
         if (CurrentForm)
