@@ -31,7 +31,9 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -216,6 +218,11 @@ TGPrintTree::TGPrintTree(QWidget* Parent) : QTreeWidget(Parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::CopyAction);
     setFocusPolicy(Qt::StrongFocus);
+    // Captions are shown whole: the column grows with the longest and the tree scrolls sideways.
+    setTextElideMode(Qt::ElideNone);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void TGPrintTree::dragEnterEvent(QDragEnterEvent* Event)
@@ -1005,7 +1012,10 @@ void TForm_GPrint::BitBtn2Click()
 
 void TForm_GPrint::BitBtn4Click()
 {
-    const QString startFolder = text::toQString(ReadUserPref("LogoPrint-Dir", "C:\\"));
+    // The folder is kept the Windows way ("C:\\" by default); one that is not here starts the
+    // dialog in the home folder instead of showing a Windows path in its file-name box.
+    const std::string kept = db::nativeFolder(ReadUserPref("LogoPrint-Dir", "C:\\"));
+    const QString startFolder = std::filesystem::is_directory(kept) ? QString::fromStdString(kept) : QDir::homePath();
     const QString picked = OpenDialog1 ? OpenDialog1(this, startFolder) : QString();
     if (picked.isEmpty())
         return;
