@@ -798,7 +798,8 @@ void TTable::writeBuffer(bool inserting)
     }
     try {
         const paradox::Table &now = writer->table();
-        const auto &fields = now.info().fields;
+        // A copy: the write below reopens the table, and `now` with it goes.
+        const std::vector<paradox::Field> fields = now.info().fields;
         std::optional<std::size_t> pos;
         paradox::Row old;
         if (!inserting) {
