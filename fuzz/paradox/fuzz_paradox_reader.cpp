@@ -58,6 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     put(dir + "/T.VAL", data + dbLen + pxLen, size - dbLen - pxLen, size - dbLen - pxLen > 0);
     try {
         const paradox::Table t(dir + "/T.DB");
+        try {
+            t.companionProblems();
+            t.validityChecks();
+        } catch (const paradox::Error &) {
+        }
         for (auto order : {paradox::Table::Order::Physical, paradox::Table::Order::PrimaryKey}) {
             auto c = t.rows(order);
             paradox::Row r;
@@ -66,8 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     if (paradox::isBlobType(t.info().fields[i].type))
                         t.readBlob(int(i), r[i]);
         }
-        t.companionProblems();
-        t.validityChecks();
     } catch (const paradox::Error &) {
     }
     return 0;
