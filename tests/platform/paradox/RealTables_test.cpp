@@ -4,7 +4,7 @@
 // through tabledump and through the dataset layer; only what a companion file holds is lost.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 

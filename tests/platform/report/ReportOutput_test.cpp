@@ -101,9 +101,8 @@ TEST(ReportOutput, PostScriptIsValid)
     const QString pdf = pathOf(dir, "job.pdf");
     savePdf(pdf, reporttest::everyPrimitiveDocument(), "Test job");
     const QString psPng = pathOf(dir, "ps-%d.png");
-    const auto [gs, gsOut] = run("gs", {"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=png16m", "-r100", "-dTextAlphaBits=4",
-                                        "-dGraphicsAlphaBits=4",
-                                        "-sOutputFile=" + psPng, ps});
+    const auto [gs, gsOut] = run("gs", {"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=png16m", "-r100",
+                                        "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4", "-sOutputFile=" + psPng, ps});
     ASSERT_EQ(gs, 0) << "ghostscript (scripts/setup installs it): " << gsOut.toStdString();
     const auto [pp, ppOut] = run("pdftoppm", {"-r", "100", "-png", pdf, pathOf(dir, "pdf")});
     ASSERT_EQ(pp, 0) << ppOut.toStdString();
