@@ -160,7 +160,7 @@ TEST(ReportOutput, PrinterOutputDrawsThePages)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
-    printDocument(reporttest::everyPrimitiveDocument(), printer, {2, true, false, "Printed"});
+    printDocument(reporttest::everyPrimitiveDocument(), printer, {2, true, false, "Printed", {}});
     EXPECT_EQ(printer.copyCount(), 2);
     EXPECT_TRUE(printer.collateCopies());
     const auto [rc, text] = run("pdftotext", {pdf, "-"});
