@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the table reader as a .DB, .PX and .MB and reads everything:
-// header, rows in both orders, every blob. Anything but paradox::Error is a finding.
+// Feeds arbitrary bytes to the table reader as a .DB, .PX and .MB (its bytes serve as the .VAL
+// too) and reads everything: header, rows in both orders, every blob, the validity checks and
+// what the companions cost. Anything but paradox::Error is a finding.
 // Input: dbLength:u32le pxLength:u32le db[dbLength] px[pxLength] mb[rest].
 #include <cstdint>
 #include <cstdio>
@@ -54,8 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     put(dir + "/T.DB", data, dbLen, true);
     put(dir + "/T.PX", data + dbLen, pxLen, pxLen > 0);
     put(dir + "/T.MB", data + dbLen + pxLen, size - dbLen - pxLen, size - dbLen - pxLen > 0);
+    put(dir + "/T.VAL", data + dbLen + pxLen, size - dbLen - pxLen, size - dbLen - pxLen > 0);
     try {
         const paradox::Table t(dir + "/T.DB");
+        try {
+            t.companionProblems();
+            t.validityChecks();
+        } catch (const paradox::Error &) {
+        }
         for (auto order : {paradox::Table::Order::Physical, paradox::Table::Order::PrimaryKey}) {
             auto c = t.rows(order);
             paradox::Row r;
@@ -64,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     if (paradox::isBlobType(t.info().fields[i].type))
                         t.readBlob(int(i), r[i]);
         }
-        t.validityChecks();
     } catch (const paradox::Error &) {
     }
     return 0;

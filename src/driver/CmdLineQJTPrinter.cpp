@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -46,8 +47,9 @@ std::string TCmdLineQJTPrinter::ChooseClaimArchive(const QStringList& Arguments)
 {
     if (Arguments.size() > 1)
         return text::fromQString(Arguments.at(1));
-    QFileDialog dialog(this);
+    QFileDialog dialog(this, QStringLiteral("Open Claim Archive"), QDir::homePath());
     dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Claim Archives (*.QJT *.qjt)"), QStringLiteral("All Files (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return text::fromQString(dialog.selectedFiles().constFirst());

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -126,6 +127,42 @@ TDBReportSystem::~TDBReportSystem()
     delete m_setupForm;
 }
 
+QWidget* TDBReportSystem::StatusWindow() const
+{
+    return m_status.get();
+}
+
+QString TDBReportSystem::StatusText() const
+{
+    const auto* label = m_status ? m_status->findChild<QLabel*>() : nullptr;
+    return label ? label->text() : QString();
+}
+
+void TDBReportSystem::showStatus(const std::string& format, int page)
+{
+    if (!m_status) {
+        // The job runs on the user-interface thread: this window is its only feedback.
+        auto* window = new QDialog(QApplication::activeWindow());
+        window->setWindowTitle(text::toQString(TitleStatus));
+        window->setModal(false);
+        auto* label = new QLabel(window);
+        label->setMinimumWidth(240);
+        label->setAlignment(Qt::AlignCenter);
+        (new QVBoxLayout(window))->addWidget(label);
+        m_status.reset(window);
+        window->show();
+    }
+    QString status = text::toQString(format);
+    status.replace(QLatin1String("%p"), QString::number(page));
+    m_status->findChild<QLabel*>()->setText(status);
+    m_status->repaint();
+}
+
+void TDBReportSystem::closeStatus()
+{
+    m_status.reset();
+}
+
 TPrinterDevice& TDBReportSystem::Printer()
 {
     if (!m_printer)
@@ -210,6 +247,7 @@ void TDBReportSystem::ExecuteToBlob(TQueueRow& row)
 {
     Aborted = true;
     const report::Document doc = generate();
+    closeStatus();
     row.SetBlob(BLOBDataField, report::writeStream(doc));
     if (row.FieldKind(JobDataField) == QueueFieldKind::String)
         row.SetString(JobDataField, text::fromQString(OutputFileName));
@@ -258,17 +296,31 @@ report::Document TDBReportSystem::generate()
     if (!Printer().Printers().empty())
         job.settings = Printer().JobSettings();
     job.OnPrint = OnPrint;
-    job.OnNewPage = OnNewPage;
+    job.OnNewPage = [this](report::TBaseReport& report) {
+        showStatus(StatusFormat, report.CurrentPage());
+        if (OnNewPage)
+            OnNewPage(report);
+    };
     job.OnPrintHeader = OnPrintHeader;
     job.OnPrintFooter = OnPrintFooter;
-    return job.run();
+    try {
+        return job.run();
+    } catch (...) {
+        closeStatus();
+        throw;
+    }
 }
 
 void TDBReportSystem::deliver(const report::Document& doc)
 {
-    const QString title = text::toQString(TitlePreview);
+    const QString title = text::toQString(TitlePrint);
+    struct CloseStatus {
+        TDBReportSystem& system;
+        ~CloseStatus() { system.closeStatus(); }
+    } closeAfter{*this};
     switch (ReportDestination) {
     case ReportDest::Preview:
+        closeStatus();
         if (PreviewHandler)
             PreviewHandler(doc, TitlePreview);
         break;
@@ -277,6 +329,8 @@ void TDBReportSystem::deliver(const report::Document& doc)
         options.copies = SystemPrinter.Copies < 1 ? 1 : SystemPrinter.Copies;
         options.collate = SystemPrinter.Collate;
         options.duplex = SystemPrinter.Duplex != DuplexMode::Simplex;
+        options.title = title;
+        options.onPage = [this](int page) { showStatus(PrinterStatusFormat, page); };
         Printer().Print(doc, options);
         break;
     }

@@ -149,7 +149,14 @@ public:
     std::string DefaultName;
 
     std::string TitleSetup = "Report Setup";
+    std::string TitleStatus = "Report Status";
     std::string TitlePreview = "Report Preview";
+    // The status window's texts while the pages are made and while they print; "%p" stands for
+    // the page number.
+    std::string StatusFormat = "Generating page %p";
+    std::string PrinterStatusFormat = "Printing page %p";
+    // The job's title: the printer's job name and the title of PDF and ".PRN" files.
+    std::string TitlePrint = "ReportPrinter Report";
 
     ReportDest DefaultDest = ReportDest::Preview;
     ReportDest ReportDestination = ReportDest::Preview;
@@ -179,6 +186,12 @@ public:
     // here: the Document is that store).
     bool UsesFiler() const;
 
+    // The status window while a job makes or prints its pages, else null. The owner's new-page
+    // handler brings it to the front.
+    QWidget* StatusWindow() const;
+    // Its text ("Generating page 2"); empty without a window.
+    QString StatusText() const;
+
     bool QueueChosen() const { return m_queueChosen; }
     const std::string& SetupSection() const { return m_setupSection; }
     int UserId() const { return m_userId; }
@@ -191,10 +204,13 @@ protected:
 private:
     report::Document generate();
     void deliver(const report::Document& doc);
+    void showStatus(const std::string& format, int page);
+    void closeStatus();
 
     std::string m_setupSection;
     int m_userId = 0;
     bool m_queueChosen = false;
     TMTSetupForm* m_setupForm = nullptr;
+    std::unique_ptr<QWidget> m_status;
     std::unique_ptr<TPrinterDevice> m_printer;
 };

@@ -32,7 +32,9 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -217,6 +219,11 @@ TGPrintTree::TGPrintTree(QWidget* Parent) : QTreeWidget(Parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::CopyAction);
     setFocusPolicy(Qt::StrongFocus);
+    // Captions are shown whole: the column grows with the longest and the tree scrolls sideways.
+    setTextElideMode(Qt::ElideNone);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void TGPrintTree::dragEnterEvent(QDragEnterEvent* Event)
@@ -276,7 +283,11 @@ TForm_GPrint::TForm_GPrint(QWidget* Owner) : QDialog(Owner), OwnerForm(Owner)
     buildControls();
 
     ReportSystem1.TitleSetup = "Report Setup";
+    ReportSystem1.TitleStatus = "Report Status";
     ReportSystem1.TitlePreview = "Report Preview";
+    ReportSystem1.StatusFormat = "Generating page %p";
+    ReportSystem1.PrinterStatusFormat = "Printing page %p";
+    ReportSystem1.TitlePrint = "ReportPrinter Report";
     ReportSystem1.SystemOptions |= soUseFiler;
     ReportSystem1.BLOBDataField = "MTFile";
     ReportSystem1.JobDataField = "MTName";
@@ -1002,7 +1013,10 @@ void TForm_GPrint::BitBtn2Click()
 
 void TForm_GPrint::BitBtn4Click()
 {
-    const QString startFolder = text::toQString(ReadUserPref("LogoPrint-Dir", "C:\\"));
+    // The folder is kept the Windows way ("C:\\" by default); one that is not here starts the
+    // dialog in the home folder instead of showing a Windows path in its file-name box.
+    const std::string kept = db::nativeFolder(ReadUserPref("LogoPrint-Dir", "C:\\"));
+    const QString startFolder = std::filesystem::is_directory(kept) ? QString::fromStdString(kept) : QDir::homePath();
     const QString picked = OpenDialog1 ? OpenDialog1(this, startFolder) : QString();
     if (picked.isEmpty())
         return;
@@ -1145,6 +1159,10 @@ void TForm_GPrint::ReportSystem1Print(report::TBaseReport& Report)
 
 void TForm_GPrint::ReportSystem1NewPage(report::TBaseReport& Report)
 {
+    if (QWidget* status = ReportSystem1.StatusWindow(); status && !status->isActiveWindow()) {
+        status->raise();
+        status->repaint();
+    }
     if (ItemDone) {
         ItemDone = false;
         if (CurrentForm)

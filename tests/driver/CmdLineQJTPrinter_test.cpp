@@ -1,6 +1,8 @@
 #include "driver/CmdLineQJTPrinter.h"
 
 #include "Fixture.h"
+#include "SketchFixture.h"
+#include "UpgradeFixture.h"
 #include "ProgramFolderFixture.h"
 #include "TestSupport.h"
 
@@ -67,6 +69,27 @@ TEST_F(App, MountsTheDemoShowsItsEnclosuresAndEmptiesTheClaimFolderOnClose)
     EXPECT_EQ(DBRegistry, nullptr);
     EXPECT_EQ(ClaimsTable, nullptr);
     EXPECT_TRUE(claimFolderEmpty());
+}
+
+TEST_F(App, EveryClaimTheFixtureToolMakesOpensWithoutAMessage)
+{
+    const struct { const char* what; fixture::ClaimDescription claim; } claims[] = {
+        {"demo", fixture::demoClaim()},
+        {"older release", fixture::olderClaim()},
+        {"current", fixture::currentClaim()},
+        {"sketch", fixture::sketchClaim()},
+    };
+    for (const auto& c : claims) {
+        SCOPED_TRACE(c.what);
+        const fs::path archive = dir / (std::string(c.what) + ".QJT");
+        fixture::writeClaimArchive(archive, c.claim);
+        dialogs.messages.clear();
+        TCmdLineQJTPrinter form;
+        EXPECT_TRUE(form.Button1Click(archive.string()));
+        for (const ui::RecordedMessage& m : dialogs.messages)
+            ADD_FAILURE() << m.caption << ": " << m.text;
+        EXPECT_TRUE(form.Mounted());
+    }
 }
 
 TEST_F(App, AMissingArchiveIsReportedAndNothingStaysMounted)

@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -340,6 +341,25 @@ TEST(GPrintScreen, AddingByPopupDragAndIncludeFollowsTheFocusedTree)
     EXPECT_FALSE(screen.TV_DestDragOver(&screen));
 }
 
+TEST(GPrintScreen, BothTreesShowWholeCaptions)
+{
+    ScreenClaim claim;
+    ui::RecordingDialogs dialogs;
+    TForm_GPrint screen;
+    screen.FormShow();
+    screen.show();
+    const QString caption = "Contents Single column (RCV) Estimate";
+    QTreeWidgetItem* item = findTop(*screen.TV_Contractor, caption);
+    ASSERT_NE(item, nullptr);
+    screen.AddToPrintList(item, nullptr);
+    for (QTreeWidget* tree : {static_cast<QTreeWidget*>(screen.TV_Contractor), static_cast<QTreeWidget*>(screen.TV_Dest)}) {
+        const auto found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1);
+        const int needed = tree->visualItemRect(found[0]).left() + tree->fontMetrics().horizontalAdvance(caption);
+        EXPECT_GE(tree->columnWidth(0), needed) << tree->objectName().toStdString();
+    }
+}
+
 TEST(GPrintScreen, RemovingAsksExceptForExcludeAndAnEmptyListLeavesNothingHosted)
 {
     ScreenClaim claim;
@@ -471,7 +491,7 @@ TEST(GPrintScreen, ALogoAbove300PixelsIsRefusedAnd300By300IsAttached)
 
     pick = QString::fromStdString(wide.string());
     screen.BitBtn4->click();
-    EXPECT_EQ(startFolder, "C:\\");
+    EXPECT_EQ(startFolder, QDir::homePath());   // the kept "C:\\" is no folder here
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text,
               "The image you selected is to large, the image size \r\nmust be less than 300 x 300 pixels."
@@ -496,6 +516,7 @@ TEST(GPrintScreen, ALogoAbove300PixelsIsRefusedAnd300By300IsAttached)
     testsupport::writeFile(text, "not a picture");
     pick = QString::fromStdString(text.string());
     screen.BitBtn4->click();
+    EXPECT_EQ(startFolder, QString::fromStdString(square.parent_path().string()));
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_NE(dialogs.messages[1].text.find("\r\nPlease select another image."), std::string::npos);
     EXPECT_EQ(ClaimLogo->size(), QSize(300, 300));

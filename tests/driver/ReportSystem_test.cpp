@@ -53,7 +53,14 @@ public:
     {
         printed.push_back(doc);
         lastOptions = options;
+        for (std::size_t page = 1; page <= doc.pages.size(); ++page) {
+            if (options.onPage)
+                options.onPage(int(page));
+            if (onPagePrinted)
+                onPagePrinted();
+        }
     }
+    std::function<void()> onPagePrinted;
     void PrintToFile(const report::Document&, const QString& path, const QString&) override
     {
         writeFile(path.toStdString(), "%!PS fake");
@@ -637,6 +644,60 @@ TEST_F(ReportSystemTest, PrinterSettingsFromTheDialog)
     sys.SystemPrinter.Duplex = DuplexMode::Horizontal;
     sys.RunReport("MANAGER", 0);
     EXPECT_EQ(sys.SystemPrinter.Duplex, DuplexMode::Horizontal);
+}
+
+TEST_F(ReportSystemTest, StatusWindowCountsThePagesWhileTheJobIsMadeAndPrinted)
+{
+    TestSystem sys;
+    sys.OnPrint = [](report::TBaseReport& r) {
+        r.Print("one");
+        r.NewPage();
+        r.Print("two");
+        r.NewPage();
+        r.Print("three");
+    };
+    QStringList seen;
+    QString windowTitle;
+    sys.OnNewPage = [&](report::TBaseReport&) {
+        seen << sys.StatusText();
+        if (sys.StatusWindow())
+            windowTitle = sys.StatusWindow()->windowTitle();
+    };
+    sys.printer->onPagePrinted = [&] { seen << sys.StatusText(); };
+    sys.user = choose("printer");
+    sys.RunReport("MANAGER", 0);
+    ASSERT_EQ(sys.printer->printed.size(), 1u);
+    EXPECT_EQ(sys.printer->printed[0].pages.size(), 3u);
+    EXPECT_EQ(seen, (QStringList{"Generating page 1", "Generating page 2", "Generating page 3", "Printing page 1",
+                                 "Printing page 2", "Printing page 3"}));
+    EXPECT_EQ(windowTitle, "Report Status");
+    EXPECT_EQ(sys.printer->lastOptions.title, "ReportPrinter Report");
+    // Gone once the job is done.
+    EXPECT_EQ(sys.StatusWindow(), nullptr);
+}
+
+TEST_F(ReportSystemTest, FilesCarryTheJobsTitle)
+{
+    TestSystem sys;
+    QString pdfTitle;
+    class TitleRenderer : public TRenderer {
+    public:
+        explicit TitleRenderer(QString& t) : title(t) {}
+        std::string DisplayName() const override { return "Adobe Acrobat (PDF)"; }
+        void Render(const report::Document&, const QString& path, const QString& t) const override
+        {
+            title = t;
+            writeFile(path.toStdString(), "%PDF");
+        }
+        QString& title;
+    } renderer(pdfTitle);
+    sys.RenderObject = &renderer;
+    sys.DoNativeOutput = false;
+    sys.SystemSetups = 0;
+    sys.DefaultDest = ReportDest::File;
+    sys.OutputFileName = out("job.pdf");
+    sys.RunReport("MANAGER", 0);
+    EXPECT_EQ(pdfTitle, "ReportPrinter Report");
 }
 
 TEST(ReportSystemRules, UsesFiler)

@@ -159,7 +159,7 @@ ClaimDescription sketchClaim()
                {"UsersClaimName", text("Sketch fixture")}};
     EstimateDescription building;
     building.values = {{"UniqueTransaction", integer(1)}, {"Description", text("Building")},
-                       {"EstimateType", integer(0)}};
+                       {"EstimateType", integer(2)}, {"OrigEstType", integer(2)}};
     building.areas = {AreaDescription{{{"UniqueTransaction", integer(1)}, {"Description", text("Family room")},
                                        {"Level", integer(1)}, {"DrawMe", logical(true)}},
                                       {},

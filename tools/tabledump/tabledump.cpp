@@ -68,13 +68,24 @@ int main(int argc, char **argv)
             std::printf("  %zu %s %s%s\n", i + 1, escaped(t.fields[i].name).c_str(), paradox::describe(t.fields[i]).c_str(),
                         int(i) < t.keyFieldCount ? " *" : "");
         for (const paradox::IndexInfo &ix : table.secondaryIndexes()) {
+            if (!ix.usable) {
+                std::printf("index: %s not usable: %s\n", escaped(ix.name).c_str(), escaped(ix.problem).c_str());
+                continue;
+            }
             std::string fields;
             for (const std::string &f : ix.fields)
                 fields += (fields.empty() ? "" : ", ") + escaped(f);
             std::printf("index: %s (%s)%s\n", escaped(ix.name).c_str(), fields.c_str(),
                         ix.caseInsensitive ? " case-insensitive" : "");
         }
-        for (const paradox::ValidityCheck &c : table.validityChecks()) {
+        // A validity file we cannot read costs its checks only: the rows follow.
+        paradox::ValidityChecks checks;
+        try {
+            checks = table.validityChecks();
+        } catch (const paradox::Error &e) {
+            std::printf("checks: not read: %s\n", escaped(e.detail()).c_str());
+        }
+        for (const paradox::ValidityCheck &c : checks) {
             const paradox::Field &f = t.fields[std::size_t(c.field)];
             std::printf("check: %s%s", escaped(f.name).c_str(), c.required ? " required" : "");
             if (c.minimum)
@@ -85,6 +96,8 @@ int main(int argc, char **argv)
                 std::printf(" default=%s", escaped(paradox::formatValue(f.type, *c.defaultValue)).c_str());
             if (!c.picture.empty())
                 std::printf(" picture=%s", escaped(c.picture).c_str());
+            if (!c.lookupTable.empty())
+                std::printf(" lookup=%s", escaped(c.lookupTable).c_str());
             std::printf("\n");
         }
         if (!rows)
@@ -99,9 +112,16 @@ int main(int argc, char **argv)
                 if (i)
                     line += " | ";
                 const paradox::Field &f = t.fields[i];
-                if (blobs && paradox::isBlobType(f.type) && !row[i].isNull())
-                    line += escaped(table.readBlob(int(i), row[i]));
-                else
+                if (blobs && paradox::isBlobType(f.type) && !row[i].isNull()) {
+                    // A blob whose .MB is missing is unavailable; the other values still print.
+                    try {
+                        line += escaped(table.readBlob(int(i), row[i]));
+                    } catch (const paradox::Error &e) {
+                        if (e.kind() != paradox::Error::Kind::NotFound)
+                            throw;
+                        line += "<blob unavailable>";
+                    }
+                } else
                     line += escaped(paradox::formatValue(f.type, row[i]));
             }
             std::printf("%s\n", line.c_str());

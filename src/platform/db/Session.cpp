@@ -5,6 +5,7 @@
 #include "platform/fs/NoCase.h"
 #include "platform/text/Cp1252.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -74,11 +75,22 @@ std::string TSession::DatabaseFolder(std::string_view databaseName) const
     return nativeFolder(databaseName);
 }
 
+void TSession::Warn(const std::string &message)
+{
+    if (!m_warned.insert(message).second)
+        return;
+    if (m_warningHandler)
+        m_warningHandler(message);
+    else
+        std::fprintf(stderr, "%s\n", message.c_str());
+}
+
 void TSession::Clear()
 {
     m_aliases.clear();
     m_netFileDir.clear();
     m_privateDir.clear();
+    m_warned.clear();
 }
 
 TSession &Session()

@@ -8,6 +8,8 @@
 // UI thread only.
 #pragma once
 
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,12 @@ public:
     // itself taken as a folder; resolved on disk without regard to case (see nativeFolder).
     std::string DatabaseFolder(std::string_view databaseName) const;
 
+    // Problems a dataset reads past (a companion file of a table it cannot understand): each
+    // distinct message goes to the handler once per run; without a handler, to stderr.
+    using WarningHandler = std::function<void(const std::string &message)>;
+    void SetWarningHandler(WarningHandler handler) { m_warningHandler = std::move(handler); }
+    void Warn(const std::string &message);
+
     // Drops every alias and directory setting (tests, program end).
     void Clear();
 
@@ -54,6 +62,8 @@ private:
     std::vector<Alias> m_aliases;
     std::string m_netFileDir;
     std::string m_privateDir;
+    WarningHandler m_warningHandler;
+    std::set<std::string> m_warned;
 };
 
 // The program's session.

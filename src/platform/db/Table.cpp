@@ -286,6 +286,9 @@ void TTable::load()
             s.raw = std::move(raw);
             rows.push_back(std::move(s));
         }
+        // A companion file we cannot understand costs its feature, never the rows.
+        for (const paradox::Error &e : table->companionProblems())
+            Session().Warn("Table " + m_tableName + " is read without " + e.file() + ": " + e.detail());
         m_table = std::move(table);
     } catch (const paradox::Error &e) {
         throw engineError(e);
@@ -307,6 +310,9 @@ TTable::IndexOrder TTable::currentIndex() const
         for (const auto &index : m_table->secondaryIndexes()) {
             if (!sameNameNoCase(index.name, m_indexName))
                 continue;
+            if (!index.usable)
+                throw EDatabaseError("Index " + index.name + " of table " + m_tableName
+                                     + " cannot order rows: " + index.problem);
             for (const std::string &f : index.fields)
                 order.fields.push_back(m_table->fieldIndex(f));
             order.caseInsensitive = index.caseInsensitive;
@@ -792,7 +798,8 @@ void TTable::writeBuffer(bool inserting)
     }
     try {
         const paradox::Table &now = writer->table();
-        const auto &fields = now.info().fields;
+        // A copy: the write below reopens the table, and `now` with it goes.
+        const std::vector<paradox::Field> fields = now.info().fields;
         std::optional<std::size_t> pos;
         paradox::Row old;
         if (!inserting) {

@@ -66,10 +66,15 @@ std::optional<Value> decodeBcd(const Field &field, const std::uint8_t *p)
     const int decimals = p[0] & 0x3F;
     if (decimals > 32)
         return std::nullopt;
-    (void)field;
+    // The engine's blank: no digits and the sign bit clear (whatever decimals byte 0 keeps).
+    if (!positive && allZero(p + 1, 16))
+        return Value();
+    // Digits past the field's decimals are not part of the value; the engine leaves any
+    // nibble there.
+    const int significant = 34 - decimals + std::min(decimals, std::max(field.decimals, 0));
     const int flip = positive ? 0 : 0x0F;
     std::string intPart, fracPart;
-    for (int i = 2; i < 34; ++i) {
+    for (int i = 2; i < significant; ++i) {
         const int nibble = ((i % 2) ? (p[i / 2] & 0x0F) : (p[i / 2] >> 4)) ^ flip;
         if (nibble > 9)
             return std::nullopt;

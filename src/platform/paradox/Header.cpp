@@ -134,10 +134,13 @@ Header readHeader(const File &file)
     if (h.keyFieldCount > numFields || h.keyFieldCount < 0)
         damaged(file, "key field count " + std::to_string(h.keyFieldCount));
 
-    if (std::uint64_t(h.headerSize) + std::uint64_t(h.fileBlocks) * std::uint64_t(h.blockSize) > file.size())
-        damaged(file, "file is truncated: " + std::to_string(h.fileBlocks) + " blocks announced, "
-                          + std::to_string((file.size() - h.headerSize) / h.blockSize) + " present");
-    if (h.firstBlock > h.fileBlocks || h.lastBlock > h.fileBlocks || (h.numRecords > 0 && h.firstBlock == 0 && !h.isIndexFile()))
+    // The header's block count is what the engine allocated, not what it wrote: a file may
+    // end early. Only the blocks present count; a chain or index that needs more is damage.
+    const std::uint64_t present = (file.size() - std::uint64_t(h.headerSize)) / std::uint64_t(h.blockSize);
+    const std::uint16_t announced = h.fileBlocks;
+    if (present < h.fileBlocks)
+        h.fileBlocks = std::uint16_t(present);
+    if (h.firstBlock > h.fileBlocks || h.lastBlock > announced || (h.numRecords > 0 && h.firstBlock == 0 && !h.isIndexFile()))
         damaged(file, "first or last block outside the file");
     if (std::uint64_t(h.numRecords) > std::uint64_t(h.fileBlocks) * std::uint64_t(h.recordsPerBlock()))
         damaged(file, "record count " + std::to_string(h.numRecords) + " exceeds what the blocks can hold");

@@ -467,45 +467,73 @@ std::vector<IndexInfo> Table::secondaryIndexes() const
     std::vector<IndexInfo> out;
     const auto &t = *m_impl;
     for (const std::string &x : listCompanions(dirOf(t.path), stemOf(t.path), isSecondaryExt)) {
-        const File f = File::openRead(x);
-        const Header h = readHeader(f);
-        if (h.fileType != kSecondaryX && h.fileType != kSecondaryXInc && h.fileType != kSecondaryXG
-            && h.fileType != kSecondaryXGInc)
-            throw Error(Error::Kind::Corrupt, x, "not a secondary index file (file type " + std::to_string(h.fileType) + ")");
         IndexInfo info;
         info.file = x;
         const std::string ext = upperAscii(x.substr(x.size() - 3));
         const bool composite = ext[1] == 'G';
-        // The index's own fields come first, then the table's key fields (both in the .X
-        // key), then a hint. Old files may count one key field after the index fields only.
-        const int tableKeys = t.info.keyFieldCount;
-        int n = h.keyFieldCount - tableKeys;
-        if (n < 1 || tableKeys == 0)
-            n = h.keyFieldCount - 1;
-        n = std::clamp(n, 1, int(h.fields.size()));
-        for (int i = 0; i < n; ++i) {
-            // By name; a single-field index file names its field "Sec Key", so then by the
-            // field number the header lists (or, for an .Xnn, holds at 0x15 or in its name).
-            int at = fieldIndex(h.fields[std::size_t(i)].name);
-            if (at < 0 && std::size_t(i) < h.fieldNumbers.size())
-                at = h.fieldNumbers[std::size_t(i)] - 1;
-            if ((at < 0 || at >= int(t.info.fields.size())) && !composite && i == 0)
-                at = h.indexFieldNumber - 1;
-            if ((at < 0 || at >= int(t.info.fields.size())) && !composite && i == 0)
-                at = std::stoi(ext.substr(1), nullptr, 16) - 1;   // .Xnn: nn is the field number
-            if (at < 0 || at >= int(t.info.fields.size()))
-                throw Error(Error::Kind::Corrupt, x, "index field \"" + h.fields[std::size_t(i)].name
-                                                          + "\" is not a field of the table");
-            info.fields.push_back(t.info.fields[std::size_t(at)].name);
+        try {
+            const File f = File::openRead(x);
+            const Header h = readHeader(f);
+            if (h.fileType != kSecondaryX && h.fileType != kSecondaryXInc && h.fileType != kSecondaryXG
+                && h.fileType != kSecondaryXGInc)
+                throw Error(Error::Kind::Corrupt, x, "not a secondary index file (file type " + std::to_string(h.fileType) + ")");
+            const bool maintained = h.fileType == kSecondaryXInc || h.fileType == kSecondaryXGInc;
+            if (composite)
+                info.name = !h.indexName.empty() ? h.indexName : h.tableName;
+            // The index's own fields come first, then the table's key fields (both in the .X
+            // key), then a hint. Old files may count one key field after the index fields only.
+            const int tableKeys = t.info.keyFieldCount;
+            int n = h.keyFieldCount - tableKeys;
+            if (n < 1 || tableKeys == 0)
+                n = h.keyFieldCount - 1;
+            n = std::clamp(n, 1, int(h.fields.size()));
+            for (int i = 0; i < n; ++i) {
+                // By name; a single-field index file names its field "Sec Key", so then by the
+                // field number the header lists (or, for an .Xnn, holds at 0x15 or in its name).
+                const std::string &name = h.fields[std::size_t(i)].name;
+                int at = fieldIndex(name);
+                // The older, non-maintained kind names fields the table does not have; its
+                // numbers cannot be trusted to mean this table's fields.
+                if (at < 0 && !maintained && ::strcasecmp(name.c_str(), "Sec Key") != 0)
+                    throw Error(Error::Kind::Unsupported, x, "index of the older, non-maintained kind: index field \""
+                                                                 + name + "\" is not a field of the table");
+                if (at < 0 && std::size_t(i) < h.fieldNumbers.size())
+                    at = h.fieldNumbers[std::size_t(i)] - 1;
+                if ((at < 0 || at >= int(t.info.fields.size())) && !composite && i == 0)
+                    at = h.indexFieldNumber - 1;
+                if ((at < 0 || at >= int(t.info.fields.size())) && !composite && i == 0)
+                    at = std::stoi(ext.substr(1), nullptr, 16) - 1;   // .Xnn: nn is the field number
+                if (at < 0 || at >= int(t.info.fields.size()))
+                    throw Error(Error::Kind::Corrupt, x, "index field \"" + name + "\" is not a field of the table");
+                info.fields.push_back(t.info.fields[std::size_t(at)].name);
+            }
+            if (!composite)
+                info.name = n == 1 ? info.fields[0] : h.tableName;
+            // Composite (XGn) indexes name their case rule in the sort order byte of their file.
+            info.caseInsensitive = composite && h.sortOrder != t.header.sortOrder;
+        } catch (const Error &e) {
+            info.usable = false;
+            info.problem = e.detail();
+            info.fields.clear();
+            if (info.name.empty())
+                info.name = baseOf(x);
         }
-        if (composite)
-            info.name = !h.indexName.empty() ? h.indexName : h.tableName;
-        else
-            info.name = n == 1 ? info.fields[0] : h.tableName;
-        // Composite (XGn) indexes name their case rule in the sort order byte of their file.
-        info.caseInsensitive = composite && h.sortOrder != t.header.sortOrder;
         out.push_back(std::move(info));
     }
+    return out;
+}
+
+std::vector<Error> Table::companionProblems() const
+{
+    std::vector<Error> out;
+    try {
+        validityChecks();
+    } catch (const Error &e) {
+        out.push_back(e);
+    }
+    for (const IndexInfo &i : secondaryIndexes())
+        if (!i.usable)
+            out.push_back(Error(Error::Kind::Unsupported, i.file, i.problem));
     return out;
 }
 
@@ -517,6 +545,8 @@ Table::Cursor Table::rowsByIndex(const std::string &indexName) const
             chosen = std::move(i);
     if (!chosen)
         throw Error(Error::Kind::InvalidArgument, m_impl->path, "no index named \"" + indexName + "\"");
+    if (!chosen->usable)
+        throw Error(Error::Kind::Unsupported, chosen->file, "index \"" + chosen->name + "\" cannot order rows: " + chosen->problem);
     const Impl &t = *m_impl;
     std::vector<int> cols;
     for (const std::string &n : chosen->fields)

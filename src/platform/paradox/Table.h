@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/paradox/Error.h"
 #include "platform/paradox/Field.h"
 #include "platform/paradox/Validity.h"
 #include "platform/paradox/Value.h"
@@ -43,6 +44,10 @@ struct IndexInfo {
     std::string file;
     std::vector<std::string> fields;
     bool caseInsensitive = false;
+    // An index whose file we cannot resolve (the old, non-maintained kind names fields the
+    // table lacks; or the file is damaged) is listed but cannot order rows; `problem` says why.
+    bool usable = true;
+    std::string problem;
 };
 
 class Table {
@@ -114,12 +119,19 @@ public:
     KeyPosition findKey(const Row &key) const;
 
     // A blob's bytes. Null or in-record blobs need no .MB. Throws Error (NotFound) when the
-    // .MB is missing, (Corrupt) when the pointer is bad.
+    // .MB is missing (that value is unavailable; other values read), (Corrupt) when the
+    // pointer is bad.
     std::string readBlob(int field, const Value &value) const;
 
+    // Every secondary index file, usable or not; never throws for a bad index file.
     std::vector<IndexInfo> secondaryIndexes() const;
-    // The table's .VAL, or an empty set when it has none.
+    // The table's .VAL, or an empty set when it has none. Throws Error naming the .VAL when
+    // it cannot be understood (see companionProblems).
     ValidityChecks validityChecks() const;
+    // The companion files (.VAL, secondary indexes) the rows are read without because they
+    // cannot be understood, one error each naming its file. Reading is not affected; writing
+    // is refused while any is there.
+    std::vector<Error> companionProblems() const;
 
     // The companion file of the table with this extension ("PX", "MB", "VAL"), if present.
     std::optional<std::string> companion(const std::string &extension) const;

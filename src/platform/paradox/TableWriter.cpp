@@ -136,6 +136,8 @@ std::vector<SecondaryIndex> secondaryOf(const Table &t)
 {
     std::vector<SecondaryIndex> out;
     for (const IndexInfo &info : t.secondaryIndexes()) {
+        if (!info.usable)
+            throw Error(Error::Kind::Unsupported, info.file, "table not changed: " + info.problem);
         const Header h = readHeader(File::openRead(info.file));
         if (t.info().keyFieldCount == 0)
             throw Error(Error::Kind::Unsupported, t.path(),
@@ -451,10 +453,36 @@ struct TableWriter::Impl {
     ValidityChecks checks;
     std::optional<std::uint64_t> liveBlobBytes;   // of the .MB after this writer's last change
 
+    bool referentialIntegrity = false;
+
+    // Companion files that cannot be understood leave the table readable, but a write
+    // without their checks or index could store what they forbid.
     void reopen()
     {
         table = std::make_unique<Table>(path);
-        checks = table->validityChecks();
+        checks.clear();
+        referentialIntegrity = false;
+        if (auto val = table->companion("VAL")) {
+            try {
+                ValidityExtras extras;
+                checks = readValidityFile(*val, table->info().fields, &extras);
+                referentialIntegrity = extras.referentialIntegrity;
+            } catch (const Error &) {
+                // Reported by mayWrite.
+            }
+        }
+    }
+
+    void mayWrite() const
+    {
+        for (const Error &e : table->companionProblems())
+            throw Error(Error::Kind::Unsupported, e.file(),
+                        "table not changed: this program cannot read this file of the table, and writing without it "
+                        "could store what it forbids (" + e.detail() + ")");
+        if (referentialIntegrity)
+            throw Error(Error::Kind::Unsupported, *table->companion("VAL"),
+                        "table not changed: its validity file links it to other tables (referential integrity), "
+                        "which this program cannot keep up to date");
     }
 
     // Defaults, autoincrement and validity checks for a new row.
@@ -609,6 +637,7 @@ std::optional<std::size_t> TableWriter::find(const Row &key) const
 void TableWriter::apply(std::vector<Change> changes)
 {
     Impl &w = *m_impl;
+    w.mayWrite();
     const Table &old = *w.table;
     const TableInfo &info = old.info();
     Layout layout = layoutOf(old);
@@ -741,6 +770,7 @@ void TableWriter::apply(std::vector<Change> changes)
 void TableWriter::restructure(const std::vector<FieldChange> &changes, int keyFieldCount)
 {
     Impl &w = *m_impl;
+    w.mayWrite();
     const Table &old = *w.table;
     const TableInfo &info = old.info();
     Layout layout = layoutOf(old);
@@ -929,6 +959,7 @@ void TableWriter::restructure(const std::vector<FieldChange> &changes, int keyFi
 void TableWriter::setValidityChecks(const ValidityChecks &checks)
 {
     Impl &w = *m_impl;
+    w.mayWrite();
     for (const ValidityCheck &c : checks)
         if (c.field < 0 || c.field >= int(info().fields.size()))
             throw Error(Error::Kind::InvalidArgument, w.path, "validity check on a field the table lacks");
@@ -939,6 +970,7 @@ void TableWriter::setValidityChecks(const ValidityChecks &checks)
 void TableWriter::addSecondaryIndex(const IndexSpec &index)
 {
     Impl &w = *m_impl;
+    w.mayWrite();
     Layout layout = layoutOf(*w.table);
     for (SecondaryIndex &ix : secondaryFromSpec(layout.fields, layout.keyCount, {index}, layout.sortOrder, w.path,
                                                 layout.secondary))
@@ -949,6 +981,7 @@ void TableWriter::addSecondaryIndex(const IndexSpec &index)
 void TableWriter::dropSecondaryIndex(const std::string &name)
 {
     Impl &w = *m_impl;
+    w.mayWrite();
     Layout layout = layoutOf(*w.table);
     const auto it = std::find_if(layout.secondary.begin(), layout.secondary.end(), [&](const SecondaryIndex &ix) {
         return ::strcasecmp(ix.name.c_str(), name.c_str()) == 0;
@@ -961,6 +994,7 @@ void TableWriter::dropSecondaryIndex(const std::string &name)
 
 void TableWriter::rebuild()
 {
+    m_impl->mayWrite();
     rewrite(layoutOf(*m_impl->table));
 }
 

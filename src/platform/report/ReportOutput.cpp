@@ -146,6 +146,8 @@ void printDocument(const Document &doc, QPrinter &printer, const PrintOptions &o
             if (!printer.newPage())
                 ioError("printing stopped at page " + QString::number(i + 1));
         }
+        if (options.onPage)
+            options.onPage(int(i) + 1);
         paintPage(doc.pages[i], painter);
     }
     painter.end();

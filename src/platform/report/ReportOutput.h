@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 class QPrinter;
 
 namespace report {
@@ -29,6 +31,8 @@ struct PrintOptions {
     bool collate = false;
     bool duplex = false;
     QString title;
+    // Called before each page goes to the printer (1-based), for a status display.
+    std::function<void(int page)> onPage;
 };
 
 // A job laid out for `printer`: its paper size and orientation, and its unprintable border

@@ -93,7 +93,7 @@ TEST(Damaged, BadHeaderFieldsAreReported)
         {"unknown file type", 0x04, 9, false},
         {"block size 5 KiB", 0x05, 5, false},
         {"record count too large", 0x06, 0x7FFF, true},
-        {"more blocks than the file has", 0x0C, 50, true},
+        {"more records than the blocks hold", 0x06, 26, true},
         {"first block outside", 0x0E, 40, true},
         {"no fields", 0x21, 0, true},
         {"too many fields", 0x21, 300, true},

@@ -131,9 +131,9 @@ TEST(TableWriter, AppliesDefaultsAndChecks)
     desc.fields = {makeField("MTIndex", FieldType::AutoInc), makeField("Activity by", FieldType::Alpha, 15),
                    makeField("Hours", FieldType::Number), makeField("Paid", FieldType::Logical)};
     desc.keyFieldCount = 1;
-    ValidityCheck by{1, false, std::nullopt, std::nullopt, Value::text("Adjuster"), ""};
-    ValidityCheck hours{2, false, Value::number(0), std::nullopt, Value::number(0), ""};
-    ValidityCheck paid{3, true, std::nullopt, std::nullopt, Value::logical(false), ""};
+    ValidityCheck by{1, false, std::nullopt, std::nullopt, Value::text("Adjuster"), "", {}, 0};
+    ValidityCheck hours{2, false, Value::number(0), std::nullopt, Value::number(0), "", {}, 0};
+    ValidityCheck paid{3, true, std::nullopt, std::nullopt, Value::logical(false), "", {}, 0};
     desc.checks = {by, hours, paid};
     TableWriter::create(path, desc);
     TableWriter w(path);

@@ -5,6 +5,7 @@
 #include "SampleJobs.h"
 #include "TestSupport.h"
 
+#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -95,9 +96,44 @@ TEST(ReportOutput, PostScriptIsValid)
     EXPECT_EQ(bytes.substr(0, 4), "%!PS");
     EXPECT_NE(bytes.find("%%Pages: 2"), std::string::npos);
     EXPECT_NE(bytes.find("%%EOF"), std::string::npos);
-    const auto [rc, text] = run("ps2ascii", {ps});
-    if (rc == 0)   // ghostscript is optional here; when present the texts must survive
-        expectEveryText(text);
+    // Its text is drawn with the PDF's CID fonts, which carry no text a PostScript reader can
+    // recover: the pages are checked by their looks. Ghostscript draws them as the PDF is drawn.
+    const QString pdf = pathOf(dir, "job.pdf");
+    savePdf(pdf, reporttest::everyPrimitiveDocument(), "Test job");
+    const QString psPng = pathOf(dir, "ps-%d.png");
+    const auto [gs, gsOut] = run("gs", {"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=png16m", "-r100",
+                                        "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4", "-sOutputFile=" + psPng, ps});
+    ASSERT_EQ(gs, 0) << "ghostscript (scripts/setup installs it): " << gsOut.toStdString();
+    const auto [pp, ppOut] = run("pdftoppm", {"-r", "100", "-png", pdf, pathOf(dir, "pdf")});
+    ASSERT_EQ(pp, 0) << ppOut.toStdString();
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const QImage a(pathOf(dir, ("ps-" + std::to_string(page) + ".png").c_str()));
+        const QImage b(pathOf(dir, ("pdf-" + std::to_string(page) + ".png").c_str()));
+        ASSERT_EQ(a.size(), b.size());
+        // Compared in cells of 10 x 10 pixels (a tenth of an inch), which smooths out the two
+        // renderers' antialiasing but not a missing word or shape.
+        auto inkedCells = [](const QImage &img) {
+            std::vector<int> out;
+            for (int cy = 0; cy + 10 <= img.height(); cy += 10)
+                for (int cx = 0; cx + 10 <= img.width(); cx += 10) {
+                    int dark = 0;
+                    for (int y = cy; y < cy + 10; ++y)
+                        for (int x = cx; x < cx + 10; ++x)
+                            dark += img.pixelColor(x, y).lightness() < 200;
+                    out.push_back(dark);
+                }
+            return out;
+        };
+        const std::vector<int> ca = inkedCells(a), cb = inkedCells(b);
+        int inked = 0, differ = 0;
+        for (std::size_t i = 0; i < cb.size(); ++i) {
+            inked += cb[i] >= 8;
+            differ += std::abs(ca[i] - cb[i]) > 25;
+        }
+        EXPECT_GT(inked, 20);
+        EXPECT_LT(differ * 20, inked) << differ << " of " << inked << " inked cells differ";
+    }
 }
 
 TEST(ReportOutput, PngPageShowsTheDrawing)
@@ -124,7 +160,7 @@ TEST(ReportOutput, PrinterOutputDrawsThePages)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
-    printDocument(reporttest::everyPrimitiveDocument(), printer, {2, true, false, "Printed"});
+    printDocument(reporttest::everyPrimitiveDocument(), printer, {2, true, false, "Printed", {}});
     EXPECT_EQ(printer.copyCount(), 2);
     EXPECT_TRUE(printer.collateCopies());
     const auto [rc, text] = run("pdftotext", {pdf, "-"});
