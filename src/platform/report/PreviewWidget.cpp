@@ -152,8 +152,12 @@ void PreviewWidget::printWithDialog()
     if (dialog.exec() != QDialog::Accepted)
         return;
     try {
-        printDocument(m_doc, printer, {printer.copyCount(), printer.collateCopies(),
-                                       printer.duplex() != QPrinter::DuplexNone, windowTitle()});
+        PrintOptions options;
+        options.copies = printer.copyCount();
+        options.collate = printer.collateCopies();
+        options.duplex = printer.duplex() != QPrinter::DuplexNone;
+        options.title = windowTitle();
+        printDocument(m_doc, printer, options);
     } catch (const ReportError &e) {
         QMessageBox::critical(this, windowTitle(), QString::fromStdString(e.what()));
     }
