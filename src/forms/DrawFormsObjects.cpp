@@ -137,7 +137,14 @@ db::TTable &saveCommon(TDrawRoot &item)
         t.Append();
         t.FieldByName("Index").SetAsInteger(formId);
         t.Post();
+        // Numbering only grows, so the new row is the form's last. Found again by its key: the
+        // dataset does not always leave the cursor on a row it has just numbered.
+        t.SetRange(db::Row{db::Variant(formId)}, db::Row{db::Variant(formId)});
+        t.Last();
         item.ItemIndex = t.FieldByName("ItemIndex").AsInteger();
+        t.CancelRange();
+        if (!t.Locate("Index;ItemIndex", db::Row{db::Variant(formId), db::Variant(item.ItemIndex)}))
+            throw EFormError("The new form item row was not found.");
     }
     t.Edit();
     t.FieldByName("ParentIndex").SetAsInteger(item.ParentIndex());
@@ -530,8 +537,9 @@ void TStaticFormText::Print()
             else if (p.LineKind == TTextPlacement::Line::BottomAt)
                 r->SetLineTop(p.LineY - r->LineHeight());
             if (p.SpanSet) {
-                Text.SetPrintStart(p.Start);
-                Text.SetPrintEnd(p.End);
+                // A damaged negative width prints in the span it covers.
+                Text.SetPrintStart(std::min(p.Start, p.End));
+                Text.SetPrintEnd(std::max(p.Start, p.End));
             }
             printMemoLines(*r, Text, MemoLineCap(h, r->LineHeight()));
         } catch (const std::exception &) {
@@ -621,8 +629,8 @@ void TDynamicText::Print()
         r->SetLineTop(o.Y);
         report::TMemoBuf memo;
         memo.SetJustify(itemJustify(Justify));
-        memo.SetPrintStart(o.X);
-        memo.SetPrintEnd(o.X + w);
+        memo.SetPrintStart(std::min(double(o.X), o.X + w));
+        memo.SetPrintEnd(std::max(double(o.X), o.X + w));
         std::string value;
         interpreter().Evaluate(value, Prompt.Text(), Text.Text());
         memo.SetText(value);
