@@ -221,9 +221,9 @@ std::vector<Record> demoFormItems()
         }
         f.line(m, 0, 4.5, 7.5, 4.5, 1, true);
 
-        f.label(m, kSwornStatement, 0, 4.65, 7.5, 6.4, 9, false, 3);
+        f.label(m, kSwornStatement, 0, 4.65, 7.5, 5.75, 9, false, 3);
 
-        const int sign = f.field(m, "SignatureBox", 0, 6.7, 7.5, 8.6);
+        const int sign = f.field(m, "SignatureBox", 0, 6.0, 7.5, 7.9);
         f.add(sign, 7, "Signature", 0.2, 0.1, 3.0, 0.9,
               {{"Prompt", blob("GETIMAGE('Insured signature')")}, {"ImageData", blob(base64Text(formSignatureBitmap()))}});
         f.line(sign, 0, 1.0, 3.5, 1.0, 1);
