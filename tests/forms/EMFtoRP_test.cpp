@@ -19,7 +19,8 @@ namespace {
 
 constexpr std::uint32_t MOVETOEX = 27, LINETO = 54, SETMAPMODE = 17, SELECTOBJECT = 37, DELETEOBJECT = 40,
                         CREATEPEN = 38, CREATEBRUSHINDIRECT = 39, EXTCREATEFONTINDIRECTW = 82, EXTTEXTOUTW = 84,
-                        BITBLT = 76, STRETCHBLT = 77, SETBKCOLOR = 25;
+                        BITBLT = 76, STRETCHBLT = 77, SETBKCOLOR = 25, SETBKMODE = 18, SETTEXTCOLOR = 24,
+                        FILLRGN = 71;
 
 std::vector<std::uint32_t> blt(int x, int y, int cx, int cy, std::uint32_t rop, bool stretch)
 {
@@ -156,6 +157,41 @@ TEST(EMFtoRP, PageImageRules)
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_DOUBLE_EQ(lines[0].y, 3);
         EXPECT_EQ(lines[0].pen.color, 0x00FF00u);
+    }
+    // Text: the opaque rectangle is filled in opaque mode only and is a line in the brush colour
+    // without area; a colour with its high byte set counts as black. A region fills its bounds
+    // with its brush.
+    {
+        auto opaqueText = [](std::uint32_t mode, int bottom) {
+            auto words = emftest::textRecord(600, 600, u"Hi", 2);
+            words[12] = 600;   // rectangle (600, 600)-(1200, bottom)
+            words[13] = 600;
+            words[14] = 1200;
+            words[15] = EmfWriter::i(bottom);
+            return replayed([&](EmfWriter &w) {
+                w.record(CREATEBRUSHINDIRECT, {2, 0, 0xFF0000, 0});
+                w.record(SELECTOBJECT, {2});
+                w.record(SETBKMODE, {mode});
+                w.record(SETBKCOLOR, {0x00FFFF});
+                w.record(SETTEXTCOLOR, {0x010000FF});
+                w.record(EXTTEXTOUTW, words);
+                w.record(FILLRGN, {0, 0, 0, 0, 48, 2, 32, 1, 1, 16, 0, 0, 600, 300});
+            });
+        };
+        const auto transparent = opaqueText(1, 900);
+        ASSERT_EQ(ofKind(transparent, Recorded::Kind::FillRect).size(), 1u);   // the region only
+        const auto region = ofKind(transparent, Recorded::Kind::FillRect)[0];
+        EXPECT_EQ(region.describe(), "fill 0.000 0.000 1.000 0.500 brush=solid:#0000ff");
+        const auto texts = ofKind(transparent, Recorded::Kind::Text);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].font.color, report::kBlack);
+        const auto opaque = ofKind(opaqueText(2, 900), Recorded::Kind::FillRect);
+        ASSERT_EQ(opaque.size(), 2u);
+        EXPECT_EQ(opaque[0].brush.color, 0xFFFF00u);
+        EXPECT_DOUBLE_EQ(opaque[0].y2, 1.5);
+        const auto flat = ofKind(opaqueText(2, 600), Recorded::Kind::Line);
+        ASSERT_EQ(flat.size(), 1u);
+        EXPECT_EQ(flat[0].pen.color, 0x0000FFu);
     }
     EXPECT_TRUE(dialogs.messages.empty());
 }

@@ -29,7 +29,7 @@ enum Emr : std::uint32_t {
     SELECTOBJECT = 37, CREATEPEN = 38, CREATEBRUSHINDIRECT = 39, DELETEOBJECT = 40, ELLIPSE = 42,
     RECTANGLE = 43, ROUNDRECT = 44, ARC = 45, CHORD = 46, PIE = 47, LINETO = 54, BEGINPATH = 59,
     ENDPATH = 60, CLOSEFIGURE = 61, FILLPATH = 62, STROKEANDFILLPATH = 63, STROKEPATH = 64, ABORTPATH = 68,
-    EXTSELECTCLIPRGN = 75, BITBLT = 76, STRETCHBLT = 77, STRETCHDIBITS = 81, EXTCREATEFONTINDIRECTW = 82,
+    FILLRGN = 71, EXTSELECTCLIPRGN = 75, BITBLT = 76, STRETCHBLT = 77, STRETCHDIBITS = 81, EXTCREATEFONTINDIRECTW = 82,
     EXTTEXTOUTA = 83, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86, POLYLINE16 = 87,
     POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90, POLYPOLYGON16 = 91, EXTCREATEPEN = 95,
 };
@@ -348,7 +348,28 @@ void Reader::text(bool wide)
     if (m_inPath)
         return;
 
-    if ((options & 0x2) != 0) {   // opaque: the rectangle is filled with the background colour
+    if ((options & 0x2) != 0 && m_options.pageImageRules) {
+        // The rectangle as given: a line in the brush colour when it has no area, else filled
+        // with the background colour in opaque mode only.
+        const QPointF a = pointL(56), b = pointL(64);
+        if (!(a == QPointF(0, 0) && b == QPointF(-1, -1))) {
+            const report::PointIn pa{a.x(), a.y()}, pb{b.x(), b.y()};
+            if (a.x() == b.x() || a.y() == b.y()) {
+                report::PenSpec pen;
+                pen.color = m_dc.brush.color;
+                m_lastPen = pen;
+                put(report::cmd::SetPen{pen});
+                put(report::cmd::Shape{report::cmd::ShapeKind::Line, pa, pb, {}, {}});
+            } else if (m_dc.bkMode == 2) {
+                const report::BrushSpec fillBrush{toRgb(m_dc.bkColor), report::BrushStyle::Solid};
+                if (!m_lastBrush || !(*m_lastBrush == fillBrush)) {
+                    m_lastBrush = fillBrush;
+                    put(report::cmd::SetBrush{fillBrush});
+                }
+                put(report::cmd::Shape{report::cmd::ShapeKind::FillRect, pa, pb, {}, {}});
+            }
+        }
+    } else if ((options & 0x2) != 0) {   // opaque: the rectangle is filled with the background colour
         const report::PointIn a = device(pointL(56)), b = device(pointL(64));
         const report::BrushSpec fillBrush{toRgb(m_dc.bkColor), report::BrushStyle::Solid};
         if (!m_lastBrush || !(*m_lastBrush == fillBrush)) {
@@ -611,8 +632,38 @@ void Reader::record()
     case SETBKMODE: m_dc.bkMode = int(u32(8)); break;
     case SETROP2: m_dc.rop2 = int(u32(8)); break;
     case SETTEXTALIGN: m_dc.textAlign = u32(8); break;
-    case SETTEXTCOLOR: m_dc.textColor = u32(8) & 0xFFFFFF; break;
-    case SETBKCOLOR: m_dc.bkColor = u32(8) & 0xFFFFFF; break;
+    case SETTEXTCOLOR:
+    case SETBKCOLOR: {
+        // Page images: a value with the high byte set (a palette or system colour) counts as 0.
+        const std::uint32_t v = u32(8);
+        const ColorRef colour = m_options.pageImageRules && v >= 0x1000000u ? 0 : v & 0xFFFFFF;
+        (m_type == SETTEXTCOLOR ? m_dc.textColor : m_dc.bkColor) = colour;
+        break;
+    }
+    case FILLRGN:
+        if (m_options.pageImageRules && !m_inPath) {
+            // The region's bounds, filled with the record's brush.
+            const std::uint32_t brushIndex = u32(28);
+            report::BrushSpec fill = m_dc.brush;
+            if (brushIndex & 0x80000000u) {
+                const DcState saved = m_dc;
+                const auto selected = m_selectedBrush;
+                selectObject(brushIndex);
+                fill = m_dc.brush;
+                m_dc = saved;
+                m_selectedBrush = selected;
+            } else if (brushIndex < m_objects.size()) {
+                if (const auto *b = std::get_if<BrushObject>(&m_objects[brushIndex]))
+                    fill = b->brush;
+            }
+            const report::PointIn a = device(pointL(48)), b = device(pointL(56));
+            if (!m_lastBrush || !(*m_lastBrush == fill)) {
+                m_lastBrush = fill;
+                put(report::cmd::SetBrush{fill});
+            }
+            put(report::cmd::Shape{report::cmd::ShapeKind::FillRect, a, b, {}, {}});
+        }
+        break;
     case INTERSECTCLIPRECT: {
         report::cmd::Clip c{report::cmd::ClipKind::Rectangle, {device(pointL(8)), device(pointL(16))}};
         m_dc.clip = c;
