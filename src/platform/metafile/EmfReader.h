@@ -43,7 +43,11 @@ struct EmfPicture {
 // - a BITBLT without a source draws its rectangle with the pen and brush for the fifteen
 //   standard raster operations and nothing for the others; a STRETCHBLT or STRETCHDIBITS
 //   without one fills with the brush, or draws a line in the brush colour when it has no area;
-// - the text map mode resets the window and viewport.
+// - the text map mode resets the window and viewport;
+// - a text's opaque rectangle is taken as given: a line in the brush colour without area,
+//   filled with the background colour in opaque mode only;
+// - text and background colours with the high byte set count as black;
+// - FILLRGN fills the region's bounds with its brush.
 // stopAtDamage keeps what was read before a damaged record and names the damage instead of
 // throwing.
 struct EmfReadOptions {
