@@ -30,38 +30,69 @@ void resetReport(report::TBaseReport &r)
     r.SetTextBKMode(report::TextBKMode::Transparent);
 }
 
-void play(report::TBaseReport &r, const QByteArray &emf, double dpiX, double dpiY, double offsetX, double offsetY)
+// Runs `draw` between the report's reset and the restoring of its state; a failure text it
+// returns is shown afterwards.
+template <typename Draw>
+void withReportState(report::TBaseReport &r, Draw draw)
 {
     const report::FontSpec font = r.Font();
     const report::PenSpec pen = r.Pen();
     const report::BrushSpec brush = r.Brush();
     const report::Rgb background = r.BackgroundColor();
     const report::TextBKMode textBk = r.GetTextBKMode();
+    auto restore = [&] {
+        resetReport(r);
+        r.SetFontSpec(font);
+        r.SetPenSpec(pen);
+        r.SetBrushSpec(brush);
+        r.SetBackgroundColor(background);
+        r.SetTextBKMode(textBk);
+    };
     resetReport(r);
 
     std::string failure;
     try {
-        if (!(dpiX > 0) || !(dpiY > 0))
-            throw metafile::MetafileError("the picture's resolution is not positive");
+        failure = draw();
+    } catch (const metafile::MetafileError &e) {
+        failure = e.what();
+    } catch (...) {
+        restore();
+        throw;
+    }
+
+    restore();
+    if (!failure.empty())
+        showInformation(failure + " EMFtoRP EnumEnhMetaFile Error");
+}
+
+void checkResolution(double dpiX, double dpiY)
+{
+    if (!(dpiX > 0) || !(dpiY > 0))
+        throw metafile::MetafileError("the picture's resolution is not positive");
+}
+
+void play(report::TBaseReport &r, const QByteArray &emf, double dpiX, double dpiY, double offsetX, double offsetY)
+{
+    withReportState(r, [&]() -> std::string {
+        checkResolution(dpiX, dpiY);
         metafile::EmfReadOptions options;
         options.pageImageRules = true;
         options.unitsPerInch = dpiY;
         options.stopAtDamage = true;
         const metafile::EmfPicture picture = metafile::readEmf(emf, options);
         metafile::replay(picture.drawing, metafile::Placement::atResolution(dpiX, dpiY, offsetX, offsetY), r);
-        failure = picture.damage;
-    } catch (const metafile::MetafileError &e) {
-        failure = e.what();
-    }
+        return picture.damage;
+    });
+}
 
-    resetReport(r);
-    r.SetFontSpec(font);
-    r.SetPenSpec(pen);
-    r.SetBrushSpec(brush);
-    r.SetBackgroundColor(background);
-    r.SetTextBKMode(textBk);
-    if (!failure.empty())
-        showInformation(failure + " EMFtoRP EnumEnhMetaFile Error");
+void play(report::TBaseReport &r, const metafile::Metafile &drawing, double dpiX, double dpiY, double offsetX,
+          double offsetY)
+{
+    withReportState(r, [&]() -> std::string {
+        checkResolution(dpiX, dpiY);
+        metafile::replay(drawing, metafile::Placement::atResolution(dpiX, dpiY, offsetX, offsetY), r);
+        return {};
+    });
 }
 
 }  // namespace
@@ -75,6 +106,18 @@ void PlayEmfOnReportScreen(report::TBaseReport &Report, const QByteArray &Emf, T
                            double DpiY, int, int)
 {
     play(Report, Emf, DpiX, DpiY, Placement.Right / 10000.0, Placement.Bottom / 10000.0);
+}
+
+void PlayEmfOnReport(report::TBaseReport &Report, const metafile::Metafile &Drawing, TEmfRect, double DpiX,
+                     double DpiY, int, int)
+{
+    play(Report, Drawing, DpiX, DpiY, 0, 0);
+}
+
+void PlayEmfOnReportScreen(report::TBaseReport &Report, const metafile::Metafile &Drawing, TEmfRect Placement,
+                           double DpiX, double DpiY, int, int)
+{
+    play(Report, Drawing, DpiX, DpiY, Placement.Right / 10000.0, Placement.Bottom / 10000.0);
 }
 
 void PrintEmfPage(report::TBaseReport &Report, const QByteArray &Emf, int Width, int Height)

@@ -13,6 +13,9 @@
 
 #include <QByteArray>
 
+namespace metafile {
+struct Metafile;
+}
 namespace report {
 class TBaseReport;
 }
@@ -33,6 +36,13 @@ void PlayEmfOnReport(report::TBaseReport &Report, const QByteArray &Emf, TEmfRec
 // inch from the page's top-left corner (Left and Top are not used).
 void PlayEmfOnReportScreen(report::TBaseReport &Report, const QByteArray &Emf, TEmfRect Placement, double DpiX,
                            double DpiY, int ResX, int ResY);
+
+// The same for a drawing recorded in device units (MetafileCanvas), as the floor shapes are:
+// its commands take the place of the metafile's records.
+void PlayEmfOnReport(report::TBaseReport &Report, const metafile::Metafile &Drawing, TEmfRect TargetRect,
+                     double DpiX, double DpiY, int ResX, int ResY);
+void PlayEmfOnReportScreen(report::TBaseReport &Report, const metafile::Metafile &Drawing, TEmfRect Placement,
+                           double DpiX, double DpiY, int ResX, int ResY);
 
 // A page image of the rich-text prints: PlayEmfOnReport at 600 dpi; anything it throws shows
 // an information box with the message and " ReportPrint RSOnPrint Error", and printing goes on.

@@ -1,4 +1,5 @@
 #include "forms/EMFtoRP.h"
+#include "platform/metafile/MetafileCanvas.h"
 #include "platform/report/Recording.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/ui/RecordingDialogs.h"
@@ -266,4 +267,20 @@ TEST(EMFtoRP, ScreenVariantPlacesTheDrawing)
     const auto lines = ofKind(report::recordPage(r.document().pages.back()), Recorded::Kind::Line);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].describe(), "line 1.000 2.500 2.000 3.000 pen=#000000/0.000");
+}
+
+TEST(EMFtoRP, RecordedDrawingsTakeTheSameRoad)
+{
+    metafile::Metafile shape;
+    metafile::MetafileCanvas canvas(shape, 600);
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(600, 300);
+    report::TBaseReport r;
+    r.SetPenColor(0x123456);
+    PlayEmfOnReportScreen(r, shape, TEmfRect{0, 0, 10000, 25000}, 600, 600, 600, 600);
+    const auto lines = ofKind(report::recordPage(r.document().pages.back()), Recorded::Kind::Line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0].x, 1);
+    EXPECT_DOUBLE_EQ(lines[0].y2, 3);
+    EXPECT_EQ(r.Pen().color, 0x123456u);
 }
