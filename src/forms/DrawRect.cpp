@@ -199,18 +199,77 @@ void THandleRect::addHandles()
     ItemType = kHandleItemType;
 }
 
-void THandleRect::AssignY1(float Value) { TDrawRoot::AssignY1(Value), PlaceHandles(); }
-void THandleRect::SetY1(float Value) { TDrawRoot::SetY1(Value), PlaceHandles(); }
-void THandleRect::AssignX1(float Value) { TDrawRoot::AssignX1(Value), PlaceHandles(); }
-void THandleRect::SetX1(float Value) { TDrawRoot::SetX1(Value), PlaceHandles(); }
-void THandleRect::AssignY2(float Value) { TDrawRoot::AssignY2(Value), PlaceHandles(); }
-void THandleRect::SetY2(float Value) { TDrawRoot::SetY2(Value), PlaceHandles(); }
-void THandleRect::AssignX2(float Value) { TDrawRoot::AssignX2(Value), PlaceHandles(); }
-void THandleRect::SetX2(float Value) { TDrawRoot::SetX2(Value), PlaceHandles(); }
-void THandleRect::SetTopLeft(TPointS P) { TDrawRoot::SetTopLeft(P), PlaceHandles(); }
-void THandleRect::SetTopRight(TPointS P) { TDrawRoot::SetTopRight(P), PlaceHandles(); }
-void THandleRect::SetBottomRight(TPointS P) { TDrawRoot::SetBottomRight(P), PlaceHandles(); }
-void THandleRect::SetBottomLeft(TPointS P) { TDrawRoot::SetBottomLeft(P), PlaceHandles(); }
+void THandleRect::AssignY1(float Value)
+{
+    TDrawRoot::AssignY1(Value);
+    PlaceHandles();
+}
+
+void THandleRect::SetY1(float Value)
+{
+    TDrawRoot::SetY1(Value);
+    PlaceHandles();
+}
+
+void THandleRect::AssignX1(float Value)
+{
+    TDrawRoot::AssignX1(Value);
+    PlaceHandles();
+}
+
+void THandleRect::SetX1(float Value)
+{
+    TDrawRoot::SetX1(Value);
+    PlaceHandles();
+}
+
+void THandleRect::AssignY2(float Value)
+{
+    TDrawRoot::AssignY2(Value);
+    PlaceHandles();
+}
+
+void THandleRect::SetY2(float Value)
+{
+    TDrawRoot::SetY2(Value);
+    PlaceHandles();
+}
+
+void THandleRect::AssignX2(float Value)
+{
+    TDrawRoot::AssignX2(Value);
+    PlaceHandles();
+}
+
+void THandleRect::SetX2(float Value)
+{
+    TDrawRoot::SetX2(Value);
+    PlaceHandles();
+}
+
+void THandleRect::SetTopLeft(TPointS P)
+{
+    TDrawRoot::SetTopLeft(P);
+    PlaceHandles();
+}
+
+void THandleRect::SetTopRight(TPointS P)
+{
+    TDrawRoot::SetTopRight(P);
+    PlaceHandles();
+}
+
+void THandleRect::SetBottomRight(TPointS P)
+{
+    TDrawRoot::SetBottomRight(P);
+    PlaceHandles();
+}
+
+void THandleRect::SetBottomLeft(TPointS P)
+{
+    TDrawRoot::SetBottomLeft(P);
+    PlaceHandles();
+}
 
 TPointS THandleRect::HandleCentre(int Index) const
 {
