@@ -68,7 +68,7 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         .push_back({{"UniqueTransaction", integer(2)}, {"Description", fixture::text("Locked report")},
                     {"Locked", logical(true)}});
     rowsOf(claim, "Form.db")
-        .push_back({{"UniqueTransaction", integer(2)}, {"Description", fixture::text("Signed form")},
+        .push_back({{"UniqueTransaction", integer(3)}, {"Description", fixture::text("Signed form")},
                     {"LockForm", logical(true)}});
     rowsOf(claim, "Books.db").push_back({{"UniqueTransaction", integer(2)}, {"description", fixture::text("Caf\xe9 notes")}});
     mounttest::MountedClaim mounted(claim);
@@ -109,7 +109,8 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         "2 " + lock + "Locked report =2",
         "1 FORMS [4 form.db]",
         "2 Proof of Loss =1",
-        "2 " + lock + "Signed form =2",
+        "2 Advance Payment Request =2",
+        "2 " + lock + "Signed form =3",
         "1 DIAGRAMS [7 diags.db]",
         "2 Kitchen floor plan =1",
         "1 DIGITAL PHOTOS [1 image.db]",
@@ -126,7 +127,7 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         if (const EnclosureTableObject* t = EnclosureNodeTable(*it)) {
             EXPECT_FALSE(t->Active());
         }
-    EXPECT_EQ(TaggedBlockList->count(), 24u);
+    EXPECT_EQ(TaggedBlockList->count(), 25u);
     ClearEnclosureTree(odet);
     EXPECT_EQ(odet.topLevelItemCount(), 0);
     EXPECT_EQ(TaggedBlockList->count(), 0u);

@@ -177,7 +177,7 @@ TEST(GPrintScreen, ShowingListsTheClaimsItemsAndOnlyTheButtonsItQualifiesFor)
 
     EXPECT_EQ(captions(*screen.TV_Source),
               (QStringList{"Invoice", "Activity Log Summary", "Statement Of Loss", "Forms", "  Proof of Loss",
-                           "Reports", "  First report", "Square Foot Valuations", "  Dwelling valuation",
+                           "  Advance Payment Request", "Reports", "  First report", "Square Foot Valuations", "  Dwelling valuation",
                            "Diagrams", "  Kitchen floor plan", "Building Estimate", "Contents Estimate",
                            "Photo Sheets", "NoteBooks", "  Field notes", "Loss Control Sheet"}));
     EXPECT_EQ(captions(*screen.TV_Contractor),
@@ -808,7 +808,8 @@ TEST_F(GPrintWqpn, PrintsEveryAvailableItemIntoOnePdfInTheConfiguredFolder)
     for (int i = 0; i < screen.PrintListCount(); ++i)
         list.push_back(screen.PrintListCaption(i));
     EXPECT_EQ(list, (std::vector<std::string>{"Invoice", "Activity Log Summary", "Statement Of Loss",
-                                              "Proof of Loss", "First report", "Dwelling valuation",
+                                              "Proof of Loss", "Advance Payment Request", "First report",
+                                              "Dwelling valuation",
                                               "Kitchen floor plan", "Building Estimate", "Contents Estimate",
                                               "Photo Sheets", "Scanned Document", "Field notes",
                                               "Loss Control Sheet"}));

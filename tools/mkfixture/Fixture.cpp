@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "FormsFixture.h"
 #include "UploadFixture.h"
 #include "PricingFixture.h"
 #include "ValuationFixture.h"
@@ -526,13 +527,8 @@ ClaimDescription demoClaim()
          {{{"UniqueTransaction", integer(1)}, {"Description", text("Kitchen floor plan")},
            {"DiagramBlob", blob(sketchText())}, {"Scale", integer(-6969)}, {"PicX", integer(1)}, {"PicY", integer(1)},
            {"Zoom", number(1)}, {"VersionID", integer(1)}}}},
-        {"Form.db", {{{"UniqueTransaction", integer(1)}, {"Description", text("Proof of Loss")}, {"Version", integer(1)}}}},
-        {"FormItem.db",
-         {{{"Index", integer(1)}, {"ItemName", text("Page")}, {"ItemType", integer(0)}, {"X2", number(8.5)},
-           {"Y2", number(11)}},
-          {{"Index", integer(1)}, {"ItemName", text("Insured")}, {"ItemType", integer(5)}, {"ParentIndex", integer(1)},
-           {"X1", number(1)}, {"Y1", number(1)}, {"X2", number(4)}, {"Y2", number(1.3)}, {"Font", text("Arial")},
-           {"FontSize", integer(10)}, {"Prompt", blob("GET(\"Insured name\")")}, {"Text", blob("Dana R. Harmon\\\r\n")}}}},
+        {"Form.db", demoForms()},
+        {"FormItem.db", demoFormItems()},
         {"Report.db",
          {{{"UniqueTransaction", integer(1)}, {"Description", text("First report")},
            {"QUELDA Standard Header", logical(true)},

@@ -29,7 +29,7 @@ enum Emr : std::uint32_t {
     SELECTOBJECT = 37, CREATEPEN = 38, CREATEBRUSHINDIRECT = 39, DELETEOBJECT = 40, ELLIPSE = 42,
     RECTANGLE = 43, ROUNDRECT = 44, ARC = 45, CHORD = 46, PIE = 47, LINETO = 54, BEGINPATH = 59,
     ENDPATH = 60, CLOSEFIGURE = 61, FILLPATH = 62, STROKEANDFILLPATH = 63, STROKEPATH = 64, ABORTPATH = 68,
-    EXTSELECTCLIPRGN = 75, BITBLT = 76, STRETCHBLT = 77, STRETCHDIBITS = 81, EXTCREATEFONTINDIRECTW = 82,
+    FILLRGN = 71, EXTSELECTCLIPRGN = 75, BITBLT = 76, STRETCHBLT = 77, STRETCHDIBITS = 81, EXTCREATEFONTINDIRECTW = 82,
     EXTTEXTOUTA = 83, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86, POLYLINE16 = 87,
     POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90, POLYPOLYGON16 = 91, EXTCREATEPEN = 95,
 };
@@ -74,7 +74,11 @@ struct DcState {
 
 class Reader {
 public:
-    explicit Reader(const QByteArray &bytes) : m_data(bytes) {}
+    Reader(const QByteArray &bytes, const EmfReadOptions &options) : m_data(bytes), m_options(options)
+    {
+        if (options.pageImageRules)
+            m_dc.mapMode = 0;   // none set yet: fonts count in twentieths of a point
+    }
 
     EmfPicture read();
 
@@ -143,8 +147,11 @@ private:
     void pathPoints(const std::vector<QPointF> &logical, bool startsFigure);
     void drawPath(bool fill, bool stroke);
     void record();
+    void walk(EmfPicture &pic);
 
     const QByteArray &m_data;
+    const EmfReadOptions m_options;
+    std::optional<std::uint32_t> m_selectedPen, m_selectedBrush;
     std::size_t m_rec = 0, m_recSize = 0;
     std::uint32_t m_type = 0;
     DcState m_dc;
@@ -321,7 +328,11 @@ void Reader::text(bool wide)
         fail("holds less text than it counts");
     std::string s;
     const char *p = m_data.constData() + m_rec + off;
-    if (wide) {
+    if (wide && m_options.pageImageRules) {
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (p[2 * i] || p[2 * i + 1])
+                s.push_back(p[2 * i]);
+    } else if (wide) {
         QString q;
         for (std::uint32_t i = 0; i < n; ++i) {
             const char16_t c = char16_t(std::uint8_t(p[2 * i]) | std::uint8_t(p[2 * i + 1]) << 8);
@@ -337,7 +348,28 @@ void Reader::text(bool wide)
     if (m_inPath)
         return;
 
-    if ((options & 0x2) != 0) {   // opaque: the rectangle is filled with the background colour
+    if ((options & 0x2) != 0 && m_options.pageImageRules) {
+        // The rectangle as given: a line in the brush colour when it has no area, else filled
+        // with the background colour in opaque mode only.
+        const QPointF a = pointL(56), b = pointL(64);
+        if (!(a == QPointF(0, 0) && b == QPointF(-1, -1))) {
+            const report::PointIn pa{a.x(), a.y()}, pb{b.x(), b.y()};
+            if (a.x() == b.x() || a.y() == b.y()) {
+                report::PenSpec pen;
+                pen.color = m_dc.brush.color;
+                m_lastPen = pen;
+                put(report::cmd::SetPen{pen});
+                put(report::cmd::Shape{report::cmd::ShapeKind::Line, pa, pb, {}, {}});
+            } else if (m_dc.bkMode == 2) {
+                const report::BrushSpec fillBrush{toRgb(m_dc.bkColor), report::BrushStyle::Solid};
+                if (!m_lastBrush || !(*m_lastBrush == fillBrush)) {
+                    m_lastBrush = fillBrush;
+                    put(report::cmd::SetBrush{fillBrush});
+                }
+                put(report::cmd::Shape{report::cmd::ShapeKind::FillRect, pa, pb, {}, {}});
+            }
+        }
+    } else if ((options & 0x2) != 0) {   // opaque: the rectangle is filled with the background colour
         const report::PointIn a = device(pointL(56)), b = device(pointL(64));
         const report::BrushSpec fillBrush{toRgb(m_dc.bkColor), report::BrushStyle::Solid};
         if (!m_lastBrush || !(*m_lastBrush == fillBrush)) {
@@ -352,7 +384,7 @@ void Reader::text(bool wide)
     const FontObject &f = m_dc.font;
     report::FontSpec font;
     font.name = f.face.empty() ? "Arial" : f.face;
-    font.bold = f.weight >= 600;
+    font.bold = m_options.pageImageRules ? f.weight == 700 : f.weight >= 600;
     font.italic = f.italic;
     font.underline = f.underline;
     font.strikeout = f.strikeout;
@@ -365,6 +397,12 @@ void Reader::text(bool wide)
     double em = lengthY(std::abs(double(f.height)));
     if (f.height > 0 && asc + desc > 0)
         em = em / (asc + desc);   // a positive height is the cell height
+    if (m_options.pageImageRules) {
+        const int mode = m_dc.mapMode;
+        const double perPoint = mode == 0 || mode == 7 || mode == 8 ? 20 : 96.0 / 72;
+        const double points = std::round(std::abs(double(f.height)) / perPoint);
+        em = points * m_options.unitsPerInch / 72;
+    }
     if (em <= 0)
         em = lengthY(16);
     font.sizePt = em;
@@ -414,6 +452,33 @@ void Reader::image(std::size_t destAt, bool destSize, std::size_t sizeAt, std::s
     const std::uint32_t offBmi = u32(bmiAt), cbBmi = u32(cbBmiAt), offBits = u32(bitsAt), cbBits = u32(cbBitsAt);
     if (m_inPath)
         return;
+    if (cbBmi == 0 && m_options.pageImageRules) {
+        if (m_type == BITBLT) {
+            // The standard raster operations draw the rectangle with pen and brush; others nothing.
+            static constexpr std::uint32_t kStandardRops[] = {
+                0x00CC0020, 0x00EE0086, 0x008800C6, 0x00660046, 0x00440328, 0x00330008, 0x001100A6, 0x00C000CA,
+                0x00BB0226, 0x00F00021, 0x00FB0A09, 0x005A0049, 0x00550009, 0x00000042, 0x00FF0062};
+            const std::uint32_t rop = u32(40);
+            if (std::find(std::begin(kStandardRops), std::end(kStandardRops), rop) == std::end(kStandardRops))
+                return;
+            syncPenBrush();
+            put(report::cmd::Shape{report::cmd::ShapeKind::Rectangle, a, b, {}, {}});
+            return;
+        }
+        syncPenBrush();
+        if (a.x == b.x || a.y == b.y) {
+            // No area: a line in the brush colour.
+            report::PenSpec pen = penSpec();
+            pen.color = m_dc.brush.color;
+            pen.style = report::PenStyle::Solid;
+            m_lastPen = pen;
+            put(report::cmd::SetPen{pen});
+            put(report::cmd::Shape{report::cmd::ShapeKind::Line, a, b, {}, {}});
+            return;
+        }
+        put(report::cmd::Shape{report::cmd::ShapeKind::FillRect, a, b, {}, {}});
+        return;
+    }
     if (cbBmi == 0) {
         // No source: the rectangle takes the brush.
         syncPenBrush();
@@ -446,7 +511,12 @@ void Reader::image(std::size_t destAt, bool destSize, std::size_t sizeAt, std::s
 void Reader::selectObject(std::uint32_t index)
 {
     if (index & 0x80000000u) {
-        switch (index & 0x7FFFFFFFu) {
+        const std::uint32_t stock = index & 0x7FFFFFFFu;
+        if (stock <= 5 || stock == 18)
+            m_selectedBrush.reset();
+        if ((stock >= 6 && stock <= 8) || stock == 19)
+            m_selectedPen.reset();
+        switch (stock) {
         case 0: m_dc.brush = {0xFFFFFF, report::BrushStyle::Solid}; break;
         case 1: m_dc.brush = {0xC0C0C0, report::BrushStyle::Solid}; break;
         case 2: m_dc.brush = {0x808080, report::BrushStyle::Solid}; break;
@@ -468,10 +538,13 @@ void Reader::selectObject(std::uint32_t index)
     if (index >= m_objects.size())
         return;
     const GdiObject &o = m_objects[index];
-    if (auto *p = std::get_if<PenObject>(&o))
+    if (auto *p = std::get_if<PenObject>(&o)) {
         m_dc.pen = *p;
-    else if (auto *b = std::get_if<BrushObject>(&o))
+        m_selectedPen = index;
+    } else if (auto *b = std::get_if<BrushObject>(&o)) {
         m_dc.brush = b->brush;
+        m_selectedBrush = index;
+    }
     else if (auto *f = std::get_if<FontObject>(&o))
         m_dc.font = *f;
 }
@@ -498,6 +571,10 @@ void Reader::record()
     switch (m_type) {
     case SETMAPMODE:
         m_dc.mapMode = int(u32(8));
+        if (m_options.pageImageRules && m_dc.mapMode == 1) {
+            m_dc.winOrg = m_dc.vpOrg = {0, 0};
+            m_dc.winExt = m_dc.vpExt = {1, 1};
+        }
         break;
     case SETWINDOWEXTEX: m_dc.winExt = pointL(8); break;
     case SETWINDOWORGEX: m_dc.winOrg = pointL(8); break;
@@ -555,8 +632,38 @@ void Reader::record()
     case SETBKMODE: m_dc.bkMode = int(u32(8)); break;
     case SETROP2: m_dc.rop2 = int(u32(8)); break;
     case SETTEXTALIGN: m_dc.textAlign = u32(8); break;
-    case SETTEXTCOLOR: m_dc.textColor = u32(8) & 0xFFFFFF; break;
-    case SETBKCOLOR: m_dc.bkColor = u32(8) & 0xFFFFFF; break;
+    case SETTEXTCOLOR:
+    case SETBKCOLOR: {
+        // Page images: a value with the high byte set (a palette or system colour) counts as 0.
+        const std::uint32_t v = u32(8);
+        const ColorRef colour = m_options.pageImageRules && v >= 0x1000000u ? 0 : v & 0xFFFFFF;
+        (m_type == SETTEXTCOLOR ? m_dc.textColor : m_dc.bkColor) = colour;
+        break;
+    }
+    case FILLRGN:
+        if (m_options.pageImageRules && !m_inPath) {
+            // The region's bounds, filled with the record's brush.
+            const std::uint32_t brushIndex = u32(28);
+            report::BrushSpec fill = m_dc.brush;
+            if (brushIndex & 0x80000000u) {
+                const DcState saved = m_dc;
+                const auto selected = m_selectedBrush;
+                selectObject(brushIndex);
+                fill = m_dc.brush;
+                m_dc = saved;
+                m_selectedBrush = selected;
+            } else if (brushIndex < m_objects.size()) {
+                if (const auto *b = std::get_if<BrushObject>(&m_objects[brushIndex]))
+                    fill = b->brush;
+            }
+            const report::PointIn a = device(pointL(48)), b = device(pointL(56));
+            if (!m_lastBrush || !(*m_lastBrush == fill)) {
+                m_lastBrush = fill;
+                put(report::cmd::SetBrush{fill});
+            }
+            put(report::cmd::Shape{report::cmd::ShapeKind::FillRect, a, b, {}, {}});
+        }
+        break;
     case INTERSECTCLIPRECT: {
         report::cmd::Clip c{report::cmd::ClipKind::Rectangle, {device(pointL(8)), device(pointL(16))}};
         m_dc.clip = c;
@@ -615,10 +722,20 @@ void Reader::record()
         }
         break;
     case SELECTOBJECT: selectObject(u32(8)); break;
-    case DELETEOBJECT:
-        if (u32(8) < m_objects.size())
-            m_objects[u32(8)] = std::monostate{};
+    case DELETEOBJECT: {
+        const std::uint32_t index = u32(8);
+        if (index < m_objects.size())
+            m_objects[index] = std::monostate{};
+        if (m_options.pageImageRules && m_selectedPen == index) {
+            m_dc.pen = {0, 0, true, 0};
+            m_selectedPen.reset();
+        }
+        if (m_options.pageImageRules && m_selectedBrush == index) {
+            m_dc.brush = {};
+            m_selectedBrush.reset();
+        }
         break;
+    }
     case MOVETOEX:
         m_dc.pos = pointL(8);
         if (m_inPath)
@@ -755,6 +872,19 @@ EmfPicture Reader::read()
     if (!looksLikeEmf(m_data))
         throw MetafileError("not an EMF picture: the header is missing");
     EmfPicture pic;
+    try {
+        walk(pic);
+    } catch (const MetafileError &e) {
+        if (!m_options.stopAtDamage)
+            throw;
+        pic.damage = e.what();
+    }
+    pic.drawing = std::move(m_out);
+    return pic;
+}
+
+void Reader::walk(EmfPicture &pic)
+{
     const std::size_t total = std::size_t(m_data.size());
     std::size_t at = 0;
     while (at + 8 <= total) {
@@ -784,8 +914,6 @@ EmfPicture Reader::read()
         }
         at += size;
     }
-    pic.drawing = std::move(m_out);
-    return pic;
 }
 
 }  // namespace
@@ -803,7 +931,12 @@ bool looksLikeEmf(const QByteArray &bytes)
 
 EmfPicture readEmf(const QByteArray &bytes)
 {
-    return Reader(bytes).read();
+    return Reader(bytes, {}).read();
+}
+
+EmfPicture readEmf(const QByteArray &bytes, const EmfReadOptions &options)
+{
+    return Reader(bytes, options).read();
 }
 
 }  // namespace metafile

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <stdexcept>
+#include <string>
 
 namespace metafile {
 
@@ -27,6 +28,32 @@ struct EmfPicture {
     // Of the reference device, from the header (96 when the header gives no size).
     double unitsPerInchX = 96;
     double unitsPerInchY = 96;
+    // With EmfReadOptions::stopAtDamage: what ended the reading early, else empty.
+    std::string damage;
+};
+
+// How pictures replayed onto report pages as page images are read (the rich-text pages and the
+// page header template, at a fixed resolution), where they differ from a faithful rendering:
+// - font heights count in twentieths of a point before any map mode is set and in the
+//   isotropic and anisotropic modes, in screen pixels (96 per inch) in the others; the size
+//   in whole points becomes drawing units at unitsPerInch;
+// - only a weight of exactly 700 is bold;
+// - wide text keeps the low byte of every character;
+// - deleting the selected pen gives black, solid, thinnest; the selected brush white, solid;
+// - a BITBLT without a source draws its rectangle with the pen and brush for the fifteen
+//   standard raster operations and nothing for the others; a STRETCHBLT or STRETCHDIBITS
+//   without one fills with the brush, or draws a line in the brush colour when it has no area;
+// - the text map mode resets the window and viewport;
+// - a text's opaque rectangle is taken as given: a line in the brush colour without area,
+//   filled with the background colour in opaque mode only;
+// - text and background colours with the high byte set count as black;
+// - FILLRGN fills the region's bounds with its brush.
+// stopAtDamage keeps what was read before a damaged record and names the damage instead of
+// throwing.
+struct EmfReadOptions {
+    bool pageImageRules = false;
+    double unitsPerInch = 600;
+    bool stopAtDamage = false;
 };
 
 // True when the bytes begin with an EMF header.
@@ -34,5 +61,6 @@ bool looksLikeEmf(const QByteArray &bytes);
 
 // Throws MetafileError when the bytes are no EMF or a record is damaged.
 EmfPicture readEmf(const QByteArray &bytes);
+EmfPicture readEmf(const QByteArray &bytes, const EmfReadOptions &options);
 
 }  // namespace metafile

@@ -156,6 +156,7 @@ public:
     void SetTextBKMode(TextBKMode mode) { m_textBk.opaque = mode == TextBKMode::Opaque; }
     TextBKMode GetTextBKMode() const { return m_textBk.opaque ? TextBKMode::Opaque : TextBKMode::Transparent; }
     void SetBackgroundColor(Rgb color) { m_textBk.color = color; }
+    Rgb BackgroundColor() const { return m_textBk.color; }
 
     // Text with the first `ch` (a decimal point) at x; without `ch`, right-aligned at x.
     void PrintCharJustify(const std::string &text, char ch, double x);
