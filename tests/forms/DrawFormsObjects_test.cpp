@@ -489,8 +489,9 @@ TEST(FormPrint, DamagedItemsPrintWhatCanBePrinted)
             EXPECT_GT(r.font.sizePt, 0);
             EXPECT_LE(r.font.sizePt, 400);
         }
-        if (r.kind == report::Recorded::Kind::Line)
+        if (r.kind == report::Recorded::Kind::Line) {
             EXPECT_LE(r.pen.widthIn, 1.0);
+        }
     }
 }
 

@@ -150,7 +150,7 @@ TEST(DrawRect, CheckedSettersKeepTheItemInsideItsParent)
 TEST(Base64, RoundTripsAtTheBlockEdgesAndReadsDamagedText)
 {
     std::string bytes;
-    for (int i = 0; i < 3 * kBase64EncodeBlock + 5; ++i)
+    for (std::size_t i = 0; i < 3 * kBase64EncodeBlock + 5; ++i)
         bytes.push_back(char((i * 7919) & 0xFF));
 
     EXPECT_EQ(EncodeBase64(""), "");
