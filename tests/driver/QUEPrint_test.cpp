@@ -1,5 +1,7 @@
 #include "driver/PrintFormFactory.h"
 
+#include "docprints/InvoicePrint.h"
+
 #include "Fixture.h"
 #include "TestSupport.h"
 
@@ -78,6 +80,9 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
         EXPECT_EQ(form->Id, ident.Id);
         EXPECT_EQ(form->PageNo, 0);
         EXPECT_EQ(form->windowTitle(), "Printing...");
+        // The built prints are their own forms, not stand-ins.
+        if (c.kind == 13)
+            EXPECT_NE(dynamic_cast<TForm_InvoicePrint*>(form.get()), nullptr);
     }
     EXPECT_EQ(CreatePrintForm(nullptr), nullptr);
 }
