@@ -1,6 +1,7 @@
 #include "driver/PrintFormFactory.h"
 
 #include "docprints/InvoicePrint.h"
+#include "docprints/ValPrint.h"
 
 #include <array>
 
@@ -66,6 +67,8 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
     std::unique_ptr<TForm_QUEPrint> form;
     if (Ident->Kind == 13)
         form = std::make_unique<TForm_InvoicePrint>();
+    else if (Ident->Kind == 11)
+        form = std::make_unique<TForm_ValPrint>();
     else
         form = makeStandIn(*entry);
     form->Id = Ident->Id;
