@@ -248,11 +248,10 @@ void TForm_ValPrint::FillComponents(const std::string& ClaimFolder)
 void TForm_ValPrint::EndItem()
 {
     if (!m_notPrintable) {
-        reported("Unexpected Exception:  ", [&] {
-            CloseTableOrAbort(&ReportTempTable, 999);
-            CloseTableOrAbort(&RptXXXTable, 999);
-            CloseTableOrAbort(&ClaimsTable, 999);
-        });
+        // A failed close has shown its box; the item ends all the same.
+        CloseTableGuarded(&ReportTempTable, 999);
+        CloseTableGuarded(&RptXXXTable, 999);
+        CloseTableGuarded(&ClaimsTable, 999);
     }
     // An engine this item made goes with it (writing its valuation back); one made elsewhere
     // stays.
