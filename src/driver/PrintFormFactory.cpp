@@ -1,5 +1,8 @@
 #include "driver/PrintFormFactory.h"
 
+#include "docprints/InvoicePrint.h"
+#include "docprints/ValPrint.h"
+
 #include <array>
 
 namespace {
@@ -61,7 +64,13 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
         return nullptr;
     // The estimate-style constructors take (SingleArea, Extra); their set-up reads Id, so Id
     // is stamped first and Kind last.
-    std::unique_ptr<TForm_QUEPrint> form = makeStandIn(*entry);
+    std::unique_ptr<TForm_QUEPrint> form;
+    if (Ident->Kind == 13)
+        form = std::make_unique<TForm_InvoicePrint>();
+    else if (Ident->Kind == 11)
+        form = std::make_unique<TForm_ValPrint>();
+    else
+        form = makeStandIn(*entry);
     form->Id = Ident->Id;
     form->Kind = Ident->Kind;
     return form;

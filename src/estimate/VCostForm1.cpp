@@ -21,6 +21,8 @@
 
 namespace estimate {
 
+TVCostForm1 *VCostForm1 = nullptr;
+
 using vcost::Divide;
 using vcost::Flag;
 using vcost::Guarded;

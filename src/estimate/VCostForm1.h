@@ -327,4 +327,8 @@ private:
     std::array<WallHeight2Row, 3> WallHeight2Rows;
 };
 
+// The engine the program shares, made by whoever needs it first and freed by its maker; null
+// while there is none.
+extern TVCostForm1 *VCostForm1;
+
 }  // namespace estimate

@@ -1,5 +1,8 @@
 #include "driver/PrintFormFactory.h"
 
+#include "docprints/InvoicePrint.h"
+#include "docprints/ValPrint.h"
+
 #include "Fixture.h"
 #include "TestSupport.h"
 
@@ -77,7 +80,12 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
         EXPECT_EQ(form->Kind, c.kind);
         EXPECT_EQ(form->Id, ident.Id);
         EXPECT_EQ(form->PageNo, 0);
-        EXPECT_EQ(form->windowTitle(), "Printing...");
+        EXPECT_EQ(form->windowTitle(), c.kind == 11 ? "Valuation Report" : "Printing...");
+        // The built prints are their own forms, not stand-ins.
+        if (c.kind == 13)
+            EXPECT_NE(dynamic_cast<TForm_InvoicePrint*>(form.get()), nullptr);
+        if (c.kind == 11)
+            EXPECT_NE(dynamic_cast<TForm_ValPrint*>(form.get()), nullptr);
     }
     EXPECT_EQ(CreatePrintForm(nullptr), nullptr);
 }

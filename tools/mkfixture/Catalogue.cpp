@@ -152,6 +152,8 @@ TableDef claims()
                {"ClaimSubdir", "A80"}, {"boxid", "I"}, {"userid", "I"}, {"Building_RCV", "$"},
                {"Building_Claim", "$"}, {"APS_RCV", "$"}, {"APS_Claim", "$"}, {"Contents_RCV", "$"},
                {"Contents_Claim", "$"}});
+    // The adjusting company's phone, which the valuation report prints.
+    d.guessed({{"AdjCompanyPhone", "A16"}});
     d.upgradeAdds({{"SRVClaimID", "I"}, {"CLVersion", "I"}, {"CLVerDate", "D"}, {"AssignmentID", "A30"},
                    {"MBuilding_RCV", "$"}, {"MAPS_RCV", "$"}, {"MContents_RCV", "$"}, {"MBuilding_Claim", "$"},
                    {"MAPS_Claim", "$"}, {"MContents_Claim", "$"}, {"ClaimType", "I"}, {"ClaimStatus", "I"},
@@ -471,6 +473,22 @@ TableDef mtInv()
         d.emptyCheck(f);
     d.defaultValue("TandE Boolean", Value::logical(true)).defaultValue("Include in Notes", Value::logical(true));
     return d.key(1).done();
+}
+
+// Scratch tables of the valuation report: its component rows and its additions rows.
+TableDef strptTmp()
+{
+    Def d("STRPTTMP.DB", Place::Claim);
+    d.stated({{"ComponentName", "A63"}, {"ComponentText", "M1"}});
+    d.guessed({{"ComponentCost", "A20"}});
+    return d.done();
+}
+
+TableDef rptXxx01()
+{
+    Def d("RPTXXX01.DB", Place::Claim);
+    d.stated({{"Description", "M1"}, {"Cost", "$"}});
+    return d.done();
 }
 
 TableDef mtTs()
@@ -798,7 +816,7 @@ const std::vector<TableDef> &catalogue()
         claims(), estimate(), repairs(), areas(), roofs(), addons(), claimTrades(), subEst(), coverage(), value(),
         struValu(), stAddon(), sFloor(), history(), report(), form(), formItem(), formEdit(), diags(), image(),
         scnDoc(), attachDoc(), books(), mtInv(), mtTs(), sol(), localPb(), aleCats(), aleItems(), aleAdvances(),
-        mtBill(), mtDiary(),
+        mtBill(), mtDiary(), strptTmp(), rptXxx01(),
         // The claims database folder's own.
         iniData(), pgt(), pgti(), queue(), wlPrintQueue(), wlTasks(), rptField(), rfGroups(), header(), diagLibCat(),
         diagLib(), qjvHelp(),

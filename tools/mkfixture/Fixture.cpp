@@ -3,6 +3,7 @@
 #include "UploadFixture.h"
 #include "PricingFixture.h"
 #include "ValuationFixture.h"
+#include "DemoInvoice.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -567,6 +568,7 @@ ClaimDescription demoClaim()
     };
     c.extraClm = "[Wirelink]\r\nClaimuid=0\r\n";
     addDemoValuation(c);
+    addInvoiceValuationDemo(c);
     return c;
 }
 
@@ -669,6 +671,7 @@ DemoPaths writeDemo(const fs::path &dir)
     writeProgramIni(p.programIni, p.databaseFolder);
     writeClaimArchive(p.archive, demoClaim());
     writeCostData(p.databaseFolder, demoCostData());
+    writeValuationDisclaimer(p.databaseFolder);
     return p;
 }
 
