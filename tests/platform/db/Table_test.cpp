@@ -720,3 +720,54 @@ TEST_F(TableTest, SharedPostsOfOneRowReachOtherOpenTables)
     EXPECT_EQ(a.FieldByName("Note").AsString(), "second note");
     EXPECT_EQ(paradox::Table(path).rowCount(), 50u);
 }
+
+// Rows appended after a delete, each posted and then edited again, are each the row just made:
+// the dataset is left on the new row, whatever the key's autoincrement gives it.
+TEST_F(TableTest, AppendedRowsAfterADeleteAreEachTheCurrentRowOnceTheyArePosted)
+{
+    const std::string path = (dir.path() / "ITEMS.DB").string();
+    std::vector<paradox::Row> rows;
+    for (int form : {1, 2})
+        for (int item = 1; item <= 5; ++item)
+            rows.push_back({Value::integer(form), Value::integer(form * 10 + item), Value::text("i"), Value()});
+    // As wide as a form-item table.
+    paradox::TableSpec spec = paradox::TableSpec()
+                                  .field("Index", PF::Short)
+                                  .field("ItemIndex", PF::AutoInc)
+                                  .field("ItemName", PF::Alpha, 40)
+                                  .field("Text", PF::Memo, 1);
+    for (int extra = 0; extra < 22; ++extra) {
+        spec.field("N" + std::to_string(extra), PF::Number);
+        for (paradox::Row &row : rows)
+            row.push_back(Value());
+    }
+    paradox::TableWriter::create(path, spec.key(2), rows);
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "filtered" : "unfiltered");
+        TTable t;
+        t.SetDatabaseName("QJVCLAIMSDB");
+        t.SetTableName("items.db");
+        t.Open();
+        if (filtered) {
+            t.SetFilter("Index = 1");
+            t.SetFiltered(true);
+        }
+        t.First();
+        t.Delete();
+        std::vector<int> made;
+        for (int i = 0; i < 4; ++i) {
+            t.Append();
+            t.FieldByName("Index").SetAsInteger(1);
+            t.FieldByName("ItemName").SetAsString("new " + std::to_string(i));
+            t.Post();
+            made.push_back(t.FieldByName("ItemIndex").AsInteger());
+            EXPECT_EQ(t.FieldByName("ItemName").AsString(), "new " + std::to_string(i));
+            t.Edit();
+            t.FieldByName("Text").SetAsString("edited " + std::to_string(i));
+            t.Post();
+            EXPECT_EQ(t.FieldByName("ItemName").AsString(), "new " + std::to_string(i));
+        }
+        for (std::size_t i = 1; i < made.size(); ++i)
+            EXPECT_EQ(made[i], made[i - 1] + 1);
+    }
+}
