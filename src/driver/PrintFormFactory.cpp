@@ -1,5 +1,7 @@
 #include "driver/PrintFormFactory.h"
 
+#include "estimateprint/EstimatePrint.h"
+
 #include <array>
 
 namespace {
@@ -61,6 +63,13 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
         return nullptr;
     // The estimate-style constructors take (SingleArea, Extra); their set-up reads Id, so Id
     // is stamped first and Kind last.
+    if (Ident->Kind >= 7 && Ident->Kind <= 9) {
+        auto estimate = std::make_unique<TForm_EstimatePrint>(nullptr, Ident->SingleArea, Ident->Extra);
+        estimate->Id = Ident->Id;
+        estimate->SetupOptions();
+        estimate->Kind = Ident->Kind;
+        return estimate;
+    }
     std::unique_ptr<TForm_QUEPrint> form = makeStandIn(*entry);
     form->Id = Ident->Id;
     form->Kind = Ident->Kind;

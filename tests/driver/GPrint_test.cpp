@@ -55,10 +55,21 @@ public:
         SetUserPrefsFolder(databaseFolder);
         SetClaimUser();
         SetUserPrefsFolder(databaseFolder);
+        // The estimate and line-item tables as the program leaves them for the estimate prints.
+        estimate.SetDatabaseName(claimFolder.string());
+        estimate.SetTableName("estimate.db");
+        estimate.Open();
+        estimate.First();
+        EstimateTable = &estimate;
+        repairs.SetDatabaseName(claimFolder.string());
+        repairs.SetTableName("repairs.db");
+        RepairsTable = &repairs;
         BuildEnclosureTree(odet);
     }
     ~ScreenClaim()
     {
+        EstimateTable = nullptr;
+        RepairsTable = nullptr;
         ClearEnclosureTree(odet);
         EnclosureTree = nullptr;
         ClaimLogo.reset();
@@ -70,6 +81,8 @@ public:
         DatabaseFolderPath.clear();
     }
 
+    db::TTable estimate;
+    db::TTable repairs;
     QTreeWidget odet;
 };
 
