@@ -286,6 +286,10 @@ void TForm_EstimatePrint::buildControls()
     list->addWidget(clbShowLineItem);
     est->addWidget(GroupBox5, 7, 0, 1, 2);
     RGCosts = new TRadioGroup(QStringLiteral("Unit Cost Options"), {"Cost", "Blank", "Line"}, 3, GBEstimate);
+    // Initial items, set before the rules are tied to them.
+    RGShading->SetItemIndex(0);
+    RGFormat->SetItemIndex(0);
+    RGCosts->SetItemIndex(0);
     est->addWidget(RGCosts, 8, 0, 1, 2);
     Panel2 = new QLabel(QStringLiteral("Estimate Options"), GBEstimate);
     Panel3 = new QLabel(QStringLiteral("Unit Cost"), GBEstimate);
@@ -1038,7 +1042,8 @@ void TForm_EstimatePrint::PrintBody(report::TBaseReport& Report)
     estimate::TAreaTable*& areas = estimate::AreasTable;
     const bool madeAreas = areas == nullptr;
     std::unique_ptr<estimate::TAreaTable> ownAreas;
-    std::string areasIndex;
+    std::string areasIndex, areasFilter;
+    bool areasFiltered = false;
     db::TBookmark areasMark;
     if (madeAreas) {
         ownAreas = std::make_unique<estimate::TAreaTable>();
@@ -1047,6 +1052,8 @@ void TForm_EstimatePrint::PrintBody(report::TBaseReport& Report)
         areas->SetTableName("Areas.db");
     } else {
         areasIndex = areas->IndexName().substr(0, 32);
+        areasFilter = areas->Filter();
+        areasFiltered = areas->Filtered();
         areasMark = areas->GetBookmark();
     }
     // Repairs.
@@ -1078,6 +1085,9 @@ void TForm_EstimatePrint::PrintBody(report::TBaseReport& Report)
                 areas = nullptr;
                 ownAreas.reset();
             } else if (areas->Active()) {
+                // The caller's own filter comes back with its index and row.
+                areas->SetFilter(areasFilter);
+                areas->SetFiltered(areasFiltered);
                 areas->SetIndexName(areasIndex);
                 if (areas->BookmarkValid(areasMark))
                     areas->GotoBookmark(areasMark);

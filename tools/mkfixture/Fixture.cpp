@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "DemoEstimatePrint.h"
 #include "UploadFixture.h"
 #include "PricingFixture.h"
 #include "ValuationFixture.h"
@@ -571,6 +572,7 @@ ClaimDescription demoClaim()
     };
     c.extraClm = "[Wirelink]\r\nClaimuid=0\r\n";
     addDemoValuation(c);
+    addEstimatePrintDemo(c);
     return c;
 }
 
@@ -669,6 +671,7 @@ DemoPaths writeDemo(const fs::path &dir)
     db.iniData = {{{"Group", text("ContractorEstimate")}, {"Item", text("EL1")}, {"Data", text("100.00")}}};
     db.pricingDatabases = demoPricingDatabases();
     writeDatabaseFolder(p.databaseFolder, db);
+    writeEstimatePrintPrefs(p.databaseFolder);
     writeUploadFiles(p.databaseFolder);
     writeProgramIni(p.programIni, p.databaseFolder);
     writeClaimArchive(p.archive, demoClaim());
