@@ -5,6 +5,7 @@
 #include "datastore/Qjvdata.h"
 #include "datastore/TableGuards.h"
 #include "datastore/UserPrefs.h"
+#include "estimate/PricingDatabase.h"
 #include "estimate/QJVTotals.h"
 #include "estimate/Recalc.h"
 #include "estimate/TableStores.h"
@@ -1030,9 +1031,15 @@ void TForm_EstimatePrint::PrintBody(report::TBaseReport& Report)
         } catch (const db::EDatabaseError&) {
             selected = false;
         }
-        if (!selected)
+        if (!selected) {
             ui::messageBox("DB/GPT Not Found, Audit Cancelled", "Error", ui::Icon::Error, ui::Buttons::Ok);
-        // Loading the price list for the audit belongs with the line-item rows.
+        } else {
+            const estimate::TDBHeader* loaded =
+                estimate::PricingTree && estimate::PricingTree->Count() > 0 ? estimate::PricingTree->Header() : nullptr;
+            if (!loaded || loaded->DatabaseName != DBRegistry->GetDatabaseName() ||
+                loaded->PriceListName != DBRegistry->GetGmtName())
+                estimate::LoadDatabase(1);
+        }
     }
 
     db::TTable& e = *EstimateTable;
