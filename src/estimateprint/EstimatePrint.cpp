@@ -34,9 +34,6 @@
 
 using namespace estimateprint;
 
-std::uint8_t EstimatePageKind = 0;
-std::uint8_t ShadePercent = 0;
-
 namespace {
 
 constexpr int kIdent = kMsgGeneralDatabaseException;
@@ -284,6 +281,7 @@ void TForm_EstimatePrint::buildControls()
     GroupBox5 = new QGroupBox(QStringLiteral("Show with each Line Item"), GBEstimate);
     auto* list = new QVBoxLayout(GroupBox5);
     clbShowLineItem = new QListWidget(GroupBox5);
+    clbShowLineItem->setMinimumHeight(160);   // all nine items without scrolling
     list->addWidget(clbShowLineItem);
     est->addWidget(GroupBox5, 7, 0, 1, 2);
     RGCosts = new TRadioGroup(QStringLiteral("Unit Cost Options"), {"Cost", "Blank", "Line"}, 3, GBEstimate);
@@ -888,14 +886,19 @@ void TForm_EstimatePrint::SetOptionsText(const std::string& Text)
     always(CBVital, "CBVital", "0");
     always(CBInfo, "CBInfo", "0");
     always(CBVal, "CBVal", "0");
+    // Selecting from code is no choice of the user's: the chosen id stays until one is found.
+    LUCB->blockSignals(true);
     LUCB->setCurrentIndex(LUCB->count() > 0 ? 0 : -1);
+    LUCB->blockSignals(false);
     if (CBInfo->isChecked()) {
         const int diagram = number("LUDiag", -1);
         if (diagram >= 0 && TblDiagram && TblDiagram->Active() &&
             TblDiagram->Locate("UniqueTransaction", {db::Variant(diagram)})) {
             const int at = LUCB->findText(q(fieldText(*TblDiagram, "Description")));
             if (at >= 0) {
+                LUCB->blockSignals(true);
                 LUCB->setCurrentIndex(at);
+                LUCB->blockSignals(false);
                 CoverDiagramId = diagram;
             }
         }

@@ -57,11 +57,6 @@ private:
     int m_index = -1;
 };
 
-// The page-kind code of the page being printed; each section sets it before printing.
-extern std::uint8_t EstimatePageKind;
-// The shade of boxed caption and total rows: "Header Shading" item index x 5.
-extern std::uint8_t ShadePercent;
-
 // Which repairs order the body ranges: by area on the index's first field.
 // Sets Table's index to Name; a missing index is a guarded failure (its box shown, then the
 // silent database error).
@@ -138,6 +133,11 @@ public:
     QLabel *Panel2, *Panel3;
 
     // --- State shared by the printing code.
+    // The page-kind code of the page being printed; each section sets it before printing and
+    // the footer prints that kind's label, counter and form id.
+    std::uint8_t EstimatePageKind = 0;
+    // The shade of boxed caption and total rows: "Header Shading" item index x 5.
+    std::uint8_t ShadePercent = 0;
     bool SingleArea;
     int AreaId;
     bool MoldPass = false;

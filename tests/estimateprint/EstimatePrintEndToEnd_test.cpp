@@ -88,6 +88,15 @@ TEST(EstimatePrintEndToEnd, TheDemoEstimatesShowTheirOptionsAndPrintTheirPageFra
             screen.ReportSystem1.RenderObject = &PdfRendererInstance();
             screen.ReportSystem1.OutputFileName = QString::fromStdString(pdf.string());
             screen.BitBtn_Print->click();
+
+            // The one-button print takes its fixed profiles through the forms' own options.
+            screen.BitBtn3Click();
+            EXPECT_EQ(building->RGFormat->ItemIndex(), 1);
+            for (QCheckBox* on : {building->CBCover, building->CBInfo, building->CBVal, building->CBTPage})
+                EXPECT_TRUE(on->isChecked()) << on->text().toStdString();
+            for (QCheckBox* off : {building->CBMold, building->CBNonmold, building->CBAddons, building->CBRemprot})
+                EXPECT_FALSE(off->isChecked()) << off->text().toStdString();
+            EXPECT_TRUE(building->Flags[TForm_EstimatePrint::fWall] && building->Flags[TForm_EstimatePrint::fDep]);
             screen.BB_Done->click();
         }
         common::SetClaimAccess({});

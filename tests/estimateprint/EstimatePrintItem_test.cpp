@@ -52,7 +52,7 @@ TEST(EstimatePrintItem, EveryPageKindPrintsItsLabelCounterAndFormId)
     job.OnPrintFooter = [&](report::TBaseReport& r) { f->PrintFooter(r); };
     job.OnPrint = [&](report::TBaseReport& r) {
         for (int kind = 0; kind <= 14; ++kind) {
-            EstimatePageKind = std::uint8_t(kind);
+            f->EstimatePageKind = std::uint8_t(kind);
             r.NewPage();
         }
     };
@@ -93,11 +93,11 @@ TEST(EstimatePrintItem, PageBreakAreasPutsTheAreaNumberBeforeTheCounter)
     report::ReportJob job;
     job.OnPrintFooter = [&](report::TBaseReport& r) { f->PrintFooter(r); };
     job.OnPrint = [&](report::TBaseReport& r) {
-        EstimatePageKind = 2;
+        f->EstimatePageKind = 2;
         r.NewPage();
-        EstimatePageKind = 12;
+        f->EstimatePageKind = 12;
         r.NewPage();
-        EstimatePageKind = 4;   // appendices keep their own labels
+        f->EstimatePageKind = 4;   // appendices keep their own labels
     };
     const report::Document doc = job.run();
     f->EndItem();
