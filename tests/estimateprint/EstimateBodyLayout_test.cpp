@@ -389,3 +389,33 @@ TEST(EstimateBodyLayout, AMissingOrderIsAGuardedFailure)
         EXPECT_EQ(claim.repairs.FieldByName("Area").AsInteger(), 2) << order;
     }
 }
+
+TEST(EstimateBodyLayout, TheNonMoldPassAloneReadsAFreshRemainderRow)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim;
+    auto f = recordingForm(1);
+    f->CBMold->setChecked(false);
+    ASSERT_TRUE(f->CBNonmold->isChecked());
+    estimatetest::printItem(*f);
+    EXPECT_EQ(f->whats("line").size(), 8u);   // the ordinary run and the non-mold pass
+
+    db::TTable sub;
+    sub.SetDatabaseName(claim.claimFolder.string());
+    sub.SetTableName("subest.db");
+    sub.Open();
+    double mold = -1, rest = -1;
+    for (sub.First(); !sub.Eof(); sub.Next()) {
+        if (sub.FieldByName("EstimateID").AsInteger() != 1)
+            continue;
+        if (sub.FieldByName("SubEstimateType").AsInteger() == 1)
+            mold = sub.FieldByName("RCV").AsFloat();
+        if (sub.FieldByName("SubEstimateType").AsInteger() == 2)
+            rest = sub.FieldByName("RCV").AsFloat();
+    }
+    claim.estimate.Refresh();
+    const double whole = claim.estimate.FieldByName("RCV").AsFloat();
+    EXPECT_NEAR(mold, 66, 0.005);   // the drywall removal's mold part
+    EXPECT_GT(whole, mold);
+    EXPECT_NEAR(rest, whole - mold, 0.005);
+}
