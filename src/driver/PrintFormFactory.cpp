@@ -2,6 +2,7 @@
 
 #include "docprints/InvoicePrint.h"
 #include "docprints/ValPrint.h"
+#include "estimateprint/EstimatePrint.h"
 
 #include <array>
 
@@ -45,6 +46,16 @@ std::unique_ptr<TForm_QUEPrint> makeStandIn(const PrintFormEntry& entry)
     return form;
 }
 
+// The form of a built print; the stand-in for the others.
+std::unique_ptr<TForm_QUEPrint> makeForm(const PrintFormEntry& entry)
+{
+    switch (entry.Kind) {
+    case 11: return std::make_unique<TForm_ValPrint>();
+    case 13: return std::make_unique<TForm_InvoicePrint>();
+    default: return makeStandIn(entry);
+    }
+}
+
 }  // namespace
 
 const PrintFormEntry* FindPrintFormEntry(std::int32_t Kind)
@@ -64,13 +75,14 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
         return nullptr;
     // The estimate-style constructors take (SingleArea, Extra); their set-up reads Id, so Id
     // is stamped first and Kind last.
-    std::unique_ptr<TForm_QUEPrint> form;
-    if (Ident->Kind == 13)
-        form = std::make_unique<TForm_InvoicePrint>();
-    else if (Ident->Kind == 11)
-        form = std::make_unique<TForm_ValPrint>();
-    else
-        form = makeStandIn(*entry);
+    if (Ident->Kind >= 7 && Ident->Kind <= 9) {
+        auto estimate = std::make_unique<TForm_EstimatePrint>(nullptr, Ident->SingleArea, Ident->Extra);
+        estimate->Id = Ident->Id;
+        estimate->SetupOptions();
+        estimate->Kind = Ident->Kind;
+        return estimate;
+    }
+    std::unique_ptr<TForm_QUEPrint> form = makeForm(*entry);
     form->Id = Ident->Id;
     form->Kind = Ident->Kind;
     return form;

@@ -93,6 +93,9 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         "2 Dwelling, first cut =5",
         "2 Dwelling, original =6",
         "1 A. P. S. ESTIMATE [8 estimate.db]",
+        "2 Detached garage =3",
+        "3 Scope of Damage =2",
+        "3 Total Page =3",
         "2 Garage A.P.S. =8",
         "3 Scope of Damage =2",
         "3 Total Page =3",
@@ -127,7 +130,7 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         if (const EnclosureTableObject* t = EnclosureNodeTable(*it)) {
             EXPECT_FALSE(t->Active());
         }
-    EXPECT_EQ(TaggedBlockList->count(), 25u);
+    EXPECT_EQ(TaggedBlockList->count(), 28u);
     ClearEnclosureTree(odet);
     EXPECT_EQ(odet.topLevelItemCount(), 0);
     EXPECT_EQ(TaggedBlockList->count(), 0u);

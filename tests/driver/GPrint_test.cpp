@@ -56,10 +56,21 @@ public:
         SetUserPrefsFolder(databaseFolder);
         SetClaimUser();
         SetUserPrefsFolder(databaseFolder);
+        // The estimate and line-item tables as the program leaves them for the estimate prints.
+        estimate.SetDatabaseName(claimFolder.string());
+        estimate.SetTableName("estimate.db");
+        estimate.Open();
+        estimate.First();
+        EstimateTable = &estimate;
+        repairs.SetDatabaseName(claimFolder.string());
+        repairs.SetTableName("repairs.db");
+        RepairsTable = &repairs;
         BuildEnclosureTree(odet);
     }
     ~ScreenClaim()
     {
+        EstimateTable = nullptr;
+        RepairsTable = nullptr;
         ClearEnclosureTree(odet);
         EnclosureTree = nullptr;
         ClaimLogo.reset();
@@ -71,6 +82,8 @@ public:
         DatabaseFolderPath.clear();
     }
 
+    db::TTable estimate;
+    db::TTable repairs;
     QTreeWidget odet;
 };
 
@@ -178,7 +191,8 @@ TEST(GPrintScreen, ShowingListsTheClaimsItemsAndOnlyTheButtonsItQualifiesFor)
     EXPECT_EQ(captions(*screen.TV_Source),
               (QStringList{"Invoice", "Activity Log Summary", "Statement Of Loss", "Forms", "  Proof of Loss",
                            "  Advance Payment Request", "Reports", "  First report", "Square Foot Valuations", "  Dwelling valuation",
-                           "Diagrams", "  Kitchen floor plan", "Building Estimate", "Contents Estimate",
+                           "Diagrams", "  Kitchen floor plan", "Building Estimate", "A.P.S Estimate",
+                           "Contents Estimate",
                            "Photo Sheets", "NoteBooks", "  Field notes", "Loss Control Sheet"}));
     EXPECT_EQ(captions(*screen.TV_Contractor),
               (QStringList{"Bldg Single column (RCV) Estimate", "Contractor Materials Listing",
@@ -810,8 +824,8 @@ TEST_F(GPrintWqpn, PrintsEveryAvailableItemIntoOnePdfInTheConfiguredFolder)
     EXPECT_EQ(list, (std::vector<std::string>{"Invoice", "Activity Log Summary", "Statement Of Loss",
                                               "Proof of Loss", "Advance Payment Request", "First report",
                                               "Dwelling valuation",
-                                              "Kitchen floor plan", "Building Estimate", "Contents Estimate",
-                                              "Photo Sheets", "Scanned Document", "Field notes",
+                                              "Kitchen floor plan", "Building Estimate", "A.P.S Estimate",
+                                              "Contents Estimate", "Photo Sheets", "Scanned Document", "Field notes",
                                               "Loss Control Sheet"}));
     EXPECT_TRUE(fs::exists(claim.claimFolder / "PrintTempl.dat"));
 

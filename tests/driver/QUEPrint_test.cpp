@@ -64,11 +64,18 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
         TSourceIdent ident;
         ident.Kind = c.kind;
         ident.Id = c.kind == 12 ? -1 : 500 + c.kind;
-        std::unique_ptr<TForm_QUEPrint> form = CreatePrintForm(&ident);
         const PrintFormEntry* entry = FindPrintFormEntry(c.kind);
+        std::unique_ptr<TForm_QUEPrint> form =
+            c.kind >= 7 && c.kind <= 9 ? nullptr : CreatePrintForm(&ident);
         if (!c.formClass) {
             EXPECT_EQ(form, nullptr);
             EXPECT_EQ(entry, nullptr);
+            continue;
+        }
+        // The estimate forms set up from a mounted claim's estimate (tests/estimateprint).
+        if (c.kind >= 7 && c.kind <= 9) {
+            ASSERT_NE(entry, nullptr);
+            EXPECT_STREQ(entry->FormClass, c.formClass);
             continue;
         }
         ASSERT_NE(form, nullptr);

@@ -63,6 +63,12 @@ public:
         m_t.indexes.push_back({std::move(name), std::move(fields), caseInsensitive, false, guessedFields});
         return *this;
     }
+    // An index the tables are made with (case-sensitive, fields chosen here).
+    Def &writtenIndex(std::string name, std::vector<std::string> fields)
+    {
+        m_t.indexes.push_back({std::move(name), std::move(fields), false, false, true, true});
+        return *this;
+    }
     Def &droppedByUpgrade(Fields fields)
     {
         for (const auto &[name, type] : fields)
@@ -218,8 +224,9 @@ TableDef estimate()
 TableDef repairs()
 {
     Def d("Repairs.db", Place::Claim);
-    // Lines are keyed by area and their place in it (Sequence is ours).
-    d.guessed({{"Area", "I"}, {"Sequence", "I"}, {"Estimate", "I"}, {"name", "A120"}, {"notes", "M1"},
+    // Lines are keyed by estimate, area and their place in it (Sequence is ours); the orders
+    // the prints range by area lead with it.
+    d.guessed({{"Estimate", "I"}, {"Area", "I"}, {"Sequence", "I"}, {"name", "A120"}, {"notes", "M1"},
                {"PrintNotes", "L"}, {"trade", "I"}, {"subtrade", "I"}, {"Scope", "I"}, {"Unique", "I"},
                {"LastTreeIndex", "I"}, {"Quantity", "N"}, {"UOM", "A10"}, {"UOMCode", "I"}, {"Walls", "N"},
                {"Height", "N"}, {"UCTotal", "$"}, {"UCLabor", "$"}, {"UCMaterial", "$"}, {"UCEquipment", "$"},
@@ -241,10 +248,10 @@ TableDef repairs()
                    {"MEquip_RCV", "$"}, {"MEquip_Dep", "$"}, {"MEquip_ACV", "$"}, {"MSTAmount", "$"},
                    {"MSTRDep", "$"}, {"MSTNRDep", "$"}, {"MSTACV", "$"}, {"Condition", "I"}, {"SpecDesc", "M1"},
                    {"PrintSpec", "L"}, {"LifeExpectancy", "I"}, {"PrintLifeExpectancy", "L"}, {"UCTax", "$"}});
-    d.index("UserOrder", {"Area", "Sequence"}, false, true);
-    d.index("ScreenOrder", {"Estimate", "Area", "Sequence"}, false, true);
-    d.index("TradeOrder", {"Estimate", "trade", "subtrade"}, false, true);
-    return d.key(2).done();
+    d.writtenIndex("UserOrder", {"Area", "Sequence"});
+    d.writtenIndex("ScreenOrder", {"Area", "Unique", "Sequence"});
+    d.writtenIndex("TradeOrder", {"Area", "trade", "subtrade"});
+    return d.key(3).done();
 }
 
 TableDef areas()
@@ -257,7 +264,7 @@ TableDef areas()
                {"Length", "N"}, {"Width", "N"}, {"Height", "N"}, {"VaultHeight", "N"}, {"IsVaulted", "L"}});
     d.upgradeAdds({{"HighestSplit", "I"}, {"IsElevation", "L"}, {"DrawMe", "L"}, {"Pic1", "I"}, {"Pic2", "I"},
                    {"OldAID", "I"}});
-    d.index("UserOrder", {"EstimateID", "Sequence"}, false, true);
+    d.writtenIndex("UserOrder", {"EstimateID", "Sequence"});
     return d.key(1).done();
 }
 
@@ -752,6 +759,14 @@ std::string baseName(std::string_view file)
     return s;
 }
 
+// The indexes marked written; the others only name what readers expect.
+void addWrittenIndexes(paradox::TableSpec &s, const std::vector<IndexDef> &indexes)
+{
+    for (const IndexDef &i : indexes)
+        if (i.written)
+            s.secondaryIndexes.push_back({i.name, i.fields, i.caseInsensitive, i.unique});
+}
+
 }  // namespace
 
 int TableDef::fieldIndex(std::string_view name) const
@@ -769,7 +784,7 @@ paradox::TableSpec TableDef::desc() const
         s.fields.push_back(f.field);
     s.keyFieldCount = keyFieldCount;
     s.checks = checks;
-    // Secondary indexes stay out: the engine does not write them yet.
+    addWrittenIndexes(s, indexes);
     fitBlockSize(s);
     return s;
 }
@@ -802,6 +817,7 @@ paradox::TableSpec TableDef::olderDesc() const
         c.field = int(at - from.begin());
         s.checks.push_back(c);
     }
+    addWrittenIndexes(s, indexes);
     // The older release made its tables with room for the rows they grow into, so an upgrade
     // that adds fields finds them in the blocks they have.
     s.blockSize = desc().blockSize;

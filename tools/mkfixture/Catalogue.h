@@ -29,14 +29,15 @@ struct FieldDef {
     bool guessed = false;   // type or size chosen here; no reader states it
 };
 
-// A secondary index as the readers name it. The engine does not write secondary indexes yet,
-// so tables are made without them; the list says what they will carry.
+// A secondary index as the readers name it. Tables are made with the indexes marked written;
+// the others only say what the readers expect.
 struct IndexDef {
     std::string name;
     std::vector<std::string> fields;
     bool caseInsensitive = false;
     bool unique = false;
     bool guessed = false;   // the fields are chosen here
+    bool written = false;   // tables are made with it
 };
 
 struct TableDef {

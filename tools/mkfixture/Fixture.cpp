@@ -1,5 +1,6 @@
 #include "Fixture.h"
 #include "FormsFixture.h"
+#include "DemoEstimatePrint.h"
 #include "UploadFixture.h"
 #include "PricingFixture.h"
 #include "ValuationFixture.h"
@@ -569,6 +570,7 @@ ClaimDescription demoClaim()
     c.extraClm = "[Wirelink]\r\nClaimuid=0\r\n";
     addDemoValuation(c);
     addInvoiceValuationDemo(c);
+    addEstimatePrintDemo(c);
     return c;
 }
 
@@ -667,6 +669,7 @@ DemoPaths writeDemo(const fs::path &dir)
     db.iniData = {{{"Group", text("ContractorEstimate")}, {"Item", text("EL1")}, {"Data", text("100.00")}}};
     db.pricingDatabases = demoPricingDatabases();
     writeDatabaseFolder(p.databaseFolder, db);
+    writeEstimatePrintPrefs(p.databaseFolder);
     writeUploadFiles(p.databaseFolder);
     writeProgramIni(p.programIni, p.databaseFolder);
     writeClaimArchive(p.archive, demoClaim());

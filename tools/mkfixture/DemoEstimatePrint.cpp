@@ -1,0 +1,122 @@
+#include "DemoEstimatePrint.h"
+
+#include "platform/fs/AtomicFile.h"
+#include "platform/ini/IniFiles.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace fixture {
+namespace {
+
+void set(Record &r, const std::string &name, paradox::Value v)
+{
+    for (auto &[n, value] : r)
+        if (n == name) {
+            value = std::move(v);
+            return;
+        }
+    r.emplace_back(name, std::move(v));
+}
+
+Record *findRecord(std::vector<Record> &records, const char *field, const std::string &value)
+{
+    for (Record &r : records)
+        for (auto &[n, v] : r)
+            if (n == field && v.isText() && v.text() == value)
+                return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+void addEstimatePrintDemo(ClaimDescription &c)
+{
+    EstimateDescription &building = c.estimates.at(0);
+    set(building.values, "coinsurance", number(80));
+    set(building.values, "RccApplies", logical(true));
+    set(building.values, "TrackMold", logical(true));
+    set(building.values, "ClmBrkOut", text("MOLD"));
+    building.addons.push_back({{"Description", text("Flood vent protection")}, {"RCV", number(240)},
+                               {"ApplyTo", integer(1)}, {"IsTaxable", logical(false)}, {"remprot", logical(true)}});
+
+    // Kitchen: the drywall removal is partly mold remediation.
+    AreaDescription &kitchen = building.areas.at(1);
+    if (Record *drywall = findRecord(kitchen.lineItems, "name", "Remove drywall")) {
+        set(*drywall, "MQuantity", number(120));
+        set(*drywall, "MLab_RCV", number(66));
+        set(*drywall, "MRCV", number(66));
+        set(*drywall, "MLab_DEP", number(6.6));
+        set(*drywall, "MDepreciation", number(6.6));
+        set(*drywall, "MLab_ACV", number(59.4));
+        set(*drywall, "MACV", number(59.4));
+    }
+    // Hallway: the smoke cleaning is billed without overhead and profit.
+    AreaDescription &hall = building.areas.at(2);
+    if (!hall.lineItems.empty())
+        set(hall.lineItems.front(), "printgraphspec", logical(true));
+
+    // Contents: the dish set leaves salvage.
+    EstimateDescription &contents = c.estimates.at(1);
+    if (Record *dishes = findRecord(contents.areas.at(0).lineItems, "name", "Dish set, 12 pieces"))
+        set(*dishes, "Salvage", number(15));
+
+    // Coverage A meets 80 % of the dwelling's valuation.
+    for (auto &[name, records] : c.tables)
+        if (name == "Coverage.db")
+            for (Record &r : records)
+                for (auto &[n, v] : r)
+                    if (n == "UniqueTransaction" && v.isInteger() && v.integer() == 1)
+                        set(r, "ActualLimit", number(250000));
+
+    // A small A.P.S. estimate: one area, one line.
+    EstimateDescription aps;
+    aps.values = {{"UniqueTransaction", integer(3)},
+                  {"Description", text("Detached garage")},
+                  {"EstimateType", integer(8)},
+                  {"OrigEstType", integer(8)},
+                  {"DatabaseName", text("Building")},
+                  {"GMTName", text("IL Spring 2024")},
+                  {"UseRate", logical(true)},
+                  {"DateOfEstimate", date(2024, 3, 15)},
+                  {"ParentID", integer(0)}};
+    const double rcv = 640, dep = 64;
+    AreaDescription garage{{{"Description", text("Garage")}, {"FloorSQFT", number(240)}},
+                           {{{"name", text("Replace overhead door panel")},
+                             {"trade", integer(8)},
+                             {"subtrade", integer(1)},
+                             {"Quantity", number(2)},
+                             {"UOM", text("EA")},
+                             {"UCLabor", number(120)},
+                             {"UCMaterial", number(200)},
+                             {"UCTotal", number(320)},
+                             {"Lab_RCV", number(240)},
+                             {"Mat_RCV", number(400)},
+                             {"RCV", number(rcv)},
+                             {"DepreciationPercent", integer(10)},
+                             {"Depreciation", number(dep)},
+                             {"Recoverable", logical(true)},
+                             {"ACV", number(rcv - dep)},
+                             {"ItemPaid", logical(false)}}},
+                           {}};
+    aps.areas = {garage};
+    c.estimates.push_back(aps);
+}
+
+void writeEstimatePrintPrefs(const std::filesystem::path &databaseFolder)
+{
+    const std::filesystem::path file = databaseFolder / "UserP.ini";
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        text = s.str();
+    }
+    ini::TMemIniFile ini;
+    ini.SetText(text);
+    ini.WriteString("MANAGER", "Est-Disclaimer", kDemoDisclaimer);
+    winfs::WriteFileAtomic(file, ini.GetText());
+}
+
+}  // namespace fixture
