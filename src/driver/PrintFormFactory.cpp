@@ -1,5 +1,10 @@
 #include "driver/PrintFormFactory.h"
 
+#include "docprints/ActLogPrint.h"
+#include "docprints/LossControlPrint.h"
+#include "docprints/NoteBookPrint.h"
+#include "docprints/SOLPrint.h"
+
 #include <array>
 
 namespace {
@@ -42,6 +47,18 @@ std::unique_ptr<TForm_QUEPrint> makeStandIn(const PrintFormEntry& entry)
     return form;
 }
 
+// The form of a built print; the stand-in for the others.
+std::unique_ptr<TForm_QUEPrint> makeForm(const PrintFormEntry& entry)
+{
+    switch (entry.Kind) {
+    case 1: return std::make_unique<TForm_NoteBookPrint>();
+    case 3: return std::make_unique<TForm_LossControlPrint>();
+    case 12: return std::make_unique<TForm_ActLogPrint>();
+    case 14: return std::make_unique<TForm_SOLPrint>();
+    default: return makeStandIn(entry);
+    }
+}
+
 }  // namespace
 
 const PrintFormEntry* FindPrintFormEntry(std::int32_t Kind)
@@ -61,7 +78,7 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
         return nullptr;
     // The estimate-style constructors take (SingleArea, Extra); their set-up reads Id, so Id
     // is stamped first and Kind last.
-    std::unique_ptr<TForm_QUEPrint> form = makeStandIn(*entry);
+    std::unique_ptr<TForm_QUEPrint> form = makeForm(*entry);
     form->Id = Ident->Id;
     form->Kind = Ident->Kind;
     return form;
