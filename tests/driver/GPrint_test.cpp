@@ -178,7 +178,7 @@ TEST(GPrintScreen, ShowingListsTheClaimsItemsAndOnlyTheButtonsItQualifiesFor)
               (QStringList{"Invoice", "Activity Log Summary", "Statement Of Loss", "Forms", "  Proof of Loss",
                            "Reports", "  First report", "Square Foot Valuations", "  Dwelling valuation",
                            "Diagrams", "  Kitchen floor plan", "Building Estimate", "Contents Estimate",
-                           "Photo Sheets", "NoteBooks", "  Field notes", "Loss Control Sheet"}));
+                           "Photo Sheets", "NoteBooks", "  Field notes", "  Site diary", "Loss Control Sheet"}));
     EXPECT_EQ(captions(*screen.TV_Contractor),
               (QStringList{"Bldg Single column (RCV) Estimate", "Contractor Materials Listing",
                            "Contractor Work Order", "Contents Single column (RCV) Estimate"}));
@@ -275,11 +275,7 @@ TEST(GPrintScreen, AFloodClaimWithATaskShowsItsButtonsSideBySideAfterPrint)
 
 TEST(GPrintScreen, AddingByPopupDragAndIncludeFollowsTheFocusedTree)
 {
-    fixture::ClaimDescription demo = fixture::demoClaim();
-    for (auto& [name, rows] : demo.tables)
-        if (name == "Books.db")
-            rows.push_back({{"UniqueTransaction", fixture::integer(2)}, {"description", fixture::text("Site diary")}});
-    ScreenClaim claim(demo);
+    ScreenClaim claim;   // the demo has two notebooks
     ui::RecordingDialogs dialogs;
     TForm_GPrint screen;
     showActive(screen);
@@ -790,7 +786,7 @@ TEST_F(GPrintWqpn, PrintsEveryAvailableItemIntoOnePdfInTheConfiguredFolder)
                                               "Proof of Loss", "First report", "Dwelling valuation",
                                               "Kitchen floor plan", "Building Estimate", "Contents Estimate",
                                               "Photo Sheets", "Scanned Document", "Field notes",
-                                              "Loss Control Sheet"}));
+                                              "Site diary", "Loss Control Sheet"}));
     EXPECT_TRUE(fs::exists(claim.claimFolder / "PrintTempl.dat"));
 
     const std::vector<std::string> expectedFiles = {"CL-202_01_20260304_050607.PDF"};

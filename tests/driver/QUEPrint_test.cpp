@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <typeinfo>
 
 namespace {
 
@@ -77,7 +78,13 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
         EXPECT_EQ(form->Kind, c.kind);
         EXPECT_EQ(form->Id, ident.Id);
         EXPECT_EQ(form->PageNo, 0);
-        EXPECT_EQ(form->windowTitle(), "Printing...");
+        // The built prints make their own class; the others a stand-in under the class's name.
+        const bool built = c.kind == 1 || c.kind == 3 || c.kind == 12 || c.kind == 14;
+        EXPECT_EQ(typeid(*form) != typeid(TForm_QUEPrint), built);
+        if (c.kind == 14)
+            EXPECT_EQ(form->windowTitle(), "Statement of Loss");
+        else
+            EXPECT_EQ(form->windowTitle(), "Printing...");
     }
     EXPECT_EQ(CreatePrintForm(nullptr), nullptr);
 }

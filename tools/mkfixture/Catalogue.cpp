@@ -152,6 +152,7 @@ TableDef claims()
                {"ClaimSubdir", "A80"}, {"boxid", "I"}, {"userid", "I"}, {"Building_RCV", "$"},
                {"Building_Claim", "$"}, {"APS_RCV", "$"}, {"APS_Claim", "$"}, {"Contents_RCV", "$"},
                {"Contents_Claim", "$"}});
+    d.guessed({{"CarrierPhone", "A16"}});
     d.upgradeAdds({{"SRVClaimID", "I"}, {"CLVersion", "I"}, {"CLVerDate", "D"}, {"AssignmentID", "A30"},
                    {"MBuilding_RCV", "$"}, {"MAPS_RCV", "$"}, {"MContents_RCV", "$"}, {"MBuilding_Claim", "$"},
                    {"MAPS_Claim", "$"}, {"MContents_Claim", "$"}, {"ClaimType", "I"}, {"ClaimStatus", "I"},

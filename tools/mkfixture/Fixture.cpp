@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "DemoStatement.h"
 #include "UploadFixture.h"
 #include "PricingFixture.h"
 #include "ValuationFixture.h"
@@ -269,6 +270,7 @@ void writeClaimFolder(const fs::path &folder, const ClaimDescription &claim)
         const bool older = hasOlderForm(*def) && (allOlder || listed(claim.olderTables, *def));
         createTable(folder, *def, records, older);
     }
+    addTimeSheetIndex(folder);
     if (!claim.extraClm.empty())
         winfs::WriteFileAtomic(folder / "ExtraClm.db", claim.extraClm);
 }
@@ -571,6 +573,7 @@ ClaimDescription demoClaim()
     };
     c.extraClm = "[Wirelink]\r\nClaimuid=0\r\n";
     addDemoValuation(c);
+    addStatementDemo(c);
     return c;
 }
 
