@@ -207,7 +207,9 @@ TEST(ActLogPrint, AMemoTallerThanAPageGoesOnOverThePagesWithItsDate)
 TEST(ActLogPrint, TotalsThatDoNotFitAboveTheLimitGoOnTheNextPage)
 {
     // The demo's ten entries end within 2.1 in of the bottom margin.
-    const report::Document demo = printLog(fixture::demoClaim());
+    fixture::ClaimDescription c = fixture::demoClaim();
+    rowsOf(c, "MTINV.DB") = {{{"Hourly", number(85)}, {"Mileage", number(0.575)}, {"Photo", number(1.25)}}};
+    const report::Document demo = printLog(c);
     ASSERT_EQ(demo.pages.size(), 2u);
     const auto notice = findText(demo.pages[0], "Total On Next Page");
     ASSERT_TRUE(notice);
@@ -217,7 +219,11 @@ TEST(ActLogPrint, TotalsThatDoNotFitAboveTheLimitGoOnTheNextPage)
     ASSERT_TRUE(title);
     // The next page's top margin (0.5 + 1.21 of claim header) + 1.45, and the title 0.2 below.
     EXPECT_NEAR(title->y, 0.5 + 1.21 + 1.45 + 0.2, 0.001);
-    EXPECT_TRUE(hasText(demo.pages[1], "$1,216.00"));
+    // 6.5 h, 84 miles and 24 photos priced, 77.25 of charges.
+    EXPECT_TRUE(hasText(demo.pages[1], "$552.50"));
+    EXPECT_TRUE(hasText(demo.pages[1], "$48.30"));
+    EXPECT_TRUE(hasText(demo.pages[1], "$30.00"));
+    EXPECT_TRUE(hasText(demo.pages[1], "$708.05"));
     EXPECT_TRUE(hasText(demo.pages[1], "page 2"));
 
     // A short log keeps its totals on its page.

@@ -12,6 +12,7 @@
 #include "platform/db/Session.h"
 #include "platform/fs/ProgramFolder.h"
 #include "platform/ui/RecordingDialogs.h"
+#include "platform/report/NumberFormat.h"
 #include "printbase/Common.h"
 
 #include <QProcess>
@@ -116,6 +117,18 @@ TEST(DocPrintsDemo, StatementNotebooksLossControlAndLog)
     const int totals = pageWith(pages, "Employee Activity / Time Sheet Totals");
     ASSERT_GE(totals, 0);
     EXPECT_TRUE(has(pages[totals], "Grand Totals")) << pages[totals];
+    // The billable entries: 6.5 h, 84 miles, 24 photos and 77.25 of charges, at the rates of the
+    // demo's invoice row.
+    auto rate = [](const char* Field) {
+        for (const auto& [file, rows] : fixture::demoClaim().tables)
+            if (file == "MTINV.DB" && !rows.empty())
+                for (const auto& [name, value] : rows.front())
+                    if (name == Field && !value.isNull())
+                        return value.number();
+        return 0.0;
+    };
+    const double grand = 6.5 * rate("Hourly") + 84 * rate("Mileage") + 24 * rate("Photo") + 77.25;
+    EXPECT_TRUE(has(pages[totals], report::formatNumber("%m", grand))) << pages[totals];
 
     // The statement opens with its policy band on its own first page.
     const int sol = pageWith(pages, "STATEMENT OF LOSS");

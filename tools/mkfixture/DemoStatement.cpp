@@ -195,20 +195,22 @@ void addStatementDemo(ClaimDescription &c)
     sol.push_back(recapRow);
 
     // The time sheet: ten entries in date order, every figure used, one not billable, one
-    // with comments to print and one long description.
+    // with comments to print and one long description. The billable figures add up to the
+    // totals of the demo's invoice row.
     std::vector<Record> &ts = rowsOf(c, "MTTS.DB");
     ts.clear();
     ts.push_back(entry(10, 1, "Assignment received; insured called to arrange the inspection.", 0.5, 0, 0));
     setField(ts.back(), "Phone", number(4.25));
-    ts.push_back(entry(12, 1, "Site inspection of kitchen and hallway; measurements and photographs.", 3, 42, 18));
-    setField(ts.back(), "Tolls", number(3.5));
+    ts.push_back(entry(12, 1, "Site inspection of kitchen and hallway; measurements and photographs.", 2, 42, 16));
+    setField(ts.back(), "Tolls", number(3.25));
     setField(ts.back(), "Parking", number(8));
     ts.push_back(entry(12, 2, "Fire department report ordered.", 0.25, 0, 0));
     setField(ts.back(), "Official Reports", number(15));
     ts.push_back(entry(13, 1, "Lunch with the contractor (not billed).", 1, 12, 0));
     setField(ts.back(), "Billable", logical(false));
-    ts.push_back(entry(14, 1, "Estimate written.", 3.5, 0, 0));
-    ts.push_back(entry(15, 1, "Advance of $500.00 requested for the insured.", 0.5, 0, 0));
+    ts.push_back(entry(14, 1, "Estimate written.", 1.5, 0, 0));
+    ts.push_back(entry(15, 1, "Advance of $500.00 requested for the insured.", 0.25, 0, 0));
+    setField(ts.back(), "Phone", number(8.5));
     setField(ts.back(), "Comments", blob("Carrier approved the advance the same day."));
     setField(ts.back(), "Print in Notes", logical(true));
     ts.push_back(entry(18, 1,
@@ -216,14 +218,14 @@ void addStatementDemo(ClaimDescription &c)
                        "wall: charred studs and wet insulation. Scope supplement discussed and agreed with the "
                        "contractor; moisture readings taken on all four walls and the subfloor. Additional "
                        "photographs of the framing taken for the file.",
-                       2.5, 42, 12));
-    ts.push_back(entry(20, 1, "Contents inventory reviewed with the insured.", 1.5, 0, 4));
-    setField(ts.back(), "Other", number(12.75));
-    ts.push_back(entry(22, 1, "Statement of loss prepared and sent to the carrier.", 1, 0, 0));
-    setField(ts.back(), "Print in Notes", logical(false));
+                       1, 42, 6));
+    setField(ts.back(), "Tolls", number(3.25));
+    ts.push_back(entry(20, 1, "Contents inventory reviewed with the insured.", 0.5, 0, 2));
+    setField(ts.back(), "Other", number(15));
+    ts.push_back(entry(22, 1, "Statement of loss prepared and sent to the carrier.", 0.25, 0, 0));
     setField(ts.back(), "Comments", blob("Internal note: not for the report."));
-    ts.push_back(entry(25, 1, "Final report and photographs sent.", 0.75, 0, 0));
-    setField(ts.back(), "Official Reports", number(25));
+    ts.push_back(entry(25, 1, "Final report and photographs sent.", 0.25, 0, 0));
+    setField(ts.back(), "Official Reports", number(20));
 }
 
 void addTimeSheetIndex(const std::filesystem::path &claimFolder)
