@@ -1,6 +1,10 @@
 #include "driver/PrintFormFactory.h"
 
+#include "docprints/ActLogPrint.h"
 #include "docprints/InvoicePrint.h"
+#include "docprints/LossControlPrint.h"
+#include "docprints/NoteBookPrint.h"
+#include "docprints/SOLPrint.h"
 #include "docprints/ValPrint.h"
 #include "estimateprint/EstimatePrint.h"
 
@@ -50,8 +54,12 @@ std::unique_ptr<TForm_QUEPrint> makeStandIn(const PrintFormEntry& entry)
 std::unique_ptr<TForm_QUEPrint> makeForm(const PrintFormEntry& entry)
 {
     switch (entry.Kind) {
+    case 1: return std::make_unique<TForm_NoteBookPrint>();
+    case 3: return std::make_unique<TForm_LossControlPrint>();
     case 11: return std::make_unique<TForm_ValPrint>();
+    case 12: return std::make_unique<TForm_ActLogPrint>();
     case 13: return std::make_unique<TForm_InvoicePrint>();
+    case 14: return std::make_unique<TForm_SOLPrint>();
     default: return makeStandIn(entry);
     }
 }

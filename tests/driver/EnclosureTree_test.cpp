@@ -70,7 +70,7 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
     rowsOf(claim, "Form.db")
         .push_back({{"UniqueTransaction", integer(3)}, {"Description", fixture::text("Signed form")},
                     {"LockForm", logical(true)}});
-    rowsOf(claim, "Books.db").push_back({{"UniqueTransaction", integer(2)}, {"description", fixture::text("Caf\xe9 notes")}});
+    rowsOf(claim, "Books.db").push_back({{"UniqueTransaction", integer(3)}, {"description", fixture::text("Caf\xe9 notes")}});
     mounttest::MountedClaim mounted(claim);
 
     QTreeWidget odet;
@@ -121,7 +121,8 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         "1 SCANNED DOCUMENTS [16 scndoc.db]",
         "1 NOTEBOOKS [11 books.db]",
         "2 Field notes =1",
-        "2 Caf\xe9 notes =2",
+        "2 Site diary =2",
+        "2 Caf\xe9 notes =3",
     };
     EXPECT_EQ(dump(odet), expected);
 
@@ -130,7 +131,7 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         if (const EnclosureTableObject* t = EnclosureNodeTable(*it)) {
             EXPECT_FALSE(t->Active());
         }
-    EXPECT_EQ(TaggedBlockList->count(), 28u);
+    EXPECT_EQ(TaggedBlockList->count(), 29u);
     ClearEnclosureTree(odet);
     EXPECT_EQ(odet.topLevelItemCount(), 0);
     EXPECT_EQ(TaggedBlockList->count(), 0u);

@@ -193,7 +193,7 @@ TEST(GPrintScreen, ShowingListsTheClaimsItemsAndOnlyTheButtonsItQualifiesFor)
                            "  Advance Payment Request", "Reports", "  First report", "Square Foot Valuations", "  Dwelling valuation",
                            "Diagrams", "  Kitchen floor plan", "Building Estimate", "A.P.S Estimate",
                            "Contents Estimate",
-                           "Photo Sheets", "NoteBooks", "  Field notes", "Loss Control Sheet"}));
+                           "Photo Sheets", "NoteBooks", "  Field notes", "  Site diary", "Loss Control Sheet"}));
     EXPECT_EQ(captions(*screen.TV_Contractor),
               (QStringList{"Bldg Single column (RCV) Estimate", "Contractor Materials Listing",
                            "Contractor Work Order", "Contents Single column (RCV) Estimate"}));
@@ -290,11 +290,7 @@ TEST(GPrintScreen, AFloodClaimWithATaskShowsItsButtonsSideBySideAfterPrint)
 
 TEST(GPrintScreen, AddingByPopupDragAndIncludeFollowsTheFocusedTree)
 {
-    fixture::ClaimDescription demo = fixture::demoClaim();
-    for (auto& [name, rows] : demo.tables)
-        if (name == "Books.db")
-            rows.push_back({{"UniqueTransaction", fixture::integer(2)}, {"description", fixture::text("Site diary")}});
-    ScreenClaim claim(demo);
+    ScreenClaim claim;   // the demo has two notebooks
     ui::RecordingDialogs dialogs;
     TForm_GPrint screen;
     showActive(screen);
@@ -826,7 +822,7 @@ TEST_F(GPrintWqpn, PrintsEveryAvailableItemIntoOnePdfInTheConfiguredFolder)
                                               "Dwelling valuation",
                                               "Kitchen floor plan", "Building Estimate", "A.P.S Estimate",
                                               "Contents Estimate", "Photo Sheets", "Scanned Document", "Field notes",
-                                              "Loss Control Sheet"}));
+                                              "Site diary", "Loss Control Sheet"}));
     EXPECT_TRUE(fs::exists(claim.claimFolder / "PrintTempl.dat"));
 
     const std::vector<std::string> expectedFiles = {"CL-202_01_20260304_050607.PDF"};

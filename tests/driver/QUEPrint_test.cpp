@@ -1,8 +1,5 @@
 #include "driver/PrintFormFactory.h"
 
-#include "docprints/InvoicePrint.h"
-#include "docprints/ValPrint.h"
-
 #include "Fixture.h"
 #include "TestSupport.h"
 
@@ -11,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -87,12 +88,12 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
         EXPECT_EQ(form->Kind, c.kind);
         EXPECT_EQ(form->Id, ident.Id);
         EXPECT_EQ(form->PageNo, 0);
-        EXPECT_EQ(form->windowTitle(), c.kind == 11 ? "Valuation Report" : "Printing...");
-        // The built prints are their own forms, not stand-ins.
-        if (c.kind == 13)
-            EXPECT_NE(dynamic_cast<TForm_InvoicePrint*>(form.get()), nullptr);
-        if (c.kind == 11)
-            EXPECT_NE(dynamic_cast<TForm_ValPrint*>(form.get()), nullptr);
+        // The built prints make their own class; the others a stand-in under the class's name.
+        const std::set<int> built{1, 3, 11, 12, 13, 14};
+        EXPECT_EQ(typeid(*form) != typeid(TForm_QUEPrint), built.count(c.kind) == 1);
+        const std::map<int, std::string> titles{{11, "Valuation Report"}, {14, "Statement of Loss"}};
+        const auto title = titles.find(c.kind);
+        EXPECT_EQ(form->windowTitle().toStdString(), title == titles.end() ? "Printing..." : title->second);
     }
     EXPECT_EQ(CreatePrintForm(nullptr), nullptr);
 }

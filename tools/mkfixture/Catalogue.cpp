@@ -160,6 +160,7 @@ TableDef claims()
                {"Contents_Claim", "$"}});
     // The adjusting company's phone, which the valuation report prints.
     d.guessed({{"AdjCompanyPhone", "A16"}});
+    d.guessed({{"CarrierPhone", "A16"}});
     d.upgradeAdds({{"SRVClaimID", "I"}, {"CLVersion", "I"}, {"CLVerDate", "D"}, {"AssignmentID", "A30"},
                    {"MBuilding_RCV", "$"}, {"MAPS_RCV", "$"}, {"MContents_RCV", "$"}, {"MBuilding_Claim", "$"},
                    {"MAPS_Claim", "$"}, {"MContents_Claim", "$"}, {"ClaimType", "I"}, {"ClaimStatus", "I"},

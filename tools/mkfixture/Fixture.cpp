@@ -1,6 +1,7 @@
 #include "Fixture.h"
 #include "FormsFixture.h"
 #include "DemoEstimatePrint.h"
+#include "DemoStatement.h"
 #include "UploadFixture.h"
 #include "PricingFixture.h"
 #include "ValuationFixture.h"
@@ -272,6 +273,7 @@ void writeClaimFolder(const fs::path &folder, const ClaimDescription &claim)
         const bool older = hasOlderForm(*def) && (allOlder || listed(claim.olderTables, *def));
         createTable(folder, *def, records, older);
     }
+    addTimeSheetIndex(folder);
     if (!claim.extraClm.empty())
         winfs::WriteFileAtomic(folder / "ExtraClm.db", claim.extraClm);
 }
@@ -571,6 +573,7 @@ ClaimDescription demoClaim()
     addDemoValuation(c);
     addInvoiceValuationDemo(c);
     addEstimatePrintDemo(c);
+    addStatementDemo(c);
     return c;
 }
 

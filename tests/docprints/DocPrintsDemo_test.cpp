@@ -1,0 +1,160 @@
+// The demo archive mounted, the statement, notebooks, loss control sheet and activity log
+// added on the print screen and printed to one PDF.
+#include "Fixture.h"
+#include "TestSupport.h"
+
+#include "datastore/ClaimGlobals.h"
+#include "datastore/Misc_Funcs.h"
+#include "datastore/UserPrefs.h"
+#include "driver/CmdLineQJTPrinter.h"
+#include "driver/DBReportSystem.h"
+#include "driver/GPrint.h"
+#include "platform/db/Session.h"
+#include "platform/fs/ProgramFolder.h"
+#include "platform/ui/RecordingDialogs.h"
+#include "platform/report/NumberFormat.h"
+#include "printbase/Common.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QTreeWidgetItem* findTop(QTreeWidget& tree, const QString& caption)
+{
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        if (tree.topLevelItem(i)->text(0) == caption)
+            return tree.topLevelItem(i);
+    return nullptr;
+}
+
+// The PDF's text, one entry per page.
+std::vector<std::string> pdfPages(const fs::path& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(pdf.string()),
+                                          QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    const std::string text = p.readAllStandardOutput().toStdString();
+    std::vector<std::string> pages;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find('\f', from)) != std::string::npos; from = at + 1)
+        pages.push_back(text.substr(from, at - from));
+    if (from < text.size())
+        pages.push_back(text.substr(from));
+    return pages;
+}
+
+bool has(const std::string& page, const std::string& text) { return page.find(text) != std::string::npos; }
+
+// The first page holding text, from page `from` on; -1 when none does.
+int pageWith(const std::vector<std::string>& pages, const std::string& text, int from = 0)
+{
+    for (int i = from; i < int(pages.size()); ++i)
+        if (has(pages[i], text))
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+TEST(DocPrintsDemo, StatementNotebooksLossControlAndLog)
+{
+    testsupport::ScratchDir dir;
+    const fixture::DemoPaths demo = fixture::writeDemo(dir.path());
+    winfs::SetProgramFolder(dir.path());
+    CurrentUserSection = "MANAGER";
+    ui::RecordingDialogs dialogs;
+    const fs::path pdf = dir / "out" / "Demo documents.PDF";
+    fs::create_directories(pdf.parent_path());
+    {
+        TCmdLineQJTPrinter main;
+        ASSERT_TRUE(main.Button1Click(demo.archive.string()));
+        {
+            TForm_GPrint screen(&main);
+            screen.show();
+            for (const char* item :
+                 {"Activity Log Summary", "Statement Of Loss", "NoteBooks", "Loss Control Sheet"}) {
+                QTreeWidgetItem* node = findTop(*screen.TV_Source, QString::fromLatin1(item));
+                ASSERT_NE(node, nullptr) << item;
+                screen.AddToPrintList(node, nullptr);
+            }
+            ASSERT_EQ(screen.PrintListCount(), 5);
+            EXPECT_EQ(screen.PrintListCaption(2), "Field notes");
+            EXPECT_EQ(screen.PrintListCaption(3), "Site diary");
+            screen.ReportSystem1.SystemSetups &= ~ssAllowSetup;
+            screen.ReportSystem1.DefaultDest = ReportDest::File;
+            screen.ReportSystem1.DoNativeOutput = false;
+            screen.ReportSystem1.RenderObject = &PdfRendererInstance();
+            screen.ReportSystem1.OutputFileName = QString::fromStdString(pdf.string());
+            screen.BitBtn_Print->click();
+            screen.BB_Done->click();
+        }
+        common::SetClaimAccess({});
+        main.CloseClaim();
+    }
+    winfs::SetProgramFolder({});
+    db::Session().DeleteAlias("QJVCLAIMSDB");
+    ClearAliasPathCache();
+    DatabaseFolderPath.clear();
+    EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
+    ASSERT_TRUE(fs::exists(pdf));
+
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), QString::fromStdString(pdf.string())});
+    ASSERT_TRUE(qpdf.waitForFinished(30000));
+    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
+
+    const std::vector<std::string> pages = pdfPages(pdf);
+    // The log first: its figures and the totals box with the grand total of the demo's rates.
+    const int log = pageWith(pages, "Employee Activity / Time Sheet");
+    ASSERT_EQ(log, 0);
+    const int totals = pageWith(pages, "Employee Activity / Time Sheet Totals");
+    ASSERT_GE(totals, 0);
+    EXPECT_TRUE(has(pages[totals], "Grand Totals")) << pages[totals];
+    // The billable entries: 6.5 h, 84 miles, 24 photos and 77.25 of charges, at the rates of the
+    // demo's invoice row.
+    auto rate = [](const char* Field) {
+        for (const auto& [file, rows] : fixture::demoClaim().tables)
+            if (file == "MTINV.DB" && !rows.empty())
+                for (const auto& [name, value] : rows.front())
+                    if (name == Field && !value.isNull())
+                        return value.number();
+        return 0.0;
+    };
+    const double grand = 6.5 * rate("Hourly") + 84 * rate("Mileage") + 24 * rate("Photo") + 77.25;
+    EXPECT_TRUE(has(pages[totals], report::formatNumber("%m", grand))) << pages[totals];
+
+    // The statement opens with its policy band on its own first page.
+    const int sol = pageWith(pages, "STATEMENT OF LOSS");
+    ASSERT_GT(sol, totals);
+    EXPECT_TRUE(has(pages[sol], "Policy Information")) << pages[sol];
+    const int solEnd = pageWith(pages, "Recap of Coverages", sol);
+    ASSERT_GE(solEnd, sol);
+    EXPECT_GE(pageWith(pages, "Unlimited", sol), sol);
+    EXPECT_LE(pageWith(pages, "Unlimited", sol), solEnd);
+    EXPECT_TRUE(has(pages[solEnd], "CLAIM NOW PAYABLE:")) << pages[solEnd];
+    EXPECT_TRUE(has(pages[solEnd], "$1,656.55")) << pages[solEnd];
+
+    // Both notebooks; the diary runs over two pages.
+    const int field = pageWith(pages, "Field notes", solEnd);
+    ASSERT_GT(field, solEnd);
+    const int diary = pageWith(pages, "Site diary", field + 1);
+    ASSERT_GT(diary, field);
+    EXPECT_TRUE(has(pages[diary], "Day 1:"));
+    ASSERT_LT(diary + 1, int(pages.size()));
+    EXPECT_TRUE(has(pages[diary + 1], "Site diary"));
+    EXPECT_TRUE(has(pages[diary + 1], "Page: 2")) << pages[diary + 1];
+    EXPECT_TRUE(has(pages[diary + 1], "Day 80:"));
+
+    // The loss control sheet closes the job on one page.
+    const int sheet = pageWith(pages, "Adjuster Assignment");
+    ASSERT_EQ(sheet, int(pages.size()) - 1);
+    EXPECT_TRUE(has(pages[sheet], "Incl. In Coverage")) << pages[sheet];
+    EXPECT_TRUE(has(pages[sheet], "Lakeside Adjusting"));
+}

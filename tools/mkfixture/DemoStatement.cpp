@@ -1,0 +1,243 @@
+#include "DemoStatement.h"
+
+#include "platform/fs/NoCase.h"
+#include "platform/paradox/Table.h"
+#include "platform/paradox/TableWriter.h"
+
+#include <algorithm>
+#include <string>
+
+namespace fixture {
+
+namespace {
+
+void setField(Record &r, const std::string &name, paradox::Value v)
+{
+    for (auto &[n, value] : r)
+        if (winfs::SameNameNoCase(n, name)) {
+            value = std::move(v);
+            return;
+        }
+    r.emplace_back(name, std::move(v));
+}
+
+std::vector<Record> &rowsOf(ClaimDescription &claim, const std::string &file)
+{
+    auto at = std::find_if(claim.tables.begin(), claim.tables.end(),
+                           [&](const auto &t) { return winfs::SameNameNoCase(t.first, file); });
+    if (at == claim.tables.end()) {
+        claim.tables.emplace_back(file, std::vector<Record>{});
+        return claim.tables.back().second;
+    }
+    return at->second;
+}
+
+// The first row whose field `name` holds `v`; nullptr when none does.
+Record *rowWith(std::vector<Record> &rows, const std::string &name, const paradox::Value &v)
+{
+    for (Record &r : rows)
+        for (const auto &[n, value] : r)
+            if (winfs::SameNameNoCase(n, name) && value == v)
+                return &r;
+    return nullptr;
+}
+
+std::string siteDiary()
+{
+    static const char *const notes[] = {
+        "Crew on site; drying equipment and moisture readings checked in the kitchen walls.",
+        "Spoke with the insured about packing the contents and the hotel stay.",
+        "Drywall crew hung and taped the north wall; painting scheduled.",
+        "Contractor's invoice reviewed against the estimate line items.",
+    };
+    std::string text;
+    for (int day = 1; day <= 80; ++day) {
+        if (day > 1)
+            text += "\r\n";
+        text += "Day " + std::to_string(day) + ": " + notes[day % 4];
+    }
+    return text;
+}
+
+// A time-sheet entry of March 2024.
+Record entry(int day, double sec, const std::string &what, double hours, double miles, double photos)
+{
+    return {{"Date", date(2024, 3, day)}, {"SecIndex", number(sec)}, {"Description", blob(what)},
+            {"Hours", number(hours)},     {"Miles", number(miles)},  {"Photos", number(photos)},
+            {"Billable", logical(true)},  {"Print in Notes", logical(false)}};
+}
+
+}  // namespace
+
+void addStatementDemo(ClaimDescription &c)
+{
+    // Claims facts of the loss control sheet; the insured's mailing street differs from the loss.
+    setField(c.claim, "Agency", text("Brandt Insurance Agency"));
+    setField(c.claim, "CarrierPhone", text("309-555-0100"));
+    setField(c.claim, "CatNumber", text("PCS-2417"));
+    setField(c.claim, "DReceived", date(2024, 3, 10));
+    setField(c.claim, "DAssigned", date(2024, 3, 10));
+    setField(c.claim, "DContacted", date(2024, 3, 11));
+    setField(c.claim, "PolicyFrom", date(2023, 11, 1));
+    setField(c.claim, "PolicyTo", date(2024, 11, 1));
+    setField(c.claim, "Primary Ins Work Phone", text("217-555-0175"));
+    setField(c.claim, "Primary Ins Work Ext", text("214"));
+    setField(c.claim, "Primary Ins Fax", text("217-555-0176"));
+    setField(c.claim, "Primary Ins Street", blob("PO Box 1187"));
+    setField(c.claim, "Mortgagee1", text("First Prairie Bank ISAOA"));
+
+    // The contents estimate counts on the forms: its coverage titles the contents section.
+    for (EstimateDescription &e : c.estimates)
+        for (const auto &[n, v] : e.values)
+            if (winfs::SameNameNoCase(n, "EstimateType") && v == integer(9)) {
+                setField(e.values, "UseOnForms", logical(true));
+                break;
+            }
+
+    std::vector<Record> &coverage = rowsOf(c, "Coverage.db");
+    if (Record *a = rowWith(coverage, "UniqueTransaction", integer(1))) {
+        setField(*a, "title", text("Coverage A"));
+        setField(*a, "Description", text("Dwelling"));
+    }
+    if (Record *contents = rowWith(coverage, "UniqueTransaction", integer(2))) {
+        setField(*contents, "title", text("Coverage C"));
+        setField(*contents, "Description", text("Personal Property"));
+        setField(*contents, "parent", integer(1));
+    }
+    coverage.push_back({{"UniqueTransaction", integer(3)}, {"title", text("Coverage D")},
+                        {"Description", text("Loss of Use")}, {"parent", integer(0)},
+                        {"LimitAmount", number(50000)}, {"DeductibleType", integer(2)},
+                        {"DeductiblePercent", number(1)}, {"ReserveAmount", number(1500)}});
+
+    std::vector<Record> &book = rowsOf(c, "LOCALPB.DB");
+    if (Record *carrier = rowWith(book, "Carrier", logical(true)))
+        setField(*carrier, "Phone 3", text("309-555-0101"));
+    if (Record *adjuster = rowWith(book, "Adjuster", logical(true))) {
+        setField(*adjuster, "Phone 1", text("217-555-0150"));
+        setField(*adjuster, "Phone 3", text("217-555-0151"));
+    }
+    book.push_back({{"MTIndex", integer(3)}, {"Agent", logical(true)}, {"First Name", text("Lee")},
+                    {"MI", text("K")}, {"Last Name", text("Brandt")}, {"Company", text("Brandt Insurance Agency")},
+                    {"Phone 1", text("217-555-0188")}, {"Phone 3", text("217-555-0189")}});
+
+    rowsOf(c, "Books.db").push_back(
+        {{"UniqueTransaction", integer(2)}, {"description", text("Site diary")}, {"bookdata", blob(siteDiary())}});
+
+    // Statement of loss: the building at replacement cost with valuation, salvage and an
+    // advance; a B row with nothing to print; the contents; living expense without a limit;
+    // the recapitulation with two advances. The recapitulation stays the last row.
+    std::vector<Record> &sol = rowsOf(c, "SOL.DB");
+    Record *recap = rowWith(sol, "EstimateType", integer(100));
+    Record recapRow = recap ? *recap : Record{{"EstimateType", integer(100)}};
+    std::erase_if(sol, [](const Record &r) {
+        return std::any_of(r.begin(), r.end(), [](const auto &v) {
+            return winfs::SameNameNoCase(v.first, "EstimateType") && v.second == integer(100);
+        });
+    });
+    Record *building = rowWith(sol, "EstimateType", integer(2));
+    if (!building) {
+        sol.push_back({{"EstimateType", integer(2)}});
+        building = &sol.back();
+    }
+    const Record buildingValues = {
+        {"CoverageAmount", number(250000)},
+        {"CoverageDeductible", number(1000)},
+        {"Replacement", text("YES")},
+        {"cnotes", blob("Dwelling insured at replacement cost; roof surfaces at actual cash value.")},
+        {"VRCV", number(162980)},
+        {"VDEP", number(24447)},
+        {"VACV", number(138533)},
+        {"vnotes", blob("Square-foot valuation: 1,450 sq ft at $112.40.")},
+        {"RCV", number(1790.4)},
+        {"DEP", number(179.04)},
+        {"ACV", number(1611.36)},
+        {"Salvage", number(25)},
+        {"RemProt", number(150)},
+        {"Payable", number(736.36)},
+        {"Advance1", number(500)},
+        {"AdvanceD1", date(2024, 3, 15)},
+        {"PayableNow", number(236.36)},
+        {"REC", number(179.04)},
+        {"NON", number(0)},
+        {"enotes", blob("Kitchen and hallway: drywall, paint and smoke cleaning.\r\n"
+                        "Depreciation is recoverable when the repairs are complete.")},
+    };
+    for (const auto &[n, v] : buildingValues)
+        setField(*building, n, v);
+    sol.push_back({{"EstimateType", integer(8)}, {"CoverageAmount", number(0)}, {"CoverageDeductible", number(0)},
+                   {"Replacement", text("Not Applicable")}, {"RCV", number(0)}, {"ACV", number(0)}});
+    sol.push_back({{"EstimateType", integer(9)}, {"CoverageAmount", number(125000)},
+                   {"CoverageDeductible", number(0)}, {"Replacement", text("NO")}, {"RCV", number(298.99)},
+                   {"DEP", number(78.8)}, {"ACV", number(220.19)}, {"Payable", number(220.19)},
+                   {"PayableNow", number(220.19)}});
+    sol.push_back({{"EstimateType", integer(10)}, {"CoverageAmount", number(0)}, {"CoverageDeductible", number(0)},
+                   {"RCV", number(1450)}, {"Payable", number(1450)}, {"PayableNow", number(1450)},
+                   {"enotes", blob("Hotel, ten nights, and meals above the household's normal cost.")}});
+    const Record recapValues = {
+        {"CoverageAmount", number(375000)},
+        {"CoverageDeductible", number(1000)},
+        {"Replacement", text("YES")},
+        {"RCV", number(3539.39)},
+        {"DEP", number(257.84)},
+        {"ACV", number(3281.55)},
+        {"Salvage", number(25)},
+        {"RemProt", number(150)},
+        {"Payable", number(2406.55)},
+        {"Advance1", number(500)},
+        {"Advance2", number(250)},
+        {"PayableNow", number(1656.55)},
+        {"REC", number(179.04)},
+        {"NON", number(78.8)},
+        {"enotes", blob("Building depreciation is recoverable when the repairs are complete.")},
+    };
+    for (const auto &[n, v] : recapValues)
+        setField(recapRow, n, v);
+    sol.push_back(recapRow);
+
+    // The time sheet: ten entries in date order, every figure used, one not billable, one
+    // with comments to print and one long description. The billable figures add up to the
+    // totals of the demo's invoice row.
+    std::vector<Record> &ts = rowsOf(c, "MTTS.DB");
+    ts.clear();
+    ts.push_back(entry(10, 1, "Assignment received; insured called to arrange the inspection.", 0.5, 0, 0));
+    setField(ts.back(), "Phone", number(4.25));
+    ts.push_back(entry(12, 1, "Site inspection of kitchen and hallway; measurements and photographs.", 2, 42, 16));
+    setField(ts.back(), "Tolls", number(3.25));
+    setField(ts.back(), "Parking", number(8));
+    ts.push_back(entry(12, 2, "Fire department report ordered.", 0.25, 0, 0));
+    setField(ts.back(), "Official Reports", number(15));
+    ts.push_back(entry(13, 1, "Lunch with the contractor (not billed).", 1, 12, 0));
+    setField(ts.back(), "Billable", logical(false));
+    ts.push_back(entry(14, 1, "Estimate written.", 1.5, 0, 0));
+    ts.push_back(entry(15, 1, "Advance of $500.00 requested for the insured.", 0.25, 0, 0));
+    setField(ts.back(), "Phone", number(8.5));
+    setField(ts.back(), "Comments", blob("Carrier approved the advance the same day."));
+    setField(ts.back(), "Print in Notes", logical(true));
+    ts.push_back(entry(18, 1,
+                       "Re-inspection with the contractor after demolition. Hidden damage found behind the range "
+                       "wall: charred studs and wet insulation. Scope supplement discussed and agreed with the "
+                       "contractor; moisture readings taken on all four walls and the subfloor. Additional "
+                       "photographs of the framing taken for the file.",
+                       1, 42, 6));
+    setField(ts.back(), "Tolls", number(3.25));
+    ts.push_back(entry(20, 1, "Contents inventory reviewed with the insured.", 0.5, 0, 2));
+    setField(ts.back(), "Other", number(15));
+    ts.push_back(entry(22, 1, "Statement of loss prepared and sent to the carrier.", 0.25, 0, 0));
+    setField(ts.back(), "Comments", blob("Internal note: not for the report."));
+    ts.push_back(entry(25, 1, "Final report and photographs sent.", 0.25, 0, 0));
+    setField(ts.back(), "Official Reports", number(20));
+}
+
+void addTimeSheetIndex(const std::filesystem::path &claimFolder)
+{
+    const auto path = winfs::ResolveNoCase(claimFolder, "MTTS.DB");
+    if (!path)
+        return;
+    paradox::TableWriter writer(path->string());
+    for (const paradox::IndexInfo &index : writer.table().secondaryIndexes())
+        if (winfs::SameNameNoCase(index.name, "MtDate"))
+            return;
+    writer.addSecondaryIndex({"MtDate", {"Date", "SecIndex"}, true, false});
+}
+
+}  // namespace fixture
