@@ -328,7 +328,7 @@ TEST(InvoicePrint, TheOwnerAsAddresseeIsTheInsuredOfTheClaimFolder)
     const auto name = findText(page, "Dana R. Harmon");
     ASSERT_TRUE(name);
     EXPECT_GT(name->x, 4.9);
-    EXPECT_TRUE(has(page, "41 Alder Lane"));
+    EXPECT_TRUE(has(page, "PO Box 1187"));
     EXPECT_TRUE(has(page, "Springfield, IL 62704"));
     EXPECT_FALSE(has(page, "Prairie Mutual"));
 }

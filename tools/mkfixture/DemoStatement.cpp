@@ -116,7 +116,7 @@ void addStatementDemo(ClaimDescription &c)
         setField(*adjuster, "Phone 1", text("217-555-0150"));
         setField(*adjuster, "Phone 3", text("217-555-0151"));
     }
-    book.push_back({{"MTIndex", integer(3)}, {"Agent", logical(true)}, {"First Name", text("Lee")},
+    book.push_back({{"MTIndex", integer(4)}, {"Agent", logical(true)}, {"First Name", text("Lee")},
                     {"MI", text("K")}, {"Last Name", text("Brandt")}, {"Company", text("Brandt Insurance Agency")},
                     {"Phone 1", text("217-555-0188")}, {"Phone 3", text("217-555-0189")}});
 
