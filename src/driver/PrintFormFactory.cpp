@@ -1,5 +1,7 @@
 #include "driver/PrintFormFactory.h"
 
+#include "docprints/MediaPrintForms.h"
+
 #include <array>
 
 namespace {
@@ -61,7 +63,10 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
         return nullptr;
     // The estimate-style constructors take (SingleArea, Extra); their set-up reads Id, so Id
     // is stamped first and Kind last.
-    std::unique_ptr<TForm_QUEPrint> form = makeStandIn(*entry);
+    std::unique_ptr<TForm_QUEPrint> form = docprints::CreateMediaPrintForm(Ident->Kind);
+    if (!form)
+        form = makeStandIn(*entry);
+    form->setObjectName(QString::fromLatin1(entry->FormClass + 1));
     form->Id = Ident->Id;
     form->Kind = Ident->Kind;
     return form;

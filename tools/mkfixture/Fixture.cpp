@@ -2,6 +2,7 @@
 #include "UploadFixture.h"
 #include "PricingFixture.h"
 #include "ValuationFixture.h"
+#include "DemoMedia.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -571,6 +572,7 @@ ClaimDescription demoClaim()
     };
     c.extraClm = "[Wirelink]\r\nClaimuid=0\r\n";
     addDemoValuation(c);
+    addMediaDemo(c);
     return c;
 }
 
@@ -673,6 +675,7 @@ DemoPaths writeDemo(const fs::path &dir)
     writeProgramIni(p.programIni, p.databaseFolder);
     writeClaimArchive(p.archive, demoClaim());
     writeCostData(p.databaseFolder, demoCostData());
+    writeMediaDatabaseFiles(p.databaseFolder);
     return p;
 }
 
