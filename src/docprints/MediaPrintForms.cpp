@@ -1,5 +1,6 @@
 #include "docprints/MediaPrintForms.h"
 
+#include "docprints/DiagramPrint.h"
 #include "docprints/PhotosPrint.h"
 
 namespace docprints {
@@ -7,6 +8,8 @@ namespace docprints {
 std::unique_ptr<TForm_QUEPrint> CreateMediaPrintForm(std::int32_t Kind)
 {
     switch (Kind) {
+    case 2:
+        return std::make_unique<TForm_DiagramPrint>();
     case 4:
         return std::make_unique<TForm_PhotosPrint>();
     default:

@@ -60,6 +60,19 @@ ToolRun runTool(const QString& program, const QStringList& args)
     return {p.exitCode(), p.readAllStandardOutput().toStdString()};
 }
 
+// Runs of blanks become one space: the text tools guess spaces from glyph positions.
+std::string collapsed(const std::string& s)
+{
+    std::string out;
+    for (const char c : s) {
+        const bool blank = c == ' ' || c == '\n' || c == '\t';
+        if (blank && !out.empty() && out.back() == ' ')
+            continue;
+        out += blank ? ' ' : c;
+    }
+    return out;
+}
+
 TEST(DocPrintsDemo, DiagramPhotosScansAndAttachment)
 {
     testsupport::ScratchDir dir;
@@ -75,9 +88,12 @@ TEST(DocPrintsDemo, DiagramPhotosScansAndAttachment)
         {
             TForm_GPrint screen(&main);
             screen.show();
+            QTreeWidgetItem* kitchen = findChild(findTop(*screen.TV_Source, "Diagrams"), "Kitchen floor plan");
+            ASSERT_NE(kitchen, nullptr);
+            screen.AddToPrintList(kitchen, nullptr);
             screen.AddToPrintList(findTop(*screen.TV_Source, "Photo Sheets"), nullptr);
-            ASSERT_EQ(screen.PrintListCount(), 1);
-            auto* photos = dynamic_cast<TForm_PhotosPrint*>(screen.PrintListForm(0));
+            ASSERT_EQ(screen.PrintListCount(), 2);
+            auto* photos = dynamic_cast<TForm_PhotosPrint*>(screen.PrintListForm(1));
             ASSERT_NE(photos, nullptr);
             photos->List.IncludeAll();
             photos->ComboBox1->setCurrentIndex(1);
@@ -105,13 +121,14 @@ TEST(DocPrintsDemo, DiagramPhotosScansAndAttachment)
 
     const QString path = QString::fromStdString(pdf.string());
     EXPECT_EQ(runTool("qpdf", {"--check", path}).exitCode, 0);
-    const std::string text = runTool("pdftotext", {"-layout", path, "-"}).out;
-    for (const char* expected : {"Smoke damage above the range.", "Soot on the hallway ceiling", "IMG_0412",
+    const std::string text = collapsed(runTool("pdftotext", {"-raw", path, "-"}).out);
+    for (const char* expected : {"A R E A   C A L C U L A T I O N S", "Squares Rounded Up To Nearest 1/4 Bundle",
+                                 "K I T C H E N   F L O O R   P L A N","Smoke damage above the range.", "Soot on the hallway ceiling", "IMG_0412",
                                  "(Note: Images have been downsampled to 640 x 480.)", "Picture cannot be printed:",
                                  "Annotations not shown", "Page ___ of ___"})
-        EXPECT_NE(text.find(expected), std::string::npos) << expected;
-    // Eight photos at four a page and one blank sheet.
-    EXPECT_NE(runTool("pdfinfo", {path}).out.find("Pages:           3"), std::string::npos);
+        EXPECT_NE(text.find(collapsed(expected)), std::string::npos) << expected;
+    // The diagram and its calculations; eight photos at four a page and one blank sheet.
+    EXPECT_NE(runTool("pdfinfo", {path}).out.find("Pages:           5"), std::string::npos);
 }
 
 }  // namespace
