@@ -241,9 +241,9 @@ std::string demoPhotoJpeg(int w, int h, const std::string &label, int quality)
     return encode(image, "JPEG", quality);
 }
 
-std::string scanTiffPage(int w, int h, int bits, double xdpi, double ydpi)
+std::string scanTiffPage(int w, int h, int bits, double xdpi, double ydpi, int pages)
 {
-    return writeTiff({{w, h, bits, xdpi, ydpi, "Scanned page"}});
+    return writeTiff(std::vector<PageSpec>(std::size_t(pages), PageSpec{w, h, bits, xdpi, ydpi, "Scanned page"}));
 }
 
 std::string demoScanTiff()

@@ -15,9 +15,9 @@ std::string demoPhotoJpeg(int w, int h, const std::string &label, int quality = 
 // A TIFF of three pages: a 1-bit CCITT G4 fax page at 204 x 98 dpi, an 8-bit grey page and a
 // 16-bit RGB landscape page, both at 100 dpi (Letter, 11 x 8.5 in).
 std::string demoScanTiff();
-// One TIFF page of w x h pixels at `bits` bits per sample (1: G4 fax, 8: grey, 16: RGB) and
-// the given resolution.
-std::string scanTiffPage(int w, int h, int bits, double xdpi, double ydpi);
+// A TIFF of `pages` pages of w x h pixels at `bits` bits per sample (1: G4 fax, 8: grey,
+// 16: RGB) and the given resolution.
+std::string scanTiffPage(int w, int h, int bits, double xdpi, double ydpi, int pages = 1);
 
 // "Contractor bid.PDF": page 1 portrait Letter, 2 and 3 landscape, 3 carrying /Rotate 90.
 std::string contractorBidPdf();
