@@ -30,8 +30,16 @@ constexpr double kAreaTop = 0.65, kAreaRight = 7.5, kAreaBottom = 10.0;
 
 QImage ScanPageForPrint(const QImage& Page, int BitsPerSample)
 {
-    if (BitsPerSample <= 1)
-        return Page.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    if (BitsPerSample <= 1) {
+        // Black first in the palette: the PDF writer keeps only such pictures at 1 bit.
+        QImage mono = Page.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+        const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+        if (mono.colorTable() == QList<QRgb>{white, black}) {
+            mono.invertPixels();
+            mono.setColorTable({black, white});
+        }
+        return mono;
+    }
     if (BitsPerSample <= 8)
         return Page.allGray() ? Page.convertToFormat(QImage::Format_Grayscale8)
                               : Page.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);

@@ -1,6 +1,7 @@
 // The demo archive mounted, its diagram, photo sheets, scanned documents and PDF attachment
 // added on the print screen and printed to one PDF, checked with the poppler and qpdf tools.
 #include "docprints/PhotosPrint.h"
+#include "docprints/ScanDocPrint.h"
 
 #include "DemoMedia.h"
 #include "Fixture.h"
@@ -25,6 +26,9 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -98,6 +102,14 @@ TEST(DocPrintsDemo, DiagramPhotosScansAndAttachment)
             photos->List.IncludeAll();
             photos->ComboBox1->setCurrentIndex(1);
             photos->SE_BlkPhtoSht->setValue(1);
+            screen.AddToPrintList(findTop(*screen.TV_Source, "Scanned Document"), nullptr);
+            auto* scans = dynamic_cast<TForm_ScanDocPrint*>(screen.PrintListForm(2));
+            ASSERT_NE(scans, nullptr);
+            scans->List.IncludeAll();
+            QTreeWidgetItem* bid = findChild(findTop(*screen.TV_Source, "Attachments"), "Contractor bid.PDF");
+            ASSERT_NE(bid, nullptr);
+            screen.AddToPrintList(bid, nullptr);
+            ASSERT_EQ(screen.PrintListCount(), 4);
 
             screen.ReportSystem1.SystemSetups &= ~ssAllowSetup;
             screen.ReportSystem1.DefaultDest = ReportDest::File;
@@ -125,10 +137,38 @@ TEST(DocPrintsDemo, DiagramPhotosScansAndAttachment)
     for (const char* expected : {"A R E A   C A L C U L A T I O N S", "Squares Rounded Up To Nearest 1/4 Bundle",
                                  "K I T C H E N   F L O O R   P L A N","Smoke damage above the range.", "Soot on the hallway ceiling", "IMG_0412",
                                  "(Note: Images have been downsampled to 640 x 480.)", "Picture cannot be printed:",
-                                 "Annotations not shown", "Page ___ of ___"})
+                                 "Annotations not shown", "Page ___ of ___", "POLICY NUMBER:", "Mitigation papers", "Signed estimate"})
         EXPECT_NE(text.find(collapsed(expected)), std::string::npos) << expected;
-    // The diagram and its calculations; eight photos at four a page and one blank sheet.
-    EXPECT_NE(runTool("pdfinfo", {path}).out.find("Pages:           5"), std::string::npos);
+    // The diagram and its calculations; eight photos at four a page and one blank sheet; three
+    // pages of the TIFF scan and one of the JPEG scan; three pages of the bid.
+    EXPECT_NE(runTool("pdfinfo", {path}).out.find("Pages:           12"), std::string::npos);
+
+    // pdfimages -list: page, num, type, width, height, color, comp, bpc, ...
+    std::vector<std::vector<std::string>> images;
+    std::istringstream lines(runTool("pdfimages", {"-list", path}).out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        if (w.size() > 8 && std::isdigit(static_cast<unsigned char>(w[0][0])))
+            images.push_back(w);
+    }
+    const auto onPage = [&](int page) {
+        std::vector<std::vector<std::string>> out;
+        for (const auto& w : images)
+            if (std::stoi(w[0]) == page)
+                out.push_back(w);
+        return out;
+    };
+    ASSERT_EQ(onPage(6).size(), 1u);   // the fax page
+    EXPECT_EQ(onPage(6)[0][7], "1");
+    for (int page : {10, 11, 12}) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(onPage(page).size(), 1u);
+        EXPECT_EQ(onPage(page)[0][3], "816");
+        EXPECT_EQ(onPage(page)[0][4], "1056");
+    }
 }
 
 }  // namespace

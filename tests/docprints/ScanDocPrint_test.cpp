@@ -64,7 +64,10 @@ TEST(ScanDocPrint, EveryPageOfEveryDocumentPrintsUnderItsHeaderWithRunningPageNu
         ASSERT_EQ(picturesOf(doc.pages[p]).size(), 1u);
     }
     // 1-bit fax, 8-bit grey and 16-bit colour pages.
-    EXPECT_EQ(picturesOf(doc.pages[0])[0].image.format(), QImage::Format_Mono);
+    const QImage fax = picturesOf(doc.pages[0])[0].image;
+    EXPECT_EQ(fax.format(), QImage::Format_Mono);
+    EXPECT_EQ(fax.colorTable(), (QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}));
+    EXPECT_EQ(fax.pixel(0, 0), qRgb(255, 255, 255));   // paper stays white
     EXPECT_EQ(picturesOf(doc.pages[1])[0].image.format(), QImage::Format_Grayscale8);
     EXPECT_EQ(picturesOf(doc.pages[2])[0].image.format(), QImage::Format_RGB888);
 }
