@@ -1,7 +1,13 @@
 #include "driver/PrintFormFactory.h"
 
 #include "Fixture.h"
+#include "MountedClaim.h"
 #include "TestSupport.h"
+
+#include "docprints/DiagramPrint.h"
+#include "docprints/PDFPrint.h"
+#include "docprints/PhotosPrint.h"
+#include "docprints/ScanDocPrint.h"
 
 #include "platform/db/Table.h"
 #include "platform/ini/IniFiles.h"
@@ -56,6 +62,8 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
         {28, nullptr, C::Plain, S::None},
         {1000, nullptr, C::Plain, S::None},
     };
+    // The photo and scan forms offer the claim's rows from the time they are made.
+    mounttest::MountedClaim claim(fixture::demoClaim());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         TSourceIdent ident;
@@ -77,7 +85,11 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
         EXPECT_EQ(form->Kind, c.kind);
         EXPECT_EQ(form->Id, ident.Id);
         EXPECT_EQ(form->PageNo, 0);
-        EXPECT_EQ(form->windowTitle(), "Printing...");
+        EXPECT_EQ(form->windowTitle(), c.kind == 4 ? "Printing Photos" : "Printing...");
+        // Built prints are their own classes, the others stand-ins of the base.
+        const bool built = dynamic_cast<TForm_DiagramPrint*>(form.get()) || dynamic_cast<TForm_PhotosPrint*>(form.get())
+            || dynamic_cast<TForm_ScanDocPrint*>(form.get()) || dynamic_cast<TForm_PDFPrint*>(form.get());
+        EXPECT_EQ(built, c.kind == 2 || c.kind == 4 || c.kind == 17 || c.kind == 21);
     }
     EXPECT_EQ(CreatePrintForm(nullptr), nullptr);
 }

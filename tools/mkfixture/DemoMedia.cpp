@@ -49,31 +49,30 @@ std::vector<Record> &tableRows(ClaimDescription &c, const std::string &name)
     return c.tables.back().second;
 }
 
-// A page of typed text, drawn into `image` scaled so that it looks right at xdpi x ydpi.
-void drawLetter(QImage &image, double xdpi, double ydpi, const QString &title)
+// A typed page, drawn into `image` scaled so that it looks right at xdpi x ydpi: a title bar,
+// lines of "text" as thin bars and a signature box. Shapes only: the fixture tool runs without
+// a GUI application, so without fonts.
+void drawLetter(QImage &image, double xdpi, double ydpi, int variant)
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.scale(xdpi / 100.0, ydpi / 100.0);   // draw in 1/100 in
     const double w = image.width() * 100.0 / xdpi;
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawRect(QRectF(50, 50, 300 + 40 * variant, 30));
+    p.drawRect(QRectF(50, 105, w - 100, 3));
+    for (int i = 0; i < 14; ++i) {
+        const double length = (w - 140) * (0.55 + 0.45 * (((i * 7 + variant * 3) % 10) / 10.0));
+        p.drawRect(QRectF(60, 140 + i * 28, length, 9));
+    }
     p.setPen(QPen(Qt::black, 2));
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPixelSize(28);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRectF(50, 50, w - 100, 50), Qt::AlignLeft, title);
-    p.drawLine(QPointF(50, 110), QPointF(w - 50, 110));
-    f.setPixelSize(14);
-    f.setBold(false);
-    p.setFont(f);
-    for (int i = 0; i < 14; ++i)
-        p.drawText(QPointF(60, 150 + i * 28),
-                   QStringLiteral("Line %1: damage to the kitchen ceiling and walls as inspected on site.").arg(i + 1));
+    p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(50, 560, w - 100, 120));
-    p.drawText(QPointF(60, 600), QStringLiteral("Signature: ______________________"));
+    p.drawLine(QPointF(80, 650), QPointF(400, 650));
 }
 
-void writeTiffPage(TIFF *tif, int w, int h, int bits, double xdpi, double ydpi, const QString &title)
+void writeTiffPage(TIFF *tif, int w, int h, int bits, double xdpi, double ydpi, int variant)
 {
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
@@ -88,7 +87,7 @@ void writeTiffPage(TIFF *tif, int w, int h, int bits, double xdpi, double ydpi, 
         QPainter p(&page);
         p.fillRect(QRectF(0, 0, w, h * 0.12), QColor(40, 90, 160));
     }
-    drawLetter(page, xdpi, ydpi, title);
+    drawLetter(page, xdpi, ydpi, variant);
     if (bits == 1) {
         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
         TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
@@ -137,7 +136,7 @@ void writeTiffPage(TIFF *tif, int w, int h, int bits, double xdpi, double ydpi, 
 struct PageSpec {
     int w, h, bits;
     double xdpi, ydpi;
-    const char *title;
+    int variant;
 };
 
 std::string writeTiff(const std::vector<PageSpec> &pages)
@@ -150,7 +149,7 @@ std::string writeTiff(const std::vector<PageSpec> &pages)
     if (!tif)
         throw std::runtime_error("cannot write a demo TIFF");
     for (const PageSpec &p : pages)
-        writeTiffPage(tif, p.w, p.h, p.bits, p.xdpi, p.ydpi, QString::fromLatin1(p.title));
+        writeTiffPage(tif, p.w, p.h, p.bits, p.xdpi, p.ydpi, p.variant);
     TIFFClose(tif);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -231,26 +230,21 @@ std::string demoPhotoJpeg(int w, int h, const std::string &label, int quality)
     p.drawPolygon(QPolygonF({QPointF(w * 0.25, h * 0.4), QPointF(w * 0.5, h * 0.2), QPointF(w * 0.75, h * 0.4)}));
     p.setBrush(QColor(60, 60, 70));
     p.drawRect(QRectF(w * 0.46, h * 0.58, w * 0.08, h * 0.17));
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPixelSize(std::max(12, h / 14));
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::black);
-    p.drawText(QRectF(0, h * 0.05, w, h * 0.12), Qt::AlignCenter, QString::fromStdString(label));
+    // A sign beside the door whose colour tells the photos apart.
+    p.setBrush(QColor::fromHsv(int(qHash(QString::fromStdString(label)) % 360), 160, 220));
+    p.drawRect(QRectF(w * 0.08, h * 0.06, w * 0.18, h * 0.1));
     p.end();
     return encode(image, "JPEG", quality);
 }
 
 std::string scanTiffPage(int w, int h, int bits, double xdpi, double ydpi, int pages)
 {
-    return writeTiff(std::vector<PageSpec>(std::size_t(pages), PageSpec{w, h, bits, xdpi, ydpi, "Scanned page"}));
+    return writeTiff(std::vector<PageSpec>(std::size_t(pages), PageSpec{w, h, bits, xdpi, ydpi, 0}));
 }
 
 std::string demoScanTiff()
 {
-    return writeTiff({{1728, 1078, 1, 204, 98, "FAX - Mitigation invoice"},
-                      {850, 1100, 8, 100, 100, "Proof of loss (grey scan)"},
-                      {1100, 850, 16, 100, 100, "Moisture readings (colour)"}});
+    return writeTiff({{1728, 1078, 1, 204, 98, 0}, {850, 1100, 8, 100, 100, 1}, {1100, 850, 16, 100, 100, 2}});
 }
 
 std::string contractorBidPdf()
@@ -288,15 +282,15 @@ void addMediaDemo(ClaimDescription &c)
                           "Printed stretched to the full frame.", 14);
     scaled.emplace_back("ScalePicture", logical(true));
     photos.push_back(scaled);
-    photos.push_back(photo(8, "Pantry (damaged file)", cutShort, "The camera card was damaged.", 14));
+    photos.push_back(photo(kDamagedDemoPhoto, "Pantry (damaged file)", cutShort, "The camera card was damaged.", 14));
 
     tableRows(c, "ScnDoc.db") = {
-        {{"UniqueTransaction", integer(1)}, {"Description", text("Mitigation papers")}, {"ImageData", blob(demoScanTiff())}},
-        {{"UniqueTransaction", integer(2)}, {"Description", text("Signed estimate")},
+        {{"UniqueTransaction", integer(11)}, {"Description", text("Mitigation papers")}, {"ImageData", blob(demoScanTiff())}},
+        {{"UniqueTransaction", integer(12)}, {"Description", text("Signed estimate")},
          {"ImageData", blob(demoPhotoJpeg(850, 1100, "Signed estimate (JPEG scan)"))}},
     };
     tableRows(c, "AttachDoc.db") = {
-        {{"UniqueTransaction", integer(1)}, {"Description", text("Contractor bid.PDF")},
+        {{"UniqueTransaction", integer(21)}, {"Description", text("Contractor bid.PDF")},
          {"DataFile", blob(contractorBidPdf())}},
     };
 
@@ -318,6 +312,17 @@ void addMediaDemo(ClaimDescription &c)
                         {"Scale", integer(-6969)}, {"PicX", integer(1)}, {"PicY", integer(1)}, {"Zoom", number(1)},
                         {"FontSize", text("3")}, {"FontColor", text("2")}, {"VersionID", integer(2)},
                         {"ImageData", blob(demoPhotoJpeg(1400, 1000, "Garage plan"))}});
+}
+
+void dropDamagedDemoPhoto(ClaimDescription &c)
+{
+    std::vector<Record> &photos = tableRows(c, "Image.db");
+    std::erase_if(photos, [](const Record &r) {
+        for (const auto &[name, value] : r)
+            if (name == "UniqueTransaction")
+                return value == integer(kDamagedDemoPhoto);
+        return false;
+    });
 }
 
 void writeMediaDatabaseFiles(const fs::path &databaseFolder)
