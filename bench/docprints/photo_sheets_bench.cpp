@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/resource.h>
+#include <malloc.h>
 
 #include "MountedClaim.h"
 #include "ReportFakes.h"
@@ -57,6 +57,11 @@ int main(int argc, char **argv)
         total += p.size();
     }
     std::printf("%d photos, %.1f MB of JPEG\n", photos, double(total) / 1e6);
+    // Only the mounted tables and the files hold the photos from here on.
+    claim = {};
+    rows = {};
+    pictures = {};
+    malloc_trim(0);
 
     using clock = std::chrono::steady_clock;
     const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
@@ -84,10 +89,17 @@ int main(int argc, char **argv)
         job.OnPrint = [&](report::TBaseReport &r) { form.PrintBody(r); };
         const report::Document doc = job.run();
         form.EndItem();
+        const auto t1 = clock::now();
         report::savePdf(QString::fromStdString((mounted.dir / "photos.pdf").string()), doc, "Photo sheets");
+        std::printf("  pages drawn %.0f ms, PDF written %.0f ms\n", ms(t1 - t0), ms(clock::now() - t1));
         return std::pair{ms(clock::now() - t0), doc.pages.size()};
     };
 
+    // The peak memory of the print and djpeg runs only, not of building the claim.
+    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
     // Warm the disk cache for both, then the best of three of each.
     runDjpeg();
     double djpegMs = 1e300, printMs = 1e300;
@@ -98,12 +110,18 @@ int main(int argc, char **argv)
         printMs = std::min(printMs, t);
         pages = n;
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    // VmHWM, which the reset above cleared (getrusage's peak is never reset).
+    double peakMb = 0;
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lf kB", &peakMb) == 1)
+                peakMb /= 1024;
+        std::fclose(f);
+    }
     std::printf("djpeg -scale 1/4:   %8.0f ms\n", djpegMs);
     std::printf("photo sheets (PDF): %8.0f ms, %zu pages, %.1f MB PDF\n", printMs, pages,
                 double(fs::file_size(mounted.dir / "photos.pdf")) / 1e6);
-    std::printf("ratio %.2f (target at most 1.50); peak memory %.0f MB\n", printMs / djpegMs,
-                double(usage.ru_maxrss) / 1024);
+    std::printf("ratio %.2f (target at most 1.50); peak memory of the runs %.0f MB\n", printMs / djpegMs, peakMb);
     return printMs <= 1.5 * djpegMs ? 0 : 1;
 }
