@@ -330,7 +330,15 @@ void TForm_PhotosPrint::PrintPicture(TBaseReport& Report, int PhotoNo, const TLi
         Report.PushFont();
         Report.SetFont("Arial", 6);
         Report.SetItalic(true);
-        Report.PrintXY(X, bottom + 0.09, "Annotations not shown");
+        if (Layout <= 2) {
+            Report.PrintXY(X, bottom + 0.08, "Annotations not shown");
+        } else {
+            // The next row's caption starts right below: the note goes on the picture's edge.
+            Report.SetTextBKMode(report::TextBKMode::Opaque);
+            Report.SetBackgroundColor(report::kWhite);
+            Report.PrintXY(X, bottom - 0.03, "Annotations not shown");
+            Report.SetTextBKMode(report::TextBKMode::Transparent);
+        }
         Report.PopFont();
     }
 
