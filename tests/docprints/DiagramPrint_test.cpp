@@ -261,11 +261,22 @@ TEST(DiagramPrint, PicturesArrowsCommentsAndTheEmptySketch)
     DatabaseFolderPath.clear();
 }
 
-TEST(DiagramPrint, TheStretchOptionIsStoredAsTrueOrFalse)
+TEST(DiagramPrint, TheStretchOptionIsStoredAsTrueOrFalseAndAPictureDiagramAlwaysStretches)
 {
     fixture::ClaimDescription claim = mediatest::bareClaim();
     mediatest::rowsOf(claim, "Diags.db").push_back(diagramRow(1, "Kitchen", ""));
+    fixture::Record picture = diagramRow(2, "Picture", "");
+    setField(picture, "VersionID", integer(2));
+    mediatest::rowsOf(claim, "Diags.db").push_back(picture);
     mediatest::Mounted m(claim);
+    for (const int id : {1, 2}) {
+        TForm_DiagramPrint shown;
+        shown.Id = id;
+        shown.CB_Stretch->setChecked(false);
+        shown.FormShow();
+        EXPECT_EQ(shown.CB_Stretch->isChecked(), id == 2);
+        EXPECT_EQ(shown.CB_Stretch->isEnabled(), id == 1);
+    }
     db::TTable store;
     store.SetDatabaseName(m.claim.claimFolder.string());
     store.SetTableName("Diags.db");
