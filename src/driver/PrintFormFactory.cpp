@@ -3,6 +3,7 @@
 #include "docprints/ActLogPrint.h"
 #include "docprints/InvoicePrint.h"
 #include "docprints/LossControlPrint.h"
+#include "docprints/MediaPrintForms.h"
 #include "docprints/NoteBookPrint.h"
 #include "docprints/SOLPrint.h"
 #include "docprints/ValPrint.h"
@@ -60,7 +61,10 @@ std::unique_ptr<TForm_QUEPrint> makeForm(const PrintFormEntry& entry)
     case 12: return std::make_unique<TForm_ActLogPrint>();
     case 13: return std::make_unique<TForm_InvoicePrint>();
     case 14: return std::make_unique<TForm_SOLPrint>();
-    default: return makeStandIn(entry);
+    default:
+        if (auto media = docprints::CreateMediaPrintForm(entry.Kind))
+            return media;
+        return makeStandIn(entry);
     }
 }
 
@@ -91,6 +95,7 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
         return estimate;
     }
     std::unique_ptr<TForm_QUEPrint> form = makeForm(*entry);
+    form->setObjectName(QString::fromLatin1(entry->FormClass + 1));
     form->Id = Ident->Id;
     form->Kind = Ident->Kind;
     return form;

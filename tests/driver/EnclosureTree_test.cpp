@@ -116,9 +116,19 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         "2 " + lock + "Signed form =3",
         "1 DIAGRAMS [7 diags.db]",
         "2 Kitchen floor plan =1",
+        "2 Garage plan (picture) =2",
         "1 DIGITAL PHOTOS [1 image.db]",
         "2 Kitchen, north wall =1",
+        "2 Hallway, portrait =2",
+        "2 Front elevation 16x9 =3",
+        "2 IMG_0412.JPG =4",
+        "2 Untitled Image =5",
+        "2 Range hood with notes =6",
+        "2 Cabinet detail, stretched =7",
+        "2 Pantry (damaged file) =8",
         "1 SCANNED DOCUMENTS [16 scndoc.db]",
+        "2 Mitigation papers =11",
+        "2 Signed estimate =12",
         "1 NOTEBOOKS [11 books.db]",
         "2 Field notes =1",
         "2 Site diary =2",
@@ -131,7 +141,7 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         if (const EnclosureTableObject* t = EnclosureNodeTable(*it)) {
             EXPECT_FALSE(t->Active());
         }
-    EXPECT_EQ(TaggedBlockList->count(), 29u);
+    EXPECT_EQ(TaggedBlockList->count(), 39u);
     ClearEnclosureTree(odet);
     EXPECT_EQ(odet.topLevelItemCount(), 0);
     EXPECT_EQ(TaggedBlockList->count(), 0u);

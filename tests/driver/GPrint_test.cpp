@@ -191,9 +191,9 @@ TEST(GPrintScreen, ShowingListsTheClaimsItemsAndOnlyTheButtonsItQualifiesFor)
     EXPECT_EQ(captions(*screen.TV_Source),
               (QStringList{"Invoice", "Activity Log Summary", "Statement Of Loss", "Forms", "  Proof of Loss",
                            "  Advance Payment Request", "Reports", "  First report", "Square Foot Valuations", "  Dwelling valuation",
-                           "Diagrams", "  Kitchen floor plan", "Building Estimate", "A.P.S Estimate",
-                           "Contents Estimate",
-                           "Photo Sheets", "NoteBooks", "  Field notes", "  Site diary", "Loss Control Sheet"}));
+                           "Diagrams", "  Kitchen floor plan", "  Garage plan (picture)", "Building Estimate", "A.P.S Estimate",
+                           "Contents Estimate", "Photo Sheets", "Scanned Document", "NoteBooks", "  Field notes",
+                           "  Site diary", "Attachments", "  Contractor bid.PDF", "Loss Control Sheet"}));
     EXPECT_EQ(captions(*screen.TV_Contractor),
               (QStringList{"Bldg Single column (RCV) Estimate", "Contractor Materials Listing",
                            "Contractor Work Order", "Contents Single column (RCV) Estimate"}));
@@ -820,9 +820,9 @@ TEST_F(GPrintWqpn, PrintsEveryAvailableItemIntoOnePdfInTheConfiguredFolder)
     EXPECT_EQ(list, (std::vector<std::string>{"Invoice", "Activity Log Summary", "Statement Of Loss",
                                               "Proof of Loss", "Advance Payment Request", "First report",
                                               "Dwelling valuation",
-                                              "Kitchen floor plan", "Building Estimate", "A.P.S Estimate",
+                                              "Kitchen floor plan", "Garage plan (picture)", "Building Estimate", "A.P.S Estimate",
                                               "Contents Estimate", "Photo Sheets", "Scanned Document", "Field notes",
-                                              "Site diary", "Loss Control Sheet"}));
+                                              "Site diary", "Contractor bid.PDF", "Loss Control Sheet"}));
     EXPECT_TRUE(fs::exists(claim.claimFolder / "PrintTempl.dat"));
 
     const std::vector<std::string> expectedFiles = {"CL-202_01_20260304_050607.PDF"};
@@ -896,11 +896,15 @@ TEST_F(GPrintWqpn, SetsTheFixedProfilesThroughTheFormsOptionsByCaption)
 
     // Photos and documents: every picture or document of the claim, in the table's (key) order.
     EXPECT_EQ(photos->value("PhotoPrint", "Name0"), "Kitchen, north wall");
-    EXPECT_EQ(photos->value("PhotoPrint", "Name1"), "<missing>");
+    EXPECT_EQ(photos->value("PhotoPrint", "Name1"), "Hallway, portrait");
+    EXPECT_EQ(photos->value("PhotoPrint", "Name7"), "Pantry (damaged file)");
+    EXPECT_EQ(photos->value("PhotoPrint", "Name8"), "<missing>");
     EXPECT_EQ(photos->value("PhotoPrint", "NBlank"), "2");
     EXPECT_EQ(documents->value("ScanDocPrint", "Name0"), "Policy");
     EXPECT_EQ(documents->value("ScanDocPrint", "Name1"), "Roof bid");
-    EXPECT_EQ(documents->value("ScanDocPrint", "Name2"), "<missing>");
+    EXPECT_EQ(documents->value("ScanDocPrint", "Name2"), "Mitigation papers");
+    EXPECT_EQ(documents->value("ScanDocPrint", "Name3"), "Signed estimate");
+    EXPECT_EQ(documents->value("ScanDocPrint", "Name4"), "<missing>");
 
     EXPECT_EQ(invoice->loads, 0);
     EXPECT_EQ(invoice->value("QUEPrint", "Keep"), "1");

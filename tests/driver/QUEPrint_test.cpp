@@ -1,7 +1,13 @@
 #include "driver/PrintFormFactory.h"
 
 #include "Fixture.h"
+#include "MountedClaim.h"
 #include "TestSupport.h"
+
+#include "docprints/DiagramPrint.h"
+#include "docprints/PDFPrint.h"
+#include "docprints/PhotosPrint.h"
+#include "docprints/ScanDocPrint.h"
 
 #include "platform/db/Table.h"
 #include "platform/ini/IniFiles.h"
@@ -60,6 +66,8 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
         {28, nullptr, C::Plain, S::None},
         {1000, nullptr, C::Plain, S::None},
     };
+    // The photo and scan forms offer the claim's rows from the time they are made.
+    mounttest::MountedClaim claim(fixture::demoClaim());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         TSourceIdent ident;
@@ -89,9 +97,10 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
         EXPECT_EQ(form->Id, ident.Id);
         EXPECT_EQ(form->PageNo, 0);
         // The built prints make their own class; the others a stand-in under the class's name.
-        const std::set<int> built{1, 3, 11, 12, 13, 14};
+        const std::set<int> built{1, 2, 3, 4, 11, 12, 13, 14, 17, 21};
         EXPECT_EQ(typeid(*form) != typeid(TForm_QUEPrint), built.count(c.kind) == 1);
-        const std::map<int, std::string> titles{{11, "Valuation Report"}, {14, "Statement of Loss"}};
+        const std::map<int, std::string> titles{
+            {4, "Printing Photos"}, {11, "Valuation Report"}, {14, "Statement of Loss"}};
         const auto title = titles.find(c.kind);
         EXPECT_EQ(form->windowTitle().toStdString(), title == titles.end() ? "Printing..." : title->second);
     }

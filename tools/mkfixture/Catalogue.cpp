@@ -425,6 +425,7 @@ TableDef diags()
     d.guessed({{"UniqueTransaction", "I"}, {"Description", "A60"}, {"DiagramBlob", "B1"}, {"Scale", "I"},
                {"PicX", "I"}, {"PicY", "I"}, {"Zoom", "N"}});
     d.guessed({{"Orientation", "A10"}, {"calc", "M1"}, {"FontSize", "A4"}, {"FontColor", "A4"}});
+    d.guessed({{"Comment", "M1"}, {"FL/SQ", "L"}, {"waste", "I"}});
     d.upgradeAdds({{"NewDiagramBlob", "B1"}, {"ImageData", "B1"}, {"VersionID", "I"}});
     return d.key(1).done();
 }

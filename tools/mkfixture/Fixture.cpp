@@ -6,6 +6,7 @@
 #include "PricingFixture.h"
 #include "ValuationFixture.h"
 #include "DemoInvoice.h"
+#include "DemoMedia.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -574,12 +575,14 @@ ClaimDescription demoClaim()
     addInvoiceValuationDemo(c);
     addEstimatePrintDemo(c);
     addStatementDemo(c);
+    addMediaDemo(c);
     return c;
 }
 
 ClaimDescription olderClaim()
 {
     ClaimDescription c = demoClaim();
+    dropDamagedDemoPhoto(c);
     c.olderTables = {"*"};
     // Strip every value of a field the older tables lack.
     for (auto &[name, records] : c.tables) {
@@ -678,6 +681,7 @@ DemoPaths writeDemo(const fs::path &dir)
     writeClaimArchive(p.archive, demoClaim());
     writeCostData(p.databaseFolder, demoCostData());
     writeValuationDisclaimer(p.databaseFolder);
+    writeMediaDatabaseFiles(p.databaseFolder);
     return p;
 }
 

@@ -1,5 +1,7 @@
 #include "UpgradeFixture.h"
 
+#include "DemoMedia.h"
+
 #include <QBuffer>
 #include <QImage>
 
@@ -89,6 +91,7 @@ int countTables(const fs::path &folder)
 ClaimDescription currentClaim()
 {
     ClaimDescription c = demoClaim();
+    dropDamagedDemoPhoto(c);
     for (EstimateDescription &e : c.estimates) {
         if (valueOf(e.values, "EstimateType") != 9)
             continue;

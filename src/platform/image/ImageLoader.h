@@ -33,6 +33,11 @@ Format detectFormat(const QByteArray &data);
 int pageCount(const QByteArray &data, const Limits &limits = {});
 int pageCountFile(const QString &path, const Limits &limits = {});
 
+// The bits of one colour channel of page `page` as the file stores them: a TIFF's own value
+// (1 for a fax page, 16 for a deep scan), a PNG's bit depth, 1 or 4 for such BMPs, 8 for the
+// rest. Throws image::Error.
+int bitsPerSample(const QByteArray &data, int page = 0, const Limits &limits = {});
+
 // Decodes page `page` (0-based). Throws image::Error; never returns a null image.
 QImage load(const QByteArray &data, int page = 0, const Limits &limits = {});
 // The first page, possibly decoded at a reduced scale that keeps both sides at least MinWidth

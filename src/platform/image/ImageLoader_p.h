@@ -10,6 +10,7 @@ void checkSize(std::int64_t width, std::int64_t height, const Limits &limits, co
 QImage loadJpeg2000(const QByteArray &data, bool codestream, const Limits &limits, const QString &source);
 
 int tiffPageCount(const QByteArray &data, const Limits &limits, const QString &source);
+int tiffBitsPerSample(const QByteArray &data, int page, const Limits &limits, const QString &source);
 QImage loadTiff(const QByteArray &data, int page, const Limits &limits, const QString &source);
 
 }  // namespace image::detail

@@ -141,6 +141,19 @@ int tiffPageCount(const QByteArray &data, const Limits &limits, const QString &s
     return Document(data, limits, source).pageCount();
 }
 
+int tiffBitsPerSample(const QByteArray &data, int page, const Limits &limits, const QString &source)
+{
+    Document doc(data, limits, source);
+    const int pages = doc.pageCount();
+    if (page < 0 || page >= pages)
+        throw Error(Kind::NoSuchPage, source, page, QStringLiteral("the document has %1 page(s)").arg(pages));
+    if (!TIFFSetDirectory(doc.tif(), tdir_t(page)))
+        throw doc.damaged(page, "cannot read the page directory");
+    uint16_t bits = 1;
+    TIFFGetFieldDefaulted(doc.tif(), TIFFTAG_BITSPERSAMPLE, &bits);
+    return bits;
+}
+
 QImage loadTiff(const QByteArray &data, int page, const Limits &limits, const QString &source)
 {
     Document doc(data, limits, source);

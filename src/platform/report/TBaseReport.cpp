@@ -18,7 +18,8 @@ std::shared_ptr<const ImageData> ImageData::fromImage(const QImage &image)
     auto data = std::make_shared<ImageData>();
     QBuffer buffer(&data->encoded);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    // Quality 80 is zlib's fastest level: a page of photos spends its time here, not decoding.
+    image.save(&buffer, "PNG", 80);
     data->image = image;
     return data;
 }
