@@ -99,7 +99,7 @@ TEST(EstimatePrintOptions, SetupPresetsTheControlsFromEachKindOfEstimate)
         EXPECT_TRUE(f->Flags[TForm_EstimatePrint::fUNotes]);
         EXPECT_EQ(f->EDB->text(), "Building");
         EXPECT_EQ(f->EGMT->currentText(), "IL Spring 2024");
-        EXPECT_EQ(f->LUCB->count(), 2);   // the empty item and the kitchen plan
+        EXPECT_EQ(f->LUCB->count(), 3);   // the empty item, the kitchen plan and the garage plan
         EXPECT_EQ(f->CoverDiagramId, -1);
     }
     {   // contents
