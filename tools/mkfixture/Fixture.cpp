@@ -1,5 +1,6 @@
 #include "Fixture.h"
 #include "UploadFixture.h"
+#include "MeasureFixture.h"
 #include "PricingFixture.h"
 #include "ValuationFixture.h"
 
@@ -319,6 +320,7 @@ void writeDatabaseFolder(const fs::path &folder, const DatabaseFolderDescription
     for (const PricingDatabaseDescription &p : db.pricingDatabases)
         writePricingDatabase(folder, p);
     writePricingTemplates(folder);
+    writeMeasureFiles(folder);
 }
 
 void writePricingDatabase(const fs::path &databaseFolder, const PricingDatabaseDescription &db)
@@ -525,7 +527,10 @@ ClaimDescription demoClaim()
         {"Diags.db",
          {{{"UniqueTransaction", integer(1)}, {"Description", text("Kitchen floor plan")},
            {"DiagramBlob", blob(sketchText())}, {"Scale", integer(-6969)}, {"PicX", integer(1)}, {"PicY", integer(1)},
-           {"Zoom", number(1)}, {"VersionID", integer(1)}}}},
+           {"Zoom", number(1)}, {"VersionID", integer(1)}, {"FontSize", text("0")}, {"FontColor", text("1")},
+           {"waste", number(10)}, {"Fl/Sq", logical(true)},
+           {"comment", blob("Measured on site 3/12; ceiling height 8'.")},
+           {"calc", blob("Rectangle\r\n(12.00 X 14.00)\r\n168.00\r\nTriangle\r\n((4.00 X 3.00) / 2.0)\r\n6.00\r\n")}}}},
         {"Form.db", {{{"UniqueTransaction", integer(1)}, {"Description", text("Proof of Loss")}, {"Version", integer(1)}}}},
         {"FormItem.db",
          {{{"Index", integer(1)}, {"ItemName", text("Page")}, {"ItemType", integer(0)}, {"X2", number(8.5)},
