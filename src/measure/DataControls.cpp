@@ -98,6 +98,9 @@ db::TField *TDBEdit::Field() const { return m_source ? m_source->Field(m_field) 
 
 void TDBEdit::ShowField()
 {
+    // Typing not yet written stays: another control's write must not wipe it.
+    if (m_userChanged && Field())
+        return;
     m_userChanged = false;
     const db::TField *f = Field();
     if (!f) {

@@ -50,7 +50,8 @@ private:
 };
 
 // A one-line edit of a text or number field. A number that does not read stays unwritten: an
-// error box says so and the field's value is shown again.
+// error box says so and the text stays in the edit to be put right. Until the user's text is
+// written, changes of the row shown by other controls leave it alone.
 class TDBEdit : public QLineEdit {
     Q_OBJECT
 public:

@@ -13,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <filesystem>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 class DemoDiagram : public ::testing::Test {
 protected:
