@@ -206,7 +206,8 @@ void TRozuvStringGrid::resizeEvent(QResizeEvent *Event)
     }
     if (n == 0 || resizable == 0)
         return;
-    const int space = Event->size().width() - 5 - others;
+    // The grid's own width: the event may carry the viewport's, inside the frame.
+    const int space = width() - 5 - others;
     if (space <= 20 * n || space == resizable)
         return;
     for (int col = 0; col < columnCount(); ++col)
