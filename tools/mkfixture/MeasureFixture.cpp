@@ -23,6 +23,9 @@ void writeMeasureFiles(const std::filesystem::path &databaseFolder)
                            "2.5 M\r\n"
                            "3 M\r\n"
                            "5 M\r\n");
+    // The memo editors' spell check: the user's own words, in the "editor" folder.
+    std::filesystem::create_directories(databaseFolder / "editor");
+    winfs::WriteFileAtomic(databaseFolder / "editor" / "USERDCT.TXT", "Okafor\r\nHarmon\r\n");
 }
 
 }  // namespace fixture

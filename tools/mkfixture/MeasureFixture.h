@@ -1,14 +1,15 @@
-// The installed file of the claims database folder that the linear-measure edit lists common
-// lengths from: "DEFLINM.TXT", English and metric lines with a comment. The area calculator's
-// scratch table needs no file of its own: it is copied from the claim template "Roofs" in
-// "EMPTY".
+// The installed files of the claims database folder for the measurement screens: the common
+// lengths of the linear-measure edit, "DEFLINM.TXT" (English and metric lines with a comment),
+// and the user dictionary of the memo editors' spell check, "editor/USERDCT.TXT". The area
+// calculator's scratch table needs no file of its own: it is copied from the claim template
+// "Roofs" in "EMPTY".
 #pragma once
 
 #include <filesystem>
 
 namespace fixture {
 
-// Writes DEFLINM.TXT into `databaseFolder`. Throws std::filesystem::filesystem_error when it
+// Writes both files into `databaseFolder`. Throws std::filesystem::filesystem_error when it
 // cannot be written.
 void writeMeasureFiles(const std::filesystem::path &databaseFolder);
 
