@@ -132,9 +132,12 @@ TForm_MTArea::TForm_MTArea(QWidget *parent, const std::string &ClaimFolder)
     SGrid1->SetColCount(3);
     SGrid1->SetRowCount(1);
     SGrid1->setHorizontalHeaderLabels({QStringLiteral("Shape"), QStringLiteral("Calculations"), QStringLiteral("Area")});
-    SGrid1->setColumnWidth(0, 64);
+    // At least the widths the list always had, wider where the font needs it for a shape
+    // name or an area.
+    const QFontMetrics metrics(SGrid1->font());
+    SGrid1->setColumnWidth(0, std::max(64, metrics.horizontalAdvance(QStringLiteral("Trapezoid")) + 8));
     SGrid1->setColumnWidth(1, 251);
-    SGrid1->setColumnWidth(2, 69);
+    SGrid1->setColumnWidth(2, std::max(69, metrics.horizontalAdvance(QStringLiteral("-00000.00")) + 8));
     SGrid1->SetDefaultCellFormat(cellFormat(cfRight) | cellFormat(cfVCenter) | cellFormat(cfSingleLine));
     SGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     SGrid1->setSelectionMode(QAbstractItemView::SingleSelection);

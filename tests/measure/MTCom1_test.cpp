@@ -108,3 +108,4 @@ TEST_F(CommentDialog, SpellCheckCorrectsTheMemoWithTheUsersWords)
     d->OKBtn->click();
     EXPECT_EQ(stored(), "Measured on site 3/12; ceiling height 8'. The ceiling per Okafor.");
 }
+
