@@ -97,12 +97,15 @@ TEST_F(MeasureEdit, TypedLengthIsWrittenOnExit)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(MeasureEdit, LettersOtherThanUnitsAreRefused)
+TEST_F(MeasureEdit, LettersOtherThanUnitsAreRefusedAndEscapeRestores)
 {
     edit->MeasureBox->lineEdit()->clear();
     QTest::keyClicks(edit->MeasureBox->lineEdit(), "1x2-c m");
     // The blank is no character above the blank: it passes.
     EXPECT_EQ(boxText(), "12c m");
+    // Escape puts the field's value back.
+    QTest::keyClick(edit->MeasureBox->lineEdit(), Qt::Key_Escape);
+    EXPECT_EQ(boxText(), "10' 0.00\"");
 }
 
 TEST_F(MeasureEdit, LengthThatDoesNotReadIsNeverWritten)
