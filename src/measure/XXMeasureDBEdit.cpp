@@ -14,7 +14,10 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 
 #include <algorithm>
@@ -35,6 +38,22 @@ public:
         QComboBox::showPopup();
     }
 };
+
+// The calculator button's picture: a small calculator with its display and keys.
+QIcon calculatorGlyph()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(40, 40, 40));
+    p.setBrush(QColor(235, 235, 235));
+    p.drawRect(2, 0, 11, 15);
+    p.fillRect(4, 2, 8, 3, QColor(60, 120, 60));
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            p.fillRect(4 + col * 3, 7 + row * 3, 2, 2, QColor(40, 40, 40));
+    return QIcon(pm);
+}
 
 void showConvertError(const std::string &Message)
 {
@@ -159,7 +178,7 @@ TXXMeasureDBEdit::TXXMeasureDBEdit(QWidget *parent) : TXXAbstractControl(parent)
     setFocusProxy(MeasureBox);
 
     CalcButton = new QToolButton(this);
-    CalcButton->setText(QStringLiteral("..."));
+    CalcButton->setIcon(calculatorGlyph());
     CalcButton->setToolTip(QStringLiteral("Calculator"));
     CalcButton->setFocusPolicy(Qt::NoFocus);
 
