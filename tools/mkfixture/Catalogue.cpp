@@ -424,8 +424,8 @@ TableDef diags()
     Def d("Diags.db", Place::Claim);
     d.guessed({{"UniqueTransaction", "I"}, {"Description", "A60"}, {"DiagramBlob", "B1"}, {"Scale", "I"},
                {"PicX", "I"}, {"PicY", "I"}, {"Zoom", "N"}});
-    d.guessed({{"Orientation", "A10"}, {"calc", "M1"}, {"FontSize", "A4"}, {"FontColor", "A4"}});
-    d.guessed({{"Comment", "M1"}, {"FL/SQ", "L"}, {"waste", "I"}});
+    d.guessed({{"Orientation", "A10"}, {"calc", "M1"}, {"FontSize", "A4"}, {"FontColor", "A4"}, {"waste", "N"},
+               {"Fl/Sq", "L"}, {"comment", "M1"}});
     d.upgradeAdds({{"NewDiagramBlob", "B1"}, {"ImageData", "B1"}, {"VersionID", "I"}});
     return d.key(1).done();
 }

@@ -300,12 +300,12 @@ void addMediaDemo(ClaimDescription &c)
         setOrAdd(kitchen, "calc",
                  blob("Roof A\r\n30 x 20\r\n600\r\nRoof B\r\n25 x 16\r\n400\r\nPorch\r\n10 x 12.5\r\n125\r\n"
                       "Garage\r\n12.5 x 10\r\n125"));
-        setOrAdd(kitchen, "FL/SQ", logical(true));
-        setOrAdd(kitchen, "waste", integer(10));
+        setOrAdd(kitchen, "Fl/Sq", logical(true));
+        setOrAdd(kitchen, "waste", number(10));
         setOrAdd(kitchen, "FontSize", text("0"));
         setOrAdd(kitchen, "FontColor", text("1"));
         setOrAdd(kitchen, "Orientation", text("North"));
-        setOrAdd(kitchen, "Comment", blob("Kitchen measured wall to wall at floor level.\r\nRange on the north wall; "
+        setOrAdd(kitchen, "comment", blob("Kitchen measured wall to wall at floor level.\r\nRange on the north wall; "
                                           "fire damage confined to the range wall and ceiling."));
     }
     diagrams.push_back({{"UniqueTransaction", integer(2)}, {"Description", text("Garage plan (picture)")},

@@ -3,6 +3,7 @@
 #include "DemoEstimatePrint.h"
 #include "DemoStatement.h"
 #include "UploadFixture.h"
+#include "MeasureFixture.h"
 #include "PricingFixture.h"
 #include "ValuationFixture.h"
 #include "DemoInvoice.h"
@@ -325,6 +326,7 @@ void writeDatabaseFolder(const fs::path &folder, const DatabaseFolderDescription
     for (const PricingDatabaseDescription &p : db.pricingDatabases)
         writePricingDatabase(folder, p);
     writePricingTemplates(folder);
+    writeMeasureFiles(folder);
 }
 
 void writePricingDatabase(const fs::path &databaseFolder, const PricingDatabaseDescription &db)
@@ -531,7 +533,10 @@ ClaimDescription demoClaim()
         {"Diags.db",
          {{{"UniqueTransaction", integer(1)}, {"Description", text("Kitchen floor plan")},
            {"DiagramBlob", blob(sketchText())}, {"Scale", integer(-6969)}, {"PicX", integer(1)}, {"PicY", integer(1)},
-           {"Zoom", number(1)}, {"VersionID", integer(1)}}}},
+           {"Zoom", number(1)}, {"VersionID", integer(1)}, {"FontSize", text("0")}, {"FontColor", text("1")},
+           {"waste", number(10)}, {"Fl/Sq", logical(true)},
+           {"comment", blob("Measured on site 3/12; ceiling height 8'.")},
+           {"calc", blob("Rectangle\r\n(12.00 X 14.00)\r\n168.00\r\nTriangle\r\n((4.00 X 3.00) / 2.0)\r\n6.00\r\n")}}}},
         {"Form.db", demoForms()},
         {"FormItem.db", demoFormItems()},
         {"Report.db",
