@@ -142,8 +142,8 @@ TEST(DiagramPrint, SquaresRoundByTheRowsBundleStepAndDirection)
         SCOPED_TRACE(std::string(c.fontSize) + c.fontColor + (c.squares ? " squares" : " area"));
         fixture::ClaimDescription claim = mediatest::bareClaim();
         fixture::Record r = diagramRow(1, "Roof", calc);
-        setField(r, "FL/SQ", logical(c.squares));
-        setField(r, "waste", integer(10));
+        setField(r, "Fl/Sq", logical(c.squares));
+        setField(r, "waste", number(10));
         setField(r, "FontSize", text(c.fontSize));
         setField(r, "FontColor", text(c.fontColor));
         mediatest::rowsOf(claim, "Diags.db").push_back(r);

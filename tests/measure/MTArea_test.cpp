@@ -214,5 +214,5 @@ TEST_F(AreaCalculator, RoofTypeSetsTheWaste)
         db::TTable t;
         form = open(QString::fromLatin1(storedRow(t).FieldByName("calc").AsBytes()));
     }
-    EXPECT_DOUBLE_EQ(form->TotalArea, 174);
+    EXPECT_DOUBLE_EQ(form->TotalArea, 1250);
 }

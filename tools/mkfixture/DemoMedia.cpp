@@ -305,8 +305,6 @@ void addMediaDemo(ClaimDescription &c)
         setOrAdd(kitchen, "FontSize", text("0"));
         setOrAdd(kitchen, "FontColor", text("1"));
         setOrAdd(kitchen, "Orientation", text("North"));
-        setOrAdd(kitchen, "comment", blob("Kitchen measured wall to wall at floor level.\r\nRange on the north wall; "
-                                          "fire damage confined to the range wall and ceiling."));
     }
     diagrams.push_back({{"UniqueTransaction", integer(2)}, {"Description", text("Garage plan (picture)")},
                         {"Scale", integer(-6969)}, {"PicX", integer(1)}, {"PicY", integer(1)}, {"Zoom", number(1)},
