@@ -71,9 +71,11 @@ public:
         const fs::path path = m_claimDir / kInUseLock;
         for (int attempt = 0; attempt < 100; ++attempt) {
             const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-            if (fd < 0)
+            if (fd < 0) {
+                const int err = errno;
                 throw EMountError("The claim folder cannot be reserved:\r\n" + text::utf8ToCp1252(path.string())
-                                  + "\r\n" + std::strerror(errno));
+                                  + "\r\n" + std::strerror(err));
+            }
             struct flock fl;
             std::memset(&fl, 0, sizeof fl);
             fl.l_type = F_WRLCK;
@@ -478,8 +480,12 @@ void closeClaimKeepingFolder(QTreeWidget& ODet) noexcept
 
     // Only the claim folder this program holds is its to empty: another program may have
     // its claim in the one the alias names.
-    if (HeldClaimFolder)
-        DeleteFilesByMask(HeldClaimFolder->claimDir() / kClaimSubdir / "*.*");
+    if (HeldClaimFolder) {
+        try {
+            DeleteFilesByMask(HeldClaimFolder->claimDir() / kClaimSubdir / "*.*");
+        } catch (...) {
+        }
+    }
 }
 
 }  // namespace
