@@ -2,6 +2,7 @@
 // sections, keys and values; a write changes only its own key.
 #include "platform/ini/IniDocument.h"
 #include "platform/ini/IniError.h"
+#include "platform/text/Ascii.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -52,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(read.has_value());
     ini::IniDocument reread(doc.text());
     checkSame(doc, reread);
-    // Every other section reads as before.
+    // Every other section reads as before; names are trimmed as the document trims them.
     for (const std::string& s : sectionsBefore)
-        if (!ini::sameName(s, section))
+        if (!ini::sameName(s, text::trimBlanks(section)))
             check(doc.keyValues(s) == again.keyValues(s));
     return 0;
 }

@@ -24,6 +24,8 @@ namespace {
 
 const char kMarkerName[] = "NeedRbld.txt";
 const char kTemplateFolder[] = "EMPTY";
+// Where a claim is mounted, below the claims database folder.
+const char kClaimFolderBelowDatabase[] = "claim.qje/claim.qjv";
 
 enum : int {
     kLabelOpen = 4042,
@@ -43,10 +45,13 @@ bool editing(const db::TTable &t)
     return t.State() == db::TDataSetState::dsEdit || t.State() == db::TDataSetState::dsInsert;
 }
 
+bool inTemporaryClaimFolder(const db::TTable &table);
+
 // Error box of a failed operation; always "failed".
 bool reportFailure(const db::TTable &table, int ident, const std::string &label, const std::exception &e)
 {
-    SetNeedRebuild(true);
+    if (!inTemporaryClaimFolder(table))
+        SetNeedRebuild(true);
     ui::showError(LoadStr(ident) + label + table.TableName() + "\r\n" + e.what());
     return true;
 }
@@ -66,6 +71,18 @@ bool guarded(db::TTable &table, int ident, const std::string &label, Work &&work
 fs::path folderPath(const std::string &folder) { return fs::path(db::nativeFolder(folder)); }
 
 fs::path databaseFolder() { return folderPath(GetAliasPath("QJVCLAIMSDB")); }
+
+// The temporary claim folder holds what a claim archive brought: a table failing there is the
+// archive's fault, and rebuilding the database folder would not mend it.
+bool inTemporaryClaimFolder(const db::TTable &table)
+{
+    try {
+        std::error_code ec;
+        return fs::equivalent(folderPath(table.Folder()), databaseFolder() / kClaimFolderBelowDatabase, ec);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
 
 bool neverCopied(const fs::path &file)
 {

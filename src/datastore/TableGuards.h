@@ -1,6 +1,7 @@
 // Guarded table operations: each runs one dataset operation and, when it fails, shows one
 // box naming the operation, the table and the failure, leaves the rebuild marker
-// "NeedRbld.txt" in the claims database folder and returns true ("failed"). The caller then
+// "NeedRbld.txt" in the claims database folder (unless the table is one of the temporary claim
+// folder, whose damage is the claim archive's) and returns true ("failed"). The caller then
 // gives up with a silent database error (RaiseSilentDatabaseError), the box having told the
 // user. Only std::exception failures are caught.
 //

@@ -472,9 +472,9 @@ bool TForm_Update::UpdateClaimFolderTables(const std::string &Title, const std::
     ShowStep(Title + " - " + Folder);
     step("AddTableFields", [&] { AddTableFields(Folder, "LocalPB", upgradefields::PhoneBook()); });
     const std::pair<const char *, int> rows[] = {{"MT Bool", -6}, {"Mortgagee", -7}, {"Mortgagee", -8}, {"Other", -9}};
-    for (const auto &[field, index] : rows)
+    for (const auto &row : rows)
         if (m_success)
-            step("EnsurePhoneBookRow", [&] { EnsurePhoneBookRow(Folder, "LocalPB", field, index); });
+            step("EnsurePhoneBookRow", [&] { EnsurePhoneBookRow(Folder, "LocalPB", row.first, row.second); });
     if (m_success)
         step("RebuildClaimTable", [&] { RebuildClaimTable(Folder, "MTInv.db", false, false); });
     if (m_success)

@@ -4,7 +4,9 @@
 // upgraded, and the claim's "Claims.*" copied over the database folder's.
 //
 // A mount either completes or leaves things as it found them: on any failure the database
-// folder's "Claims.*" files are what they were and the temporary folder is empty. The upgrade
+// folder's "Claims.*" files are what they were and the temporary folder is empty. The claim
+// folder is one per database folder: a program holds it from the mount until CloseClaim (or
+// its end, even by a crash), and a second program is refused without touching anything. The upgrade
 // is handed in, so the mounting can run with whatever upgrade the build has. UI thread only.
 #pragma once
 
@@ -48,8 +50,9 @@ std::filesystem::path TemporaryClaimFolder(const std::string& DatabaseFolder);
 void EmptyTemporaryClaimFolder(const std::filesystem::path& Folder);
 
 // The whole mounting, from "QJTLP.ini" of the program folder to DatabaseFolderPath. Throws
-// EMountError when the INI names no folder, the temporary folder cannot be emptied or the
-// archive is refused; a guarded step that fails has shown its box and throws
+// EMountError when the INI names no folder, another program holds the claim folder, the
+// temporary folder cannot be emptied, or the archive is refused: unsafe, damaged, a bomb, or
+// without a sound claims table (checked before the upgrade and before it is copied); a guarded step that fails has shown its box and throws
 // db::EDatabaseError with an empty message; whatever Upgrade throws passes through. In each
 // case the database folder's claims table and the temporary folder are as described above.
 void PrepareClaim(const std::string& ClaimArchiveName, const UpgradeStep& Upgrade);
@@ -63,7 +66,8 @@ void OpenClaimTables();
 
 // Frees what the tree's nodes carry and clears it, frees the globals OpenClaimTables made (the
 // claims row's unposted edit is discarded) and the claim logo, and deletes every file of the
-// temporary claim folder. Safe after a partial mount; never throws.
+// temporary claim folder if this program holds it, and lets go of it. Safe after a partial
+// mount; never throws.
 void CloseClaim(QTreeWidget& ODet);
 
 // PrepareClaim, OpenClaimTables and BuildEnclosureTree into ODet. On failure everything made

@@ -357,6 +357,24 @@ TEST_F(GuardsTest, MarkerIsMadeOnceAndDeleted)
     SetNeedRebuild(true);   // no alias: swallowed
 }
 
+TEST_F(GuardsTest, AFailureInTheTemporaryClaimFolderLeavesNoMarker)
+{
+    // The claim archive's tables are not the database folder's to rebuild.
+    const fs::path claimFolder = dir / "claim.qje" / "claim.qjv";
+    fs::create_directories(claimFolder);
+    auto missing = std::make_unique<db::TTable>();
+    missing->SetDatabaseName(claimFolder.string());
+    missing->SetTableName("lost.db");
+    EXPECT_TRUE(OpenTableGuarded(missing.get(), 999));
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_FALSE(marker());
+
+    // Beside it, in the database folder itself, the marker is made.
+    missing->SetDatabaseName("QJVCLAIMSDB");
+    EXPECT_TRUE(OpenTableGuarded(missing.get(), 999));
+    EXPECT_TRUE(marker());
+}
+
 TEST_F(GuardsTest, ClaimFolderFileRoutines)
 {
     const fs::path empty = dir / "EMPTY";

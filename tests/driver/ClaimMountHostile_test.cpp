@@ -10,15 +10,19 @@
 
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
+#include "datastore/Update_QKX_Tables.h"
 #include "driver/EnclosureTree.h"
 #include "platform/db/Session.h"
 #include "platform/fs/NoCase.h"
 #include "platform/fs/ProgramFolder.h"
 #include "platform/ui/RecordingDialogs.h"
 
+#include <QProcess>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +33,16 @@ using fixture::text;
 using testsupport::readFile;
 
 namespace {
+
+// Every regular file below `folder` with its bytes.
+std::map<std::string, std::string> filesBelow(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            files[fs::relative(e.path(), folder).string()] = readFile(e.path());
+    return files;
+}
 
 class HostileMount : public mounttest::ProgramFolderTest {
 protected:
@@ -49,9 +63,26 @@ protected:
         ziptest::makeZip(QString::fromStdString(archive.string()), entries);
     }
 
-    // Mounts and returns the message of the refusal; the mount must leave no trace.
+    // The demo claim's files but those for which `drop` says so, and with `change` applied.
+    void writeArchiveWithout(const std::function<bool(const QByteArray&)>& drop,
+                             const std::function<void(ziptest::RawEntry&)>& change = {})
+    {
+        std::vector<ziptest::RawEntry> entries;
+        for (ziptest::RawEntry e : claimFiles) {
+            if (drop(e.name))
+                continue;
+            if (change)
+                change(e);
+            entries.push_back(e);
+        }
+        ziptest::makeZip(QString::fromStdString(archive.string()), entries);
+    }
+
+    // Mounts and returns the message of the refusal; the mount must leave no trace: every file
+    // of the database folder as it was (no rebuild marker, no lock file).
     std::string refusal()
     {
+        const auto before = filesBelow(databaseFolder);
         QTreeWidget odet;
         std::string message;
         try {
@@ -66,6 +97,7 @@ protected:
         EXPECT_EQ(ClaimsTable, nullptr);
         EXPECT_EQ(odet.topLevelItemCount(), 0);
         EXPECT_FALSE(fs::exists(dir / "evil.db"));
+        EXPECT_TRUE(filesBelow(databaseFolder) == before) << "the database folder changed";
         return message;
     }
 
@@ -129,6 +161,124 @@ TEST_F(HostileMount, ZipBombsAreRefusedBeforeAnythingIsWritten)
     ASSERT_EQ(patched, 2);
     testsupport::writeFile(archive, bytes);
     EXPECT_FALSE(refusal().empty());
+}
+
+TEST_F(HostileMount, AnEntryInflatingFarBeyondItsPackedSizeIsRefusedUnread)
+{
+    // 1 GiB of zeros in about a megabyte, its sizes honest and under the total cap.
+    writeArchive({});
+    ziptest::addZeroBomb(QString::fromStdString(archive.string()), "Photo0001.jpg", std::int64_t(1) << 30);
+    ASSERT_LT(fs::file_size(archive), 4u << 20);
+    const std::string message = refusal();
+    EXPECT_NE(message.find("cannot be unpacked"), std::string::npos) << message;
+    EXPECT_NE(message.find("Photo0001.jpg"), std::string::npos) << message;
+}
+
+TEST_F(HostileMount, AnArchiveWithoutASoundClaimsTableIsRefusedNamingTheArchivesFile)
+{
+    const auto isFile = [](const char* want) {
+        return [want](const QByteArray& name) { return name.compare(want, Qt::CaseInsensitive) == 0; };
+    };
+    const auto none = [](const QByteArray&) { return false; };
+    ASSERT_TRUE(std::any_of(claimFiles.begin(), claimFiles.end(),
+                            [&](const ziptest::RawEntry& e) { return isFile("Claims.px")(e.name); }));
+    struct Case {
+        const char* what;
+        std::function<bool(const QByteArray&)> drop;
+        std::function<void(ziptest::RawEntry&)> change;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases = {
+        {"no claims table", isFile("Claims.db"), {}, {"holds no claims table"}},
+        {"truncated claims table", none,
+         [&](ziptest::RawEntry& e) {
+             if (isFile("Claims.db")(e.name))
+                 e.data.truncate(e.data.size() / 2);
+         },
+         {"is damaged", "Claims.db"}},
+        {"claims table of nonsense", none,
+         [&](ziptest::RawEntry& e) {
+             if (isFile("Claims.db")(e.name))
+                 e.data.fill('\x7f');
+         },
+         {"is damaged", "Claims.db"}},
+        {"primary index missing", isFile("Claims.px"), {}, {"is damaged", "Claims.PX", "primary index"}},
+        {"primary index of another table", none,
+         [&](ziptest::RawEntry& e) {
+             if (isFile("Claims.px")(e.name))
+                 e.data.fill('\0', 2048);
+         },
+         {"is damaged", "Claims.px"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeArchiveWithout(c.drop, c.change);
+        const std::string message = refusal();
+        EXPECT_NE(message.find(archive.string()), std::string::npos) << message;
+        for (const std::string& part : c.said)
+            EXPECT_NE(message.find(part), std::string::npos) << message;
+        EXPECT_EQ(message.find(databaseFolder.string()), std::string::npos) << message;
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
+    // A zip of no entries at all: its end record only.
+    testsupport::writeFile(archive, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    EXPECT_NE(refusal().find("holds no claims table"), std::string::npos);
+}
+
+TEST_F(HostileMount, ADamagedClaimTableFailsTheMountWithoutMarkingTheDatabaseFolder)
+{
+    // Found by the upgrade (its box told the user) or, without one, when the estimate is
+    // opened after the claims row is being edited: either way the database folder keeps no
+    // rebuild marker and no record lock file, having nothing to rebuild.
+    writeArchiveWithout([](const QByteArray&) { return false; },
+                        [](ziptest::RawEntry& e) {
+                            if (e.name.compare("Estimate.db", Qt::CaseInsensitive) == 0)
+                                e.data.truncate(e.data.size() / 2);
+                        });
+    const UpgradeStep upgrade = [](const std::string& folder, bool claimMode) { UpdateDatabaseTables(folder, claimMode); };
+    for (const bool upgrading : {false, true}) {
+        SCOPED_TRACE(upgrading);
+        const auto before = filesBelow(databaseFolder);
+        QTreeWidget odet;
+        EXPECT_THROW(MountClaim(archive.string(), upgrading ? upgrade : UpgradeStep(), odet), std::exception);
+        EXPECT_TRUE(filesBelow(databaseFolder) == before) << "the database folder changed";
+        EXPECT_TRUE(fs::is_empty(claimFolder));
+        EXPECT_EQ(ClaimsTable, nullptr);
+    }
+}
+
+TEST_F(HostileMount, ASecondProgramOnTheSameDatabaseFolderIsRefusedUntilTheFirstEnds)
+{
+    writeArchive({});
+    const auto runSecond = [&](const QString& how) {
+        QProcess second;
+        QStringList args = {QString::fromStdString(dir.path().string()), QString::fromStdString(archive.string())};
+        if (!how.isEmpty())
+            args << how;
+        second.start(QStringLiteral(SECOND_MOUNT), args);
+        EXPECT_TRUE(second.waitForFinished(60000));
+        return std::make_pair(second.exitCode(), second.readAllStandardOutput().toStdString());
+    };
+
+    QTreeWidget odet;
+    MountClaim(archive.string(), {}, odet);
+    const auto mounted = filesBelow(databaseFolder);
+    ASSERT_FALSE(fs::is_empty(claimFolder));
+    const auto [code, said] = runSecond({});
+    EXPECT_EQ(code, 3) << said;
+    EXPECT_NE(said.find("Another claim printer"), std::string::npos) << said;
+    EXPECT_TRUE(filesBelow(databaseFolder) == mounted) << "the first program's claim was touched";
+    CloseClaim(odet);
+    EXPECT_TRUE(fs::is_empty(claimFolder));
+
+    // The claim folder is free again once its holder has ended, even without closing.
+    const auto [crashed, crashSaid] = runSecond(QStringLiteral("end-without-closing"));
+    EXPECT_EQ(crashed, 0) << crashSaid;
+    EXPECT_FALSE(fs::is_empty(claimFolder));
+    MountClaim(archive.string(), {}, odet);
+    EXPECT_EQ(odet.topLevelItemCount(), 1);
+    CloseClaim(odet);
+    EXPECT_TRUE(fs::is_empty(claimFolder));
 }
 
 TEST_F(HostileMount, ALeftoverThatCannotBeDeletedStopsTheMount)

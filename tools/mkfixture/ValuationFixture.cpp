@@ -245,13 +245,13 @@ std::vector<std::pair<std::string, std::vector<Record>>> demoValuationTables()
 
 void addDemoValuation(ClaimDescription &claim)
 {
-    for (auto &[file, rows] : demoValuationTables()) {
+    for (auto &table : demoValuationTables()) {
         auto at = std::find_if(claim.tables.begin(), claim.tables.end(),
-                               [&](const auto &t) { return winfs::SameNameNoCase(t.first, file); });
+                               [&](const auto &t) { return winfs::SameNameNoCase(t.first, table.first); });
         if (at == claim.tables.end())
-            claim.tables.emplace_back(file, rows);
+            claim.tables.emplace_back(table.first, table.second);
         else
-            at->second = rows;
+            at->second = table.second;
     }
 }
 

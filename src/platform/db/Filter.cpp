@@ -4,21 +4,26 @@
 #include "platform/db/TableSource.h"
 #include "platform/text/NumberText.h"
 
+#include <algorithm>
+
 namespace db {
 
 struct Filter::Node {
     enum class Type { And, Or, Not, Compare } type = Type::Compare;
     enum class Op { Eq, Ne, Lt, Gt, Le, Ge } op = Op::Eq;
-    std::unique_ptr<Node> left, right;
+    // And/Or: every operand of a chain ("a AND b AND c" is one node); Not: one.
+    std::vector<std::unique_ptr<Node>> operands;
     int field = -1;
     Variant literal;
 
     bool eval(const Row &row) const
     {
         switch (type) {
-        case Type::And: return left->eval(row) && right->eval(row);
-        case Type::Or: return left->eval(row) || right->eval(row);
-        case Type::Not: return !left->eval(row);
+        case Type::And:
+            return std::all_of(operands.begin(), operands.end(), [&](const auto &n) { return n->eval(row); });
+        case Type::Or:
+            return std::any_of(operands.begin(), operands.end(), [&](const auto &n) { return n->eval(row); });
+        case Type::Not: return !operands.front()->eval(row);
         case Type::Compare: break;
         }
         const Variant &value = row[std::size_t(field)];
@@ -99,37 +104,55 @@ private:
         return true;
     }
 
-    std::unique_ptr<Node> join(Node::Type type, std::unique_ptr<Node> l, std::unique_ptr<Node> r)
+    // A chain of one operator is one node, so only parentheses and NOT nest; their depth
+    // is bounded so that parsing, evaluating and freeing a filter cannot run out of stack.
+    static constexpr int kMaxNesting = 200;
+
+    class Nested {
+    public:
+        explicit Nested(Parser &p) : m_parser(p)
+        {
+            if (++m_parser.m_depth > kMaxNesting)
+                m_parser.fail("expression nested too deeply");
+        }
+        ~Nested() { --m_parser.m_depth; }
+        Nested(const Nested &) = delete;
+        Nested &operator=(const Nested &) = delete;
+
+    private:
+        Parser &m_parser;
+    };
+
+    std::unique_ptr<Node> chain(Node::Type type, std::unique_ptr<Node> first, std::string_view word,
+                                std::unique_ptr<Node> (Parser::*operand)())
     {
+        if (!keyword(word))
+            return first;
         auto n = std::make_unique<Node>();
         n->type = type;
-        n->left = std::move(l);
-        n->right = std::move(r);
+        n->operands.push_back(std::move(first));
+        do
+            n->operands.push_back((this->*operand)());
+        while (keyword(word));
         return n;
     }
 
-    std::unique_ptr<Node> parseOr()
-    {
-        auto left = parseAnd();
-        while (keyword("or"))
-            left = join(Node::Type::Or, std::move(left), parseAnd());
-        return left;
-    }
+    std::unique_ptr<Node> parseOr() { return chain(Node::Type::Or, parseAnd(), "or", &Parser::parseAnd); }
 
-    std::unique_ptr<Node> parseAnd()
-    {
-        auto left = parseNot();
-        while (keyword("and"))
-            left = join(Node::Type::And, std::move(left), parseNot());
-        return left;
-    }
+    std::unique_ptr<Node> parseAnd() { return chain(Node::Type::And, parseNot(), "and", &Parser::parseNot); }
 
     std::unique_ptr<Node> parseNot()
     {
-        if (keyword("not"))
-            return join(Node::Type::Not, parseNot(), nullptr);
+        if (keyword("not")) {
+            const Nested nested(*this);
+            auto n = std::make_unique<Node>();
+            n->type = Node::Type::Not;
+            n->operands.push_back(parseNot());
+            return n;
+        }
         skipBlanks();
         if (m_pos < m_text.size() && m_text[m_pos] == '(') {
+            const Nested nested(*this);
             ++m_pos;
             auto inner = parseOr();
             skipBlanks();
@@ -307,6 +330,7 @@ private:
     std::string_view m_text;
     const std::vector<FieldDef> &m_fields;
     std::size_t m_pos = 0;
+    int m_depth = 0;
 };
 
 } // namespace

@@ -19,7 +19,8 @@
 // Comparison follows the engine: text compares byte by byte, so case counts; a null field
 // value fails every comparison (so "NOT (x = 1)" lets a null x through).
 // Errors: EDatabaseError for a syntax error (with its position), an unknown field, a literal
-// of the wrong kind, or a blob field other than memo.
+// of the wrong kind, a blob field other than memo, or parentheses and NOTs nested more than
+// 200 deep.
 #pragma once
 
 #include "platform/db/Variant.h"

@@ -797,26 +797,22 @@ void TTable::writeBuffer(bool inserting)
         writer = own.get();
     }
     try {
-        const paradox::Table &now = writer->table();
-        // A copy: the write below reopens the table, and `now` with it goes.
-        const std::vector<paradox::Field> fields = now.info().fields;
+        // A copy: insert and update may reopen the table, and its field list goes with it.
+        const std::vector<paradox::Field> fields = writer->info().fields;
         std::optional<std::size_t> pos;
         paradox::Row old;
         if (!inserting) {
             pos = positionOnDisk(*writer, m_editBookmark);
-            old = now.row(*pos);
+            old = writer->table().row(*pos);
         }
         paradox::Row row(fields.size());
-        std::int64_t autoNumber = 0;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (!inserting && (fields[i].type == paradox::FieldType::AutoInc || (isBlob(m_defs[i].type) && !m_modified[i])))
                 row[i] = old[i];
             else
                 row[i] = valueOf(fields[i], m_buffer[i]);
-            if (inserting && fields[i].type == paradox::FieldType::AutoInc && row[i].isNull()) {
-                autoNumber = now.info().nextAutoIncrement;
-                row[i] = paradox::Value::integer(autoNumber);
-            }
+            if (inserting && fields[i].type == paradox::FieldType::AutoInc && row[i].isNull())
+                row[i] = paradox::Value::integer(writer->info().nextAutoIncrement);
         }
         if (inserting)
             writer->insert(row);

@@ -107,7 +107,14 @@ QImage loadWithQt(const QByteArray &data, Format format, const Limits &limits, c
     const QSize size = reader.size();
     if (!size.isValid())
         throw Error(Kind::Damaged, source, -1, QStringLiteral("unreadable picture header"));
-    detail::checkSize(size.width(), size.height(), limits, source, -1);
+    if (format == Format::Gif) {
+        // Qt reports the first frame's size but decodes onto the whole logical screen.
+        const std::int64_t screenWidth = le(data, 6, 2), screenHeight = le(data, 8, 2);
+        detail::checkSize(std::max<std::int64_t>(size.width(), screenWidth),
+                          std::max<std::int64_t>(size.height(), screenHeight), limits, source, -1);
+    } else {
+        detail::checkSize(size.width(), size.height(), limits, source, -1);
+    }
     if (format == Format::Bmp)
         checkBmpLength(data, source);
     if (format == Format::Jpeg && minWidth > 0) {
@@ -123,6 +130,8 @@ QImage loadWithQt(const QByteArray &data, Format format, const Limits &limits, c
     QImage result;
     if (!reader.read(&result) || result.isNull())
         throw Error(Kind::Damaged, source, -1, QStringLiteral("damaged picture: %1").arg(reader.errorString()));
+    // Whatever a header said, the picture decoded may not pass the caps either.
+    detail::checkSize(result.width(), result.height(), limits, source, -1);
     return result;
 }
 

@@ -4,7 +4,8 @@
 // Reading: "[name]" opens a section, "key=value" is an entry, everything else is ignored
 // (lines before the first section, lines without "=", lines starting with ";"). Section and
 // key names match without regard to case (cp1252 letters); names and values are trimmed of
-// surrounding blanks; values are returned exactly as written otherwise, with no quoting or
+// surrounding blanks and tabs, in the file and in every call (" Sec" is the section "Sec",
+// written "[Sec]"); values are returned exactly as written otherwise, with no quoting or
 // escaping. Of two sections or two keys of one name, the first wins.
 // Text is cp1252 bytes; lines end in CR LF, LF or CR when read and in CR LF when written.
 #pragma once

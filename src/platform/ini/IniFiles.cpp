@@ -1,5 +1,7 @@
 #include "platform/ini/IniFiles.h"
 
+#include "platform/text/Ascii.h"
+
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/NoCase.h"
 #include "platform/text/Cp1252.h"
@@ -72,7 +74,7 @@ bool TCustomIniFile::ValueExists(std::string_view Section, std::string_view Iden
     std::vector<std::string> keys;
     ReadSection(Section, keys);
     for (const std::string& k : keys)
-        if (sameName(k, Ident))
+        if (sameName(k, text::trimBlanks(Ident)))
             return true;
     return false;
 }

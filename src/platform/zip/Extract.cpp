@@ -184,6 +184,14 @@ std::vector<Planned> plan(zip_t *za, const QString &archive, int dirFd, const QS
             throw Error(Kind::TooLarge, archive, entry,
                         QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.maxTotalBytes));
         total += std::int64_t(size);
+        if (std::int64_t(size) > limits.ratioFreeBytes) {
+            const zip_uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+            if (packed == 0 || size / packed >= zip_uint64_t(limits.maxRatio))
+                throw Error(Kind::TooLarge, archive, entry,
+                            QStringLiteral("%1 bytes packed into %2, more than any claim file compresses")
+                                .arg(size)
+                                .arg(packed));
+        }
 
         planned.push_back({i, entry, base, size, bool(st.valid & ZIP_STAT_MTIME), st.mtime});
     }
@@ -205,7 +213,8 @@ void writeAll(int fd, const char *data, size_t length, const QString &archive, c
 }
 
 void unpackOne(zip_t *za, const Planned &p, int dirFd, const QString &archive, std::int64_t &total,
-               const ExtractLimits &limits, std::vector<QByteArray> &created)
+               const ExtractLimits &limits, std::vector<QByteArray> &created,
+               const std::function<void()> &advanced)
 {
     std::unique_ptr<zip_file_t, EntryCloser> zf(zip_fopen_index(za, p.index, 0));
     if (!zf)
@@ -239,6 +248,7 @@ void unpackOne(zip_t *za, const Planned &p, int dirFd, const QString &archive, s
             throw Error(Kind::TooLarge, archive, p.entry,
                         QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.maxTotalBytes));
         writeAll(fd.get(), buffer.data(), size_t(n), archive, p.entry);
+        advanced();
     }
     if (written != std::int64_t(p.size))
         throw Error(Kind::Damaged, archive, p.entry, QStringLiteral("unpacks to fewer bytes than its stated size"));
@@ -253,7 +263,8 @@ void unpackOne(zip_t *za, const Planned &p, int dirFd, const QString &archive, s
 
 }  // namespace
 
-QStringList extractFlat(const QString &archivePath, const QString &folder, const ExtractLimits &limits)
+QStringList extractFlat(const QString &archivePath, const QString &folder, const ExtractLimits &limits,
+                        const ExtractProgress &progress)
 {
     int zerr = 0;
     std::unique_ptr<zip_t, ArchiveCloser> za(
@@ -270,9 +281,17 @@ QStringList extractFlat(const QString &archivePath, const QString &folder, const
     std::vector<QByteArray> created;
     QStringList names;
     std::int64_t total = 0;
+    std::int64_t declared = 0;
+    for (const Planned &p : planned)
+        declared += std::int64_t(p.size);
+    const std::function<void()> advanced = [&] {
+        if (progress)
+            progress(total, declared);
+    };
     try {
+        advanced();
         for (const Planned &p : planned) {
-            unpackOne(za.get(), p, dirFd.get(), archivePath, total, limits, created);
+            unpackOne(za.get(), p, dirFd.get(), archivePath, total, limits, created, advanced);
             names << p.baseName;
         }
     } catch (...) {

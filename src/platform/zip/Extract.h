@@ -9,7 +9,8 @@
 //   - would land on the same file name as another entry or as a file already in the folder,
 //     compared without regard to case (the claim folder is matched that way later, and one
 //     table silently replacing another is how a claim turns into a different one);
-//   - takes the entry count or the declared unpacked size over the caps.
+//   - takes the entry count or the declared unpacked size over the caps;
+//   - is larger than ratioFreeBytes and declares more than maxRatio times its compressed size.
 // Folder entries are passed over: no folders are ever made.
 //
 // Names are stored either in DOS code page 437 or, when the entry's UTF-8 flag (or a Unicode
@@ -26,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 namespace ziparchive {
 
@@ -34,11 +36,20 @@ struct ExtractLimits {
     // hundred photos is well under a gigabyte. Past these an archive is taken for a zip bomb.
     std::int64_t maxTotalBytes = std::int64_t(4) << 30;
     int maxEntries = 10000;
+    // Photos, tables and PDFs compress less than 10:1; an entry of some size that claims far
+    // more is a bomb, however far under the total it stays.
+    int maxRatio = 100;
+    std::int64_t ratioFreeBytes = std::int64_t(4) << 20;
 };
+
+// Told the bytes unpacked so far and the archive's total, once before the first byte and
+// then as they come (often: keep it cheap).
+using ExtractProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
 // Unpacks `archivePath` into the existing folder `folder`. Returns the file names written, in
 // archive order. Throws ziparchive::Error; after a throw the folder holds only what it held before.
+// An exception from `progress` stops the unpacking the same way.
 QStringList extractFlat(const QString &archivePath, const QString &folder,
-                        const ExtractLimits &limits = {});
+                        const ExtractLimits &limits = {}, const ExtractProgress &progress = {});
 
 }  // namespace ziparchive

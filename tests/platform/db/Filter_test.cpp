@@ -128,3 +128,27 @@ TEST(Filter, ErrorNamesTheUnknownField)
         EXPECT_NE(std::string(e.what()).find("'UserID'"), std::string::npos) << e.what();
     }
 }
+
+TEST(Filter, DeepNestingIsRefusedAndLongChainsStillWork)
+{
+    const MemoryTable t = phoneBook();
+    std::string nots;
+    for (int i = 0; i < 10000; ++i)
+        nots += "not ";
+    const std::string deep(10000, '(');
+    for (const std::string &text : {deep, deep + "Qty = 3" + std::string(10000, ')'), nots + "Qty = 3"}) {
+        try {
+            Filter(text, t.fields());
+            FAIL() << "no error";
+        } catch (const EDatabaseError &e) {
+            EXPECT_NE(std::string(e.what()).find("nested too deeply"), std::string::npos);
+        }
+    }
+
+    // Realistic nesting passes; a long flat chain is not nesting.
+    EXPECT_EQ(matching(t, std::string(50, '(') + "Qty = 3" + std::string(50, ')')), (std::vector<int>{2, 5}));
+    std::string ors = "ContactID = 1";
+    for (int i = 0; i < 20000; ++i)
+        ors += " or ContactID = 3";
+    EXPECT_EQ(matching(t, "(" + ors + ") and not Qty = 5"), (std::vector<int>{1}));
+}

@@ -245,6 +245,46 @@ TEST_F(TableTest, EditAppendDeleteReachTheFileAtOnce)
     EXPECT_EQ(t.FieldByName("Data").AsString(), "moved");
 }
 
+// Posting reopens the table; the dataset must land on the row written whatever the width
+// of the table (16 fields once left it on the wrong row) and whether or not it has a key.
+TEST_F(TableTest, AppendAndEditLandOnTheRowWrittenWhateverTheWidth)
+{
+    for (const int width : {2, 15, 16, 17, 40}) {
+        for (const int keys : {0, 1}) {
+            SCOPED_TRACE("fields " + std::to_string(width) + " key " + std::to_string(keys));
+            const std::string file = "W" + std::to_string(width) + "K" + std::to_string(keys) + ".db";
+            paradox::TableSpec spec;
+            spec.field("Code", PF::Alpha, 10);
+            for (int f = 1; f < width; ++f)
+                spec.field("F" + std::to_string(f), PF::Alpha, 12);
+            spec.key(keys);
+            paradox::TableWriter::create((dir.path() / file).string(), spec);
+
+            TTable t;
+            t.SetDatabaseName("QJVCLAIMSDB");
+            t.SetTableName(file);
+            t.Open();
+            for (const char *code : {"M", "C", "X", "A"}) {
+                t.Append();
+                t.FieldByName("Code").SetAsString(code);
+                t.FieldByName("F" + std::to_string(width - 1)).SetAsString(std::string("last ") + code);
+                t.Post();
+                EXPECT_EQ(t.FieldByName("Code").AsString(), code);
+                EXPECT_EQ(t.FieldByName("F" + std::to_string(width - 1)).AsString(), std::string("last ") + code);
+            }
+            // An edit that moves the row in key order.
+            ASSERT_TRUE(t.Locate("Code", {"C"}));
+            t.Edit();
+            t.FieldByName("Code").SetAsString("Z");
+            t.Post();
+            EXPECT_EQ(t.FieldByName("Code").AsString(), "Z");
+            EXPECT_EQ(t.RecordCount(), 4);
+            if (keys == 1)
+                EXPECT_EQ(column(t, "Code"), (std::vector<std::string>{"A", "M", "X", "Z"}));
+        }
+    }
+}
+
 TEST_F(TableTest, AutoIncrementBlobsAndTypedValues)
 {
     makeNotes(dir.path());

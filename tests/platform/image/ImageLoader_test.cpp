@@ -114,6 +114,15 @@ TEST_F(ImageLoaderTest, CapsRefuseBeforeDecoding)
     const image::Error e = errorOf([] { image::load(imagetest::handMadeTiff(200000, 200000, 100)); });
     EXPECT_EQ(e.kind(), Kind::TooLarge);
     EXPECT_TRUE(e.message().contains("200000 x 200000")) << e.what();
+    // A 1 x 1 GIF frame on a 16000 x 16000 screen decodes to the whole screen: refused
+    // before decoding, as is a screen wider than the sides allow.
+    QByteArray gif = imagetest::tinyGif();
+    gif[6] = char(0x80), gif[7] = char(0x3E), gif[8] = char(0x80), gif[9] = char(0x3E);
+    EXPECT_EQ(errorOf([&] { image::load(gif); }).kind(), Kind::TooLarge);
+    EXPECT_EQ(errorOf([&] { image::loadAtLeast(gif, 100); }).kind(), Kind::TooLarge);
+    gif[6] = char(0x20), gif[7] = 0, gif[8] = 1, gif[9] = 0;   // 32 x 1
+    EXPECT_EQ(errorOf([&] { image::load(gif, 0, narrow); }).kind(), Kind::TooLarge);
+    EXPECT_EQ(image::load(gif).size(), QSize(32, 1));
     // The hand-made file itself is sound when its size is honest.
     EXPECT_EQ(image::load(imagetest::handMadeTiff(10, 10, 100)).size(), QSize(10, 10));
 }

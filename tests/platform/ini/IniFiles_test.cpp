@@ -100,6 +100,26 @@ TEST(IniDocument, Cp1252BytesAndCaseOfAccentedLetters)
     EXPECT_EQ(f.GetText(), "[Caf\xC9]\r\nR\xC9SUM\xC9=\x80 5 \xA9\r\nNa\xEFve=\xFF\r\n");
 }
 
+TEST(IniDocument, BlanksAroundNamesAreTrimmedInEveryCall)
+{
+    ini::TMemIniFile f;
+    f.SetText("[Sec]\r\nKey=old\r\n[Other]\r\nKey=other\r\n");
+    f.WriteString(" Sec", "\tKey ", "new");
+    f.WriteString("\tThird ", " K", "v");
+    EXPECT_EQ(f.GetText(), "[Sec]\r\nKey=new\r\n[Other]\r\nKey=other\r\n\r\n[Third]\r\nK=v\r\n");
+    for (const char *section : {"Sec", " Sec", "Sec\t", " \tsec  "}) {
+        SCOPED_TRACE(section);
+        EXPECT_EQ(f.ReadString(section, " key", ""), "new");
+        EXPECT_TRUE(f.SectionExists(section));
+        EXPECT_TRUE(f.ValueExists(section, "Key\t"));
+    }
+    EXPECT_EQ(f.ReadString(" Third", "K ", ""), "v");
+    f.DeleteKey(" Sec ", " KEY");
+    EXPECT_FALSE(f.ValueExists("Sec", "Key"));
+    f.EraseSection("\tOther");
+    EXPECT_EQ(f.GetText(), "[Sec]\r\n[Third]\r\nK=v\r\n");
+}
+
 TEST(IniDocument, RefusesWhatWouldBreakTheLines)
 {
     ini::TMemIniFile f;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <filesystem>
 
 using ziptest::RawEntry;
@@ -202,6 +203,35 @@ TEST_F(ExtractTest, CapsStopZipBombs)
     EXPECT_EQ(extractError(archive, folder, few).kind(), Kind::TooLarge);
     few.maxEntries = 5;
     EXPECT_EQ(ziparchive::extractFlat(q(archive), q(folder), few).size(), 5);
+}
+
+TEST_F(ExtractTest, EntriesCompressedBeyondAnyClaimFileAreRefusedAndProgressIsTold)
+{
+    // 64 MiB of zeros: under the total cap, far past the ratio of any photo, table or PDF.
+    ziptest::makeZip(q(archive), {{"Claims.db", "row"}});
+    ziptest::addZeroBomb(q(archive), "Photo.jpg", std::int64_t(64) << 20);
+    const ziparchive::Error bomb = extractError(archive, folder);
+    EXPECT_EQ(bomb.kind(), Kind::TooLarge);
+    EXPECT_EQ(bomb.entry(), "Photo.jpg");
+    EXPECT_TRUE(folderListing(folder).isEmpty());
+
+    // Small entries may compress as they like; the ratio is a limit like the others.
+    QByteArray table(3 << 20, '\0');
+    ziptest::makeZip(q(archive), {{"Claims.db", table}, {"Notes.txt", "x"}});
+    std::vector<std::pair<std::int64_t, std::int64_t>> told;
+    ziparchive::extractFlat(q(archive), q(folder), {}, [&](std::int64_t done, std::int64_t total) {
+        told.emplace_back(done, total);
+    });
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told.front(), std::make_pair(std::int64_t(0), std::int64_t(table.size() + 1)));
+    EXPECT_EQ(told.back(), std::make_pair(std::int64_t(table.size() + 1), std::int64_t(table.size() + 1)));
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    ziparchive::ExtractLimits strict;
+    strict.ratioFreeBytes = 1 << 20;
+    EXPECT_EQ(extractError(archive, folder, strict).entry(), "Claims.db");
 }
 
 TEST_F(ExtractTest, SizeUnderstatedInTheDirectoryIsCaught)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -24,6 +25,10 @@ struct RawEntry {
 };
 
 void makeZip(const QString &path, const std::vector<RawEntry> &entries);
+// Adds to the archive made by makeZip a deflated entry of `size` zero bytes (whole MiB, under
+// 4 GiB) with an honest directory: about a thousandth of `size` on disk, and built without
+// deflating `size` bytes.
+void addZeroBomb(const QString &path, const QByteArray &name, std::int64_t size);
 // One entry, AES-encrypted with a password. Returns false when this libzip cannot encrypt.
 bool makeEncryptedZip(const QString &path, const QByteArray &name, const QByteArray &data);
 
