@@ -1,6 +1,5 @@
 #include "datastore/ClaimTableFuncs.h"
 
-#include <QMessageBox>
 #include <filesystem>
 
 #include "datastore/ClaimGlobals.h"
@@ -16,6 +15,7 @@
 #include "platform/paradox/TableWriter.h"
 #include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/Dialogs.h"
 
 namespace fs = std::filesystem;
 
@@ -366,6 +366,6 @@ void RecreateTable(db::TTable &Table, bool Force)
                 w.addSecondaryIndex(index);
         }
     } catch (const std::exception &e) {
-        QMessageBox::warning(nullptr, QString(), text::toQString(e.what()));
+        ui::messageBox(e.what(), "", ui::Icon::Warning, ui::Buttons::Ok);
     }
 }

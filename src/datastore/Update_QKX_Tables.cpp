@@ -7,7 +7,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QThread>
@@ -851,7 +850,7 @@ bool TForm_Update::UpgradeImage(const std::string &Folder)
         writeBatch();
         Table1.Close();
     } catch (const std::exception &e) {
-        QMessageBox::critical(this, QString(), text::toQString(Folder + " - " + e.what()));
+        ui::messageBox(Folder + " - " + e.what(), "", ui::Icon::Error, ui::Buttons::Ok);
         try {
             if (Table1.Active() && Table1.State() != db::TDataSetState::dsBrowse)
                 Table1.Cancel();

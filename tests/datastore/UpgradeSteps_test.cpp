@@ -14,6 +14,7 @@
 #include "platform/db/Table.h"
 #include "platform/paradox/Table.h"
 #include "platform/paradox/TableWriter.h"
+#include "platform/ui/RecordingDialogs.h"
 
 namespace fs = std::filesystem;
 using fixture::integer;
@@ -277,6 +278,20 @@ TEST(UpgradeSteps, ActivityLogCreatedOnlyWhenForcedAndRebuiltKeepingRows)
     EXPECT_EQ(t.RecordCount(), 1);
     t.First();
     EXPECT_EQ(t.FieldByName("Activity by").AsString(), "Adjuster");
+}
+
+TEST(UpgradeSteps, AnInvoiceTableThatCannotBeRebuiltIsReportedOnceAndLeftAsItIs)
+{
+    Folder f;
+    ui::RecordingDialogs dialogs;
+    testsupport::writeFile(f.dir / "MTINV.DB", std::string(4096, '\x7f'));
+    db::TTable t;
+    t.SetDatabaseName(f.path());
+    t.SetTableName("MTInv.db");
+    RecreateTable(t, false);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Warning);
+    EXPECT_EQ(testsupport::readFile(f.dir / "MTINV.DB"), std::string(4096, '\x7f'));
 }
 
 TEST(UpgradeSteps, TemplateCopiesGoTogetherOrNotAtAll)
