@@ -96,12 +96,16 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         "2 Garage A.P.S. =8",
         "3 Scope of Damage =2",
         "3 Total Page =3",
+        "2 Detached garage =11",
+        "3 Scope of Damage =2",
+        "3 Total Page =3",
         "1 CONTENTS ESTIMATE [9 estimate.db]",
         "2 Contents =2",
         "3 Inventory of Items =2",
         "3 Inventory Summary =3",
         "1 A. L. E. ESTIMATE [10 estimate.db]",
         "2 Living expenses =7",
+        "2 Additional living expense =12",
         "1 SQFT VALUATIONS [6 value.db]",
         "2 Dwelling valuation =1",
         "1 REPORTS [3 report.db]",
@@ -127,7 +131,7 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         if (const EnclosureTableObject* t = EnclosureNodeTable(*it)) {
             EXPECT_FALSE(t->Active());
         }
-    EXPECT_EQ(TaggedBlockList->count(), 25u);
+    EXPECT_EQ(TaggedBlockList->count(), 29u);
     ClearEnclosureTree(odet);
     EXPECT_EQ(odet.topLevelItemCount(), 0);
     EXPECT_EQ(TaggedBlockList->count(), 0u);

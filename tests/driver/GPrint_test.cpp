@@ -178,8 +178,8 @@ TEST(GPrintScreen, ShowingListsTheClaimsItemsAndOnlyTheButtonsItQualifiesFor)
     EXPECT_EQ(captions(*screen.TV_Source),
               (QStringList{"Invoice", "Activity Log Summary", "Statement Of Loss", "Forms", "  Proof of Loss",
                            "  Advance Payment Request", "Reports", "  First report", "Square Foot Valuations", "  Dwelling valuation",
-                           "Diagrams", "  Kitchen floor plan", "Building Estimate", "Contents Estimate",
-                           "Photo Sheets", "NoteBooks", "  Field notes", "Loss Control Sheet"}));
+                           "Diagrams", "  Kitchen floor plan", "Building Estimate", "A.P.S Estimate",
+                           "Contents Estimate", "A.L.E Estimate", "Photo Sheets", "NoteBooks", "  Field notes", "Loss Control Sheet"}));
     EXPECT_EQ(captions(*screen.TV_Contractor),
               (QStringList{"Bldg Single column (RCV) Estimate", "Contractor Materials Listing",
                            "Contractor Work Order", "Contents Single column (RCV) Estimate"}));
@@ -810,8 +810,9 @@ TEST_F(GPrintWqpn, PrintsEveryAvailableItemIntoOnePdfInTheConfiguredFolder)
     EXPECT_EQ(list, (std::vector<std::string>{"Invoice", "Activity Log Summary", "Statement Of Loss",
                                               "Proof of Loss", "Advance Payment Request", "First report",
                                               "Dwelling valuation",
-                                              "Kitchen floor plan", "Building Estimate", "Contents Estimate",
-                                              "Photo Sheets", "Scanned Document", "Field notes",
+                                              "Kitchen floor plan", "Building Estimate", "A.P.S Estimate",
+                                              "Contents Estimate", "A.L.E Estimate", "Photo Sheets",
+                                              "Scanned Document", "Field notes",
                                               "Loss Control Sheet"}));
     EXPECT_TRUE(fs::exists(claim.claimFolder / "PrintTempl.dat"));
 

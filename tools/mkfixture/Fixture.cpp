@@ -4,6 +4,7 @@
 #include "PricingFixture.h"
 #include "ValuationFixture.h"
 #include "DemoInvoice.h"
+#include "FormFieldsFixture.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -569,6 +570,7 @@ ClaimDescription demoClaim()
     c.extraClm = "[Wirelink]\r\nClaimuid=0\r\n";
     addDemoValuation(c);
     addInvoiceValuationDemo(c);
+    addFormFieldsDemo(c);
     return c;
 }
 
