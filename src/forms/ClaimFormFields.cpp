@@ -152,9 +152,6 @@ std::string waterEnteredText()
     return usLocale().toString(QDateTime(date, time), QStringLiteral("MM/dd/yyyy hh:mm AP")).toStdString();
 }
 
-const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                 "July",    "August",   "September", "October", "November", "December"};
-
 // --- Coverage --------------------------------------------------------------------------
 
 struct Terms {
@@ -330,10 +327,7 @@ void addDateEntries(Catalogue& c)
     c.add({"LOSS DAY"}, lossDatePart(&QDate::day));
     c.add({"LOSS MONTH"}, lossDatePart(&QDate::month));
     c.add({"LOSS YEAR"}, lossDatePart(&QDate::year));
-    c.add({"LOSS MONTH STRING"}, text([] {
-              const QDate d = dateOfLoss();
-              return d.isValid() ? std::string(kMonths[d.month() - 1]) : std::string();
-          }));
+    c.add({"LOSS MONTH STRING"}, text(LossMonthName));
 }
 
 std::string mortgagees()

@@ -197,21 +197,6 @@ double coverageLimitOf(int kind)
     }
 }
 
-const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                 "July",    "August",   "September", "October", "November", "December"};
-
-// The month of the claim's date of loss; empty when the date is empty.
-std::string lossMonthName()
-{
-    if (!ClaimsTable || !ClaimsTable->Active())
-        return {};
-    const db::TField& f = ClaimsTable->FieldByName("DateOfLoss");
-    if (f.IsNull())
-        return {};
-    const QDate d = f.AsDateTime().date();
-    return d.isValid() ? kMonths[d.month() - 1] : std::string();
-}
-
 // The square-foot text: one decimal.
 std::string squareFeet(double v)
 {
@@ -269,6 +254,19 @@ CoinsuranceState coinsuranceState(bool Homeowner, bool Statement)
 std::string FormMoney(double Value)
 {
     return report::formatNumber("%m", Value);
+}
+
+std::string LossMonthName()
+{
+    static const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                            "July",    "August",   "September", "October", "November", "December"};
+    if (!ClaimsTable || !ClaimsTable->Active())
+        return {};
+    const db::TField& f = ClaimsTable->FieldByName("DateOfLoss");
+    if (f.IsNull())
+        return {};
+    const QDate d = f.AsDateTime().date();
+    return d.isValid() ? kMonths[d.month() - 1] : std::string();
 }
 
 // --- Form estimate lookups -------------------------------------------------------------
@@ -597,7 +595,7 @@ bool GetProofOfLossValue(const std::string& Name, std::string& Value, bool& Reso
     if (Name == "TOTAL DEDUCTIBLE AMT.")
         return handled(Value, Resolved, FormMoney(sumTotals({kFormBuilding, kFormAPS, kFormContents}, deductions)));
     if (Name == "LOSS MONTH")
-        return handled(Value, Resolved, lossMonthName());
+        return handled(Value, Resolved, LossMonthName());
     return false;
 }
 

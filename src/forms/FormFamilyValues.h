@@ -22,6 +22,9 @@ enum : int { kFormBuilding = 2, kFormAPS = 8, kFormContents = 9, kFormALE = 10 }
 // Money text of an amount.
 std::string FormMoney(double Value);
 
+// The month of the claim's date of loss, "January" to "December"; empty without a date of loss.
+std::string LossMonthName();
+
 // True when the kind has a form estimate; the global estimate table then stands on it.
 bool LocateFormEstimate(int EstimateType);
 // The named field of the kind's form estimate: as money (0 as money without one), as text

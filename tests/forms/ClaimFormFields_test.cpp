@@ -339,13 +339,20 @@ TEST(ClaimFormFields, MemosAndTheEmptyDateOfLoss)
     });
 }
 
-TEST(ClaimFormFields, OneLineMemosAndHalfAPolicyTerm)
+TEST(ClaimFormFields, OneLineMemosEmptyStreetsAndHalfAPolicyTerm)
 {
     fixture::ClaimDescription c = smallClaim();
     mounttest::setValue(c.claim, "PolicyFrom", date(2024, 1, 2));
     mounttest::setValue(c.claim, "Secondary Ins Street", blob(std::string(126, 'x')));
     mounttest::setValue(c.claim, "Primary Ins Street", blob(std::string(127, 'y')));
+    mounttest::setValue(c.claim, "Lstreet", blob(""));
+    mounttest::setValue(c.claim, "LCity", text("Peoria"));
+    mounttest::setValue(c.claim, "LState", text("IL"));
     fieldstest::FieldsClaim claim(c);
+    // A city without street lines: the separator, then the city line.
+    EXPECT_EQ(*fill("LOSS COMPLETE ADDRESS").block, ", Peoria, IL");
+    EXPECT_EQ(*fill("LOSS ADDRESS").block, "\r\nPeoria, IL");
+    EXPECT_EQ(*fill("LOSS STREET").block, "");
     EXPECT_EQ(fill("POLICY TERM").value, "1/2/2024 - ");
     // Up to 126 characters whole, a longer memo cut to its first 125.
     EXPECT_EQ(fill("FORWARD ADDRESS 2").value, std::string(126, 'x'));
