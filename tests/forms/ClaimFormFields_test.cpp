@@ -27,7 +27,7 @@ struct Case {
 
 class DemoClaimFields : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_claim = new fieldstest::FieldsClaim(fixture::demoClaim()); }
+    static void SetUpTestSuite() { s_claim = new fieldstest::FieldsClaim(fixture::demoClaim(), false); }
     static void TearDownTestSuite()
     {
         delete s_claim;

@@ -184,7 +184,7 @@ TEST(FormFamilyValues, CoinsuranceNamesWithoutABuildingOrBelowZero)
 
 class DemoFamilies : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_claim = new fieldstest::FieldsClaim(fixture::demoClaim()); }
+    static void SetUpTestSuite() { s_claim = new fieldstest::FieldsClaim(fixture::demoClaim(), false); }
     static void TearDownTestSuite()
     {
         delete s_claim;

@@ -1,6 +1,6 @@
 // A claim mounted for the claim field catalogue: the claims row, its estimate table open as the
-// global one with the coverage limits resolved, and the claim access hooks (claims row, phone
-// book, claim folder) the program installs, with the user preferences in the claims folder.
+// global one, and the claim access hooks (claims row, phone book, claim folder) the program
+// installs, with the user preferences in the claims database folder.
 #pragma once
 
 #include "MountedClaim.h"
@@ -20,7 +20,10 @@ namespace fieldstest {
 
 class FieldsClaim : public mounttest::MountedClaim {
 public:
-    explicit FieldsClaim(const fixture::ClaimDescription& claim) : mounttest::MountedClaim(claim)
+    // ResolveCoverage: the coverage limits are worked out from the losses, as the estimating
+    // leaves them; without it the claim's stored results are read.
+    explicit FieldsClaim(const fixture::ClaimDescription& claim, bool ResolveCoverage = true)
+        : mounttest::MountedClaim(claim)
     {
         DatabaseFolderPath = databaseFolder.string();
         SetClaimUser();
@@ -30,7 +33,8 @@ public:
             estimates.Open();
             estimates.First();
             EstimateTable = &estimates;
-            estimate::ApplyClaimCoverageLimits();
+            if (ResolveCoverage)
+                estimate::ApplyClaimCoverageLimits();
         }
     }
     ~FieldsClaim()

@@ -197,6 +197,24 @@ void addFormFieldsDemo(ClaimDescription &c)
                          {"DeductibleAmount", number(0)},
                          {"ReserveAmount", number(2400)}});
 
+    // The coverages as the limits routine resolves them from these losses.
+    struct Resolved {
+        std::int64_t id;
+        double actualLimit, actualDeductible, applicableDeductible, applicableLimit;
+    };
+    for (const Resolved &r : {Resolved{1, 250000, 1000, 1000, 556.31}, Resolved{2, 125000, 1000, 0, 220.19},
+                              Resolved{kDemoApsCoverage, 25000, 0, 0, 2158.2},
+                              Resolved{kDemoAleCoverage, 50000, 0, 0, 2400}})
+        for (Record &row : coverages)
+            for (const auto &[n, v] : row)
+                if (winfs::SameNameNoCase(n, "UniqueTransaction") && v.isInteger() && v.integer() == r.id) {
+                    setIfAbsent(row, "ActualLimit", number(r.actualLimit));
+                    setIfAbsent(row, "ActualDeductible", number(r.actualDeductible));
+                    setIfAbsent(row, "ApplicableDeductible", number(r.applicableDeductible));
+                    setIfAbsent(row, "ApplicableLimit", number(r.applicableLimit));
+                    break;
+                }
+
     // A contact for every role the forms name.
     Record &carrier = contactWithRole(c, "Carrier");
     setIfAbsent(carrier, "Phone 3", text("309-555-0101"));
