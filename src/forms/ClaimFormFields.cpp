@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -658,5 +659,8 @@ void GetClaimFormFieldValue(const std::string& FieldName, const std::string& Des
     mask = Resolved ? (mask | bit) : (mask & ~bit);
     Integers[0] = static_cast<std::int32_t>(mask);
 }
+
+static_assert(std::is_same_v<decltype(&GetClaimFormFieldValue), TFormFillCallback>,
+              "the catalogue is handed to the form fill as its callback");
 
 }  // namespace forms
