@@ -27,7 +27,7 @@ struct Case {
 
 class DemoClaimFields : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_claim = new fieldstest::FieldsClaim(fixture::demoClaim(), false); }
+    static void SetUpTestSuite() { s_claim = new fieldstest::FieldsClaim(fixture::demoClaim()); }
     static void TearDownTestSuite()
     {
         delete s_claim;
@@ -51,6 +51,14 @@ void expectCases(const std::vector<Case>& cases, const std::string& form = "")
 
 TEST_F(DemoClaimFields, EveryKindOfCatalogueNameAgainstTheDemoClaim)
 {
+    // The insured's mailing street as the demo has it.
+    std::string street;
+    for (const auto& [n, v] : fixture::demoClaim().claim)
+        if (n == "Primary Ins Street")
+            street = v.blobData();
+    const std::string mailing = street + "\r\nSpringfield, IL 62704";
+    const std::string mailingLine = street + ", Springfield, IL 62704";
+    const std::string property = street + "\nSpringfield, IL 62704";
     const std::string today = std::to_string(QDate::currentDate().month()) + "/"
                               + std::to_string(QDate::currentDate().day()) + "/"
                               + std::to_string(QDate::currentDate().year());
@@ -61,8 +69,8 @@ TEST_F(DemoClaimFields, EveryKindOfCatalogueNameAgainstTheDemoClaim)
         {"Adjuster File Number", "CL-2024-0117", true, false},
         {"INSURANCE CO. NAME", "Prairie Mutual", true, false},
         {"NAME OF SERVICING OFFICE", "Lakeside Adjusting", true, false},
-        {"PRODUCER NAME", "Corn Belt Insurance Agency", true, false},
-        {"CATASTROPHE NUMBER", "CAT-24-07", true, false},
+        {"PRODUCER NAME", "Brandt Insurance Agency", true, false},
+        {"CATASTROPHE NUMBER", "PCS-2417", true, false},
         {"POLICY NO", "HO-558812", true, false},
         {"COV. TERM FROM", "11/1/2023", true, false},
         {"COV. TERM TO", "11/1/2024", true, false},
@@ -75,7 +83,7 @@ TEST_F(DemoClaimFields, EveryKindOfCatalogueNameAgainstTheDemoClaim)
         {"LOSS ZIP", "62704", true, false},
         {"MAIL CITY", "Springfield", true, false},
         {"INSURED PROPERTY PHONE NUMBER", "217-555-0141", true, false},
-        {"CLAIMANT WORK PHONE", "217-555-0188", true, false},
+        {"CLAIMANT WORK PHONE", "217-555-0175", true, false},
         {"INSURED CELL PHONE", "217-555-0199", true, false},
         {"MERIDIAN", "PM", true, false},
         {"INSURED MAILING ADDRESS", "SAME AS ABOVE", true, false},
@@ -102,21 +110,23 @@ TEST_F(DemoClaimFields, EveryKindOfCatalogueNameAgainstTheDemoClaim)
         {"2ND INSURED NAME", "Morgan J. Harmon", true, false},
         {"SPOUCE NAME LFM", "Harmon, Morgan J.", true, false},
         {"ALL INSUREDS", "Dana R. Harmon & Morgan J. Harmon & Evelyn Park", true, false},
-        {"MORTGAGEE/OTHER INTEREST", "First Prairie Bank & Heartland Savings & Loan", true, false},
-        {"INTEREST DETAIL", "First Prairie Bank & Heartland Savings & Loan & Springfield Home Lending", true, false},
-        {"INSURED MORTGAGEE(S)", "First Prairie Bank & Heartland Savings & Loan / Dana R. Harmon", true, false},
+        {"MORTGAGEE/OTHER INTEREST", "First Prairie Bank ISAOA & Heartland Savings & Loan", true, false},
+        {"INTEREST DETAIL", "First Prairie Bank ISAOA & Heartland Savings & Loan & Springfield Home Lending",
+         true, false},
+        {"INSURED MORTGAGEE(S)", "First Prairie Bank ISAOA & Heartland Savings & Loan / Dana R. Harmon", true,
+         false},
         // Addresses.
         {"LOSS STREET", "41 Alder Lane", true, true},
         {"LOSS STREET ADDRESS", "41 Alder Lane", true, true},
         {"PROP ADDRESS", "41 Alder Lane\r\nSpringfield, IL 62704", true, true},
         {"LOSS ADDRESS 1 LINE", "41 Alder Lane, Springfield, IL 62704", true, true},
         {"LOSS CSZ", "Springfield, IL 62704", true, false},
-        {"MAILING ADDRESS", "41 Alder Lane\r\nSpringfield, IL 62704", true, true},
-        {"MAIL  ADDRESS", "41 Alder Lane", true, true},
+        {"MAILING ADDRESS", mailing.c_str(), true, true},
+        {"MAIL  ADDRESS", street.c_str(), true, true},
         {"MAIL ADDRESS", "", false, false},
-        {"MAILING ADDRESS 1 LINE", "41 Alder Lane, Springfield, IL 62704", true, true},
+        {"MAILING ADDRESS 1 LINE", mailingLine.c_str(), true, true},
         {"INSURED MAIL CITY STATE ZIP ADDRESS", "Springfield, IL 62704", true, false},
-        {"INSURED PROPERTY ADDRESS", "41 Alder Lane\nSpringfield, IL 62704", true, false},
+        {"INSURED PROPERTY ADDRESS", property.c_str(), true, false},
         {"FORWARD ADDRESS 2", "1200 Lakeview Drive  Apt 4B", true, false},
         {"FORWARD CITY STATE ZIP 2", "Chicago, IL 60614", true, false},
         // Coverage terms as entered, of the four form estimates.
@@ -130,7 +140,7 @@ TEST_F(DemoClaimFields, EveryKindOfCatalogueNameAgainstTheDemoClaim)
         {"BLDG. RESERVE AMT.", "$12,000.00", true, false},
         {"OTHER STRUC RESERVE", "$2,500.00", true, false},
         {"PERSONAL PROPERTY RESERVE", "$3,000.00", true, false},
-        {"ALEBUS RESERVE", "$2,400.00", true, false},
+        {"ALEBUS RESERVE", "$1,500.00", true, false},
         {"FOUNDATION TYPE", "Crawl space", true, false},
         {"OCCUPANCY DETAIL", "Single family", true, false},
         // Names the catalogue does not hold.
@@ -157,7 +167,7 @@ TEST_F(DemoClaimFields, ContactsOfEveryRole)
         {"ADJUSTER'S NAME", "Chris Okafor", true, false},
         {"ADJUSTER LOCAL NUMBER", "217-555-0133", true, false},
         {"ADJUSTER CELL NUMBER", "217-555-0177", true, false},
-        {"ADJUSTER FAX NUMBER", "217-555-0191", true, false},
+        {"ADJUSTER FAX NUMBER", "217-555-0151", true, false},
         {"ADJ EMAIL", "chris@example.com", true, false},
         {"ADJUSTER TAX ID NO.", "41-2290331", true, false},
         {"ADJUSTER'S SSN", "000-12-3456", true, false},
@@ -170,15 +180,15 @@ TEST_F(DemoClaimFields, ContactsOfEveryRole)
         {"CARRIER FAX #", "309-555-0101", true, false},
         {"CARRIER ADDRESS 1 LINE", "PO Box 220, Peoria, IL 61602", true, true},
         {"CARRIER MAILING ADDRESS", "PO Box 220\r\nPeoria, IL 61602", true, true},
-        {"AGENTS NAME", "Leah K. Novak", true, false},
+        {"AGENTS NAME", "Lee K. Brandt", true, false},
         {"PRODUCERS STREET ADDRESS", "310 W Monroe Street", true, true},
         {"PRODUCERS CSZ", "Springfield, IL 62704", true, false},
-        {"PRODUCERS PHONE NO", "217-555-0160", true, false},
+        {"PRODUCERS PHONE NO", "217-555-0188", true, false},
         {"PRODUCERS PHONE EXT", "12", true, false},
         // The contractor's contact has a company and no person name.
         {"CONTRACTOR NAME", "Capitol Restoration Co.", true, false},
         {"CONTRACTING FIRM", "Capitol Restoration Co.", true, false},
-        {"CONTRACTOR PHONE", "217-555-0175", true, false},
+        {"CONTRACTOR PHONE", "217-555-0172", true, false},
         {"CONTRACTOR LICENSE", "IL-RC-104233", true, false},
         {"CONTRACTOR MAILING ADDRESS", "2250 Dirksen Parkway\r\nSpringfield, IL 62703", true, true},
     });

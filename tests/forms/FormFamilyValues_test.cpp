@@ -184,7 +184,7 @@ TEST(FormFamilyValues, CoinsuranceNamesWithoutABuildingOrBelowZero)
 
 class DemoFamilies : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_claim = new fieldstest::FieldsClaim(fixture::demoClaim(), false); }
+    static void SetUpTestSuite() { s_claim = new fieldstest::FieldsClaim(fixture::demoClaim()); }
     static void TearDownTestSuite()
     {
         delete s_claim;
@@ -212,8 +212,9 @@ void expectForms(const std::vector<FormCase>& cases)
 }
 
 // The demo's building (RCV 1,682.71, recoverable depreciation 126.40, ACV 1,556.31, $1,000
-// deductible), garage (2,398.00 / 239.80 / 2,158.20), contents (298.99, 21.80 recoverable and
-// 57.00 non-recoverable, sharing the building's deductible) and living expense (2,400.00).
+// deductible), garage (640.00 / 64.00 / 576.00), contents (298.99, 21.80 recoverable and 57.00
+// non-recoverable, sharing the building's deductible) and living expense (2,400.00, 1 % of its
+// $50,000 limit deductible).
 TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
 {
     expectForms({
@@ -227,8 +228,8 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"NFIP FINAL REPORT", "BLDG. MAIN EXCESS OVER LIMIT", "$0.00"},
         {"NFIP FINAL REPORT", "BLDG. MAIN CLAIM PAYABLE (ACV)", "$556.31"},
         {"NFIP FINAL REPORT", "BLDG. UNIT RCV", "$28,000.00"},
-        {"NFIP FINAL REPORT", "BLDG. UNIT GROSS LOSS RCV", "$2,398.00"},
-        {"NFIP FINAL REPORT", "BLDG. UNIT CLAIM PAYABLE (ACV)", "$2,158.20"},
+        {"NFIP FINAL REPORT", "BLDG. UNIT GROSS LOSS RCV", "$640.00"},
+        {"NFIP FINAL REPORT", "BLDG. UNIT CLAIM PAYABLE (ACV)", "$576.00"},
         {"NFIP FINAL REPORT", "CONTENTS MAIN RCV", "$42,000.00"},
         {"NFIP FINAL REPORT", "CONTENTS MAIN ACV", "$29,400.00"},
         {"NFIP FINAL REPORT", "CONTENTS MAIN GROSS LOSS RCV", "$298.99"},
@@ -240,33 +241,33 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"NFIP FINAL REPORT", "INS. QUAL R/C COV. N/A X", "  "},
         {"NFIP FINAL REPORT", "RISK CONSTRUCTION DATE", "05/01/2002"},
         {"PROOF OF LOSS PART 2", "ACV VALUE", "$190,333.00"},
-        {"PROOF OF LOSS PART 2", "TOTAL RCV AMT.", "$4,379.70"},
-        {"PROOF OF LOSS PART 2", "TOTAL LOSS DEDUCTIBLE", "$1,000.00"},
-        {"PROOF OF LOSS PART 2", "TOTAL LOSS ACV", "$6,334.70"},
-        {"PROOF OF LOSS PART 2", "BLDG. UNIT GROSS LOSS RCV", "$2,398.00"},
+        {"PROOF OF LOSS PART 2", "TOTAL RCV AMT.", "$2,621.70"},
+        {"PROOF OF LOSS PART 2", "TOTAL LOSS DEDUCTIBLE", "$1,500.00"},
+        {"PROOF OF LOSS PART 2", "TOTAL LOSS ACV", "$4,752.50"},
+        {"PROOF OF LOSS PART 2", "BLDG. UNIT GROSS LOSS RCV", "$640.00"},
         {"(NFIP) PROOF OF LOSS", "TOTAL POLICY COVERAGE AMT.", "$450,000.00"},
         {"(NFIP) PROOF OF LOSS", "BLDG. MAIN COVERAGE AMT.", "$250,000.00"},
         {"(NFIP) PROOF OF LOSS", "CONTS. COVERAGE AMT.", "$125,000.00"},
         {"(NFIP) PROOF OF LOSS", "BLDG. ACV AMT.", "$160,933.00"},
         {"(NFIP) PROOF OF LOSS", "CONTS. ACV AMT.", "$29,400.00"},
-        {"(NFIP) PROOF OF LOSS", "TOTAL DEP. AMT.", "$445.00"},
+        {"(NFIP) PROOF OF LOSS", "TOTAL DEP. AMT.", "$269.20"},
         {"(NFIP) PROOF OF LOSS", "RECOVERABLE DEP. AMT.", "$126.40"},
-        {"(NFIP) PROOF OF LOSS", "NON-RECOVERABLE DEP. AMT.", "$318.60"},
+        {"(NFIP) PROOF OF LOSS", "NON-RECOVERABLE DEP. AMT.", "$142.80"},
         {"(NFIP) PROOF OF LOSS", "TOTAL DEDUCTIBLE AMT.", "$1,000.00"},
         {"(NFIP) PROOF OF LOSS", "LOSS MONTH", "March"},
         {"(NFIP) PROOF OF LOSS", "OCCUPANCY DETAIL", "Single family"},
         {"TWIA - BLDG RC PROOF OF LOSS", "PROPERTY INSURANCE", "$275,000.00"},
         {"TWIA - BLDG RC PROOF OF LOSS", "FULL REPLACEMENT COST", "$190,980.00"},
-        {"TWIA - BLDG RC PROOF OF LOSS", "FULL COST OF REPAIR", "$4,080.71"},
-        {"TWIA - BLDG RC PROOF OF LOSS", "TOTAL DEPRECIATION", "$366.20"},
-        {"TWIA - BLDG RC PROOF OF LOSS", "REC DEP", "$366.20"},
+        {"TWIA - BLDG RC PROOF OF LOSS", "FULL COST OF REPAIR", "$2,322.71"},
+        {"TWIA - BLDG RC PROOF OF LOSS", "TOTAL DEPRECIATION", "$190.40"},
+        {"TWIA - BLDG RC PROOF OF LOSS", "REC DEP", "$190.40"},
         {"TWIA - BLDG RC PROOF OF LOSS", "NONREC DEP", "$0.00"},
         {"TWIA - BLDG RC PROOF OF LOSS", "DEDUCTIBLE", "$1,000.00"},
         {"TWIA - BLDG RC PROOF OF LOSS", "RC CLAIM", "$126.40"},
         {"TWIA - BLDG RC PROOF OF LOSS", "RISK TYPE", "Single family"},
         // The A.P.S. estimate's whole depreciation counts as non-recoverable on this proof.
         {"NFIP RC PROOF OF LOSS", "RECOVERABLE DEPRECIATION", "$126.40"},
-        {"NFIP RC PROOF OF LOSS", "NON-RECOVERABLE DEPRECIATION", "$239.80"},
+        {"NFIP RC PROOF OF LOSS", "NON-RECOVERABLE DEPRECIATION", "$64.00"},
         {"NFIP RC PROOF OF LOSS", "RC CLAIM", "$126.40"},
         {"NFIP RC PROOF OF LOSS", "REC DEP", "", false},
         {"CONTENTS RC PROOF OF LOSS", "PROPERTY INSURANCE", "$125,000.00"},
@@ -286,7 +287,7 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"ICC ADJUSTER REPORT", "BLDG RCV AMT", "", false},
         {"NFIP ADJUSTER PRELIM ASSESSMENT", "BLDG. MAIN GROSS LOSS RCV", "$1,682.71"},
         {"NFIP PRELIMINARY REPORT", "ALE COVERAGE AMT.", "$50,000.00"},
-        {"NFIP PRELIMINARY REPORT", "ALE DEDUCTIBLE AMT", "$0.00"},
+        {"NFIP PRELIMINARY REPORT", "ALE DEDUCTIBLE AMT", "$500.00"},
         // Not a flood policy: the flood coverage row is not read.
         {"NFIP PRELIMINARY REPORT", "FLOOD ZONE", "", false},
     });
@@ -335,8 +336,8 @@ TEST_F(DemoFamilies, OtherFormsAgainstTheDemoClaim)
         {"NFIP RCBAP PENALTY WORK SHEET", "BLDG. MAIN SALVAGE", "$0.00"},
         {"NFIP RCBAP PENALTY WORK SHEET", "CONTENTS LOSS RCV", "", false},
         {"SWORN STATEMENT OF LOSS W/SUB", "FULL REPLACEMENT COST", "$232,980.00"},
-        {"SWORN STATEMENT OF LOSS W/SUB", "FULL COST OF REPAIR", "$6,779.70"},
-        {"SWORN STATEMENT OF LOSS W/SUB", "TOTAL DEPRECIATION", "$445.00"},
+        {"SWORN STATEMENT OF LOSS W/SUB", "FULL COST OF REPAIR", "$5,021.70"},
+        {"SWORN STATEMENT OF LOSS W/SUB", "TOTAL DEPRECIATION", "$269.20"},
         {"SWORN STATEMENT OF LOSS W/SUB", "RC CLAIM", "$126.40"},
     });
 }
@@ -351,7 +352,7 @@ TEST_F(DemoFamilies, FamiliesAreTriedInOrderBeforeTheCatalogue)
         {"SHORT FORM REPORT", "LOSS MONTH", "3"},
         // On the sworn proof the prefixed totals reach the second routine.
         {"SWORN PROOF OF LOSS", "BLDG. MAIN GROSS LOSS RCV", "$1,682.71"},
-        {"SWORN PROOF OF LOSS", "TOTAL RCV AMT.", "$4,379.70"},
+        {"SWORN PROOF OF LOSS", "TOTAL RCV AMT.", "$2,621.70"},
         {"SWORN PROOF OF LOSS", "BLDG. MAIN DEDUCTIBLE", "", false},
         {"PROOF OF LOSS", "BLDG. MAIN GROSS LOSS RCV", "", false},
         // The same name on another family, and on a form of no family.

@@ -240,7 +240,7 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
         EXPECT_TRUE(estimateIds.count(valueOf(areas, r, "EstimateID").integer()));
     }
     EXPECT_EQ(areaIds.size(), 5u);
-    ASSERT_EQ(repairs.rowCount(), 8u);
+    ASSERT_EQ(repairs.rowCount(), 7u);
     for (const paradox::Row &r : repairs.readAll()) {
         EXPECT_TRUE(areaIds.count(valueOf(repairs, r, "Area").integer()));
         EXPECT_TRUE(estimateIds.count(valueOf(repairs, r, "Estimate").integer()));
@@ -292,7 +292,7 @@ TEST(Fixture, OlderClaimLeavesTheUpgradeItsWork)
         EXPECT_GT(valueOf(pb, r, "MTIndex").integer(), 0);
     // The data is the demo's: same line items.
     const paradox::Table repairs(winfs::ResolveNoCase(claim, "repairs.db")->string());
-    EXPECT_EQ(repairs.rowCount(), 8u);
+    EXPECT_EQ(repairs.rowCount(), 7u);
 }
 
 TEST(Fixture, ClaimFolderOptions)

@@ -9,14 +9,16 @@
 
 namespace fixture {
 
-// Ids the additions use (estimate and coverage UniqueTransaction, phone-book MTIndex).
-inline constexpr int kDemoApsEstimate = 11;
+// Ids the additions use (estimate and coverage UniqueTransaction).
+inline constexpr int kDemoApsEstimate = 3;
 inline constexpr int kDemoAleEstimate = 12;
-inline constexpr int kDemoApsCoverage = 3;
-inline constexpr int kDemoAleCoverage = 4;
+inline constexpr int kDemoAleCoverage = 3;
+inline constexpr int kDemoApsCoverage = 4;
 
-// Sets (or adds) claims-row fields, estimate fields and rows; appends estimates, coverage
-// rows, phone-book contacts, a FloodCov.db row and ExtraClm.db text.
+// Adds the claims-row, estimate and contact fields the demo lacks (what it has stays); makes
+// the contents a form estimate; adds the A.P.S. estimate, the loss-of-use coverage, the agent
+// and the contractor when the demo has none, and the A.L.E. estimate, the other-structures
+// coverage, a FloodCov.db row and ExtraClm.db text.
 void addFormFieldsDemo(ClaimDescription &claim);
 
 }  // namespace fixture
