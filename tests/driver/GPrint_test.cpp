@@ -192,7 +192,7 @@ TEST(GPrintScreen, ShowingListsTheClaimsItemsAndOnlyTheButtonsItQualifiesFor)
               (QStringList{"Invoice", "Activity Log Summary", "Statement Of Loss", "Forms", "  Proof of Loss",
                            "  Advance Payment Request", "Reports", "  First report", "Square Foot Valuations", "  Dwelling valuation",
                            "Diagrams", "  Kitchen floor plan", "  Garage plan (picture)", "Building Estimate", "A.P.S Estimate",
-                           "Contents Estimate", "Photo Sheets", "Scanned Document", "NoteBooks", "  Field notes",
+                           "Contents Estimate", "A.L.E Estimate", "Photo Sheets", "Scanned Document", "NoteBooks", "  Field notes",
                            "  Site diary", "Attachments", "  Contractor bid.PDF", "Loss Control Sheet"}));
     EXPECT_EQ(captions(*screen.TV_Contractor),
               (QStringList{"Bldg Single column (RCV) Estimate", "Contractor Materials Listing",
@@ -821,7 +821,7 @@ TEST_F(GPrintWqpn, PrintsEveryAvailableItemIntoOnePdfInTheConfiguredFolder)
                                               "Proof of Loss", "Advance Payment Request", "First report",
                                               "Dwelling valuation",
                                               "Kitchen floor plan", "Garage plan (picture)", "Building Estimate", "A.P.S Estimate",
-                                              "Contents Estimate", "Photo Sheets", "Scanned Document", "Field notes",
+                                              "Contents Estimate", "A.L.E Estimate", "Photo Sheets", "Scanned Document", "Field notes",
                                               "Site diary", "Contractor bid.PDF", "Loss Control Sheet"}));
     EXPECT_TRUE(fs::exists(claim.claimFolder / "PrintTempl.dat"));
 

@@ -581,6 +581,14 @@ TableDef mtDiary()
     return d.done();
 }
 
+// The flood policy facts an assignment brings with it, read by the flood program's forms.
+TableDef floodCov()
+{
+    Def d("FloodCov.db", Place::Claim);
+    d.guessed({{"Firm_Date", "D"}, {"Date_Of_Contruction", "D"}, {"Flood_Zone", "A10"}});
+    return d.done();
+}
+
 // Tables of the claims database folder.
 
 TableDef iniData()
@@ -834,7 +842,7 @@ const std::vector<TableDef> &catalogue()
         claims(), estimate(), repairs(), areas(), roofs(), addons(), claimTrades(), subEst(), coverage(), value(),
         struValu(), stAddon(), sFloor(), history(), report(), form(), formItem(), formEdit(), diags(), image(),
         scnDoc(), attachDoc(), books(), mtInv(), mtTs(), sol(), localPb(), aleCats(), aleItems(), aleAdvances(),
-        mtBill(), mtDiary(), strptTmp(), rptXxx01(),
+        mtBill(), mtDiary(), strptTmp(), rptXxx01(), floodCov(),
         // The claims database folder's own.
         iniData(), pgt(), pgti(), queue(), wlPrintQueue(), wlTasks(), rptField(), rfGroups(), header(), diagLibCat(),
         diagLib(), qjvHelp(),

@@ -8,6 +8,7 @@
 #include "ValuationFixture.h"
 #include "DemoInvoice.h"
 #include "DemoMedia.h"
+#include "FormFieldsFixture.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -581,6 +582,7 @@ ClaimDescription demoClaim()
     addEstimatePrintDemo(c);
     addStatementDemo(c);
     addMediaDemo(c);
+    addFormFieldsDemo(c);
     return c;
 }
 
