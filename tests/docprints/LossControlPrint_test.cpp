@@ -111,19 +111,19 @@ TEST(LossControlPrint, SixCoveragesAtMostAndAMissingParentLeavesItsCellEmpty)
     for (fixture::Record& r : coverage)
         if (r.front().second == integer(2))
             mounttest::setValue(r, "deductibleparent", integer(42));
-    for (int id = 4; id <= 7; ++id)
+    for (int id = 5; id <= 7; ++id)
         coverage.push_back({{"UniqueTransaction", integer(id)},
                             {"Description", text("Extra " + std::to_string(id))},
                             {"LimitAmount", number(1000 * id)},
                             {"DeductibleType", integer(0)}});
     const report::Page page = printSheet(c);
-    for (const char* shown : {"Dwelling", "Personal Property", "Loss of Use", "Extra 4", "Extra 5", "Extra 6"})
+    for (const char* shown : {"Dwelling", "Personal Property", "Loss of Use", "Other Structures", "Extra 5", "Extra 6"})
         EXPECT_TRUE(hasText(page, shown)) << shown;
     EXPECT_FALSE(hasText(page, "Extra 7"));
     EXPECT_FALSE(hasText(page, "$7,000.00"));
     EXPECT_EQ(valueOf(page, "Incl. In Coverage"), "");
     EXPECT_EQ(count(page, "Dwelling"), 1);
-    EXPECT_EQ(valueOf(page, "Extra 4"), "$4,000.00");
+    EXPECT_EQ(valueOf(page, "Extra 5"), "$5,000.00");
 }
 
 }  // namespace

@@ -60,10 +60,10 @@ TEST(SOLPrint, SectionsPrintWhatTheirRowsHold)
     const Case cases[] = {
         {"the demo: B all zero and not applicable is left out; D without limit; recap; subcoverage band",
          [](fixture::ClaimDescription&) {},
-         {"Coverage A - Dwelling", "Subcoverage of Coverage C - Personal Property", "Coverage D", "Unlimited",
+         {"Coverage A - Dwelling", "Subcoverage of Coverage C - Personal Property", "Coverage D - Loss of Use", "Unlimited",
           "Recap of Coverages", "Less Advance on 3/15/2024:", "Total Advances:", "Total Adjustments:",
           "$1,656.55", "Property Valuation", "Valuation Comments:", "Recap Comments:"},
-         {"Coverage B", "Less Salvage: "}},
+         {"Coverage B", "Coverage B - Other Structures", "Less Salvage: "}},
         {"replacement in lower case splits the depreciation",
          [](fixture::ClaimDescription& c) {
              mounttest::setValue(*solRow(c, 9), "Replacement", text("yes"));
@@ -73,7 +73,7 @@ TEST(SOLPrint, SectionsPrintWhatTheirRowsHold)
          {}},
         {"a recap without coverage amount prints nothing of the recapitulation",
          [](fixture::ClaimDescription& c) { mounttest::setValue(*solRow(c, 100), "CoverageAmount", number(0)); },
-         {"Coverage D"},
+         {"Coverage D - Loss of Use"},
          {"Recap of Coverages", "Total Advances:", "$1,656.55"}},
         {"only the second advance: its line and the amount now payable",
          [](fixture::ClaimDescription& c) {
@@ -94,7 +94,7 @@ TEST(SOLPrint, SectionsPrintWhatTheirRowsHold)
          {"CLAIM NOW PAYABLE:", "Total Advances:"}},
         {"a row with a figure left to print is kept",
          [](fixture::ClaimDescription& c) { mounttest::setValue(*solRow(c, 8), "Excess", number(0.01)); },
-         {"Coverage B", "Excess Over Limit:", "$0.01"},
+         {"Coverage B - Other Structures", "Excess Over Limit:", "$0.01"},
          {}},
         {"without estimate.db every section has its default title",
          [](fixture::ClaimDescription& c) { c.leaveOut.push_back("Estimate.db"); },

@@ -93,7 +93,7 @@ TEST_F(DemoClaimFields, EveryKindOfCatalogueNameAgainstTheDemoClaim)
         {"DATE INSURED CONTACTED", "3/11/2024", true, false},
         {"DATE LOSS ASSIGNED", "3/10/2024", true, false},
         {"DATE RECEIVED", "3/10/2024", true, false},
-        {"INSPECTION DATE", "3/12/2024", true, false},
+        {"INSPECTION DATE", "", true, false},   // not inspected yet
         {"DATE TIME OF LOSS", "3/9/2024 at 2:30:00 PM", true, false},
         {" DATE/TIME WATER ENTERED BLDG.", "03/09/2024 02:30 PM", true, false},
         {"DATE/TIME WATER ENTERED BLDG.", "", false, false},
@@ -139,7 +139,7 @@ TEST_F(DemoClaimFields, EveryKindOfCatalogueNameAgainstTheDemoClaim)
         {"CLAIM DEDUCT AMT", "$1,000.00", true, false},
         {"BLDG. RESERVE AMT.", "$12,000.00", true, false},
         {"OTHER STRUC RESERVE", "$2,500.00", true, false},
-        {"PERSONAL PROPERTY RESERVE", "$3,000.00", true, false},
+        {"PERSONAL PROPERTY RESERVE", "$0.00", true, false},   // a sub-coverage keeps no reserve of its own
         {"ALEBUS RESERVE", "$1,500.00", true, false},
         {"FOUNDATION TYPE", "Crawl space", true, false},
         {"OCCUPANCY DETAIL", "Single family", true, false},

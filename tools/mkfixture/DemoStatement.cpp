@@ -103,6 +103,9 @@ void addStatementDemo(ClaimDescription &c)
         setField(*contents, "title", text("Coverage C"));
         setField(*contents, "Description", text("Personal Property"));
         setField(*contents, "parent", integer(1));
+        // A sub-coverage of the dwelling with a limit of its own.
+        setField(*contents, "limitparent", integer(1));
+        setField(*contents, "LimitType", integer(2));
     }
     coverage.push_back({{"UniqueTransaction", integer(3)}, {"title", text("Coverage D")},
                         {"Description", text("Loss of Use")}, {"parent", integer(0)},

@@ -115,7 +115,6 @@ void addFormFieldsDemo(ClaimDescription &c)
     setIfAbsent(claim, "PolicyTo", date(2024, 11, 1));
     setIfAbsent(claim, "DAssigned", date(2024, 3, 10));
     setIfAbsent(claim, "DContacted", date(2024, 3, 11));
-    setIfAbsent(claim, "DInspected", date(2024, 3, 12));
     setIfAbsent(claim, "TimeOfLoss", timeOfDay(14, 30));
     setIfAbsent(claim, "PM", logical(true));
     setIfAbsent(claim, "CatNumber", text("PCS-2417"));
