@@ -1,6 +1,7 @@
 #include "driver/PrintFormFactory.h"
 
 #include "docprints/InvoicePrint.h"
+#include "docprints/ReportPrint.h"
 #include "docprints/ValPrint.h"
 
 #include <array>
@@ -69,6 +70,8 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
         form = std::make_unique<TForm_InvoicePrint>();
     else if (Ident->Kind == 11)
         form = std::make_unique<TForm_ValPrint>();
+    else if (Ident->Kind == 6)
+        form = std::make_unique<TForm_ReportPrint>();
     else
         form = makeStandIn(*entry);
     form->Id = Ident->Id;

@@ -1,6 +1,7 @@
 #include "driver/PrintFormFactory.h"
 
 #include "docprints/InvoicePrint.h"
+#include "docprints/ReportPrint.h"
 #include "docprints/ValPrint.h"
 
 #include "Fixture.h"
@@ -86,6 +87,8 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
             EXPECT_NE(dynamic_cast<TForm_InvoicePrint*>(form.get()), nullptr);
         if (c.kind == 11)
             EXPECT_NE(dynamic_cast<TForm_ValPrint*>(form.get()), nullptr);
+        if (c.kind == 6)
+            EXPECT_NE(dynamic_cast<TForm_ReportPrint*>(form.get()), nullptr);
     }
     EXPECT_EQ(CreatePrintForm(nullptr), nullptr);
 }

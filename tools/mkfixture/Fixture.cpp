@@ -4,6 +4,7 @@
 #include "PricingFixture.h"
 #include "ValuationFixture.h"
 #include "DemoInvoice.h"
+#include "DemoReports.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -569,6 +570,7 @@ ClaimDescription demoClaim()
     c.extraClm = "[Wirelink]\r\nClaimuid=0\r\n";
     addDemoValuation(c);
     addInvoiceValuationDemo(c);
+    addReportDemo(c);
     return c;
 }
 
@@ -672,6 +674,7 @@ DemoPaths writeDemo(const fs::path &dir)
     writeClaimArchive(p.archive, demoClaim());
     writeCostData(p.databaseFolder, demoCostData());
     writeValuationDisclaimer(p.databaseFolder);
+    writeReportCatalogue(p.databaseFolder);
     return p;
 }
 

@@ -66,14 +66,17 @@ public:
         spec.color = rgbOf(m_pen.color());
         setFont(spec);
         const QPointF at = m_transform.map(p);
-        // Justified lines: the report lays a text out at its natural width, so a line stretched
-        // wider than that is drawn word by word with the extra room in its blanks.
-        QFontMetricsF fm(font, nullptr);
+        // Each word at the place Qt gave it: the report measures texts with its own font
+        // metrics, so a long run drawn in one piece would drift from the layout; a line stretched
+        // wider than its natural width (justified) has the extra room in its blanks.
+        QFont measured(font);
+        measured.setHintingPreference(QFont::PreferNoHinting);
+        QFontMetricsF fm(measured, paintDevice());
         const double itemWidth = ti.width() * scale;
         const double natural = fm.horizontalAdvance(s) * scale;
         const qsizetype blanks = s.count(u' ');
-        if (blanks > 0 && itemWidth - natural > m_dpi / 100.0 && !s.endsWith(u' ')) {
-            const double extra = (itemWidth - natural) / double(blanks);
+        if (blanks > 0) {
+            const double extra = itemWidth - natural > m_dpi / 100.0 ? (itemWidth - natural) / double(blanks) : 0.0;
             double x = at.x();
             qsizetype start = 0;
             while (start <= s.size()) {

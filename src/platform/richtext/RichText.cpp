@@ -22,6 +22,8 @@ std::unique_ptr<QTextDocument> newDocument()
     doc->documentLayout()->setPaintDevice(&layoutDevice());
     doc->setDocumentMargin(0);
     doc->setUndoRedoEnabled(false);
+    // Fractional advances, as the report draws the texts, so a line ends where Qt laid it out.
+    doc->setUseDesignMetrics(true);
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(10);
     doc->setDefaultFont(f);

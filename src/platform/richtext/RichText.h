@@ -100,6 +100,12 @@ QByteArray writeRtf(const RichDocument &doc);
 // Device units from twips and back.
 inline double twipsToUnits(double tw) { return tw * kLayoutDpi / 1440.0; }
 inline double unitsToTwips(double u) { return u * 1440.0 / kLayoutDpi; }
+// Qt counts some lengths of its formats in pixels of a 96-dpi screen and scales them to the
+// device: tab positions, fixed and minimum line heights, image sizes, table column widths,
+// table margins, cell borders and padding, paragraph space before and after. Left and right
+// block margins and the first-line indent are device units.
+inline double twipsToFormat(double tw) { return tw / 15.0; }
+inline double formatToTwips(double px) { return px * 15.0; }
 
 // Merge fields of a document, in document order, and the text each shows.
 struct MergeField {

@@ -211,15 +211,15 @@ QTextBlockFormat Reader::blockFormat() const
     f.setLeftMargin(std::max(0, toUnitsInt(p.li)));
     f.setRightMargin(std::max(0, toUnitsInt(p.ri)));
     f.setTextIndent(toUnitsInt(p.fi));
-    f.setTopMargin(std::max(0, toUnitsInt(p.sb)));
-    f.setBottomMargin(std::max(0, toUnitsInt(p.sa)));
+    f.setTopMargin(std::max(0.0, twipsToFormat(p.sb)));
+    f.setBottomMargin(std::max(0.0, twipsToFormat(p.sa)));
     if (p.sl != 0) {
         if (p.slMult)
             f.setLineHeight(std::clamp(p.sl * 100.0 / 240.0, 50.0, 500.0), QTextBlockFormat::ProportionalHeight);
         else if (p.sl > 0)
-            f.setLineHeight(twipsToUnits(std::min(p.sl, 14400)), QTextBlockFormat::MinimumHeight);
+            f.setLineHeight(twipsToFormat(std::min(p.sl, 14400)), QTextBlockFormat::MinimumHeight);
         else
-            f.setLineHeight(twipsToUnits(std::min(-p.sl, 14400)), QTextBlockFormat::FixedHeight);
+            f.setLineHeight(twipsToFormat(std::min(-p.sl, 14400)), QTextBlockFormat::FixedHeight);
     }
     if (!p.tabs.empty()) f.setTabPositions(QList<QTextOption::Tab>(p.tabs.begin(), p.tabs.end()));
     if (p.pageBreakBefore) f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -317,11 +317,11 @@ void Reader::enterTableCell()
         tf.setMargin(0);
         tf.setBorderCollapse(true);
         tf.setAlignment(Qt::AlignLeft);
-        tf.setLeftMargin(std::max(0, toUnitsInt(o.rowLeftTw)));
+        tf.setLeftMargin(std::max(0.0, twipsToFormat(o.rowLeftTw)));
         QList<QTextLength> widths;
         int left = o.rowLeftTw;
         for (const CellDef &c : cells) {
-            widths.append(QTextLength(QTextLength::FixedLength, std::max(1, toUnitsInt(c.rightTw - left))));
+            widths.append(QTextLength(QTextLength::FixedLength, std::max(1.0, twipsToFormat(c.rightTw - left))));
             left = std::max(left, c.rightTw);
         }
         tf.setColumnWidthConstraints(widths);
@@ -332,7 +332,7 @@ void Reader::enterTableCell()
         QTextTableCell cell = o.table->cellAt(o.row, c);
         QTextTableCellFormat cf = cell.format().toTableCellFormat();
         const BorderSpec &b = cells[std::size_t(c)].border;
-        const double w = twipsToUnits(std::clamp(b.widthTw ? b.widthTw : 15, 1, 1440));
+        const double w = twipsToFormat(std::clamp(b.widthTw ? b.widthTw : 15, 1, 1440));
         const QColor col = colorAt(m_colors, b.color);
         cf.setLeftBorder((b.sides & 1) ? w : 0);
         cf.setTopBorder((b.sides & 2) ? w : 0);
@@ -343,11 +343,11 @@ void Reader::enterTableCell()
         cf.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         cf.setRightBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         cf.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        const double pad = twipsToUnits(72);
+        const double pad = twipsToFormat(72);
         cf.setLeftPadding(pad);
         cf.setRightPadding(pad);
-        cf.setTopPadding(twipsToUnits(20));
-        cf.setBottomPadding(twipsToUnits(20));
+        cf.setTopPadding(twipsToFormat(20));
+        cf.setBottomPadding(twipsToFormat(20));
         cell.setFormat(cf);
     }
     o.col = 0;
@@ -654,7 +654,7 @@ void Reader::controlWord(const std::string &w, bool hasParam, int param)
     if (w == "tx" || w == "tb") {
         if (p.tabs.size() < 64) {
             QTextOption::Tab t;
-            t.position = twipsToUnits(std::clamp(param, 0, 31680));
+            t.position = twipsToFormat(std::clamp(param, 0, 31680));
             t.type = p.pendingTabKind == 1 ? QTextOption::CenterTab
                 : p.pendingTabKind == 2    ? QTextOption::RightTab
                 : p.pendingTabKind == 3    ? QTextOption::DelimiterTab
@@ -849,7 +849,7 @@ void Reader::finishPicture()
     wTw = std::clamp(wTw, 15.0, double(m_doc.page.widthTw));
     hTw = std::clamp(hTw, 15.0, double(m_doc.page.heightTw));
     if (img.isNull()) img = framedBox(int(wTw / 15), int(hTw / 15));
-    insertImage(img, twipsToUnits(wTw), twipsToUnits(hTw));
+    insertImage(img, twipsToFormat(wTw), twipsToFormat(hTw));
 }
 
 void Reader::run(const QByteArray &in)

@@ -43,6 +43,7 @@ public:
         return int(i);
     }
     static int tw(double units) { return int(std::lround(unitsToTwips(units))); }
+    static int ftw(double px) { return int(std::lround(formatToTwips(px))); }
 
     void text(const QString &s)
     {
@@ -89,14 +90,14 @@ public:
         if (f.leftMargin()) out += "\\li" + QByteArray::number(tw(f.leftMargin()));
         if (f.rightMargin()) out += "\\ri" + QByteArray::number(tw(f.rightMargin()));
         if (f.textIndent()) out += "\\fi" + QByteArray::number(tw(f.textIndent()));
-        if (f.topMargin()) out += "\\sb" + QByteArray::number(tw(f.topMargin()));
-        if (f.bottomMargin()) out += "\\sa" + QByteArray::number(tw(f.bottomMargin()));
+        if (f.topMargin()) out += "\\sb" + QByteArray::number(ftw(f.topMargin()));
+        if (f.bottomMargin()) out += "\\sa" + QByteArray::number(ftw(f.bottomMargin()));
         if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) out += "\\pagebb";
         for (const QTextOption::Tab &t : f.tabPositions()) {
             if (t.type == QTextOption::RightTab) out += "\\tqr";
             else if (t.type == QTextOption::CenterTab) out += "\\tqc";
             else if (t.type == QTextOption::DelimiterTab) out += "\\tqdec";
-            out += "\\tx" + QByteArray::number(tw(t.position));
+            out += "\\tx" + QByteArray::number(ftw(t.position));
         }
         if (f.hasProperty(BorderSides)) {
             const int sides = f.intProperty(BorderSides);
@@ -151,7 +152,7 @@ public:
         buf.open(QIODevice::WriteOnly);
         img.save(&buf, "PNG");
         out += "{\\pict\\pngblip\\picw" + QByteArray::number(img.width()) + "\\pich" + QByteArray::number(img.height())
-            + "\\picwgoal" + QByteArray::number(tw(f.width())) + "\\pichgoal" + QByteArray::number(tw(f.height())) + "\n";
+            + "\\picwgoal" + QByteArray::number(ftw(f.width())) + "\\pichgoal" + QByteArray::number(ftw(f.height())) + "\n";
         const QByteArray hex = png.toHex();
         for (qsizetype i = 0; i < hex.size(); i += 128) out += hex.mid(i, 128) + "\n";
         out += '}';
@@ -163,19 +164,19 @@ public:
         const QList<QTextLength> widths = tf.columnWidthConstraints();
         for (int r = 0; r < t->rows(); ++r) {
             out += "\\trowd\\trgaph72";
-            const int left = tw(tf.leftMargin());
+            const int left = ftw(tf.leftMargin());
             if (left) out += "\\trleft" + QByteArray::number(left);
             int x = left;
             for (int c = 0; c < t->columns(); ++c) {
                 const QTextTableCellFormat cf = t->cellAt(r, c).format().toTableCellFormat();
                 auto side = [&](double w, const char *name) {
-                    if (w > 0) out += QByteArray(name) + "\\brdrs\\brdrw" + QByteArray::number(tw(w));
+                    if (w > 0) out += QByteArray(name) + "\\brdrs\\brdrw" + QByteArray::number(ftw(w));
                 };
                 side(cf.leftBorder(), "\\clbrdrl");
                 side(cf.topBorder(), "\\clbrdrt");
                 side(cf.rightBorder(), "\\clbrdrr");
                 side(cf.bottomBorder(), "\\clbrdrb");
-                x += c < widths.size() ? tw(widths[c].rawValue()) : 1440;
+                x += c < widths.size() ? ftw(widths[c].rawValue()) : 1440;
                 out += "\\cellx" + QByteArray::number(x);
             }
             out += '\n';

@@ -1,4 +1,7 @@
 #include "platform/richtext/RichText.h"
+#include "platform/richtext/PagePainter.h"
+#include <QFontMetricsF>
+#include <QTextLayout>
 #include "platform/report/Recording.h"
 
 #include <gtest/gtest.h>
@@ -104,14 +107,14 @@ TEST(RtfReader, ParagraphsTabsAndPage)
     EXPECT_DOUBLE_EQ(j.leftMargin(), 300);   // 720 twips at 600 dpi
     EXPECT_DOUBLE_EQ(j.rightMargin(), 150);
     EXPECT_DOUBLE_EQ(j.textIndent(), -150);
-    EXPECT_DOUBLE_EQ(j.topMargin(), 50);
-    EXPECT_DOUBLE_EQ(j.bottomMargin(), 100);
+    EXPECT_DOUBLE_EQ(j.topMargin(), 8);
+    EXPECT_DOUBLE_EQ(j.bottomMargin(), 16);
     b = b.next();
     EXPECT_EQ(b.text(), "Item\tQty\t1,234.50");
     const QList<QTextOption::Tab> tabs = b.blockFormat().tabPositions();
     ASSERT_EQ(tabs.size(), 3);
     EXPECT_EQ(tabs[0].type, QTextOption::LeftTab);
-    EXPECT_DOUBLE_EQ(tabs[0].position, 600);
+    EXPECT_DOUBLE_EQ(tabs[0].position, 96);   // Qt counts tabs in 96-dpi pixels
     EXPECT_EQ(tabs[1].type, QTextOption::RightTab);
     EXPECT_EQ(tabs[2].type, QTextOption::DelimiterTab);
     EXPECT_EQ(tabs[2].delimiter, u'.');
@@ -182,8 +185,8 @@ TEST(RtfReader, TableWithBordersAndCells)
     EXPECT_EQ(cellText(0, 0), "Room");
     EXPECT_EQ(cellText(1, 1), "1,200.00");
     const QList<QTextLength> widths = table->format().columnWidthConstraints();
-    EXPECT_DOUBLE_EQ(widths[0].rawValue(), 1200);
-    EXPECT_DOUBLE_EQ(widths[1].rawValue(), 1800);
+    EXPECT_DOUBLE_EQ(widths[0].rawValue(), 192);
+    EXPECT_DOUBLE_EQ(widths[1].rawValue(), 288);
     const QTextTableCellFormat cf = table->cellAt(0, 0).format().toTableCellFormat();
     EXPECT_GT(cf.topBorder(), 0);
     EXPECT_EQ(cf.leftBorder(), 0);
@@ -195,17 +198,17 @@ TEST(RtfReader, PicturesTakeTheirGoalSizeOrBecomeAFramedBox)
 {
     struct Case {
         QByteArray pict;
-        double w, h;   // units
+        double w, h;   // 96-dpi pixels, as Qt sizes images
         bool warns;
     };
     const Case cases[] = {
-        {"{\\pict\\pngblip\\picw4\\pich2\\picwgoal1440\\pichgoal720 " + pngHex(4, 2) + "}", 600, 300, false},
-        {"{\\pict\\pngblip\\picwgoal1440\\pichgoal720\\picscalex50\\picscaley50 " + pngHex(4, 2) + "}", 300, 150, false},
-        {"{\\pict\\wmetafile8\\picw2540\\pich1270 0100090000}", 600, 300, true},
-        {"{\\pict\\pngblip\\picwgoal1440\\pichgoal1440 0badbeef}", 600, 600, true},
+        {"{\\pict\\pngblip\\picw4\\pich2\\picwgoal1440\\pichgoal720 " + pngHex(4, 2) + "}", 96, 48, false},
+        {"{\\pict\\pngblip\\picwgoal1440\\pichgoal720\\picscalex50\\picscaley50 " + pngHex(4, 2) + "}", 48, 24, false},
+        {"{\\pict\\wmetafile8\\picw2540\\pich1270 0100090000}", 96, 48, true},
+        {"{\\pict\\pngblip\\picwgoal1440\\pichgoal1440 0badbeef}", 96, 96, true},
         // a picture claiming gigabytes of pixels and a page-sized frame: refused, kept to the page
         {"{\\pict\\dibitmap0\\picw99999999\\pich99999999\\picwgoal999999999\\pichgoal999999999 "
-         "28000000ffffff7fffffff7f01001800000000000000000000000000000000000000000000}", 5100, 6600, true},
+         "28000000ffffff7fffffff7f01001800000000000000000000000000000000000000000000}", 816, 1056, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pict.left(60).toStdString());
@@ -315,3 +318,4 @@ TEST(RtfReader, WrittenDocumentReadsBackTheSame)
     EXPECT_EQ(b.blockFormat().tabPositions().size(), 2);
     EXPECT_TRUE(back.warnings.empty()) << back.warnings;
 }
+
