@@ -142,6 +142,7 @@ void TForm_ReportPrint::LoadReport()
             return;
         }
     }
+    BeginMergeRun();
     if (!locked)
         richtext::applyMerge(*WPRichText1.body,
                              [this](const QString& Name, const QString& Shown) { return MailMergeGetText(Name, Shown); });

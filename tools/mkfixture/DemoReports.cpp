@@ -245,7 +245,7 @@ void writeReportCatalogue(const std::filesystem::path &databaseFolder)
     writeRows(databaseFolder, "RPTFIELD.DB", rows);
     writeRows(databaseFolder, "Header.db",
               {{{"UserID", integer(0)}, {"TemplateName", text("Lakeside letterhead")},
-                {"Contents", blob("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw12240\\margl720\\margr720"
+                {"Contents", blob("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw10440\\paperh1440\\margl0\\margr0\\margt0\\margb0"
                                   "\\pard\\qc{\\fs28\\b LAKESIDE ADJUSTING}\\par"
                                   "\\pard\\qc{\\fs18 Claim {\\field{\\*\\fldinst MERGEFIELD CLAIMNO}{\\fldrslt \\'abClaim\\'bb}}"
                                   " \\endash  {\\field{\\*\\fldinst MERGEFIELD TAG239}{\\fldrslt \\'abInsured\\'bb}}}\\par"
