@@ -18,8 +18,8 @@ namespace {
 
 std::unique_ptr<QTextDocument> newDocument()
 {
+    // The layout is made when the pages are laid out, not on every insertion while loading.
     auto doc = std::make_unique<QTextDocument>();
-    doc->documentLayout()->setPaintDevice(&layoutDevice());
     doc->setDocumentMargin(0);
     doc->setUndoRedoEnabled(false);
     // Fractional advances, as the report draws the texts, so a line ends where Qt laid it out.
@@ -28,6 +28,12 @@ std::unique_ptr<QTextDocument> newDocument()
     f.setPointSizeF(10);
     doc->setDefaultFont(f);
     return doc;
+}
+
+void attachLayout(QTextDocument &doc)
+{
+    if (doc.documentLayout()->paintDevice() != &layoutDevice())
+        doc.documentLayout()->setPaintDevice(&layoutDevice());
 }
 
 // The least room kept between the page edge and a header or footer.
@@ -116,6 +122,8 @@ void layoutPages(RichDocument &doc)
 {
     const PageSetup &p = doc.page;
     RichDocument::Geometry &g = doc.geometry;
+    for (QTextDocument *d : {doc.header.get(), doc.footer.get(), doc.body.get()})
+        attachLayout(*d);
     const double pageW = twipsToUnits(p.widthTw), pageH = twipsToUnits(p.heightTw);
     g.left = twipsToUnits(p.leftTw);
     g.textWidth = std::max(twipsToUnits(720), pageW - g.left - twipsToUnits(p.rightTw));
@@ -238,6 +246,7 @@ void paintPage(RichDocument &doc, int index, metafile::Metafile &out)
 
 double paintWhole(QTextDocument &doc, double widthUnits, metafile::Metafile &out)
 {
+    attachLayout(doc);
     doc.setTextWidth(widthUnits);
     const double h = doc.size().height();
     RecordingDevice &device = layoutDevice();

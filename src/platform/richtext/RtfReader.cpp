@@ -153,6 +153,8 @@ private:
     void controlSymbol(char c);
     void text(const QString &s);
     void emitChar(QChar c) { text(QString(c)); }
+    void flush();
+    QString m_pending;
     void byteChar(unsigned char c);
     void endParagraph(bool newBlock);
     void enterTableCell();
@@ -234,6 +236,7 @@ QTextBlockFormat Reader::blockFormat() const
 
 void Reader::pushGroup()
 {
+    flush();
     if (m_skipDepth > 0 || int(m_stack.size()) >= m_limits.maxDepth) {
         ++m_skipDepth;
         m_deepSkipped = true;
@@ -244,6 +247,7 @@ void Reader::pushGroup()
 
 void Reader::popGroup()
 {
+    flush();
     if (m_skipDepth > 0) {
         --m_skipDepth;
         return;
@@ -277,6 +281,7 @@ void Reader::endField()
         State saved = m_st;
         m_st.dest = Dest::FieldResult;
         text(QStringLiteral("\u00AB") + f.mergeName + QStringLiteral("\u00BB"));
+        flush();
         m_st = saved;
     }
     m_fields.pop_back();
@@ -433,6 +438,16 @@ void Reader::text(const QString &s)
         return;
     }
     m_textChars += s.size();
+    // Runs of text are inserted at once: the state cannot change before the next control word
+    // or group, which flush them.
+    m_pending += s;
+}
+
+void Reader::flush()
+{
+    if (m_pending.isEmpty()) return;
+    const QString s = m_pending;
+    m_pending.clear();
     Out &o = out();
     if (m_st.para.inTable) {
         if (!o.rowOpen) enterTableCell();
@@ -505,6 +520,7 @@ void Reader::controlSymbol(char c)
 
 void Reader::controlWord(const std::string &w, bool hasParam, int param)
 {
+    flush();
     CharState &c = m_st.chr;
     ParaState &p = m_st.para;
     const int on = hasParam ? param : 1;
@@ -725,6 +741,7 @@ void Reader::controlWord(const std::string &w, bool hasParam, int param)
 
 void Reader::insertImage(const QImage &img, double wUnits, double hUnits)
 {
+    flush();
     const QString name = QStringLiteral("rtfpic:%1").arg(++m_pictureNo);
     m_st.target->addResource(QTextDocument::ImageResource, QUrl(name), img);
     QTextImageFormat f;
@@ -960,6 +977,7 @@ void Reader::run(const QByteArray &in)
         byteChar(static_cast<unsigned char>(ch));
     }
     // An unbalanced document: close what is open.
+    flush();
     while (!m_stack.empty()) popGroup();
     Out &o = m_out[m_doc.body.get()];
     if (o.rowOpen) {
