@@ -244,20 +244,4 @@ void paintPage(RichDocument &doc, int index, metafile::Metafile &out)
     device.setTarget(nullptr);
 }
 
-double paintWhole(QTextDocument &doc, double widthUnits, metafile::Metafile &out)
-{
-    attachLayout(doc);
-    doc.setTextWidth(widthUnits);
-    const double h = doc.size().height();
-    RecordingDevice &device = layoutDevice();
-    device.setTarget(&out);
-    {
-        QPainter painter(&device);
-        drawDocument(painter, doc, QRectF(0, 0, widthUnits, h));
-    }
-    device.setTarget(nullptr);
-    if (out.frame.isEmpty()) out.frame = QRectF(0, 0, widthUnits, h);
-    return h;
-}
-
 }  // namespace richtext

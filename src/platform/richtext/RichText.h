@@ -124,7 +124,5 @@ int pageCount(RichDocument &doc);
 // Paints page `index` (0-based) of a laid-out document into `out`, in units of kLayoutDpi from the
 // page's top-left corner; `out.frame` becomes the page.
 void paintPage(RichDocument &doc, int index, metafile::Metafile &out);
-// Paints a single document (no pages: its whole content) at (x, y) units into `out`; its height.
-double paintWhole(QTextDocument &doc, double widthUnits, metafile::Metafile &out);
 
 }  // namespace richtext
