@@ -87,8 +87,9 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
             EXPECT_NE(dynamic_cast<TForm_InvoicePrint*>(form.get()), nullptr);
         if (c.kind == 11)
             EXPECT_NE(dynamic_cast<TForm_ValPrint*>(form.get()), nullptr);
-        if (c.kind == 6)
+        if (c.kind == 6) {
             EXPECT_NE(dynamic_cast<TForm_ReportPrint*>(form.get()), nullptr);
+        }
     }
     EXPECT_EQ(CreatePrintForm(nullptr), nullptr);
 }
