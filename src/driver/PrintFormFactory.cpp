@@ -5,6 +5,7 @@
 #include "docprints/LossControlPrint.h"
 #include "docprints/MediaPrintForms.h"
 #include "docprints/NoteBookPrint.h"
+#include "docprints/ReportPrint.h"
 #include "docprints/SOLPrint.h"
 #include "docprints/ValPrint.h"
 #include "estimateprint/EstimatePrint.h"
@@ -57,6 +58,7 @@ std::unique_ptr<TForm_QUEPrint> makeForm(const PrintFormEntry& entry)
     switch (entry.Kind) {
     case 1: return std::make_unique<TForm_NoteBookPrint>();
     case 3: return std::make_unique<TForm_LossControlPrint>();
+    case 6: return std::make_unique<TForm_ReportPrint>();
     case 11: return std::make_unique<TForm_ValPrint>();
     case 12: return std::make_unique<TForm_ActLogPrint>();
     case 13: return std::make_unique<TForm_InvoicePrint>();

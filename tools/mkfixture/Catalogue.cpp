@@ -381,7 +381,8 @@ TableDef report()
 {
     Def d("Report.db", Place::Claim);
     d.guessed({{"UniqueTransaction", "I"}, {"Description", "A60"}, {"QUELDA Standard Header", "L"},
-               {"Contents", "B1"}});
+               {"Contents", "B1"}, {"report", "B1"}, {"tm", "N"}, {"bm", "N"}, {"lm", "N"}, {"rm", "N"},
+               {"pw", "N"}, {"ph", "N"}});
     d.upgradeAdds({{"Locked", "L"}, {"LockedReport", "B1"}});
     return d.key(1).done();
 }

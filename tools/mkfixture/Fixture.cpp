@@ -9,6 +9,7 @@
 #include "DemoInvoice.h"
 #include "DemoMedia.h"
 #include "FormFieldsFixture.h"
+#include "DemoReports.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -583,6 +584,7 @@ ClaimDescription demoClaim()
     addStatementDemo(c);
     addMediaDemo(c);
     addFormFieldsDemo(c);
+    addReportDemo(c);
     return c;
 }
 
@@ -689,6 +691,7 @@ DemoPaths writeDemo(const fs::path &dir)
     writeCostData(p.databaseFolder, demoCostData());
     writeValuationDisclaimer(p.databaseFolder);
     writeMediaDatabaseFiles(p.databaseFolder);
+    writeReportCatalogue(p.databaseFolder);
     return p;
 }
 

@@ -1,0 +1,265 @@
+// Writes the subset of RTF the reader reads: enough to store a document back after its page
+// setup changed, and to make test documents.
+#include "platform/richtext/RichText.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
+#include <QVariant>
+
+#include <cmath>
+
+namespace richtext {
+
+namespace {
+
+class Writer {
+public:
+    QByteArray out;
+    QStringList fonts;
+    QList<QColor> colors{QColor()};   // index 0: automatic
+
+    int fontIndex(const QString &name)
+    {
+        qsizetype i = fonts.indexOf(name);
+        if (i < 0) {
+            fonts.append(name);
+            i = fonts.size() - 1;
+        }
+        return int(i);
+    }
+    int colorIndex(const QColor &c)
+    {
+        if (!c.isValid() || c == QColor(Qt::black)) return 0;
+        qsizetype i = colors.indexOf(c);
+        if (i < 0) {
+            colors.append(c);
+            i = colors.size() - 1;
+        }
+        return int(i);
+    }
+    static int tw(double units) { return int(std::lround(unitsToTwips(units))); }
+    static int ftw(double px) { return int(std::lround(formatToTwips(px))); }
+
+    void text(const QString &s)
+    {
+        for (QChar ch : s) {
+            const char16_t u = ch.unicode();
+            if (u == '\\' || u == '{' || u == '}') {
+                out += '\\';
+                out += char(u);
+            } else if (u == '\t') {
+                out += "\\tab ";
+            } else if (u == QChar::LineSeparator) {
+                out += "\\line ";
+            } else if (u >= 32 && u < 128) {
+                out += char(u);
+            } else {
+                out += "\\u" + QByteArray::number(int(int16_t(u))) + "?";
+            }
+        }
+    }
+
+    void charFormat(const QTextCharFormat &f)
+    {
+        const QStringList fam = f.fontFamilies().toStringList();
+        out += "\\plain\\f" + QByteArray::number(fontIndex(fam.isEmpty() ? QStringLiteral("Arial") : fam.first()));
+        const double pt = f.fontPointSize() > 0 ? f.fontPointSize() : 10;
+        out += "\\fs" + QByteArray::number(int(std::lround(pt * 2)));
+        if (f.fontWeight() >= QFont::DemiBold) out += "\\b";
+        if (f.fontItalic()) out += "\\i";
+        if (f.fontUnderline()) out += "\\ul";
+        if (f.fontStrikeOut()) out += "\\strike";
+        const int c = colorIndex(f.foreground().color());
+        if (c) out += "\\cf" + QByteArray::number(c);
+        out += ' ';
+    }
+
+    void blockFormat(const QTextBlockFormat &f, bool inTable)
+    {
+        out += "\\pard";
+        if (inTable) out += "\\intbl";
+        const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+        if (a & Qt::AlignHCenter) out += "\\qc";
+        else if (a & Qt::AlignRight) out += "\\qr";
+        else if (a & Qt::AlignJustify) out += "\\qj";
+        if (f.leftMargin()) out += "\\li" + QByteArray::number(tw(f.leftMargin()));
+        if (f.rightMargin()) out += "\\ri" + QByteArray::number(tw(f.rightMargin()));
+        if (f.textIndent()) out += "\\fi" + QByteArray::number(tw(f.textIndent()));
+        if (f.topMargin()) out += "\\sb" + QByteArray::number(ftw(f.topMargin()));
+        if (f.bottomMargin()) out += "\\sa" + QByteArray::number(ftw(f.bottomMargin()));
+        if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) out += "\\pagebb";
+        for (const QTextOption::Tab &t : f.tabPositions()) {
+            if (t.type == QTextOption::RightTab) out += "\\tqr";
+            else if (t.type == QTextOption::CenterTab) out += "\\tqc";
+            else if (t.type == QTextOption::DelimiterTab) out += "\\tqdec";
+            out += "\\tx" + QByteArray::number(ftw(t.position));
+        }
+        if (f.hasProperty(BorderSides)) {
+            const int sides = f.intProperty(BorderSides);
+            const QByteArray spec = "\\brdrs\\brdrw" + QByteArray::number(tw(f.doubleProperty(BorderWidth)))
+                + "\\brsp" + QByteArray::number(tw(f.doubleProperty(BorderSpace)))
+                + (colorIndex(f.colorProperty(BorderColor)) ? "\\brdrcf" + QByteArray::number(colorIndex(f.colorProperty(BorderColor))) : QByteArray());
+            if (sides & 2) out += "\\brdrt" + spec;
+            if (sides & 1) out += "\\brdrl" + spec;
+            if (sides & 8) out += "\\brdrb" + spec;
+            if (sides & 4) out += "\\brdrr" + spec;
+        }
+        out += ' ';
+    }
+
+    void fragments(const QTextBlock &b, const QTextDocument &doc)
+    {
+        int lastField = -1;
+        bool inField = false;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat f = frag.charFormat();
+            const int field = f.hasProperty(MergeFieldName) ? f.intProperty(MergeFieldId) : -1;
+            if (inField && field != lastField) {
+                out += "}}}";
+                inField = false;
+            }
+            if (field >= 0 && field != lastField) {
+                out += "{\\field{\\*\\fldinst{ MERGEFIELD ";
+                text(f.stringProperty(MergeFieldName));
+                out += " }}{\\fldrslt{";
+                inField = true;
+            }
+            lastField = field;
+            if (f.isImageFormat()) {
+                image(f.toImageFormat(), doc);
+                continue;
+            }
+            out += '{';
+            charFormat(f);
+            text(frag.text());
+            out += '}';
+        }
+        if (inField) out += "}}}";
+    }
+
+    void image(const QTextImageFormat &f, const QTextDocument &doc)
+    {
+        const QImage img = doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+        if (img.isNull()) return;
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        out += "{\\pict\\pngblip\\picw" + QByteArray::number(img.width()) + "\\pich" + QByteArray::number(img.height())
+            + "\\picwgoal" + QByteArray::number(ftw(f.width())) + "\\pichgoal" + QByteArray::number(ftw(f.height())) + "\n";
+        const QByteArray hex = png.toHex();
+        for (qsizetype i = 0; i < hex.size(); i += 128) out += hex.mid(i, 128) + "\n";
+        out += '}';
+    }
+
+    void table(QTextTable *t, const QTextDocument &doc)
+    {
+        const QTextTableFormat tf = t->format();
+        const QList<QTextLength> widths = tf.columnWidthConstraints();
+        for (int r = 0; r < t->rows(); ++r) {
+            out += "\\trowd\\trgaph72";
+            const int left = ftw(tf.leftMargin());
+            if (left) out += "\\trleft" + QByteArray::number(left);
+            int x = left;
+            for (int c = 0; c < t->columns(); ++c) {
+                const QTextTableCellFormat cf = t->cellAt(r, c).format().toTableCellFormat();
+                auto side = [&](double w, const char *name) {
+                    if (w > 0) out += QByteArray(name) + "\\brdrs\\brdrw" + QByteArray::number(ftw(w));
+                };
+                side(cf.leftBorder(), "\\clbrdrl");
+                side(cf.topBorder(), "\\clbrdrt");
+                side(cf.rightBorder(), "\\clbrdrr");
+                side(cf.bottomBorder(), "\\clbrdrb");
+                x += c < widths.size() ? ftw(widths[c].rawValue()) : 1440;
+                out += "\\cellx" + QByteArray::number(x);
+            }
+            out += '\n';
+            for (int c = 0; c < t->columns(); ++c) {
+                const QTextTableCell cell = t->cellAt(r, c);
+                bool first = true;
+                for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+                    const QTextBlock b = it.currentBlock();
+                    if (!b.isValid()) continue;
+                    if (!first) out += "\\par ";
+                    blockFormat(b.blockFormat(), true);
+                    fragments(b, doc);
+                    first = false;
+                }
+                out += "\\cell ";
+            }
+            out += "\\row\n";
+        }
+    }
+
+    void frame(QTextFrame *frame, const QTextDocument &doc)
+    {
+        for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
+            if (QTextFrame *child = it.currentFrame()) {
+                if (auto *t = qobject_cast<QTextTable *>(child)) table(t, doc);
+                continue;
+            }
+            const QTextBlock b = it.currentBlock();
+            QTextFrame::iterator next = it;
+            ++next;
+            // the empty paragraph Qt keeps before a table: the reader makes it again
+            if (b.length() <= 1 && !next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame())) continue;
+            blockFormat(b.blockFormat(), false);
+            fragments(b, doc);
+            if (!next.atEnd() || frame != doc.rootFrame()) out += "\\par\n";
+        }
+    }
+
+    QByteArray document(const RichDocument &doc)
+    {
+        QByteArray bodyPart;
+        std::swap(out, bodyPart);
+        if (!doc.header->isEmpty()) {
+            out += "{\\header ";
+            frame(doc.header->rootFrame(), *doc.header);
+            out += "}\n";
+        }
+        if (!doc.footer->isEmpty()) {
+            out += "{\\footer ";
+            frame(doc.footer->rootFrame(), *doc.footer);
+            out += "}\n";
+        }
+        frame(doc.body->rootFrame(), *doc.body);
+        std::swap(out, bodyPart);
+        QByteArray head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
+        for (qsizetype i = 0; i < fonts.size(); ++i) {
+            head += "{\\f" + QByteArray::number(i) + " ";
+            QByteArray name;
+            std::swap(out, name);
+            text(fonts[i]);
+            std::swap(out, name);
+            head += name + ";}";
+        }
+        head += "}\n{\\colortbl;";
+        for (qsizetype i = 1; i < colors.size(); ++i)
+            head += "\\red" + QByteArray::number(colors[i].red()) + "\\green" + QByteArray::number(colors[i].green())
+                + "\\blue" + QByteArray::number(colors[i].blue()) + ";";
+        head += "}\n";
+        const PageSetup &p = doc.page;
+        head += "\\paperw" + QByteArray::number(p.widthTw) + "\\paperh" + QByteArray::number(p.heightTw) + "\\margl"
+            + QByteArray::number(p.leftTw) + "\\margr" + QByteArray::number(p.rightTw) + "\\margt"
+            + QByteArray::number(p.topTw) + "\\margb" + QByteArray::number(p.bottomTw) + "\n";
+        return head + bodyPart + "}";
+    }
+};
+
+}  // namespace
+
+QByteArray writeRtf(const RichDocument &doc)
+{
+    Writer w;
+    w.fontIndex(QStringLiteral("Arial"));
+    return w.document(doc);
+}
+
+}  // namespace richtext

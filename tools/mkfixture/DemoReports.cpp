@@ -1,0 +1,255 @@
+#include "DemoReports.h"
+
+#include "Catalogue.h"
+#include "platform/fs/NoCase.h"
+#include "platform/paradox/TableWriter.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace fixture {
+
+namespace {
+
+void set(Record &r, const std::string &name, paradox::Value v)
+{
+    for (auto &[n, value] : r)
+        if (winfs::SameNameNoCase(n, name)) {
+            value = std::move(v);
+            return;
+        }
+    r.emplace_back(name, std::move(v));
+}
+
+std::vector<Record> &rowsOf(ClaimDescription &claim, const std::string &file)
+{
+    auto at = std::find_if(claim.tables.begin(), claim.tables.end(),
+                           [&](const auto &t) { return winfs::SameNameNoCase(t.first, file); });
+    if (at == claim.tables.end())
+        at = claim.tables.insert(claim.tables.end(), {file, {}});
+    return at->second;
+}
+
+std::string field(const std::string &name, const std::string &shown)
+{
+    return "{\\field{\\*\\fldinst { MERGEFIELD " + name + " \\\\* MERGEFORMAT }}{\\fldrslt {\\b\\'ab" + shown
+        + "\\'bb}}}";
+}
+
+void setPage(Record &r)
+{
+    set(r, "tm", number(1.75));
+    set(r, "bm", number(0.75));
+    set(r, "lm", number(0.9));
+    set(r, "rm", number(0.9));
+    set(r, "pw", number(8.5));
+    set(r, "ph", number(11));
+}
+
+void writeRows(const std::filesystem::path &folder, const char *name, const std::vector<Record> &records)
+{
+    const TableDef &def = table(name, Place::DatabaseFolder);
+    // The folder was written with the table empty: this replaces it.
+    const std::string stem = std::filesystem::path(def.file).stem().string();
+    std::vector<std::filesystem::path> old;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        if (winfs::SameNameNoCase(entry.path().stem().string(), stem))
+            old.push_back(entry.path());
+    for (const auto &p : old)
+        std::filesystem::remove(p);
+    std::vector<paradox::Row> rows;
+    for (const Record &r : records)
+        rows.push_back(makeRow(def, r));
+    paradox::TableWriter::create((folder / def.file).string(), def.desc(), rows);
+}
+
+}  // namespace
+
+std::string demoPictureRtf()
+{
+    // A kitchen elevation sketch: wall, cabinets, range and the burn pattern above it.
+    QImage img(240, 150, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.setPen(QPen(Qt::black, 2));
+        p.drawRect(1, 1, 237, 147);
+        p.setBrush(QColor(200, 170, 120));
+        p.drawRect(20, 90, 60, 55);
+        p.drawRect(160, 90, 60, 55);
+        p.drawRect(20, 15, 60, 40);
+        p.setBrush(QColor(90, 90, 90));
+        p.drawRect(95, 95, 50, 50);
+        p.setBrush(QColor(60, 40, 30, 160));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPoint(120, 60), 45, 35);
+    }
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    std::string out = "{\\pict\\pngblip\\picw240\\pich150\\picwgoal3600\\pichgoal2250\n";
+    const QByteArray hex = png.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 128)
+        out += hex.mid(i, 128).toStdString() + "\n";
+    return out + "}";
+}
+
+std::string demoNarrativeRtf()
+{
+    std::string r =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}\n"
+        "{\\colortbl;\\red0\\green0\\blue0;\\red31\\green73\\blue125;}\n"
+        "\\paperw12240\\paperh15840\\margl1296\\margr1296\\margt2520\\margb1080\n"
+        "\\pard\\qc\\sa120{\\f0\\fs28\\b\\cf2 PRELIMINARY REPORT}\\par\n"
+        "\\pard\\sa200{\\f0\\fs20 " + field("TODAY", "Today") + "}\\par\n"
+        "\\pard\\sa120{\\f0\\fs20 " + field("CARRIER", "Carrier") + "\\line Attn: Claims Department}\\par\n"
+        "\\pard\\sa120{\\f0\\fs20 RE:\\tab Insured: " + field("TAG239", "Insured Name") +
+        "\\line\\tab Loss location: " + field("LOSSSTREET", "Loss Street") + ", " + field("TAG346", "Loss City") +
+        "\\line\\tab Policy: " + field("POLICYNO", "Policy Number") + "\\line\\tab Date of loss: " +
+        field("LOSSDATE", "Date of Loss") + "}\\par\n"
+        "\\pard\\qj\\sa120\\sb120{\\f0\\fs20 We were assigned this " + field("TAG450", "Type of Loss") +
+        " loss and inspected the dwelling with the insured present. The fire started at the range in the kitchen "
+        "when a pan of oil was left unattended. The insured extinguished it with a portable extinguisher; the fire "
+        "department ventilated the house. Smoke travelled through the hallway into both bedrooms. The kitchen "
+        "cabinets above the range are charred, the ceiling drywall is damaged by heat and the whole first floor "
+        "needs cleaning and sealing before it is painted.}\\par\n"
+        "\\pard\\keepn\\sb120\\sa60{\\f0\\fs22\\b DAMAGE BY ROOM}\\par\n"
+        "\\trowd\\trgaph72\\trleft0"
+        "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx2880"
+        "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx7200"
+        "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx9648\n"
+        "\\pard\\intbl{\\f0\\fs18\\b Room}\\cell\\pard\\intbl{\\f0\\fs18\\b Damage}\\cell\\pard\\intbl\\qr{\\f0\\fs18\\b Area}\\cell\\row\n";
+    const char *rooms[][3] = {{"Kitchen", "Charred cabinets, heat-damaged ceiling, smoke", "168 SF"},
+                              {"Hallway", "Smoke on walls and ceiling", "64 SF"},
+                              {"Bedroom 1", "Light smoke, odour in carpet", "132 SF"},
+                              {"Bedroom 2", "Light smoke", "120 SF"}};
+    for (const auto &room : rooms)
+        r += std::string("\\trowd\\trgaph72\\trleft0"
+                         "\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx2880"
+                         "\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx7200"
+                         "\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx9648\n"
+                         "\\pard\\intbl{\\f0\\fs18 ") + room[0] + "}\\cell\\pard\\intbl{\\f0\\fs18 " + room[1] +
+             "}\\cell\\pard\\intbl\\qr{\\f0\\fs18 " + room[2] + "}\\cell\\row\n";
+    r += "\\pard\\sb200\\sa60{\\f0\\fs22\\b KITCHEN ELEVATION}\\par\n"
+         "\\pard\\qc\\sa120 " + demoPictureRtf() + "\\par\n"
+         "\\pard\\qc\\sa200{\\f0\\fs16\\i North wall, burn pattern above the range}\\par\n"
+         "\\pard\\page\\sa120{\\f0\\fs22\\b ESTIMATE AND COVERAGE}\\par\n"
+         "\\pard\\tx720\\tqdec\\tx7800\\sa60{\\f0\\fs20 \\tab Replacement cost of the dwelling repairs\\tab " +
+         field("SOLRCV", "SOL Bldg RCV") + "}\\par\n"
+         "\\pard\\tx720\\tqdec\\tx7800\\sa60{\\f0\\fs20 \\tab Actual cash value\\tab " + field("TAG500", "SOL Bldg ACV") +
+         "}\\par\n"
+         "\\pard\\tx720\\tqdec\\tx7800\\sa200\\brdrb\\brdrs\\brdrw10{\\f0\\fs20\\b \\tab Payable now\\tab " +
+         field("SOLPAYNOW", "Payable Now") + "}\\par\n"
+         "\\pard\\qj\\sa120{\\f0\\fs20 The estimate is attached. The coverage for the dwelling on the statement of loss "
+         "is " + field("TAG490", "Coverage A") + ". The mortgagee named on the declarations is " +
+         field("MORTGAGEE2", "Second Mortgagee") + "; we have asked the insured for the loan number.}\\par\n"
+         "\\pard\\sa120{\\f0\\fs20 Recommendations:}\\par\n"
+         "\\pard\\li360\\fi-360\\tx360\\sa60{\\f0\\fs20 \\bullet\\tab Issue payment of the undisputed amount.}\\par\n"
+         "\\pard\\li360\\fi-360\\tx360\\sa60{\\f0\\fs20 \\bullet\\tab Close the file after the contractor confirms the "
+         "completion date.}\\par\n"
+         "\\pard\\sb240{\\f0\\fs20 Respectfully submitted,}\\par\n"
+         "\\pard\\sb480{\\f0\\fs20 " + field("ADJNAME", "Adjuster Name") + "\\line " + field("TAG210", "Adjuster Phone") +
+         "}\\par\n}";
+    return r;
+}
+
+void addReportDemo(ClaimDescription &claim)
+{
+    std::vector<Record> &rows = rowsOf(claim, "Report.db");
+    if (rows.empty())
+        rows.push_back({{"UniqueTransaction", integer(1)}, {"Description", text("First report")}});
+    Record &r = rows.front();
+    set(r, "QUELDA Standard Header", logical(true));
+    set(r, "Locked", logical(false));
+    set(r, "report", blob(demoNarrativeRtf()));
+    setPage(r);
+}
+
+void addLockedReportDemo(ClaimDescription &claim)
+{
+    Record r{{"UniqueTransaction", integer(3)}, {"Description", text("Closing letter (locked)")},
+             {"QUELDA Standard Header", logical(false)}, {"Locked", logical(true)}};
+    set(r, "lockedreport",
+        blob("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440"
+             "\\pard\\sa200\\fs22 Dear Dana R. Harmon,\\par"
+             "\\pard\\qj\\sa200\\fs22 Your claim {\\field{\\*\\fldinst MERGEFIELD TAG269}{\\fldrslt Harmon kitchen fire}} "
+             "under policy HO-558812 is closed. Thank you for your patience during the repairs.\\par"
+             "\\pard\\fs22 Chris Okafor\\par}"));
+    set(r, "report", blob("{\\rtf1\\ansi Draft.\\par}"));
+    setPage(r);
+    set(r, "tm", number(1.0));
+    rowsOf(claim, "Report.db").push_back(std::move(r));
+}
+
+void writeReportCatalogue(const std::filesystem::path &databaseFolder)
+{
+    writeRows(databaseFolder, "RFGROUPS.DB",
+              {{{"GroupName", text("Dates")}, {"FJPGroup", integer(1)}, {"InQJV", logical(true)}},
+               {{"GroupName", text("Insured and Loss")}, {"FJPGroup", integer(2)}, {"InQJV", logical(true)}},
+               {{"GroupName", text("Contacts")}, {"FJPGroup", integer(3)}, {"InQJV", logical(true)}},
+               {{"GroupName", text("Estimate Totals")}, {"FJPGroup", integer(4)}, {"InQJV", logical(true)}},
+               {{"GroupName", text("Statement of Loss")}, {"FJPGroup", integer(5)}, {"InQJV", logical(true)}},
+               {{"GroupName", text("Other Product")}, {"FJPGroup", integer(6)}, {"InQJV", logical(false)}}});
+    struct F {
+        const char *name;
+        int index;
+        const char *code;
+        int kind;
+        int group;
+        const char *dbField = "";
+        const char *type = "";
+    };
+    const F fields[] = {
+        {"Today's Date", 1, "TODAY", 0, 1},
+        {"Current Time", 2, "TIME", 0, 1},
+        {"Date of Loss", 1001, "LOSSDATE", 1, 1, "DateOfLoss", "DATE"},
+        {"Insured Name", 239, "INSNAME", 0, 2},
+        {"Insured Name (Last First)", 240, "INSNAMELF", 0, 2},
+        {"Loss Street", 272, "LOSSSTREET", 0, 2},
+        {"Loss City State Zip", 346, "LOSSCSZ", 0, 2},
+        {"Policy Number", 336, "POLICYNO", 0, 2},
+        {"Claim Number", 268, "CLAIMNO", 0, 2},
+        {"Claim Name", 269, "CLAIMNAME", 0, 2},
+        {"Type of Loss", 450, "LOSSTYPE", 0, 2},
+        {"Insured Home Phone", 247, "INSPHONE", 0, 2},
+        {"Carrier Name", 1002, "CARRIER", 1, 3, "Carrier", "ALPHA"},
+        {"Carrier Company", 69, "CARRIERPB", 0, 3},
+        {"Adjuster Name", 216, "ADJNAME", 0, 3},
+        {"Adjuster Phone", 210, "ADJPHONE", 0, 3},
+        {"Building RCV", 140, "BLDGRCV", 0, 4},
+        {"Building ACV", 169, "BLDGACV", 0, 4},
+        {"Building Deductible", 174, "BLDGDED", 0, 4},
+        {"Building Net Claim", 143, "BLDGCLAIM", 0, 4},
+        {"Contents RCV", 142, "CONTRCV", 0, 4},
+        {"ALE Net Claim", 146, "ALECLAIM", 0, 4},
+        {"Coverage A", 490, "SOLCOVA", 0, 5},
+        {"Building RCV (SOL)", 496, "SOLRCV", 0, 5},
+        {"Building ACV (SOL)", 500, "SOLACV", 0, 5},
+        {"Payable Now", 594, "SOLPAYNOW", 0, 5},
+        {"Internal Serial", 9001, "SERIAL", 4, 1},
+        {"Other Product Field", 9002, "OTHERPROD", 0, 6},
+    };
+    std::vector<Record> rows;
+    int order = 0;
+    for (const F &f : fields) {
+        rows.push_back({{"FieldName", text(f.name)}, {"UniqueIndex", integer(f.index)}, {"Database", text("CLAIMS")},
+                        {"Table", text(f.kind == 2 ? "MTBill.db" : "")}, {"DatabaseField", text(f.dbField)},
+                        {"FieldCode", text(f.code)}, {"FieldKind", integer(f.kind)}, {"DatabaseFieldType", text(f.type)},
+                        {"Record", integer(0)}, {"FJPGroup", integer(f.group)}, {"FJPOrder", integer(++order)},
+                        {"InQJV", logical(f.group != 6)}});
+    }
+    writeRows(databaseFolder, "RPTFIELD.DB", rows);
+    writeRows(databaseFolder, "Header.db",
+              {{{"UserID", integer(0)}, {"TemplateName", text("Lakeside letterhead")},
+                {"Contents", blob("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw10440\\paperh1440\\margl0\\margr0\\margt0\\margb0"
+                                  "\\pard\\qc{\\fs28\\b LAKESIDE ADJUSTING}\\par"
+                                  "\\pard\\qc{\\fs18 Claim {\\field{\\*\\fldinst MERGEFIELD CLAIMNO}{\\fldrslt \\'abClaim\\'bb}}"
+                                  " \\endash  {\\field{\\*\\fldinst MERGEFIELD TAG239}{\\fldrslt \\'abInsured\\'bb}}}\\par"
+                                  "\\pard\\brdrb\\brdrs\\brdrw15\\par}")}}});
+}
+
+}  // namespace fixture
