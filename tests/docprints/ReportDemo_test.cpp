@@ -103,7 +103,7 @@ TEST(ReportPrintDemo, TheNarrativePrintsMergedWithHeaderAndFooterOnEveryPage)
     ASSERT_EQ(code, 0);
     // Merged by number and by code, from the claims row and the computed values.
     for (const char* s : {"Dana R. Harmon", "41 Alder Lane", "Springfield, IL 62704", "HO-558812", "FIRE", "Prairie Mutual",
-                          "<invalid code: \"\xc2\xab" "Second Mortgagee\xc2\xbb\">", "Kitchen", "$1,790.40", "$1,611.36", "$1,234.56", "$250,000.00"})
+                          "<invalid code: \"\xc2\xab" "Second Mortgagee\xc2\xbb\">", "Kitchen", "$1,790.40", "$1,611.36", "$1,656.55", "$250,000.00"})
         EXPECT_NE(t.find(s), std::string::npos) << s << "\n" << t;
     // No merge field is left as stored.
     EXPECT_EQ(t.find("\xc2\xabInsured Name"), std::string::npos);

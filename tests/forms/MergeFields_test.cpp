@@ -124,9 +124,9 @@ TEST(MergeFields, ValuesByKindAndComputedIndex)
         {{216}, "Chris Okafor"},
         {{203}, "Peoria, IL 61602"},
         {{204}, "309-555-0100"},
-        {{140}, "$1,790.40"},                      // building RCV, by number as TAG140 names it
-        {{169}, "$1,611.36"},
-        {{141}, "$0.00"},                          // no A.P.S. estimate: absent is 0
+        {{140}, "$2,209.11"},                      // building RCV, by number as TAG140 names it
+        {{169}, "$2,030.07"},
+        {{141}, "$640.00"},                        // the detached garage
         {{146}, "$0.00"},                          // A.L.E.: no limit, ACV 800 less 1000 deductible
         {{186}, "$800.00"},
         {{154}, "$250.00"},                        // 250 and -999 (as 0)
@@ -146,8 +146,8 @@ TEST(MergeFields, ValuesByKindAndComputedIndex)
         {{266}, "Reinspect roof"},
         {{490}, "$250,000.00"},
         {{496}, "$1,790.40"},
-        {{511}, ""},                               // no A.P.S. row in the statement of loss
-        {{594}, "$1,234.56"},
+        {{511}, "$0.00"},                          // the A.P.S. row of the statement of loss, all zero
+        {{594}, "$1,656.55"},
         {{252}, "error"},                          // no such computed value
         {{12345}, "error"},
         {{239, 4}, "error"},
