@@ -299,3 +299,27 @@ TEST(DiagLibraryForm, WithoutCategoriesOfTheUserNothingCanBeChosen)
     all.FormShow();
     EXPECT_EQ(all.CategoryList()->count(), 2);
 }
+
+TEST(DiagLibraryForm, SelectionFollowsTheListAndTheGridAndFailuresOfClicksBecomeErrorBoxes)
+{
+    Library l;
+    ui::RecordingDialogs dialogs;
+    TDiagLibraryForm form(nullptr, l.folder);
+    form.FormShow();
+
+    form.CategoryList()->setCurrentRow(1);   // a key or click in the list
+    EXPECT_EQ(form.DiagramGrid()->currentRow(), 3);
+    form.DiagramGrid()->setCurrentCell(1, 0);   // and in the grid
+    EXPECT_EQ(form.CategoryList()->currentRow(), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // The template was deleted by someone else meanwhile: the rename reports it in a box.
+    db::TQuery q(db::databaseResolver(l.folder));
+    q.SQL = {"DELETE FROM DiagLib WHERE \"Unique\" = 3"};
+    q.ExecSQL();
+    dialogs.inputAnswers = {std::string("Deck 16x20")};
+    form.Button("btnMaintainRename")->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "An error occurred while Loading the Item");
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Error);
+}

@@ -240,11 +240,20 @@ TDiagLibraryForm::TDiagLibraryForm(QWidget *parent, std::string databaseName)
     on(Button1, &TDiagLibraryForm::Button1Click);
     connect(btnOK, &QPushButton::clicked, this, [this] { done(kResultOk); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(kResultCancel); });
-    connect(lbCatBox, &QListWidget::itemClicked, this, [this] { guarded([this] { lbCatBoxClick(); }); });
+    // A click or a key that moves the selection, as the list's click event is raised for both.
+    connect(lbCatBox, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            guarded([this] { lbCatBoxClick(); });
+    });
     connect(lbCatBox, &QListWidget::itemDoubleClicked, this, [this] { guarded([this] { lbCatBoxDblClick(); }); });
     connect(sgDiagrams, &QTableWidget::cellClicked, this, [this] { guarded([this] { sgDiagramsClick(); }); });
-    connect(sgDiagrams, &QTableWidget::currentCellChanged, this,
-            [this](int row) { guarded([this, row] { sgDiagramsSelectCell(row); }); });
+    connect(sgDiagrams, &QTableWidget::currentCellChanged, this, [this](int row) {
+        guarded([this, row] {
+            sgDiagramsSelectCell(row);
+            if (EntryOfRow(row))
+                sgDiagramsClick();
+        });
+    });
     resize(760, 460);
 }
 
@@ -303,7 +312,8 @@ void TDiagLibraryForm::FormShow()
 
 void TDiagLibraryForm::fillLists()
 {
-    const QSignalBlocker quiet(sgDiagrams);
+    const QSignalBlocker quietGrid(sgDiagrams);
+    const QSignalBlocker quietList(lbCatBox);
     lbCatBox->clear();
     m_categoryRows.clear();
     m_entries.clear();
@@ -386,7 +396,10 @@ void TDiagLibraryForm::selectCategory(int listRow)
 {
     if (listRow < 0 || listRow >= lbCatBox->count())
         return;
-    lbCatBox->setCurrentRow(listRow);
+    {
+        const QSignalBlocker quiet(lbCatBox);
+        lbCatBox->setCurrentRow(listRow);
+    }
     lbCatBoxClick();
 }
 
@@ -404,7 +417,10 @@ void TDiagLibraryForm::lbCatBoxClick()
     const int header = category.Link;
     const bool hasTemplates = header + 1 < int(m_entries.size()) && !m_entries[std::size_t(header + 1)]->IsCategory;
     sgDiagrams->scrollToItem(sgDiagrams->item(header, 0), QAbstractItemView::PositionAtTop);
-    sgDiagrams->setCurrentCell(hasTemplates ? header + 1 : header, 0);
+    {
+        const QSignalBlocker quiet(sgDiagrams);
+        sgDiagrams->setCurrentCell(hasTemplates ? header + 1 : header, 0);
+    }
     sgDiagramsSelectCell(sgDiagrams->currentRow());
     updateCategoryButtons();
 }
@@ -620,6 +636,8 @@ void TDiagLibraryForm::FormClose()
 {
     if (m_viewTable)
         Button1Click();
+    const QSignalBlocker quietGrid(sgDiagrams);
+    const QSignalBlocker quietList(lbCatBox);
     lbCatBox->clear();
     m_categoryRows.clear();
     m_entries.clear();
