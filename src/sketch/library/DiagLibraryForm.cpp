@@ -123,6 +123,7 @@ TDiagLibraryForm::TDiagLibraryForm(QWidget *parent, std::string databaseName)
     lbCatBox = new QListWidget(pnlLists);
     lbCatBox->setObjectName(QStringLiteral("lbCatBox"));
     lbCatBox->setItemDelegate(new CategoryDelegate(lbCatBox));
+    lbCatBox->setFixedWidth(200);
     lbCatBox->setAcceptDrops(true);
     lbCatBox->viewport()->setAcceptDrops(true);
     lbCatBox->viewport()->installEventFilter(this);
@@ -136,7 +137,7 @@ TDiagLibraryForm::TDiagLibraryForm(QWidget *parent, std::string databaseName)
     for (QPushButton *b : {btnCategoriesAdd, btnCategoriesRename, btnCategoriesDelete})
         catButtons->addWidget(b);
     catColumn->addLayout(catButtons);
-    lists->addLayout(catColumn, 1);
+    lists->addLayout(catColumn, 0);
 
     auto *diagColumn = new QVBoxLayout;
     lblHintCreate = new QLabel(QStringLiteral("Create Categories to Organize Your Drawings and Diagrams..."), pnlLists);
@@ -189,7 +190,7 @@ TDiagLibraryForm::TDiagLibraryForm(QWidget *parent, std::string databaseName)
     maintain->addWidget(btnMaintainDelete);
     for (QWidget *w : {pnlSave, pnlLoad, pnlMaintain})
         diagColumn->addWidget(w);
-    lists->addLayout(diagColumn, 2);
+    lists->addLayout(diagColumn, 1);
     top->addWidget(pnlLists, 3);
 
     // The read-only sketch view that "View" shows in place of the lists.
@@ -213,7 +214,7 @@ TDiagLibraryForm::TDiagLibraryForm(QWidget *parent, std::string databaseName)
     QPalette white = imgPreview->palette();
     white.setColor(QPalette::Window, Qt::white);
     imgPreview->setPalette(white);
-    top->addWidget(imgPreview, 2);
+    top->addWidget(imgPreview, 1);
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
