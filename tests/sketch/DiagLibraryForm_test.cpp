@@ -1,9 +1,11 @@
 #include "sketch/library/DiagLibraryForm.h"
 
 #include "DiagLibFixture.h"
+#include "Fixture.h"
 #include "TestSupport.h"
 #include "platform/db/ParadoxTable.h"
 #include "platform/db/Query.h"
+#include "platform/db/Session.h"
 #include "platform/ui/RecordingDialogs.h"
 #include "sketch/QKDraw.h"
 
@@ -322,4 +324,21 @@ TEST(DiagLibraryForm, SelectionFollowsTheListAndTheGridAndFailuresOfClicksBecome
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "An error occurred while Loading the Item");
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Error);
+}
+
+TEST(DiagLibraryForm, OpensOverTheDemoDatabaseFolderThroughItsAlias)
+{
+    testsupport::ScratchDir dir;
+    const auto demo = fixture::writeDemo(dir.path());
+    db::Session().AddStandardAlias("QJVCLAIMSDB", demo.databaseFolder.string());
+    {
+        TDiagLibraryForm form;
+        form.LoadMode = true;
+        form.FormShow();
+        form.show();
+        EXPECT_EQ(gridTexts(form), (std::vector<std::string>{"#DECKS AND PORCHES", "Deck 12x16", "#ROOMS", "Kitchen",
+                                                             "Square room 12x12"}));
+        form.done(2);
+    }
+    db::Session().DeleteAlias("QJVCLAIMSDB");
 }

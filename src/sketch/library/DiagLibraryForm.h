@@ -61,6 +61,8 @@ public:
 
     // FormShow, then runs modally; the result: 6 when the user chose, else 1 (OK) or 2.
     int ShowModal();
+    // Closes with `result` after FormClose.
+    void done(int result) override;
 
     // --- handlers (throw the library's failures) ---
     void FormShow();
@@ -111,7 +113,6 @@ private:
     void guarded(const std::function<void()> &handler);
     void startDrag();
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void done(int result) override;
 
     std::string m_databaseName;
     TDiagLibrary m_library;
