@@ -9,7 +9,10 @@
 #include "platform/ui/RecordingDialogs.h"
 #include "sketch/QKDraw.h"
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -341,4 +344,38 @@ TEST(DiagLibraryForm, OpensOverTheDemoDatabaseFolderThroughItsAlias)
         form.done(2);
     }
     db::Session().DeleteAlias("QJVCLAIMSDB");
+}
+
+TEST(DiagLibraryForm, ATemplateDroppedOnAnotherCategoryMovesThere)
+{
+    Library l;
+    ui::RecordingDialogs dialogs;
+    TDiagLibraryForm form(nullptr, l.folder);
+    form.FormShow();
+    form.show();
+    clickCategory(form, 1);
+    clickGridRow(form, 4);   // Square room 12x12 of ROOMS
+    QApplication::processEvents();   // the list lays out its items
+
+    QMimeData mime;
+    mime.setData(QStringLiteral("application/x-claimprint-diaglib-template"), "2");
+    QWidget *target = form.CategoryList()->viewport();
+    auto over = [&](int row) {
+        return form.CategoryList()->visualItemRect(form.CategoryList()->item(row)).center();
+    };
+    QDragEnterEvent enter(over(0), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent ownCategory(over(1), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &ownCategory);
+    EXPECT_FALSE(ownCategory.isAccepted());
+    QDragMoveEvent otherCategory(over(0), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &otherCategory);
+    EXPECT_TRUE(otherCategory.isAccepted());
+
+    QDropEvent drop(QPointF(over(0)), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_EQ(gridTexts(form), (std::vector<std::string>{"#DECKS AND PORCHES", "Square room 12x12", "Deck 12x16",
+                                                         "#ROOMS", "Kitchen"}));
+    EXPECT_TRUE(dialogs.messages.empty());
 }
