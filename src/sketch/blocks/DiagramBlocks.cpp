@@ -237,7 +237,8 @@ void TQueldaDLQSTool::Properties(TPropertyVisitor &v)
     v.Float("FixHeight", FixHeight);
     const bool up = UpOrientation;
     v.Bool("UpOrientation", UpOrientation);
-    v.Bool("ShowWallLine", ShowLine);
+    v.Bool("ShowLine", ShowLine);
+    v.Bool("ShowWallLine", ShowLine);   // the same flag under its second name
     v.Bool("ShowHintLine", ShowHintLine);
     v.Bool("ShortHintLine", ShortHintLine);
     v.Float("MaxHeight", MaxHeight);
