@@ -4,6 +4,7 @@
 #include "DemoStatement.h"
 #include "UploadFixture.h"
 #include "MeasureFixture.h"
+#include "DiagLibFixture.h"
 #include "PricingFixture.h"
 #include "ValuationFixture.h"
 #include "DemoInvoice.h"
@@ -329,6 +330,7 @@ void writeDatabaseFolder(const fs::path &folder, const DatabaseFolderDescription
         writePricingDatabase(folder, p);
     writePricingTemplates(folder);
     writeMeasureFiles(folder);
+    writeDiagramLibrary(folder);
 }
 
 void writePricingDatabase(const fs::path &databaseFolder, const PricingDatabaseDescription &db)
