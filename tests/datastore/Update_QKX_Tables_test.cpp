@@ -317,15 +317,16 @@ TEST(ClaimUpgrade, EveryPhotoGetsItsThumbnailFromItsPreviewOrDecoded)
     bluePreview.fill(qRgb(0, 0, 255));
     QByteArray damagedExif = fixture::withExifPreview(red, bluePreview);
     damagedExif[12 + 22] = 8;   // the second directory points back at the first
+    enum class Thumb { Blue, Red, None };
     const struct {
         QByteArray photo;
-        enum { Blue, Red, None } thumbnail;
+        Thumb thumbnail;
     } photos[] = {
-        {fixture::withExifPreview(red, bluePreview), photos->Blue},
-        {red, photos->Red},
-        {damagedExif, photos->Red},
-        {QByteArray("not a picture at all"), photos->None},
-        {fixture::withExifPreview(red, bluePreview, 1, true), photos->Blue},
+        {fixture::withExifPreview(red, bluePreview), Thumb::Blue},
+        {red, Thumb::Red},
+        {damagedExif, Thumb::Red},
+        {QByteArray("not a picture at all"), Thumb::None},
+        {fixture::withExifPreview(red, bluePreview, 1, true), Thumb::Blue},
     };
     testsupport::ScratchDir dir;
     fixture::ClaimDescription old = fixture::olderClaim();
@@ -361,14 +362,14 @@ TEST(ClaimUpgrade, EveryPhotoGetsItsThumbnailFromItsPreviewOrDecoded)
         EXPECT_EQ(img.t.FieldByName("UniqueTransaction").AsInteger(), int(i) + 1);
         EXPECT_EQ(img.t.FieldByName("ImageData").AsBytes(), photos[i].photo);
         const QByteArray bmp = img.t.FieldByName("ThumbNail").AsBytes();
-        if (photos[i].thumbnail == photos->None) {
+        if (photos[i].thumbnail == Thumb::None) {
             EXPECT_TRUE(bmp.isEmpty());
             continue;
         }
         const QImage thumb = QImage::fromData(bmp, "BMP");
         ASSERT_EQ(thumb.size(), QSize(128, 96));
         const QRgb c = thumb.pixel(64, 48);
-        EXPECT_EQ(qBlue(c) > 200 && qRed(c) < 60, photos[i].thumbnail == photos->Blue);
-        EXPECT_EQ(qRed(c) > 200 && qBlue(c) < 60, photos[i].thumbnail == photos->Red);
+        EXPECT_EQ(qBlue(c) > 200 && qRed(c) < 60, photos[i].thumbnail == Thumb::Blue);
+        EXPECT_EQ(qRed(c) > 200 && qBlue(c) < 60, photos[i].thumbnail == Thumb::Red);
     }
 }
