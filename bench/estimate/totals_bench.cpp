@@ -1,6 +1,7 @@
 // Builds the totals of an estimate with 50 areas (five groups, one nested group each) and
 // 5,000 line items spread over the whole trade grid, from an in-memory store, and prints the
-// time of one build: load, roll-up and write-back. Target: under 0.2 s.
+// time of one build: load, roll-up and write-back, the first (cold) one and the median of 20.
+// Target: under 0.2 s.
 #include "estimate/QJVTotals.h"
 
 #include "MemoryTotalsStore.h"
@@ -74,8 +75,9 @@ int main()
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         rcv = estimate.GetRCV(0);
     }
+    const double first = seconds.front();
     std::sort(seconds.begin(), seconds.end());
-    std::printf("estimate totals, %zu areas, 5000 lines: median %.6f s, worst %.6f s (RCV %.2f)\n",
-                store.areas.size(), seconds[seconds.size() / 2], seconds.back(), rcv);
+    std::printf("estimate totals, %zu areas, 5000 lines: first (cold) %.6f s, median %.6f s, worst %.6f s (RCV %.2f)\n",
+                store.areas.size(), first, seconds[seconds.size() / 2], seconds.back(), rcv);
     return seconds[seconds.size() / 2] < 0.2 ? 0 : 1;
 }

@@ -1,19 +1,21 @@
-// Mounts a large claim archive (60 tables, 5,000 line items, 200 photos of 3 MB by default)
-// the way the program does and prints the time beside `unzip` of the same archive. The mount
-// includes the claim table upgrade, timed on its own as well, so the figure to hold against
-// unzip is the mount without the upgrade. Each side is the best of three runs.
-// Usage: bench_mount [LINE_ITEMS [PHOTOS [PHOTO_MB [TABLES]]]] (default 5000 200 3 60).
+// Mounts a large claim archive (60 tables, 5,000 line items, 200 camera photos of 3 MB by
+// default) the way the program does, claim table upgrade included, and prints the time beside
+// `unzip` and `cat` of the same archive, measured in turn in the same runs. Once with photos
+// that carry the camera's EXIF preview (a few without, as edited photos come), once with none.
+// Usage: bench_mount [LINE_ITEMS [PHOTOS [PHOTO_MB [TABLES [RUNS]]]]] (default 5000 200 3 60 5).
 #include <QApplication>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
+#include <vector>
 
 #include "Fixture.h"
+#include "UpgradeFixture.h"
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Update_QKX_Tables.h"
 #include "driver/ClaimMount.h"
@@ -32,21 +34,17 @@ double msSince(clock_type::time_point t0)
     return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
 }
 
-// Photo bytes that do not compress, as JPEG data does not.
-std::string photoBytes(std::size_t size, unsigned seed)
+double median(std::vector<double> v)
 {
-    std::mt19937_64 random(seed);
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i + 8 <= size; i += 8) {
-        const std::uint64_t v = random();
-        for (int b = 0; b < 8; ++b)
-            bytes[i + std::size_t(b)] = char(v >> (8 * b));
-    }
-    return bytes;
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-fixture::ClaimDescription bigClaim(int lines, int photos, std::size_t photoBytesEach)
+// Camera photos: all but the last `withoutPreview` carry an EXIF preview.
+fixture::ClaimDescription bigClaim(int lines, int photos, std::size_t photoBytesEach, int withoutPreview)
 {
+    const std::string camera = fixture::photoOfSize(photoBytesEach, true);
+    const std::string plain = fixture::photoOfSize(photoBytesEach, false);
     fixture::ClaimDescription c = fixture::demoClaim();
     for (fixture::EstimateDescription &e : c.estimates)
         for (fixture::AreaDescription &a : e.areas)
@@ -66,7 +64,7 @@ fixture::ClaimDescription bigClaim(int lines, int photos, std::size_t photoBytes
                     if (field == "UniqueTransaction")
                         value = fixture::integer(i + 1);
                     if (field == "ImageData")
-                        value = fixture::blob(photoBytes(photoBytesEach, unsigned(i + 1)));
+                        value = fixture::blob(i < photos - withoutPreview ? camera : plain);
                 }
                 rows.push_back(std::move(r));
             }
@@ -99,6 +97,68 @@ void writeArchive(const fs::path &archive, const fs::path &staging, const fixtur
     fs::remove_all(staging);
 }
 
+struct Figures {
+    std::vector<double> unzip, cat, mount, upgrade, close, overUnzip, overCat;
+};
+
+Figures measure(const fs::path &root, const fs::path &archive, int runs)
+{
+    const fs::path unzipped = root / "unzipped";
+    const std::string unzip = "unzip -q -o -j '" + archive.string() + "' -d '" + unzipped.string() + "'";
+    const std::string cat = "cat '" + archive.string() + "' > /dev/null";
+    Figures f;
+    double upgradeMs = 0;
+    const UpgradeStep upgrade = [&](const std::string &folder, bool claimMode) {
+        const auto u = clock_type::now();
+        UpdateDatabaseTables(folder, claimMode);
+        upgradeMs += msSince(u);
+    };
+    QTreeWidget odet;
+    // One warm-up of each, then the three in turn: the archive is in the disk cache for all.
+    for (int run = -1; run < runs; ++run) {
+        fs::remove_all(unzipped);
+        fs::create_directories(unzipped);
+        auto t = clock_type::now();
+        if (std::system(unzip.c_str()) != 0)
+            std::fprintf(stderr, "unzip failed\n");
+        const double unzipMs = msSince(t);
+        fs::remove_all(unzipped);
+        t = clock_type::now();
+        if (std::system(cat.c_str()) != 0)
+            std::fprintf(stderr, "cat failed\n");
+        const double catMs = msSince(t);
+        upgradeMs = 0;
+        t = clock_type::now();
+        MountClaim(archive.string(), upgrade, odet);
+        const double mountMs = msSince(t);
+        t = clock_type::now();
+        CloseClaim(odet);
+        const double closeMs = msSince(t);
+        if (run < 0)
+            continue;
+        f.unzip.push_back(unzipMs);
+        f.cat.push_back(catMs);
+        f.mount.push_back(mountMs);
+        f.upgrade.push_back(upgradeMs);
+        f.close.push_back(closeMs);
+        f.overUnzip.push_back(mountMs / unzipMs);
+        f.overCat.push_back(mountMs / catMs);
+    }
+    return f;
+}
+
+void print(const char *label, const Figures &f)
+{
+    std::printf("%s (medians of %zu runs; first run in brackets)\n", label, f.mount.size());
+    std::printf("  unzip            %10.1f ms (%.1f)\n", median(f.unzip), f.unzip.front());
+    std::printf("  cat              %10.1f ms (%.1f)\n", median(f.cat), f.cat.front());
+    std::printf("  mount            %10.1f ms (%.1f), upgrade included\n", median(f.mount), f.mount.front());
+    std::printf("    of it upgrade  %10.1f ms\n", median(f.upgrade));
+    std::printf("  close            %10.1f ms\n", median(f.close));
+    std::printf("  mount / unzip    %10.2fx (target under 1.5x)\n", median(f.overUnzip));
+    std::printf("  mount / cat      %10.2fx\n", median(f.overCat));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -109,76 +169,31 @@ int main(int argc, char **argv)
     const int photos = argc > 2 ? std::atoi(argv[2]) : 200;
     const int photoMb = argc > 3 ? std::atoi(argv[3]) : 3;
     const int tables = argc > 4 ? std::atoi(argv[4]) : 60;
+    const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
 
     const fs::path root = fs::temp_directory_path() / "claimprint-bench-mount";
     fs::remove_all(root);
     fs::create_directories(root);
     const fs::path archive = root / "Big.QJT";
     const fs::path databaseFolder = root / "ClaimsDB";
-    auto t = clock_type::now();
-    writeArchive(archive, root / "staging", bigClaim(lines, photos, std::size_t(photoMb) << 20), tables);
     fixture::writeDatabaseFolder(databaseFolder);
     fixture::writeProgramIni(root / "QJTLP.ini", databaseFolder);
     winfs::SetProgramFolder(root);
-    std::printf("made the archive (%.1f MB) and the database folder in %.1f s\n",
-                double(fs::file_size(archive)) / (1 << 20), msSince(t) / 1000);
 
-    // unzip of the same archive, flat into an empty folder, as the mount unpacks it.
-    const fs::path unzipped = root / "unzipped";
-    const std::string command = "unzip -q -o -j '" + archive.string() + "' -d '" + unzipped.string() + "'";
-    // Best of three, so neither side pays for reading the archive into the cache first.
-    double unzipMs = 0;
-    for (int run = 0; run < 3; ++run) {
-        fs::remove_all(unzipped);
-        fs::create_directories(unzipped);
-        t = clock_type::now();
-        if (std::system(command.c_str()) != 0) {
-            std::fprintf(stderr, "unzip failed\n");
-            return 1;
-        }
-        const double ms = msSince(t);
-        unzipMs = run == 0 ? ms : std::min(unzipMs, ms);
+    const struct {
+        const char *label;
+        int withoutPreview;
+    } kinds[] = {{"photos with camera previews (a twentieth without)", photos / 20},
+                 {"photos without camera previews", photos}};
+    for (const auto &kind : kinds) {
+        auto t = clock_type::now();
+        writeArchive(archive, root / "staging",
+                     bigClaim(lines, photos, std::size_t(photoMb) * 1'000'000, kind.withoutPreview), tables);
+        std::printf("made the archive (%.1f MB: %d tables, %d line items, %d photos of %d MB) in %.1f s\n",
+                    double(fs::file_size(archive)) / (1 << 20), tables, lines, photos, photoMb, msSince(t) / 1000);
+        print(kind.label, measure(root, archive, runs));
+        fs::remove(archive);
     }
-    int files = 0, dbTables = 0;
-    for (const auto &e : fs::directory_iterator(unzipped)) {
-        ++files;
-        std::string ext = e.path().extension().string();
-        for (char &ch : ext)
-            ch = char(std::tolower(static_cast<unsigned char>(ch)));
-        dbTables += ext == ".db";
-    }
-    fs::remove_all(unzipped);
-
-    double upgradeMs = 0;
-    const UpgradeStep upgrade = [&](const std::string &folder, bool claimMode) {
-        const auto u = clock_type::now();
-        UpdateDatabaseTables(folder, claimMode);
-        upgradeMs += msSince(u);
-    };
-    QTreeWidget odet;
-    double mountMs = 0, closeMs = 0, mountUpgradeMs = 0;
-    for (int run = 0; run < 3; ++run) {
-        upgradeMs = 0;
-        t = clock_type::now();
-        MountClaim(archive.string(), upgrade, odet);
-        const double ms = msSince(t);
-        t = clock_type::now();
-        CloseClaim(odet);
-        closeMs = msSince(t);
-        if (run == 0 || ms - upgradeMs < mountMs - mountUpgradeMs) {
-            mountMs = ms;
-            mountUpgradeMs = upgradeMs;
-        }
-    }
-    upgradeMs = mountUpgradeMs;
-    const double ownMs = mountMs - upgradeMs;
-    std::printf("archive: %d files, %d tables, %d line items, %d photos of %d MB\n", files, dbTables, lines, photos,
-                photoMb);
-    std::printf("unzip            %10.1f ms\n", unzipMs);
-    std::printf("mount            %10.1f ms\n", mountMs);
-    std::printf("  of it upgrade  %10.1f ms\n", upgradeMs);
-    std::printf("  without it     %10.1f ms (%.2fx unzip; target under 1.5x)\n", ownMs, ownMs / unzipMs);
-    std::printf("close            %10.1f ms\n", closeMs);
     winfs::SetProgramFolder({});
     fs::remove_all(root);
     return 0;

@@ -1,11 +1,14 @@
 // Posts single-row edits to a shared table the way a dataset does: for each post a writer is
 // opened (lock, recovery check), the row is found by its key, updated and the writer closed.
 // Half of the posts change only plain fields, a quarter give a memo new text, a quarter
-// change the indexed Name field (which takes the path that rewrites the table). With FULL 1
-// every post goes with a no-op update of a second row, which makes it write the table anew,
-// as every post did before single-row updates were written in place.
+// change the indexed Name field (which takes the path that rewrites the table). Prints the
+// spread of the times of each kind (median, 90th percentile, worst). With FULL 1 every post
+// goes with a second row taken out and put back in the same change, which makes it write the
+// table anew, as every post did before updates were written in place.
 //   bench_paradox_post [ROWS] [POSTS] [FULL]
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,7 +58,8 @@ void post(const std::string &path, int id, int kind, int n)
     }
     const std::size_t other = *pos == 0 ? 1 : 0;
     w.apply({{TableWriter::Change::Kind::Update, *pos, r},
-             {TableWriter::Change::Kind::Update, other, w.table().row(other)}});
+             {TableWriter::Change::Kind::Delete, other, {}},
+             {TableWriter::Change::Kind::Insert, 0, w.table().row(other)}});
 }
 
 } // namespace
@@ -80,23 +84,29 @@ int main(int argc, char **argv)
     TableWriter::create(path, desc, data);
 
     std::mt19937 rng(7);
-    double byKind[3] = {0, 0, 0};
-    int countOf[3] = {0, 0, 0};
+    std::vector<double> byKind[3];
     const auto t0 = std::chrono::steady_clock::now();
     for (int n = 0; n < posts; ++n) {
         const int kind = n % 4 == 3 ? 2 : n % 4 == 2 ? 1 : 0;
         const auto p0 = std::chrono::steady_clock::now();
         post(path, int(rng() % std::uint32_t(rows)), kind, n);
-        byKind[kind] += since(p0);
-        ++countOf[kind];
+        byKind[kind].push_back(since(p0));
     }
     const double all = since(t0);
     std::printf("%d single-row posts on a %d-row shared table%s: %.2f s, %.2f ms per post\n", posts, rows,
                 full ? " (every post rewrites the table)" : "", all, 1000 * all / posts);
     const char *names[3] = {"plain field", "new memo text", "indexed field (full rewrite)"};
-    for (int k = 0; k < 3; ++k)
-        if (countOf[k])
-            std::printf("  %-30s %4d posts, %.2f ms per post\n", names[k], countOf[k], 1000 * byKind[k] / countOf[k]);
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> &v = byKind[k];
+        if (v.empty())
+            continue;
+        std::sort(v.begin(), v.end());
+        double sum = 0;
+        for (double x : v)
+            sum += x;
+        std::printf("  %-30s %4zu posts: median %.2f ms, 90%% under %.2f ms, worst %.2f ms, mean %.2f ms\n", names[k],
+                    v.size(), 1000 * v[v.size() / 2], 1000 * v[v.size() * 9 / 10], 1000 * v.back(), 1000 * sum / double(v.size()));
+    }
     const Table t(path);
     std::printf("table now holds %u rows\n", t.info().recordCount);
     std::filesystem::remove_all(dir);

@@ -1,12 +1,16 @@
 // Scans a table with memos, once through our reader and once through pxlib, each in a child
 // process of its own (pxlib aborts on some files; a child also gives each its own peak
-// memory). Prints rows per second and peak memory for 10,000 and 100,000 rows.
-//   bench_paradox_scan [ROWS...]
+// memory). Prints rows per second and peak memory for 10,000 and 100,000 rows. Then scans a
+// table of 1,000,000 rows beside `cat` of its file, in turn in the same runs (the file in the
+// disk cache), all fields and two fields, and prints the medians and their ratios.
+//   bench_paradox_scan [ROWS...] [--vs-cat ROWS] [--runs N]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,14 +57,15 @@ std::string makeTable(const std::string &dir, int rows)
     return path;
 }
 
-Result ours(const std::string &path, bool memos)
+Result ours(const std::string &path, bool memos, bool twoFields = false)
 {
     Result r;
     const auto t0 = std::chrono::steady_clock::now();
     const Table t(path);
     auto c = t.rows(Table::Order::PrimaryKey);
     Row row;
-    while (c.next(row)) {
+    const std::vector<bool> idAndName = {true, true, false, false, false};
+    while (twoFields ? c.next(row, idAndName) : c.next(row)) {
         ++r.rows;
         if (memos)
             r.bytes += std::int64_t(t.readBlob(4, row[4]).size());
@@ -149,11 +154,66 @@ void report(const char *who, int rows, const Result &r)
 
 } // namespace
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double secondsOf(const std::string &command)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "%s failed\n", command.c_str());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Our scan against `cat` of the same .DB, in turn; each scan in a child, as cat is a process.
+void versusCat(const std::string &dir, int rows, int runs)
+{
+    const std::string path = dir + "/SCAN" + std::to_string(rows) + ".DB";
+    inChild([&] {
+        makeTable(dir, rows);
+        Result r;
+        r.ok = true;
+        return r;
+    });
+    const std::string cat = "cat '" + path + "' > /dev/null";
+    std::vector<double> cats, scans, two, scanRatio, twoRatio;
+    for (int run = -1; run < runs; ++run) {
+        const double c = secondsOf(cat);
+        const Result all = inChild([&] { return ours(path, false); });
+        const Result some = inChild([&] { return ours(path, false, true); });
+        if (run < 0 || !all.ok || !some.ok)
+            continue;
+        cats.push_back(c);
+        scans.push_back(all.seconds);
+        two.push_back(some.seconds);
+        scanRatio.push_back(all.seconds / c);
+        twoRatio.push_back(some.seconds / c);
+    }
+    if (cats.empty())
+        return;
+    std::printf("%d rows, %.1f MB .DB file, medians of %zu runs:\n", rows,
+                double(std::filesystem::file_size(path)) / 1e6, cats.size());
+    std::printf("  cat                  %.3f s\n", median(cats));
+    std::printf("  scan, every field    %.3f s (%.2fx cat; target at most 3x)\n", median(scans), median(scanRatio));
+    std::printf("  scan, two fields     %.3f s (%.2fx cat)\n", median(two), median(twoRatio));
+}
+
 int main(int argc, char **argv)
 {
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
+    int catRows = 1'000'000, runs = 5;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--vs-cat" && i + 1 < argc)
+            catRows = std::atoi(argv[++i]);
+        else if (a == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else
+            sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty())
         sizes = {10000, 100000};
     char templ[] = "/tmp/bench-paradox-XXXXXX";
@@ -174,6 +234,8 @@ int main(int argc, char **argv)
         report("pxlib, without memos", rows, inChild([&] { return pxlib(path, false); }));
 #endif
     }
+    if (catRows > 0)
+        versusCat(dir, catRows, runs);
     std::filesystem::remove_all(dir);
     return 0;
 }

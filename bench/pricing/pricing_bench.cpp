@@ -39,12 +39,9 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Makes Reps.db newer than the search table, so the next load rebuilds it.
-void touchReps(const fs::path &folder)
-{
-    const fs::path reps = folder / "Reps.db";
-    fs::last_write_time(reps, fs::file_time_type::clock::now() + std::chrono::seconds(5));
-}
+// Stamps a file: each run's stamps come after the last run's, so the order holds however
+// fast the runs go.
+void stamp(const fs::path &file, fs::file_time_type when) { fs::last_write_time(file, when); }
 
 }  // namespace
 
@@ -72,21 +69,35 @@ int main(int argc, char **argv)
     }
 
     const fs::path folder = root / "db.Large";
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::vector<double> rebuild, fresh;
-    for (int run = 0; run < 3; ++run) {
-        touchReps(folder);
+    int rebuilt = 0;
+    const auto base = fs::file_time_type::clock::now();
+    for (int run = 0; run < runs; ++run) {
+        // Reps.db newer than the search table: this load rebuilds it.
+        stamp(folder / "Reps.db", base + std::chrono::seconds(20 * run + 10));
+        const auto search = winfs::ResolveNoCase(folder, "dbsearch.db");
+        const auto before = search ? fs::last_write_time(*search) : fs::file_time_type::min();
         auto start = Clock::now();
         LoadDatabase(0);
         rebuild.push_back(secondsSince(start));
+        const auto found = winfs::ResolveNoCase(folder, "dbsearch.db");
+        if (!found) {
+            std::fprintf(stderr, "the load made no search table\n");
+            return 1;
+        }
+        const fs::path searchAfter = *found;
+        rebuilt += fs::last_write_time(searchAfter) != before ? 1 : 0;
         // Now newer than Reps.db: left alone.
-        fs::last_write_time(*winfs::ResolveNoCase(folder, "dbsearch.db"),
-                            fs::file_time_type::clock::now() + std::chrono::seconds(10));
+        stamp(searchAfter, base + std::chrono::seconds(20 * run + 15));
         start = Clock::now();
         LoadDatabase(0);
         fresh.push_back(secondsSince(start));
     }
-    std::printf("load, search table fresh:   %.3f s (median of %zu; target < 0.5 s)\n", median(fresh), fresh.size());
-    std::printf("load, search table rebuilt: %.3f s (median of %zu)\n", median(rebuild), rebuild.size());
+    std::printf("load, search table fresh:   first (cold) %.3f s, median %.3f s of %zu (target < 0.5 s)\n",
+                fresh.front(), median(fresh), fresh.size());
+    std::printf("load, search table rebuilt: first (cold) %.3f s, median %.3f s of %zu (rebuilt in %d of them)\n",
+                rebuild.front(), median(rebuild), rebuild.size(), rebuilt);
     std::printf("items listed: %d, tree nodes: %d, boxes shown: %zu\n", PricingItemCount(), PricingTree->Count(),
                 dialogs.messages.size());
 

@@ -13,6 +13,9 @@
 #include <QTime>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -763,47 +766,118 @@ bool TForm_Update::UpgradeMTInv(const std::string &Folder)
 
 namespace {
 
+// Decoding the photos is nearly all of this step's time: they are handed one by one from the
+// thread that reads the table to several decoding threads through a short queue, so only a
+// few photos are in memory at once; the table is read and written from this thread only.
+// JPEGs give their camera preview or decode at a reduced scale; other formats take tens of
+// megabytes each while decoded, hence the bound on threads.
+int thumbnailThreads() { return std::clamp(QThread::idealThreadCount(), 1, 8); }
+
 struct PhotoJob {
+    std::size_t order = 0;
     db::TBookmark mark;
     QByteArray data;
+};
+
+struct PhotoResult {
+    std::size_t order = 0;
+    db::TBookmark mark;
     QByteArray bmp;
     bool failed = false;
     std::string error;
 };
 
-// Decoding the photos is nearly all of this step's time: several are decoded at once, while
-// the table is read and written from this thread only. JPEGs decode at a reduced scale; other
-// formats take tens of megabytes each while decoded, hence the bound.
-int thumbnailThreads() { return std::clamp(QThread::idealThreadCount(), 1, 8); }
+class PhotoQueue {
+public:
+    explicit PhotoQueue(std::size_t capacity) : m_capacity(capacity) {}
 
-void makeThumbnails(std::vector<PhotoJob> &jobs)
-{
-    // The loader raises Qt's allocation limit for camera-sized pictures; raised here, before
-    // the threads read it.
-    if (QImageReader::allocationLimit() < 1024)
-        QImageReader::setAllocationLimit(1024);
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i; (i = next++) < jobs.size();) {
+    void push(PhotoJob job)
+    {
+        std::unique_lock lock(m_mutex);
+        m_space.wait(lock, [&] { return m_jobs.size() < m_capacity; });
+        m_jobs.push_back(std::move(job));
+        m_ready.notify_one();
+    }
+    // False once the queue is closed and empty.
+    bool pop(PhotoJob &job)
+    {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [&] { return !m_jobs.empty() || m_closed; });
+        if (m_jobs.empty())
+            return false;
+        job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_space.notify_one();
+        return true;
+    }
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_ready.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_space;
+    std::deque<PhotoJob> m_jobs;
+    std::size_t m_capacity;
+    bool m_closed = false;
+};
+
+// Decoding threads for the life of one pass; results are collected for the table's thread.
+class ThumbnailMaker {
+public:
+    ThumbnailMaker() : m_queue(std::size_t(thumbnailThreads()))
+    {
+        // The loader raises Qt's allocation limit for camera-sized pictures; raised here,
+        // before the threads read it.
+        if (QImageReader::allocationLimit() < 1024)
+            QImageReader::setAllocationLimit(1024);
+        for (int k = 0; k < thumbnailThreads(); ++k)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~ThumbnailMaker() { finish(); }
+
+    void add(PhotoJob job) { m_queue.push(std::move(job)); }
+    // Waits for the photos given; the results in the order they were given.
+    std::vector<PhotoResult> finish()
+    {
+        m_queue.close();
+        for (std::thread &t : m_threads)
+            t.join();
+        m_threads.clear();
+        std::sort(m_results.begin(), m_results.end(),
+                  [](const PhotoResult &a, const PhotoResult &b) { return a.order < b.order; });
+        return std::move(m_results);
+    }
+
+private:
+    void work()
+    {
+        for (PhotoJob job; m_queue.pop(job);) {
+            PhotoResult r;
+            r.order = job.order;
+            r.mark = std::move(job.mark);
             try {
-                jobs[i].bmp = image::bmpThumbnail(jobs[i].data, image::kThumbnailWidth);
+                r.bmp = image::bmpThumbnail(job.data, image::kThumbnailWidth);
             } catch (const std::exception &e) {
-                jobs[i].failed = true;
-                jobs[i].error = e.what();
+                r.failed = true;
+                r.error = e.what();
             } catch (...) {
-                jobs[i].failed = true;
+                r.failed = true;
             }
-            jobs[i].data = QByteArray();
+            job.data = QByteArray();   // the photo goes as soon as its thumbnail is made
+            std::lock_guard lock(m_mutex);
+            m_results.push_back(std::move(r));
         }
-    };
-    const std::size_t threads = std::min<std::size_t>(jobs.size(), std::size_t(thumbnailThreads()));
-    std::vector<std::thread> helpers;
-    for (std::size_t k = 1; k < threads; ++k)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread &t : helpers)
-        t.join();
-}
+    }
+
+    PhotoQueue m_queue;
+    std::mutex m_mutex;
+    std::vector<PhotoResult> m_results;
+    std::vector<std::thread> m_threads;
+};
 
 }  // namespace
 
@@ -813,41 +887,32 @@ bool TForm_Update::UpgradeImage(const std::string &Folder)
     pointAt(Table1, Folder, "Image.db", true);
     try {
         Table1.Open();
-        std::vector<PhotoJob> batch;
-        const std::size_t batchSize = std::size_t(thumbnailThreads()) * 2;
-        auto writeBatch = [&] {
-            makeThumbnails(batch);
-            for (PhotoJob &p : batch) {
-                if (p.failed) {
-                    // One photo that cannot be read must not cost the others their thumbnails.
-                    LogUpgradeError("Failed Updating Image data", Folder + "\\Image.db", p.error);
+        std::vector<PhotoResult> results;
+        {
+            ThumbnailMaker maker;
+            std::size_t order = 0;
+            for (Table1.First(); !Table1.Eof(); Table1.Next()) {
+                if (!Table1.FieldByName("ThumbNail").IsNull())
                     continue;
-                }
-                Table1.GotoBookmark(p.mark);
-                Table1.Edit();
-                Table1.FieldByName("ThumbNail").SetAsBytes(p.bmp);
-                Table1.Post();
-            }
-            batch.clear();
-        };
-        for (Table1.First(); !Table1.Eof();) {
-            if (Table1.FieldByName("ThumbNail").IsNull()) {
+                // The table lets go of a row's photo once the next row's is read.
                 QByteArray data = Table1.FieldByName("ImageData").AsBytes();
-                if (!data.isEmpty()) {
-                    PhotoJob job;
-                    job.mark = Table1.GetBookmark();
-                    job.data = std::move(data);
-                    batch.push_back(std::move(job));
-                }
+                if (!data.isEmpty())
+                    maker.add({order++, Table1.GetBookmark(), std::move(data)});
             }
-            Table1.Next();
-            if (batch.size() >= batchSize && !Table1.Eof()) {
-                const db::TBookmark here = Table1.GetBookmark();
-                writeBatch();
-                Table1.GotoBookmark(here);
-            }
+            results = maker.finish();
         }
-        writeBatch();
+        for (PhotoResult &p : results) {
+            if (p.failed) {
+                // One photo that cannot be read must not cost the others their thumbnails.
+                LogUpgradeError("Failed Updating Image data", Folder + "\\Image.db", p.error);
+                continue;
+            }
+            Table1.GotoBookmark(p.mark);
+            Table1.Edit();
+            Table1.FieldByName("ThumbNail").SetAsBytes(p.bmp);
+            Table1.Post();
+            p.bmp = QByteArray();
+        }
         Table1.Close();
     } catch (const std::exception &e) {
         ui::messageBox(Folder + " - " + e.what(), "", ui::Icon::Error, ui::Buttons::Ok);

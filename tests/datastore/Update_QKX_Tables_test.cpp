@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <fstream>
 #include <sstream>
 
 #include "Catalogue.h"
 #include "ErrorLogLines.h"
+#include "ExifFixture.h"
 #include "Fixture.h"
 #include "TestSupport.h"
 #include "datastore/Misc_Funcs.h"
@@ -296,4 +298,78 @@ TEST(ClaimUpgrade, ExtraValuesReadAsIniAndDefaultOnAnyFailure)
     testsupport::writeFile(dir / "extraclm.DB", "[Wirelink]\r\nClaimuid=55\r\n");
     EXPECT_EQ(TForm_Update::ReadExtraClm(dir.path().string(), "Wirelink", "Claimuid", "0"), "55");
     EXPECT_EQ(TForm_Update::ReadExtraClm(dir.path().string(), "Wirelink", "ClaimTask_TaskID", "0"), "0");
+}
+
+TEST(ClaimUpgrade, EveryPhotoGetsItsThumbnailFromItsPreviewOrDecoded)
+{
+    // Red photos; the camera preview, where one stands in, is blue.
+    auto jpeg = [](int w, int h, QRgb color) {
+        QImage picture(w, h, QImage::Format_RGB32);
+        picture.fill(color);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG", 90);
+        return bytes;
+    };
+    const QByteArray red = jpeg(800, 600, qRgb(255, 0, 0));
+    QImage bluePreview(160, 120, QImage::Format_RGB32);
+    bluePreview.fill(qRgb(0, 0, 255));
+    QByteArray damagedExif = fixture::withExifPreview(red, bluePreview);
+    damagedExif[12 + 22] = 8;   // the second directory points back at the first
+    enum class Thumb { Blue, Red, None };
+    const struct {
+        QByteArray photo;
+        Thumb thumbnail;
+    } photos[] = {
+        {fixture::withExifPreview(red, bluePreview), Thumb::Blue},
+        {red, Thumb::Red},
+        {damagedExif, Thumb::Red},
+        {QByteArray("not a picture at all"), Thumb::None},
+        {fixture::withExifPreview(red, bluePreview, 1, true), Thumb::Blue},
+    };
+    testsupport::ScratchDir dir;
+    fixture::ClaimDescription old = fixture::olderClaim();
+    for (auto &[name, rows] : old.tables)
+        if (name == "Image.db") {
+            ASSERT_FALSE(rows.empty());
+            const fixture::Record first = rows.front();
+            rows.clear();
+            for (std::size_t i = 0; i < std::size(photos); ++i) {
+                fixture::Record r = first;
+                for (auto &[f, value] : r) {
+                    if (f == "UniqueTransaction")
+                        value = fixture::integer(int(i) + 1);
+                    if (f == "ImageData")
+                        value = fixture::blob(photos[i].photo.toStdString());
+                }
+                rows.push_back(r);
+            }
+        }
+    fixture::writeClaimFolder(dir.path(), old);
+
+    TForm_Update u;
+    u.SetLogPath((dir / "errorlog.txt").string());
+    u.ResetErrorLog();
+    u.UpgradeImage(dir.path().string());
+    EXPECT_EQ(upgradetest::errorLogWhats(testsupport::readFile(dir / "errorlog.txt")),
+              std::vector<std::string>{"Failed Updating Image data"});
+
+    OpenTable img(dir.path(), "Image.db");
+    ASSERT_EQ(img.t.RecordCount(), int(std::size(photos)));
+    for (std::size_t i = 0; i < std::size(photos); ++i, img.t.Next()) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(img.t.FieldByName("UniqueTransaction").AsInteger(), int(i) + 1);
+        EXPECT_EQ(img.t.FieldByName("ImageData").AsBytes(), photos[i].photo);
+        const QByteArray bmp = img.t.FieldByName("ThumbNail").AsBytes();
+        if (photos[i].thumbnail == Thumb::None) {
+            EXPECT_TRUE(bmp.isEmpty());
+            continue;
+        }
+        const QImage thumb = QImage::fromData(bmp, "BMP");
+        ASSERT_EQ(thumb.size(), QSize(128, 96));
+        const QRgb c = thumb.pixel(64, 48);
+        EXPECT_EQ(qBlue(c) > 200 && qRed(c) < 60, photos[i].thumbnail == Thumb::Blue);
+        EXPECT_EQ(qRed(c) > 200 && qBlue(c) < 60, photos[i].thumbnail == Thumb::Red);
+    }
 }

@@ -5,9 +5,11 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
+#include "ExifFixture.h"
 #include "platform/fs/NoCase.h"
 #include "platform/paradox/TableWriter.h"
 
@@ -115,7 +117,7 @@ ClaimDescription currentClaim()
     return c;
 }
 
-std::string photoOfSize(std::size_t bytes)
+std::string photoOfSize(std::size_t bytes, bool preview)
 {
     // Smooth shading with grain: a camera picture's mix of what compresses well and what does
     // not. More grain until the file is big enough.
@@ -136,7 +138,7 @@ std::string photoOfSize(std::size_t bytes)
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "JPEG", 92);
         if (std::size_t(out.size()) >= bytes || grain >= 256)
-            return out.toStdString();
+            return (preview ? withExifPreview(out, cameraPreview(image)) : out).toStdString();
     }
 }
 
@@ -160,7 +162,10 @@ int writeLargeOlderClaim(const fs::path &folder, const LargeClaimSize &size)
                 break;
             }
     }
-    const std::string photo = size.photos > 0 ? photoOfSize(size.photoBytes) : std::string();
+    const int withPreview = std::clamp(size.photos - size.photosWithoutPreview, 0, size.photos);
+    const std::string photo = size.photos > 0 ? photoOfSize(size.photoBytes, withPreview > 0) : std::string();
+    const std::string plainPhoto =
+        withPreview == 0 ? photo : withPreview < size.photos ? photoOfSize(size.photoBytes, false) : std::string();
     Record firstPhoto;
     for (auto &[name, rows] : c.tables)
         if (winfs::SameNameNoCase(name, "Image.db")) {
@@ -182,6 +187,8 @@ int writeLargeOlderClaim(const fs::path &folder, const LargeClaimSize &size)
         for (int i = 1; i < size.photos; ++i) {
             Record r = firstPhoto;
             put(r, "UniqueTransaction", integer(i + 1));
+            if (i >= withPreview)
+                put(r, "ImageData", blob(plainPhoto));
             batch.push_back({paradox::TableWriter::Change::Kind::Insert, 0, makeRow(def, r, true)});
             if (batch.size() == 10 || i + 1 == size.photos) {
                 w.apply(std::move(batch));

@@ -294,6 +294,7 @@ void TTable::load()
         throw engineError(e);
     }
     m_rows = std::move(rows);
+    m_pictureRow.reset();
     rebuildView();
 }
 
@@ -400,10 +401,29 @@ const Variant &TTable::fieldValue(int index)
     }
     if (m_view.empty())
         return kNull;
-    Stored &row = m_rows[m_view[std::size_t(m_pos)]];
-    if (!row.loaded[i])
+    const std::size_t r = m_view[std::size_t(m_pos)];
+    Stored &row = m_rows[r];
+    if (!row.loaded[i]) {
+        if (m_defs[i].type != FieldType::Memo)
+            holdPicturesOf(r);
         loadBlob(row, index);
+    }
     return row.values[i];
+}
+
+// Photos and documents are read again when their row is visited again: a pass over a table of
+// photos would otherwise end up holding every one of them. Memos stay, as filters read them.
+void TTable::holdPicturesOf(std::size_t r)
+{
+    if (m_pictureRow && *m_pictureRow != r && *m_pictureRow < m_rows.size() && m_pictureRow != m_editRow) {
+        Stored &old = m_rows[*m_pictureRow];
+        for (std::size_t f = 0; f < m_defs.size(); ++f)
+            if (isBlob(m_defs[f].type) && m_defs[f].type != FieldType::Memo && old.loaded[f]) {
+                old.values[f] = Variant();
+                old.loaded[f] = false;
+            }
+    }
+    m_pictureRow = r;
 }
 
 bool TTable::fieldCanModify(int index) const

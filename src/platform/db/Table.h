@@ -221,6 +221,7 @@ private:
     std::size_t positionOnDisk(const paradox::TableWriter &writer, const TBookmark &bookmark) const;
     const Row &currentValues();
     void loadBlob(Stored &row, int index);
+    void holdPicturesOf(std::size_t row);
     void writeBuffer(bool inserting);
     // Keeps the edited row's post in memory; false when it must be written (the key changes).
     bool holdBuffer();
@@ -248,6 +249,8 @@ private:
     bool m_intlOrder = false;
 
     std::vector<Stored> m_rows;      // every row read, in primary-key order
+    // The one row whose pictures and documents are held in memory (see fieldValue).
+    std::optional<std::size_t> m_pictureRow;
     std::vector<std::size_t> m_view;                  // rows seen, in index order
     std::optional<db::Filter> m_filter;
     std::optional<std::pair<Row, Row>> m_range;

@@ -1,5 +1,6 @@
 #include "platform/image/Thumbnail.h"
 
+#include "platform/image/Exif.h"
 #include "platform/image/ImageError.h"
 
 #include <QBuffer>
@@ -34,7 +35,15 @@ QByteArray encodeBmp(const QImage &picture)
 
 QByteArray bmpThumbnail(const QByteArray &data, int width, const Limits &limits)
 {
-    // Twice the width keeps the smooth scaling's quality while the decoder skips most pixels.
+    // A camera's own preview, when it stands for the photo, saves decoding megapixels (as file
+    // managers do); a 160 x 120 preview turned upright is 120 wide, and growing that by a few
+    // percent costs the thumbnail no visible quality. Otherwise twice the width keeps the
+    // smooth scaling's quality while the decoder skips most pixels.
+    if (detectFormat(data) == Format::Jpeg) {
+        const QImage preview = exifThumbnail(data, width * 15 / 16, limits);
+        if (!preview.isNull())
+            return encodeBmp(thumbnail(preview, width));
+    }
     return encodeBmp(thumbnail(loadAtLeast(data, 2 * width, limits), width));
 }
 

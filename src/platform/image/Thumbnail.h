@@ -19,7 +19,8 @@ QImage thumbnail(const QImage &picture, int width = kThumbnailWidth);
 // The image as a 24-bit Windows bitmap file.
 QByteArray encodeBmp(const QImage &picture);
 
-// Decodes the first page of `data` and returns its thumbnail as a bitmap file.
+// The thumbnail of the first page of `data` as a bitmap file: from a JPEG's EXIF preview when
+// it can stand for the photo (see exifThumbnail), otherwise decoded.
 // Throws image::Error when the data cannot be decoded.
 QByteArray bmpThumbnail(const QByteArray &data, int width = kThumbnailWidth, const Limits &limits = {});
 

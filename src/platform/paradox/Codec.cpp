@@ -207,15 +207,93 @@ std::optional<Value> decodeField(const Field &field, const std::uint8_t *p)
     return std::nullopt;
 }
 
+namespace {
+
+// decodeField into a value of a row read before: text fields keep their storage, so a scan
+// allocates nothing per row once its row has grown.
+// Same values as decodeField.
+void decodeFieldInto(const Field &field, const std::uint8_t *p, Value &out, const std::string &file)
+{
+    const int n = field.size;
+    switch (field.type) {
+    case FieldType::Alpha: {
+        if (p[0] == 0) {
+            out.setNull();
+            return;
+        }
+        const void *nul = std::memchr(p, 0, std::size_t(n));
+        const std::size_t len = nul ? std::size_t(static_cast<const std::uint8_t *>(nul) - p) : std::size_t(n);
+        out.assignText(reinterpret_cast<const char *>(p), len);
+        return;
+    }
+    case FieldType::Short: case FieldType::Long: case FieldType::AutoInc: case FieldType::Date:
+    case FieldType::Time:
+        if (allZero(p, n))
+            out.setNull();
+        else
+            out.setInteger(decodeInt(p, n));
+        return;
+    case FieldType::Number: case FieldType::Money: case FieldType::Timestamp:
+        if (allZero(p, 8))
+            out.setNull();
+        else
+            out.setNumber(decodeDouble(p));
+        return;
+    case FieldType::Logical:
+        if (p[0] == 0)
+            out.setNull();
+        else
+            out.setLogical((p[0] & 0x7F) != 0);
+        return;
+    case FieldType::Memo: case FieldType::Binary: case FieldType::FormattedMemo: case FieldType::Ole:
+    case FieldType::Graphic: {
+        const int leader = n - 10;
+        const std::uint8_t *tail = p + leader;
+        const std::uint32_t where = le32(tail);
+        const std::uint32_t length = le32(tail + 4);
+        if (length == 0) {
+            out.setNull();
+            return;
+        }
+        BlobRef &ref = out.blobRefStorage();
+        ref.length = length;
+        ref.modNumber = le16(tail + 8);
+        ref.offset = where & 0xFFFFFF00u;
+        ref.index = std::uint8_t(where & 0xFF);
+        ref.leader.assign(reinterpret_cast<const char *>(p), std::min<std::uint32_t>(length, std::uint32_t(leader)));
+        return;
+    }
+    default:
+        break;
+    }
+    auto v = decodeField(field, p);
+    if (!v)
+        throw Error(Error::Kind::Corrupt, file, "field \"" + field.name + "\" holds bytes no " + describe(field) + " value has");
+    out = std::move(*v);
+}
+
+}  // namespace
+
 void decodeRecordInto(const std::vector<Field> &fields, const std::uint8_t *record, Row &row, const std::string &file)
 {
     row.resize(fields.size());
     int pos = 0;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        auto v = decodeField(fields[i], record + pos);
-        if (!v)
-            throw Error(Error::Kind::Corrupt, file, "field \"" + fields[i].name + "\" holds bytes no " + describe(fields[i]) + " value has");
-        row[i] = std::move(*v);
+        decodeFieldInto(fields[i], record + pos, row[i], file);
+        pos += fields[i].size;
+    }
+}
+
+void decodeFieldsInto(const std::vector<Field> &fields, const std::vector<bool> &wanted, const std::uint8_t *record,
+                      Row &row, const std::string &file)
+{
+    row.resize(fields.size());
+    int pos = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i < wanted.size() && wanted[i])
+            decodeFieldInto(fields[i], record + pos, row[i], file);
+        else
+            row[i] = Value();
         pos += fields[i].size;
     }
 }

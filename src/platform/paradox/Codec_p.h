@@ -44,6 +44,9 @@ void encodeField(const Field &field, const Value &value, std::uint8_t *p);
 
 // Decodes a whole record; throws Error (Corrupt) naming `file` for bytes no value has.
 void decodeRecordInto(const std::vector<Field> &fields, const std::uint8_t *record, Row &row, const std::string &file);
+// Only the fields whose flag is set (the others become null); `wanted` has one flag a field.
+void decodeFieldsInto(const std::vector<Field> &fields, const std::vector<bool> &wanted, const std::uint8_t *record,
+                      Row &row, const std::string &file);
 
 // The stored form of a short (used by index entries too).
 void encodeShort(std::int16_t v, std::uint8_t *p);

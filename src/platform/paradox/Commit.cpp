@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <sys/file.h>
@@ -59,15 +60,21 @@ bool fromHex(const std::string &hex, std::string &out)
 
 // Writes one patch of a journal; the caller syncs the file. A file that is gone was removed by
 // a later commit of the same journal (not written together with patches) or by hand.
-void applyPatch(const std::string &path, std::uint64_t offset, const std::string &bytes, std::vector<int> &open)
+// `open`: the files patched so far, each opened once (and synced once) for all its patches.
+void applyPatch(const std::string &path, std::uint64_t offset, const std::string &bytes,
+                std::map<std::string, int> &open)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return;
-        ioFail(path, "cannot open to write in place");
+    auto it = open.find(path);
+    if (it == open.end()) {
+        const int opened = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (opened < 0) {
+            if (errno == ENOENT)
+                return;
+            ioFail(path, "cannot open to write in place");
+        }
+        it = open.emplace(path, opened).first;
     }
-    open.push_back(fd);
+    const int fd = it->second;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t w = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
@@ -134,12 +141,12 @@ void replay(const std::string &dir, const std::string &journal)
         return;
     }
     bool renamed = false;   // names changed: the folder is synced
-    std::vector<int> patched;
+    std::map<std::string, int> patched;
     struct CloseAll {
-        std::vector<int> &fds;
+        std::map<std::string, int> &fds;
         ~CloseAll()
         {
-            for (int fd : fds)
+            for (const auto &[path, fd] : fds)
                 ::close(fd);
         }
     } closeAll{patched};
@@ -171,7 +178,7 @@ void replay(const std::string &dir, const std::string &journal)
         }
     }
     step("patched");
-    for (int fd : patched)
+    for (const auto &[path, fd] : patched)
         if (::fdatasync(fd) != 0)
             ioFail(journal, "cannot sync a file written in place");
     if (renamed)
@@ -263,8 +270,13 @@ void FileSet::commitPatches(const std::vector<Patch> &patches)
     // also makes the removal of the previous journal durable before any byte changes, so a
     // journal that comes back after a crash is always the last one.
     std::ostringstream j;
-    for (const Patch &p : patches)
-        j << "P " << baseOf(finalPath(p.ext)) << '\t' << p.offset << '\t' << toHex(p.bytes) << '\n';
+    std::map<std::string, std::string> names;   // looked up once per file: a folder listing each
+    for (const Patch &p : patches) {
+        auto name = names.find(p.ext);
+        if (name == names.end())
+            name = names.emplace(p.ext, baseOf(finalPath(p.ext))).first;
+        j << "P " << name->second << '\t' << p.offset << '\t' << toHex(p.bytes) << '\n';
+    }
     j << "END " << patches.size() << '\n';
     commitJournal(m_dir, m_stem, j.str());
 }

@@ -203,18 +203,68 @@ struct Table::Cursor::Impl {
     bool byPosition = false;
     std::size_t next = 0;        // index into blocks or positions
     int slot = 0;                // next record in the current block
-    int loaded = 0;              // block number in buf
-    int loadedCount = 0;
+    // Blocks read ahead: a run of blocks that follow each other in the file is read in one go.
     std::vector<std::uint8_t> buf;
+    int firstBlock = 0;          // block number of buf's first block (0: nothing read)
+    int blockCount = 0;
+    const std::uint8_t *current = nullptr;   // the block in use, inside buf
 
-    void load(int block)
+    static constexpr std::size_t kChunkBytes = 64 * 1024;
+
+    // `ahead`: blocks[next..] are read in order, so the blocks after this one in the list,
+    // where they follow it in the file, come with it.
+    void load(int block, bool ahead)
     {
-        if (loaded == block)
-            return;
         const Header &h = table->header;
-        buf.resize(std::size_t(h.blockSize));
+        const auto size = std::size_t(h.blockSize);
+        if (firstBlock != 0 && block >= firstBlock && block < firstBlock + blockCount) {
+            current = buf.data() + std::size_t(block - firstBlock) * size;
+            return;
+        }
+        int count = 1;
+        if (ahead) {
+            // Only blocks wholly inside the file: a block past its end fails on its own read,
+            // with the same error as without reading ahead.
+            const std::uint64_t fileSize = table->db.size();
+            const int most = int(std::max<std::size_t>(1, kChunkBytes / size));
+            while (count < most && next + std::size_t(count) < blocks.size()
+                   && blocks[next + std::size_t(count)].block == block + count
+                   && h.blockOffset(block + count) + size <= fileSize)
+                ++count;
+        }
+        buf.resize(std::size_t(count) * size);
         table->db.readAt(h.blockOffset(block), buf.data(), buf.size(), "data block");
-        loaded = block;
+        firstBlock = block;
+        blockCount = count;
+        current = buf.data();
+    }
+
+    // The next record's bytes and its block; false at the end.
+    bool advance(const std::uint8_t *&record, int &block)
+    {
+        const Header &h = table->header;
+        if (byPosition) {
+            if (next >= positions.size())
+                return false;
+            const auto [b, s] = positions[next++];
+            load(b, false);
+            record = current + kBlockHeaderSize + s * h.recordSize;
+            block = b;
+            return true;
+        }
+        while (next < blocks.size()) {
+            const BlockRef &b = blocks[next];
+            if (slot < b.count) {
+                if (slot == 0)
+                    load(b.block, true);
+                record = current + kBlockHeaderSize + (slot++) * h.recordSize;
+                block = b.block;
+                return true;
+            }
+            ++next;
+            slot = 0;
+        }
+        return false;
     }
 };
 
@@ -224,51 +274,32 @@ Table::Cursor::Cursor(Cursor &&) noexcept = default;
 
 bool Table::Cursor::nextRecord(const std::uint8_t *&record)
 {
-    Impl &c = *m_impl;
-    const Header &h = c.table->header;
-    if (c.byPosition) {
-        if (c.next >= c.positions.size())
-            return false;
-        const auto [block, slot] = c.positions[c.next++];
-        c.load(block);
-        record = c.buf.data() + kBlockHeaderSize + slot * h.recordSize;
-        return true;
-    }
-    while (c.next < c.blocks.size()) {
-        const BlockRef &b = c.blocks[c.next];
-        if (c.slot < b.count) {
-            c.load(b.block);
-            record = c.buf.data() + kBlockHeaderSize + (c.slot++) * h.recordSize;
-            return true;
-        }
-        ++c.next;
-        c.slot = 0;
-    }
-    return false;
+    int block = 0;
+    return m_impl->advance(record, block);
 }
 
 bool Table::Cursor::next(Row &row)
 {
-    Impl &c = *m_impl;
-    const Header &h = c.table->header;
-    if (c.byPosition) {
-        if (c.next >= c.positions.size())
-            return false;
-        const auto [block, slot] = c.positions[c.next++];
-        c.load(block);
-        return c.table->decodeRecord(c.buf.data() + kBlockHeaderSize + slot * h.recordSize, row, block);
+    const std::uint8_t *record = nullptr;
+    int block = 0;
+    if (!m_impl->advance(record, block))
+        return false;
+    return m_impl->table->decodeRecord(record, row, block);
+}
+
+bool Table::Cursor::next(Row &row, const std::vector<bool> &fields)
+{
+    const std::uint8_t *record = nullptr;
+    int block = 0;
+    if (!m_impl->advance(record, block))
+        return false;
+    const Table::Impl &t = *m_impl->table;
+    try {
+        decodeFieldsInto(t.info.fields, fields, record, row, t.path);
+    } catch (const Error &e) {
+        t.corrupt("block " + std::to_string(block) + ": " + e.detail());
     }
-    while (c.next < c.blocks.size()) {
-        const BlockRef &b = c.blocks[c.next];
-        if (c.slot < b.count) {
-            c.load(b.block);
-            const int slot = c.slot++;
-            return c.table->decodeRecord(c.buf.data() + kBlockHeaderSize + slot * h.recordSize, row, b.block);
-        }
-        ++c.next;
-        c.slot = 0;
-    }
-    return false;
+    return true;
 }
 
 Table::Table(const std::string &dbPath) : m_impl(std::make_unique<Impl>())

@@ -69,8 +69,13 @@ public:
     // Reads rows one at a time. The cursor refers to its Table, which must outlive it.
     class Cursor {
     public:
-        // Fills `row` with the next row; false at the end.
+        // Fills `row` with the next row; false at the end. Reusing one row for a scan saves
+        // the text fields' allocations.
         bool next(Row &row);
+        // The same with only the fields whose flag is set decoded (one flag a field; the
+        // others null): a scan that needs a few fields of a wide table. A damaged value in a
+        // field not asked for goes unnoticed.
+        bool next(Row &row, const std::vector<bool> &fields);
         // The next row's stored bytes, valid until the next call; false at the end. Lets a
         // writer copy unchanged rows without decoding them.
         bool nextRecord(const std::uint8_t *&record);

@@ -387,18 +387,17 @@ int compareValues(const Value &a, const Value &b)
     return 0;
 }
 
-// Updates one row by rewriting its record where it is, when that gives the same table as
-// writing it anew: the key stays (so the row keeps its place, its block and the .PX), no
+// Updates rows by rewriting their records where they are, when that gives the same table as
+// writing it anew: the keys stay (so the rows keep their places, their blocks and the .PX), no
 // secondary index field changes (so the .X files, which point at blocks, stay right), and new
 // blobs, if any, can go past the end of the current blob file (which is not mostly free
-// space: then the full path compacts it). The record is changed through the journal, so a
-// crash leaves the row as before or as after. False: nothing was written; take the full path.
-bool updateInPlace(const std::string &path, const Table &old, const Layout &layout, std::size_t position,
-                   const Row &row, std::optional<std::uint64_t> &liveBlobBytes)
+// space: then the full path compacts it). The records are changed through one journal, so a
+// crash leaves the rows all as before or all as after. False: nothing was written; take the
+// full path.
+bool updateInPlace(const std::string &path, const Table &old, const Layout &layout,
+                   const std::map<std::size_t, Row> &rows, std::optional<std::uint64_t> &liveBlobBytes)
 {
     const std::vector<Field> &fields = layout.fields;
-    const Table::StoredRecord stored = old.storedRecord(position);
-    const auto *was = reinterpret_cast<const std::uint8_t *>(stored.bytes.data());
     // Fields that fix the row's place or an index entry must keep their stored bytes.
     std::vector<bool> fixed(fields.size(), false);
     for (int i = 0; i < layout.keyCount; ++i)
@@ -407,23 +406,29 @@ bool updateInPlace(const std::string &path, const Table &old, const Layout &layo
         for (int f : ix.fields)
             fixed[std::size_t(f)] = true;
     bool newBlobs = false;
-    int at = 0;
+    std::vector<Table::StoredRecord> stored;
+    stored.reserve(rows.size());
     std::vector<std::uint8_t> encoded;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const Field &f = fields[i];
-        if (isBlobType(f.type)) {
-            newBlobs = newBlobs || !(row[i].isNull() || row[i].isBlobRef());
-        } else if (fixed[i]) {
-            encoded.assign(std::size_t(f.size), 0);
-            try {
-                encodeField(f, row[i], encoded.data());
-            } catch (const Error &) {
-                return false;   // the full path reports it
+    for (const auto &[position, row] : rows) {
+        stored.push_back(old.storedRecord(position));
+        const auto *was = reinterpret_cast<const std::uint8_t *>(stored.back().bytes.data());
+        int at = 0;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const Field &f = fields[i];
+            if (isBlobType(f.type)) {
+                newBlobs = newBlobs || !(row[i].isNull() || row[i].isBlobRef());
+            } else if (fixed[i]) {
+                encoded.assign(std::size_t(f.size), 0);
+                try {
+                    encodeField(f, row[i], encoded.data());
+                } catch (const Error &) {
+                    return false;   // the full path reports it
+                }
+                if (std::memcmp(encoded.data(), was + at, std::size_t(f.size)) != 0)
+                    return false;
             }
-            if (std::memcmp(encoded.data(), was + at, std::size_t(f.size)) != 0)
-                return false;
+            at += f.size;
         }
-        at += f.size;
     }
     const std::optional<std::string> mb = old.companion("MB");
     if (newBlobs && (!mb || blobFileMostlyFree(old, liveBlobBytes)))
@@ -433,14 +438,23 @@ bool updateInPlace(const std::string &path, const Table &old, const Layout &layo
     one.secondary.clear();
     Builder b(one, std::string(), std::string(), newBlobs ? *mb : std::string(), path, true);
     const BlobLoader loader = [&](int field, const Value &v) { return old.readBlob(field, v); };
-    const std::vector<std::uint8_t> record = b.encode(row, loader);
-    b.finishBlobs();   // new blobs are on disk (past the end the table knows) before the record names them
-    if (std::memcmp(record.data(), was, record.size()) != 0)
-        FileSet(path).commitPatches({{"DB", stored.offset, std::string(record.begin(), record.end())}});
-    if (liveBlobBytes) {
-        const std::uint64_t freed = blobBytesOf(fields, was);
-        liveBlobBytes = std::max<std::uint64_t>(*liveBlobBytes, freed) - freed + blobBytesOf(fields, record.data());
+    std::vector<FileSet::Patch> patches;
+    std::uint64_t freed = 0, added = 0;
+    std::size_t k = 0;
+    for (const auto &[position, row] : rows) {
+        const Table::StoredRecord &was = stored[k++];
+        const std::vector<std::uint8_t> record = b.encode(row, loader);
+        const auto *wasBytes = reinterpret_cast<const std::uint8_t *>(was.bytes.data());
+        freed += blobBytesOf(fields, wasBytes);
+        added += blobBytesOf(fields, record.data());
+        if (std::memcmp(record.data(), wasBytes, record.size()) != 0)
+            patches.push_back({"DB", was.offset, std::string(record.begin(), record.end())});
     }
+    b.finishBlobs();   // new blobs are on disk (past the end the table knows) before the records name them
+    if (!patches.empty())
+        FileSet(path).commitPatches(patches);
+    if (liveBlobBytes)
+        liveBlobBytes = std::max<std::uint64_t>(*liveBlobBytes, freed) - freed + added;
     return true;
 }
 
@@ -664,9 +678,9 @@ void TableWriter::apply(std::vector<Change> changes)
             updated.erase(c.position);
         }
     }
-    // The common edit, one row keeping its key: its record is rewritten where it is.
-    if (changes.size() == 1 && updated.size() == 1
-        && updateInPlace(w.path, old, layout, updated.begin()->first, updated.begin()->second, w.liveBlobBytes)) {
+    // The common edit, rows keeping their keys: their records are rewritten where they are.
+    if (!updated.empty() && deleted.empty() && inserts.empty()
+        && updateInPlace(w.path, old, layout, updated, w.liveBlobBytes)) {
         old.forgetCachedData();
         return;
     }

@@ -65,6 +65,25 @@ public:
 
     bool operator==(const Value &) const = default;
 
+    // Decoding into a row read before: text and a blob's leader keep the storage they have.
+    void assignText(const char *bytes, std::size_t length)
+    {
+        if (auto *s = std::get_if<std::string>(&m_data))
+            s->assign(bytes, length);
+        else
+            m_data = std::string(bytes, length);
+    }
+    void setNull() { m_data = std::monostate(); }
+    void setInteger(std::int64_t i) { m_data = i; }
+    void setNumber(double d) { m_data = d; }
+    void setLogical(bool b) { m_data = b; }
+    BlobRef &blobRefStorage()
+    {
+        if (!std::holds_alternative<BlobRef>(m_data))
+            m_data = BlobRef();
+        return std::get<BlobRef>(m_data);
+    }
+
 private:
     struct BlobBytes {
         std::string bytes;

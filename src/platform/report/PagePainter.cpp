@@ -3,15 +3,55 @@
 #include "platform/report/FontMetrics.h"
 #include "platform/text/Cp1252.h"
 
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
+#include <array>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace report {
 namespace {
 
 QColor qcolor(Rgb c) { return QColor(int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)); }
+
+// A font at one resolution with the glyph of each code page character (0: none, or a control
+// character) and its advance in device pixels, our own cached widths: plain text is then drawn
+// as a run of glyphs without shaping each string again.
+struct GlyphTable {
+    QRawFont raw;
+    std::array<quint32, 256> glyph{};
+    std::array<double, 256> advance{};
+};
+
+const GlyphTable &glyphTable(const FontSpec &font, double dpi)
+{
+    // Per thread: a raw font belongs to the thread that made it.
+    thread_local std::map<std::tuple<std::string, bool, bool, double, double>, GlyphTable> cache;
+    const auto key = std::make_tuple(font.name, font.bold, font.italic, font.sizePt, dpi);
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    GlyphTable t;
+    FontSpec plain = font;
+    plain.underline = plain.strikeout = false;
+    t.raw = QRawFont::fromFont(FontMetrics::qfont(plain));
+    if (t.raw.isValid()) {
+        t.raw.setPixelSize((font.sizePt > 0 ? font.sizePt : 1) * dpi / 72.0);
+        const std::array<double, 256> inches = FontMetrics::advancesIn(font);
+        for (int b = 0; b < 256; ++b) {
+            const char32_t cp = text::cp1252ToUnicode(static_cast<unsigned char>(b));
+            if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
+                continue;
+            const QList<quint32> g = t.raw.glyphIndexesForString(QString(QChar(char16_t(cp))));
+            t.glyph[std::size_t(b)] = g.size() == 1 ? g[0] : 0;
+            t.advance[std::size_t(b)] = inches[std::size_t(b)] * dpi;
+        }
+    }
+    return cache.emplace(key, std::move(t)).first->second;
+}
 
 class PageRenderer {
 public:
@@ -96,7 +136,8 @@ private:
             const double d = FontMetrics::descentIn(m_font) * m_dy;
             m_p.fillRect(QRectF(origin.x(), origin.y() - a, w, a + d), qcolor(m_textBk.color));
         }
-        m_p.drawText(origin, s);
+        if (rotated || !drawGlyphs(c.text, origin))
+            m_p.drawText(origin, s);
         if (rotated) {
             m_p.restore();
             m_textPen = false;
@@ -104,6 +145,40 @@ private:
             m_p.setPen(qcolor(m_font.color));
             m_textPen = true;
         }
+    }
+
+    // Plain text whose every character has a glyph of the font, on a device of print
+    // resolution (PDF, printer), where whole-pixel advances no longer show; false: nothing
+    // drawn, shape it (a character the font lacks comes from another font then). Screens keep
+    // the shaped text they have always shown.
+    bool drawGlyphs(const std::string &cp1252, const QPointF &origin)
+    {
+        if (m_dx < 300 || m_dx != m_dy)
+            return false;
+        const GlyphTable &t = glyphTable(m_font, m_dx);
+        if (!t.raw.isValid())
+            return false;
+        m_glyphs.clear();
+        m_positions.clear();
+        double x = 0;
+        for (unsigned char b : cp1252) {
+            const quint32 g = t.glyph[b];
+            if (g == 0)
+                return false;
+            m_glyphs.append(g);
+            m_positions.append(QPointF(x, 0));
+            x += t.advance[b];
+        }
+        if (m_glyphs.isEmpty())
+            return true;
+        QGlyphRun run;
+        run.setRawFont(t.raw);
+        run.setGlyphIndexes(m_glyphs);
+        run.setPositions(m_positions);
+        run.setUnderline(m_font.underline);
+        run.setStrikeOut(m_font.strikeout);
+        m_p.drawGlyphRun(origin, run);
+        return true;
     }
 
     void ensureShapePen()
@@ -217,6 +292,8 @@ private:
     BrushSpec m_brush;
     cmd::SetTextBackground m_textBk;
     bool m_textPen = false;
+    QList<quint32> m_glyphs;
+    QList<QPointF> m_positions;
 };
 
 }  // namespace

@@ -811,3 +811,43 @@ TEST_F(TableTest, AppendedRowsAfterADeleteAreEachTheCurrentRowOnceTheyArePosted)
             EXPECT_EQ(made[i], made[i - 1] + 1);
     }
 }
+
+TEST_F(TableTest, PicturesReadAgainWhenTheirRowIsVisitedAgain)
+{
+    // A table of photos lets go of a row's picture once another row's is read; a revisit,
+    // a held edit and the edited row's own buffer still show the right bytes.
+    const std::string path = (dir.path() / "PHOTOS.DB").string();
+    std::vector<paradox::Row> rows;
+    for (int i = 0; i < 4; ++i)
+        rows.push_back({Value::integer(i + 1), Value::blobData(std::string(std::size_t(3000 + i), char('a' + i)))});
+    paradox::TableWriter::create(path, paradox::TableSpec().field("Id", PF::Long).field("Photo", PF::Graphic, 10).key(1),
+                                 rows);
+    auto expected = [](int i) { return QByteArray(3000 + i, char('a' + i)); };
+    TTable t;
+    t.SetDatabaseName(dir.path().string());
+    t.SetTableName("PHOTOS.DB");
+    t.SetExclusive(true);
+    t.SetCachedUpdates(true);
+    t.Open();
+    for (int pass = 0; pass < 2; ++pass) {
+        int i = 0;
+        for (t.First(); !t.Eof(); t.Next(), ++i)
+            EXPECT_EQ(t.FieldByName("Photo").AsBytes(), expected(i)) << pass << " " << i;
+    }
+    t.First();
+    t.Next();
+    t.Edit();
+    (void)t.FieldByName("Photo").AsBytes();
+    t.FieldByName("Photo").SetAsBytes("new picture");
+    t.Post();   // held
+    t.Next();
+    EXPECT_EQ(t.FieldByName("Photo").AsBytes(), expected(2));
+    t.Prior();
+    EXPECT_EQ(t.FieldByName("Photo").AsBytes(), QByteArray("new picture"));
+    t.First();
+    EXPECT_EQ(t.FieldByName("Photo").AsBytes(), expected(0));
+    t.Close();
+    const paradox::Table back(path);
+    EXPECT_EQ(back.readBlob(1, back.row(1)[1]), "new picture");
+    EXPECT_EQ(back.readBlob(1, back.row(3)[1]), expected(3).toStdString());
+}

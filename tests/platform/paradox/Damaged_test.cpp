@@ -219,6 +219,14 @@ TEST(Damaged, EveryHeaderByteFlippedGivesRowsOrAnError)
             while (c.next(r))
                 ++n;
             EXPECT_EQ(n, t.info().recordCount);
+            // Asking for every field by name reads what a plain scan reads.
+            auto all = t.rows();
+            auto plain = t.rows();
+            const std::vector<bool> every(t.info().fields.size(), true);
+            for (Row a, b; all.next(a, every);) {
+                ASSERT_TRUE(plain.next(b));
+                EXPECT_EQ(a, b) << at;
+            }
         } catch (const Error &) {
         }
     }

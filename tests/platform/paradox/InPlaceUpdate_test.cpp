@@ -1,4 +1,4 @@
-// One-row updates that keep their key and index fields rewrite the row's record where it is;
+// Updates that keep their key and index fields rewrite the rows' records where they are;
 // everything else writes the table anew. Both must give the same table, and a crash during
 // either must leave the table as before or as after.
 #include <gtest/gtest.h>
@@ -84,8 +84,9 @@ Contents contentsOf(const std::string &path)
 TEST(InPlaceUpdate, GivesTheTableAFullRewriteGivesAndFallsBackWhereItMust)
 {
     // Each edit is made on two copies: once as a single update (which may go in place) and
-    // once together with a no-op update of another row (which always writes the table anew).
-    // Both copies must then read the same; the .DB keeps its file only on the in-place path.
+    // once together with an insert that is removed again (which always writes the table
+    // anew). Both copies must then read the same; the .DB keeps its file only on the in-place
+    // path.
     struct Case {
         const char *what;
         std::function<Row(const Row &current)> edit;
@@ -119,9 +120,9 @@ TEST(InPlaceUpdate, GivesTheTableAFullRewriteGivesAndFallsBackWhereItMust)
             }
             EXPECT_EQ(inodeOf(a) == before, c.inPlace) << "row " << pos;
             TableWriter w(b);
-            const std::size_t other = pos == 0 ? 1 : 0;
             w.apply({{TableWriter::Change::Kind::Update, pos, c.edit(w.table().row(pos))},
-                     {TableWriter::Change::Kind::Update, other, w.table().row(other)}});
+                     {TableWriter::Change::Kind::Insert, 0, row(99999, "passing", 0, "")}});
+            w.remove(*w.find({Value::integer(99999)}));
             if (!c.inPlace)
                 break;   // the key case moves the row; one edit shows it
         }
@@ -130,6 +131,45 @@ TEST(InPlaceUpdate, GivesTheTableAFullRewriteGivesAndFallsBackWhereItMust)
         TableWriter(a).rebuild();
         EXPECT_TRUE(contentsOf(a) == contentsOf(b));
     }
+}
+
+TEST(InPlaceUpdate, SeveralRowsKeepingTheirKeysGoInPlaceTogether)
+{
+    ScratchDir dir;
+    const std::string a = (dir / "A.DB").string(), b = (dir / "B.DB").string();
+    TableWriter::create(a, desc(), startRows());
+    TableWriter::create(b, desc(), startRows());
+    auto edits = [](const Table &t) {
+        std::vector<TableWriter::Change> changes;
+        for (std::size_t pos : {std::size_t(3), std::size_t(150), std::size_t(299)}) {
+            Row r = t.row(pos);
+            r[2] = Value::number(double(pos) + 0.25);
+            r[3] = Value::blobData(std::string(4000 + pos, 'p'));   // into the blob file
+            changes.push_back({TableWriter::Change::Kind::Update, pos, r});
+        }
+        return changes;
+    };
+    const ino_t before = inodeOf(a);
+    {
+        TableWriter w(a);
+        w.apply(edits(w.table()));
+    }
+    EXPECT_EQ(inodeOf(a), before);
+    {
+        TableWriter w(b);   // the same edits with a passing insert: the full path
+        std::vector<TableWriter::Change> changes = edits(w.table());
+        changes.push_back({TableWriter::Change::Kind::Insert, 0, row(99999, "passing", 0, "")});
+        w.apply(std::move(changes));
+        w.remove(*w.find({Value::integer(99999)}));
+    }
+    EXPECT_TRUE(contentsOf(a) == contentsOf(b));
+    // One row of several changing its key sends them all the full way.
+    TableWriter w(a);
+    std::vector<TableWriter::Change> changes = edits(w.table());
+    changes[1].row[0] = Value::integer(100001);
+    w.apply(std::move(changes));
+    EXPECT_NE(inodeOf(a), before);
+    EXPECT_EQ(w.table().row(299)[0].integer(), 100001);
 }
 
 TEST(InPlaceUpdate, InsertsDeletesAndNewBlobsWithoutABlobFileTakeTheFullPath)
@@ -184,10 +224,11 @@ TEST(InPlaceUpdate, OtherReadersSeeTheChange)
     EXPECT_EQ(Table(path).info().recordCount, before.info().recordCount);
 }
 
-TEST(InPlaceUpdate, CrashAtEachStepLeavesTheRowAsBeforeOrAsAfter)
+TEST(InPlaceUpdate, CrashAtEachStepLeavesTheRowsAllAsBeforeOrAllAsAfter)
 {
-    // The writer ends at a step of the commit; a reader opening the table afterwards must
-    // find the old row (before the commit point) or the new one (from it on), never a mix.
+    // The writer ends at a step of the commit of two rows' edits; a reader opening the table
+    // afterwards must find both old rows (before the commit point) or both new ones (from it
+    // on), never a mix.
     struct Step {
         const char *name;
         bool after;
@@ -210,10 +251,14 @@ TEST(InPlaceUpdate, CrashAtEachStepLeavesTheRowAsBeforeOrAsAfter)
             };
             try {
                 TableWriter w(path);
-                Row r = w.table().row(20);
-                r[2] = Value::number(-1);
-                r[3] = Value::blobData(std::string(2500, 'n'));
-                w.update(20, r);
+                std::vector<TableWriter::Change> changes;
+                for (std::size_t pos : {std::size_t(20), std::size_t(250)}) {
+                    Row r = w.table().row(pos);
+                    r[2] = Value::number(-1);
+                    r[3] = Value::blobData(std::string(2500, 'n'));
+                    changes.push_back({TableWriter::Change::Kind::Update, pos, r});
+                }
+                w.apply(std::move(changes));
             } catch (...) {
                 _exit(3);
             }
@@ -224,13 +269,15 @@ TEST(InPlaceUpdate, CrashAtEachStepLeavesTheRowAsBeforeOrAsAfter)
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_EQ(WEXITSTATUS(status), 0);
         const Table t(path);   // a reader finishes a commit its writer left
-        const Row r = t.row(20);
-        if (s.after) {
-            EXPECT_EQ(r[2].number(), -1);
-            EXPECT_EQ(t.readBlob(3, r[3]), std::string(2500, 'n'));
-        } else {
-            EXPECT_EQ(r[2].number(), 20);
-            EXPECT_EQ(t.readBlob(3, r[3]), std::string(1500, 'o'));
+        for (std::size_t pos : {std::size_t(20), std::size_t(250)}) {
+            const Row r = t.row(pos);
+            if (s.after) {
+                EXPECT_EQ(r[2].number(), -1);
+                EXPECT_EQ(t.readBlob(3, r[3]), std::string(2500, 'n'));
+            } else {
+                EXPECT_EQ(r[2].number(), double(pos));
+                EXPECT_EQ(t.readBlob(3, r[3]), pos == 20 ? std::string(1500, 'o') : rows[pos][3].blobData());
+            }
         }
         EXPECT_FALSE(t.companion("~JN"));
         TableWriter again(path);   // and the table takes further changes

@@ -379,3 +379,53 @@ TEST(Table, SkipsBlocksTheEngineEmptied)
         got += std::to_string(r[0].integer()) + " ";
     EXPECT_EQ(got, "0 1 2 3 8 9 10 11 ");
 }
+
+TEST(Table, ScansIntoOneRowAndOfChosenFieldsGiveWhatFreshRowsGive)
+{
+    // Values and nulls alternate in every field, so a reused row meets each change of kind;
+    // blocks of 1 KB over several read-ahead chunks.
+    ScratchDir dir;
+    const std::string path = (dir / "MIXED.DB").string();
+    TableSpec desc;
+    desc.fields = {makeField("Id", FieldType::Long), makeField("Name", FieldType::Alpha, 40),
+                   makeField("Amount", FieldType::Money), makeField("Done", FieldType::Logical),
+                   makeField("Note", FieldType::Memo, 12), makeField("When", FieldType::Timestamp)};
+    desc.keyFieldCount = 1;
+    desc.blockSize = 1024;
+    std::vector<Row> rows;
+    for (int i = 0; i < 3000; ++i) {
+        const bool some = i % 3 != 1;
+        rows.push_back({Value::integer(i + 1), some ? Value::text(std::string(std::size_t(1 + i % 40), char('a' + i % 26))) : Value(),
+                        i % 4 ? Value::number(i * 0.5) : Value(), i % 5 ? Value::logical(i % 2) : Value(),
+                        some ? Value::blobData(std::string(std::size_t(i % 7 ? 5 : 300), 'n')) : Value(),
+                        i % 6 ? Value::number(6.3e10 + i) : Value()});
+    }
+    TableWriter::create(path, desc, rows);
+    const Table t(path);
+    for (auto order : {Table::Order::Physical, Table::Order::PrimaryKey}) {
+        std::vector<Row> fresh;
+        for (std::size_t i = 0; i < t.info().recordCount; ++i)
+            fresh.push_back(t.row(i, order));
+        const std::vector<std::vector<bool>> choices = {
+            {true, true, true, true, true, true}, {true, false, false, false, true, false}, {false, true, false, true, false, true}};
+        auto c = t.rows(order);
+        Row reused;
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            ASSERT_TRUE(c.next(reused));
+            ASSERT_EQ(reused, fresh[i]) << i;
+        }
+        EXPECT_FALSE(c.next(reused));
+        for (const std::vector<bool> &wanted : choices) {
+            auto some = t.rows(order);
+            std::size_t i = 0;
+            for (Row r; some.next(r, wanted); ++i) {
+                Row expected = fresh[i];
+                for (std::size_t f = 0; f < expected.size(); ++f)
+                    if (!wanted[f])
+                        expected[f] = Value();
+                ASSERT_EQ(r, expected) << i;
+            }
+            EXPECT_EQ(i, fresh.size());
+        }
+    }
+}

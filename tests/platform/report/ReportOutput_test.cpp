@@ -1,11 +1,15 @@
+#include "platform/report/FontMetrics.h"
 #include "platform/report/Recording.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportStream.h"
 #include "platform/report/TBaseReport.h"
 #include "SampleJobs.h"
 #include "TestSupport.h"
+#include "platform/text/Cp1252.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -192,4 +196,70 @@ TEST(ReportOutput, JobSettingsFollowThePrinter)
     EXPECT_GE(settings.leftWaste, 0);
     TBaseReport report(settings);
     EXPECT_NEAR(report.PageWidth(), 14, 1e-6);
+}
+
+TEST(ReportOutput, PlainTextInPdfLooksAsShapedTextLooks)
+{
+    // Plain text goes into a PDF as runs of glyphs placed by our cached widths; rendered, it
+    // must look as the same strings shaped by Qt at the same places look.
+    const std::string text = "Invoice 4760.25 \xE9t\xE9 \x80 12 \x92s WAVY fill";   // é, €, ’ in cp1252
+    FontSpec plain{"Arial", 10};
+    FontSpec boldUnderlined{"Arial", 11};
+    boldUnderlined.bold = boldUnderlined.underline = true;
+    FontSpec italicStruck{"Times New Roman", 12};
+    italicStruck.italic = italicStruck.strikeout = true;
+    FontSpec fixed{"Courier New", 9};
+    const FontSpec fonts[] = {plain, boldUnderlined, italicStruck, fixed};
+    Document doc;
+    doc.pages.emplace_back();
+    Page &page = doc.pages.back();
+    page.widthIn = 6;
+    page.heightIn = 3;
+    double y = 0.5;
+    for (const FontSpec &f : fonts) {
+        page.commands.push_back(cmd::SetFont{f});
+        page.commands.push_back(cmd::Text{0.3, y, text});
+        y += 0.6;
+    }
+    testsupport::ScratchDir dir;
+    savePdf(pathOf(dir, "runs.pdf"), doc, "runs");
+    {
+        QPdfWriter writer(pathOf(dir, "shaped.pdf"));
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(6, 3), QPageSize::Inch), QPageLayout::Portrait, QMarginsF()));
+        QPainter p(&writer);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setPen(Qt::black);
+        y = 0.5;
+        for (const FontSpec &f : fonts) {
+            p.setFont(FontMetrics::qfont(f));
+            p.drawText(QPointF(0.3 * 1200, y * 1200), text::toQString(text));
+            y += 0.6;
+        }
+    }
+    for (const char *name : {"runs", "shaped"})
+        if (run("pdftoppm", {"-r", "200", "-png", "-singlefile", pathOf(dir, (std::string(name) + ".pdf").c_str()),
+                             pathOf(dir, name)}).first != 0)
+            GTEST_SKIP() << "pdftoppm is not installed";
+    const QImage drawn(pathOf(dir, "runs.png")), shaped(pathOf(dir, "shaped.png"));
+    ASSERT_EQ(drawn.size(), shaped.size());
+    // Shaping rounds its advances to 1/1200 inch; over a line that moves a glyph by up to a
+    // pixel at 200 dpi, so a pixel matches its neighbour on either side too.
+    int ink = 0, differing = 0;
+    for (int row = 0; row < drawn.height(); ++row)
+        for (int col = 1; col + 1 < drawn.width(); ++col) {
+            const int a = qGray(drawn.pixel(col, row));
+            ink += a < 128;
+            bool near = false;
+            for (int dx : {-1, 0, 1})
+                near = near || std::abs(a - qGray(shaped.pixel(col + dx, row))) <= 96;
+            differing += near ? 0 : 1;
+        }
+    ASSERT_GT(ink, 2000);
+    EXPECT_LT(differing, ink / 100) << differing << " of " << ink;
+    // And the text is still text.
+    const auto [rc, extracted] = run("pdftotext", {pathOf(dir, "runs.pdf"), "-"});
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(extracted.count(QString::fromUtf8("Invoice 4760.25 \u00e9t\u00e9 \u20ac 12 \u2019s WAVY fill")), 4) << extracted.toStdString();
 }
