@@ -195,6 +195,8 @@ public:
     // QuickSketch first, then to OnKeyStroke; true when it may go on to normal processing.
     bool KeyDown(int Key, unsigned Shift);
     std::function<void(TQKDraw& Sender, int Key, unsigned Shift, bool& CanHandle)> OnKeyStroke;
+    // The surface's button-down (0), move while dragging (1) and button-up (2), after the tools.
+    std::function<void(int Phase, unsigned Shift)> OnSurfaceMouse;
     std::function<void()> OnMouseEnter;
     std::function<void()> OnMouseExit;
     void MouseEnter();
@@ -233,6 +235,11 @@ private:
     void EditCenterOn(int X, int Y) override;
     bool EditTextDialog(std::string& Text, int& Angle, bool RotateVisible) override;
     void EditQuickSketchClick() override;
+    void EditMouseEvent(int Phase, unsigned Shift) override
+    {
+        if (OnSurfaceMouse)
+            OnSurfaceMouse(Phase, Shift);
+    }
 
     void qsDigitStep(int Key);
     void qsArrowStep(int Key);

@@ -311,6 +311,7 @@ void TQKDrawEditor::MouseDown(TMouseButton Button, unsigned Shift, int X, int Y)
         zoomClick(Button);
     else if (mode == 10)
         m_host.EditQuickSketchClick();
+    m_host.EditMouseEvent(0, Shift);
 }
 
 void TQKDrawEditor::zoomClick(TMouseButton Button)
@@ -371,6 +372,7 @@ void TQKDrawEditor::MouseMove(unsigned Shift, int X, int Y)
     m_moved = true;
     if (!m_dragging)
         return;
+    m_host.EditMouseEvent(1, Shift);
 
     QPoint p(X, Y);
     if (m_host.EditAutoScroll(p))
@@ -591,6 +593,7 @@ void TQKDrawEditor::MouseUp(TMouseButton, unsigned Shift, int X, int Y)
         break;
     }
     m_dragging = false;
+    m_host.EditMouseEvent(2, Shift);
 }
 
 void TQKDrawEditor::DoubleClick()

@@ -41,6 +41,8 @@ public:
     virtual bool EditTextDialog(std::string& Text, int& Angle, bool RotateVisible) = 0;
     // A click in QuickSketch mode.
     virtual void EditQuickSketchClick() = 0;
+    // The surface's button-down (0), move (1) and button-up (2), once the tools have had them.
+    virtual void EditMouseEvent(int Phase, unsigned Shift) = 0;
 };
 
 // One shape of the drag feedback, in surface pixels.
