@@ -51,6 +51,8 @@ struct TDiagramEditorActions {
     // The diagram library: save the row as a template (after the form posted it), load one.
     std::function<void(TForm_Diag32 &)> Save;
     std::function<void(TForm_Diag32 &)> Load;
+    // Runs the blank diagram page as a report job (InstallBlankDiagramPrint of sketch/editor).
+    std::function<void(TForm_Diag32 &)> PrintBlank;
 };
 TDiagramEditorActions &DiagramEditorActions();
 
@@ -120,7 +122,8 @@ public:
     void DeleteSelection();       // deletes the selected sketch objects (posts the sketch)
     bool StoreData();             // posts the sketch into the row; false
     void PrepareReport() {}
-    // The blank diagram page: a dotted 50 by 50 grid and ruled notes under it.
+    // The blank diagram page (a dotted 50 by 50 grid and ruled notes under it) through
+    // DiagramEditorActions().PrintBlank; sketches print unstretched from then on.
     void PrintForm();
 
     // GS_Free in freehand mode, GS_Scale and Label1 in CAD-to-scale mode. Switching to freehand

@@ -294,6 +294,11 @@ bool TForm_Diag32::eventFilter(QObject *watched, QEvent *event)
 
 namespace sketch {
 
-void TForm_Diag32::PrintForm() {}
+void TForm_Diag32::PrintForm()
+{
+    QKDraw1->SetStretchPrinting(false);
+    if (DiagramEditorActions().PrintBlank)
+        DiagramEditorActions().PrintBlank(*this);
+}
 
 }  // namespace sketch

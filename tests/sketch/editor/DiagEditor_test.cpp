@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -179,4 +180,19 @@ TEST_F(DiagramEditor, OrientationCyclesAndModeToggles)
     EXPECT_EQ(canvasEnabled, form->QKDraw1->ScaleMode());
     form->FormClose();
     EXPECT_EQ(storedField("Orientation"), "No Clue");
+}
+
+TEST_F(DiagramEditor, CompassHeadingWritesTheOrientation)
+{
+    auto form = open();
+    form->RunModal = [](QDialog &d) {
+        auto &orient = dynamic_cast<TForm_MTOrient &>(d);
+        EXPECT_EQ(orient.windowTitle(), "Compass Heading");
+        orient.ListBox1->setCurrentRow(3);  // East
+        return int(QDialog::Accepted);
+    };
+    form->BtnOrient->click();
+    EXPECT_EQ(form->OrientLabel->text(), "East");
+    form->FormClose();
+    EXPECT_EQ(storedField("Orientation"), "East");
 }
