@@ -355,17 +355,14 @@ void TForm_QKDrawOptions::CanvasClick()
                  m_draw.DrawSurfaceShowGrid());
     if (!runModal(RunDialog, options))
         return;
-    const double zoomBefore = m_draw.DrawSurfaceZoom();
     m_draw.SetDrawSurfaceVirtualSize(options.CanvasSize);
     m_draw.SetDrawSurfaceZoom(options.Zoom);
     m_draw.SetDrawSurfaceUnitsPerDot(options.UnitsPerDot);
     m_draw.SetDrawSurfaceShowGrid(options.ShowGrid);
     m_draw.PostEdit();
-    const double chosen = m_draw.DrawSurfaceZoom();
-    if (m_draw.FitGridDots() && m_draw.DrawSurfaceZoom() != chosen)
+    if (m_draw.FitGridDots())
         ui::showInformation(
             "Due to the small Feet and Inches per Dot your zoom has been adjusted to increase the ease of use.");
-    (void)zoomBefore;
 }
 
 void TForm_QKDrawOptions::TextClick()

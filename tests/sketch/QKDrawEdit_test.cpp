@@ -4,6 +4,8 @@
 
 #include "platform/ui/RecordingDialogs.h"
 
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 using namespace sketch;
@@ -311,4 +313,38 @@ TEST(SketchTools, AChangeThatCannotBeStoredIsShownAndTheRowKeepsItsSketch)
     s.click(40, 30);
     s.draw.DeleteSelection();
     EXPECT_EQ(s.stored()->ObjCount(), 3);
+}
+
+TEST(SketchTools, TheFeedbackOverlayIsRemovedExactly)
+{
+    EditedSketch s(kTwoRooms);
+    s.draw.resize(700, 700);
+    s.draw.show();
+    QWidget* view = s.draw.SurfaceWidget();
+    const QImage before = view->grab().toImage();
+    // A band over empty canvas selects nothing and leaves nothing behind.
+    s.ed().MouseDown(TMouseButton::mbLeft, 0, 200, 200);
+    s.ed().MouseMove(ssLeft, 260, 250);
+    const QImage during = view->grab().toImage();
+    EXPECT_NE(during, before);
+    s.ed().MouseMove(ssLeft, 280, 230);  // the old shape is replaced, not added to
+    s.ed().MouseUp(TMouseButton::mbLeft, 0, 280, 230);
+    EXPECT_EQ(view->grab().toImage(), before);
+}
+
+TEST(SketchTools, AutoScrollKeepsThePointerInsideAndScrollsTowardsIt)
+{
+    EditedSketch s;
+    s.draw.resize(200, 200);  // the 600-pixel surface needs both bars
+    s.draw.show();
+    QPoint p(250, 100);
+    EXPECT_TRUE(s.draw.AutoScroll(p));
+    EXPECT_EQ(p, QPoint(180, 100));
+    EXPECT_EQ(s.draw.horizontalScrollBar()->value(), 15);
+    p = QPoint(-5, -5);
+    EXPECT_TRUE(s.draw.AutoScroll(p));
+    EXPECT_EQ(p, QPoint(0, 0));
+    EXPECT_EQ(s.draw.horizontalScrollBar()->value(), 0);
+    p = QPoint(50, 50);
+    EXPECT_FALSE(s.draw.AutoScroll(p));
 }
