@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -236,7 +237,14 @@ void TForm_Diag32::FormShow()
     RefreshModeDisplay();
     CheckBox1->setChecked(QKDraw1->DrawSurfaceJoinObjects());
     if (db::TField *orientation = TblDiagram.Active() ? TblDiagram.FindField("Orientation") : nullptr)
-        OrientLabel->setText(QString::fromStdString(text::cp1252ToUtf8(orientation->AsString())));
+        OrientLabel->setText(text::toQString(orientation->AsString()));
+    if (db::TField *description = TblDiagram.Active() ? TblDiagram.FindField("Description") : nullptr) {
+        EDescription->setText(text::toQString(description->AsString()));
+        if (EDescription->text().startsWith(QStringLiteral("Untitled Diagram"))) {
+            EDescription->setFocus();
+            EDescription->selectAll();
+        }
+    }
     m_palette->UpdateEditButtons();
     QKDraw1->setVisible(false);
     QKDraw1->FitGridDots();

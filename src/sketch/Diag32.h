@@ -28,6 +28,7 @@ class QCheckBox;
 class QDialog;
 class QLabel;
 class QLayout;
+class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
@@ -84,6 +85,7 @@ public:
     QWidget *Panel_Tools = nullptr;   // hosts the tool palette
     QWidget *GS_QuickDraw = nullptr;  // the QuickSketch status panel, holding Label3
     QLabel *OrientLabel = nullptr;    // the compass heading; a click cycles it
+    QLineEdit *EDescription = nullptr;  // the row's Description
     QPushButton *BtnTools = nullptr;  // hidden
     QPushButton *BtnSettings = nullptr;
     QPushButton *BtnNotes = nullptr;
@@ -112,6 +114,8 @@ public:
     void HelpClick();
     // "No Clue", "North", "South", "East", "West" and round again; anything else to "No Clue".
     void CycleOrientation();
+    // The description typed: into the row, and into the tree view's selected node.
+    void DescriptionEdited(const std::string &Text);
     // CAD to scale and freehand in turn.
     void ToggleScaleMode();
     // Posts and re-opens the row for editing as the buttons need it; false after a failure,

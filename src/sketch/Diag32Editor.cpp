@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -82,6 +84,10 @@ void TForm_Diag32::buildEditor(QLayout *layout)
     BtnSave = button("Save", &TForm_Diag32::SaveClick);
     BtnLoad = button("Load", &TForm_Diag32::LoadClick);
     BtnHelp = button("Help", &TForm_Diag32::HelpClick);
+    EDescription = new QLineEdit(this);
+    connect(EDescription, &QLineEdit::textEdited, this,
+            [this](const QString &text) { DescriptionEdited(text::fromQString(text)); });
+    buttons->addWidget(EDescription, 1);
     OrientLabel = new ClickLabel({}, this, [this] { CycleOrientation(); });
     buttons->addWidget(OrientLabel);
     static_cast<QBoxLayout *>(layout)->addLayout(buttons);
@@ -253,6 +259,14 @@ void TForm_Diag32::HelpClick()
     // The program's help viewer answers F1 in any window.
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(this, &f1);
+}
+
+void TForm_Diag32::DescriptionEdited(const std::string &Text)
+{
+    if (IsTableEditing(TblDiagram))
+        TblDiagram.FieldByName("Description").SetAsString(Text);
+    if (m_treeView && !Text.empty() && m_treeView->currentItem())
+        m_treeView->currentItem()->setText(0, text::toQString(Text));
 }
 
 void TForm_Diag32::CycleOrientation()

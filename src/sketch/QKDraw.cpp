@@ -113,10 +113,23 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent*) override { m_host.Editor().DoubleClick(); }
     void keyPressEvent(QKeyEvent* e) override { QCoreApplication::sendEvent(&m_host, e); }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QWidget::focusOutEvent(e);
+        // Moving to another control stores the sketch; a store that fails keeps the user
+        // here. Another window coming up (the failure's own box among them) is no leaving.
+        if (m_leaving || e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)
+            return;
+        m_leaving = true;
+        if (!m_host.PostEdit())
+            setFocus();
+        m_leaving = false;
+    }
 
 private:
     TQKDrawSurface& m_surface;
     TQKDraw& m_host;
+    bool m_leaving = false;
 };
 
 }  // namespace
@@ -141,11 +154,12 @@ TQKDraw::TQKDraw(QWidget* parent)
     setWidget(m_view);
     m_surface.repaintRequested = [this] { m_view->update(); };
     m_surface.rescaled = [this] { afterRescale(); };
-    m_surface.postRequested = [this] { PostSketch(); };
+    m_surface.postRequested = [this] { PostEdit(); };
 }
 
 TQKDraw::~TQKDraw()
 {
+    SetScreenCursor(SavedCursor);
     m_surface.repaintRequested = nullptr;
     m_surface.rescaled = nullptr;
     m_surface.postRequested = nullptr;
@@ -161,7 +175,7 @@ void TQKDraw::afterRescale()
 void TQKDraw::SetDrawSurfaceVirtualSize(int value)
 {
     m_surface.SetVirtualSize(value);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceStartSize(int value)
@@ -173,7 +187,7 @@ void TQKDraw::SetDrawSurfaceStartSize(int value)
 void TQKDraw::SetDrawSurfaceZoom(double value)
 {
     m_surface.SetCanvas_Zoom(value == 0 ? 1 : value);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceMode(int value)
@@ -189,49 +203,49 @@ void TQKDraw::SetDrawSurfaceMode(int value)
 void TQKDraw::SetDrawSurfaceShowGrid(bool value)
 {
     m_surface.SetShowGrid(value);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceUnitsPerDot(double value)
 {
     m_surface.SetUnitsPerDOT(value);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceBrushStyle(TBrushStyle value)
 {
     m_surface.CurrentBrushStyle = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceBrushColor(TColor value)
 {
     m_surface.CurrentBrushColor = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfacePenStyle(TPenStyle value)
 {
     m_surface.CurrentPenStyle = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfacePenColor(TColor value)
 {
     m_surface.CurrentPenColor = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceThick(bool value)
 {
     m_surface.CurrentThick = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceFont(const TQKFont& value)
 {
     m_surface.CurrentFont = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceFullSize(bool value)
@@ -243,31 +257,31 @@ void TQKDraw::SetDrawSurfaceFullSize(bool value)
 void TQKDraw::SetDrawSurfaceTextLocation(int value)
 {
     m_surface.CurrentTextLocation = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceText(const std::string& value)
 {
     m_surface.CurrentText = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceAngle(int value)
 {
     m_surface.CurrentAngle = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceJoinObjects(bool value)
 {
     m_surface.SetJoinObjects(value);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetScaleMode(bool value)
 {
     m_surface.fScaleMode = value;
-    PostSketch();
+    PostEdit();
 }
 
 // --- data binding ---
@@ -444,7 +458,7 @@ void TQKDraw::FitStartSize()
 {
     if (m_fullSize)
         m_surface.SetStartSize(std::min(width(), height()));
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::resizeEvent(QResizeEvent* event)

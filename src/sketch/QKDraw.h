@@ -2,7 +2,8 @@
 // blob field of the current record of a data source. When the record changes the control loads
 // the sketch text from the field; when the sketch changes (a property write, an edit, a resize)
 // it writes the whole text back, leaving the record in edit state for its owner to post. The
-// text travels through memory; it is the same text a file would carry.
+// text travels through memory; it is the same text a file would carry. A store that fails (the
+// row locked by another user, a disk error) is shown and the row keeps the text it had.
 //
 // The dataset layer is reached only through TQKDrawDataSource, whose owner tells the control of
 // the dataset's events by calling DataChange, EditingChange and ActiveChange. Prints use hidden
@@ -180,8 +181,8 @@ public:
     // An auto-dimension line; posts.
     void AddDimLine(double X1, double Y1, double X2, double Y2);
     // PostSketch for an edit: a store that fails (the row locked by another user, a disk
-    // error) is shown and leaves the row as it was; the drawing keeps the change.
-    void PostEdit();
+    // error) is shown and leaves the row as it was; the drawing keeps the change. False then.
+    bool PostEdit();
     // Keeps P (client pixels of the control) inside the visible part, scrolling 15 pixels
     // towards where it was; true when P changed.
     bool AutoScroll(QPoint& P);

@@ -49,13 +49,15 @@ int VirtualKeyFromQt(int QtKey, bool Keypad)
 
 // --- the tools' host ---
 
-void TQKDraw::PostEdit()
+bool TQKDraw::PostEdit()
 {
     try {
         PostSketch();
+        return true;
     } catch (const std::exception& e) {
         // Nothing reached the row: the field is written whole or not at all.
         ui::showError(std::string("The diagram could not be saved.\r\n") + e.what());
+        return false;
     }
 }
 

@@ -11,7 +11,10 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
+#include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -195,4 +198,18 @@ TEST_F(DiagramEditor, CompassHeadingWritesTheOrientation)
     EXPECT_EQ(form->OrientLabel->text(), "East");
     form->FormClose();
     EXPECT_EQ(storedField("Orientation"), "East");
+}
+
+TEST_F(DiagramEditor, TheDescriptionGoesIntoTheRowAndTheTree)
+{
+    QTreeWidget tree;
+    auto *node = new QTreeWidgetItem(&tree, QStringList{"old"});
+    tree.setCurrentItem(node);
+    TForm_Diag32 form(nullptr, claimFolder.string(), "Diags.db", 1, &tree);
+    form.show();
+    form.EDescription->selectAll();
+    QTest::keyClicks(form.EDescription, "Kitchen plan");
+    EXPECT_EQ(node->text(0), "Kitchen plan");
+    form.FormClose();
+    EXPECT_EQ(storedField("Description"), "Kitchen plan");
 }
