@@ -4,7 +4,10 @@
 
 #include "platform/ui/RecordingDialogs.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -347,4 +350,34 @@ TEST(SketchTools, AutoScrollKeepsThePointerInsideAndScrollsTowardsIt)
     EXPECT_EQ(s.draw.horizontalScrollBar()->value(), 0);
     p = QPoint(50, 50);
     EXPECT_FALSE(s.draw.AutoScroll(p));
+}
+
+TEST(SketchTools, LeavingTheSketchStoresItAndAFailedStoreKeepsTheFocus)
+{
+    ui::RecordingDialogs dialogs;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    EditedSketch s(kTwoRooms);
+    s.draw.setParent(&window);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(&s.draw);
+    layout->addWidget(other);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    s.draw.SurfaceWidget()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(s.draw.SurfaceWidget()->hasFocus());
+
+    s.record.editing = false;
+    s.record.locked = true;
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(s.draw.SurfaceWidget()->hasFocus());
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+
+    s.record.locked = false;
+    const int writes = s.record.writes;
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_GT(s.record.writes, writes);
+    s.draw.setParent(nullptr);
 }
