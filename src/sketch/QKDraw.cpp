@@ -99,19 +99,36 @@ protected:
     {
         setFocus();
         const QPoint p = e->position().toPoint();
-        m_host.Editor().MouseDown(mouseButton(e->button()), shiftBits(e->modifiers(), e->buttons()), p.x(), p.y());
+        guarded([&] {
+            m_host.Editor().MouseDown(mouseButton(e->button()), shiftBits(e->modifiers(), e->buttons()), p.x(), p.y());
+        });
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
         const QPoint p = e->position().toPoint();
-        m_host.Editor().MouseMove(shiftBits(e->modifiers(), e->buttons()), p.x(), p.y());
+        guarded([&] { m_host.Editor().MouseMove(shiftBits(e->modifiers(), e->buttons()), p.x(), p.y()); });
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         const QPoint p = e->position().toPoint();
-        m_host.Editor().MouseUp(mouseButton(e->button()), shiftBits(e->modifiers(), e->buttons()), p.x(), p.y());
+        guarded([&] {
+            m_host.Editor().MouseUp(mouseButton(e->button()), shiftBits(e->modifiers(), e->buttons()), p.x(), p.y());
+        });
     }
-    void mouseDoubleClickEvent(QMouseEvent*) override { m_host.Editor().DoubleClick(); }
+    void mouseDoubleClickEvent(QMouseEvent*) override
+    {
+        guarded([&] { m_host.Editor().DoubleClick(); });
+    }
+    // Nothing may escape into the event loop: an edit that fails is shown and dropped.
+    template <class F>
+    void guarded(F f)
+    {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            ui::showError(e.what());
+        }
+    }
     void keyPressEvent(QKeyEvent* e) override { QCoreApplication::sendEvent(&m_host, e); }
     void focusOutEvent(QFocusEvent* e) override
     {

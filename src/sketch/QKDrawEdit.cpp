@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace sketch {
 
@@ -238,13 +239,19 @@ void TQKDrawEditor::selectAt()
 
 // --- Ctrl snap ---
 
+int TQKDrawEditor::safePixel(double inches) const
+{
+    const double p = m_surface.Zoom() * inches;
+    return std::isfinite(p) ? int(std::clamp(std::round(p), -1e9, 1e9)) : 0;
+}
+
 QPoint TQKDrawEditor::anchorPixel() const
 {
     const auto& objects = m_surface.GetObjects();
     if (m_handleIndex < 0 || m_handleIndex >= int(objects.size()))
         return m_startPixel;
     const TQKDrawObject& o = *objects[m_handleIndex];
-    return {m_surface.InchesToPixel(o.AnchorX), m_surface.InchesToPixel(o.AnchorY)};
+    return {safePixel(o.AnchorX), safePixel(o.AnchorY)};
 }
 
 void TQKDrawEditor::Snap(int& X, int& Y) const
@@ -419,8 +426,7 @@ void TQKDrawEditor::MouseMove(unsigned Shift, int X, int Y)
                 m_surface.ShowSizeHint(ax, ay, fbInches.X, fbInches.Y);
             }
         } else if (m_dragKind == 5) {
-            moveFeedback(fx - start.x(), fy - start.y());
-            fb.Shapes = m_feedback.Shapes;
+            fb.Shapes = moveFeedback(fx - start.x(), fy - start.y());
         }
         break;
     case 1:
@@ -452,12 +458,11 @@ void TQKDrawEditor::MouseMove(unsigned Shift, int X, int Y)
     setFeedback(std::move(fb));
 }
 
-void TQKDrawEditor::moveFeedback(int OffsetX, int OffsetY)
+std::vector<TFeedbackShape> TQKDrawEditor::moveFeedback(int OffsetX, int OffsetY) const
 {
     // The outline of every selected object where the move would put it.
-    m_feedback.Shapes.clear();
-    const double z = m_surface.Zoom();
-    auto px = [&](double v, int off) { return int(std::lround(v * z)) + off; };
+    std::vector<TFeedbackShape> shapes;
+    auto px = [&](double v, int off) { return safePixel(v) + off; };
     for (const auto& o : m_surface.GetObjects()) {
         if (!o->Selected)
             continue;
@@ -465,16 +470,17 @@ void TQKDrawEditor::moveFeedback(int OffsetX, int OffsetY)
         QPoint a(px(r[0].X, OffsetX), px(r[0].Y, OffsetY));
         QPoint b(px(r[1].X, OffsetX), px(r[1].Y, OffsetY));
         if (isLine(*o)) {
-            m_feedback.Shapes.push_back({TFeedbackShape::Line, QPolygon({a, b})});
+            shapes.push_back({TFeedbackShape::Line, QPolygon({a, b})});
         } else if (isBox(*o)) {
-            m_feedback.Shapes.push_back({TFeedbackShape::Rect, QPolygon({a, b})});
+            shapes.push_back({TFeedbackShape::Rect, QPolygon({a, b})});
         } else {
             QPolygon quad;
             for (const RealPoint& p : r)
                 quad << QPoint(px(p.X, OffsetX), px(p.Y, OffsetY));
-            m_feedback.Shapes.push_back({TFeedbackShape::Polygon, quad});
+            shapes.push_back({TFeedbackShape::Polygon, quad});
         }
     }
+    return shapes;
 }
 
 void TQKDrawEditor::moveSelection(int OffsetX, int OffsetY)
@@ -502,7 +508,11 @@ void TQKDrawEditor::moveSelection(int OffsetX, int OffsetY)
         if (!o.Selected)
             continue;
         const auto r = o.RealPts;
-        o.SetPoints(moved(r[0].X, dx), moved(r[0].Y, dy), moved(r[1].X, dx), moved(r[1].Y, dy));
+        try {
+            o.SetPoints(moved(r[0].X, dx), moved(r[0].Y, dy), moved(r[1].X, dx), moved(r[1].Y, dy));
+        } catch (const std::range_error&) {
+            // Stored beyond the pixel range: it stays where it is.
+        }
     }
 }
 

@@ -104,10 +104,12 @@ private:
     void selectAt();
     void showObjectHint(const TQKDrawObject& Obj);
     void zoomClick(TMouseButton Button);
-    void moveFeedback(int FX, int FY);
+    std::vector<TFeedbackShape> moveFeedback(int OffsetX, int OffsetY) const;
     void moveSelection(int OffsetX, int OffsetY);
     CanvasPen currentPen() const;
     QPoint anchorPixel() const;
+    // Pixel of a sketch coordinate, held within the integer range.
+    int safePixel(double inches) const;
 
     TQKDrawSurface& m_surface;
     TQKDrawEditorHost& m_host;

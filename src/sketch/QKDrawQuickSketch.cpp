@@ -169,7 +169,15 @@ void TQKDraw::keyPressEvent(QKeyEvent* event)
     // A double quote typed on a layout without Shift for it still means the inch mark.
     if (event->key() == Qt::Key_QuoteDbl)
         shift |= ssShift;
-    if (key == 0 || KeyDown(key, shift))
+    bool normal = true;
+    try {
+        normal = key == 0 || KeyDown(key, shift);
+    } catch (const std::exception& e) {
+        // Nothing may escape into the event loop: the key is shown as failed and dropped.
+        ui::showError(e.what());
+        normal = false;
+    }
+    if (normal)
         QScrollArea::keyPressEvent(event);
     else
         event->accept();
