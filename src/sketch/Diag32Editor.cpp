@@ -71,7 +71,7 @@ void TForm_Diag32::buildEditor(QLayout *layout)
     auto button = [&](const char *caption, void (TForm_Diag32::*handler)()) {
         auto *b = new QPushButton(QString::fromLatin1(caption), this);
         buttons->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        connect(b, &QPushButton::clicked, this, [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
         return b;
     };
     BtnTools = new QPushButton(QStringLiteral("Tools"), this);
@@ -86,9 +86,9 @@ void TForm_Diag32::buildEditor(QLayout *layout)
     BtnHelp = button("Help", &TForm_Diag32::HelpClick);
     EDescription = new QLineEdit(this);
     connect(EDescription, &QLineEdit::textEdited, this,
-            [this](const QString &text) { DescriptionEdited(text::fromQString(text)); });
+            [this](const QString &text) { RunGuarded([&] { DescriptionEdited(text::fromQString(text)); }); });
     buttons->addWidget(EDescription, 1);
-    OrientLabel = new ClickLabel({}, this, [this] { CycleOrientation(); });
+    OrientLabel = new ClickLabel({}, this, [this] { RunGuarded([&] { CycleOrientation(); }); });
     buttons->addWidget(OrientLabel);
     static_cast<QBoxLayout *>(layout)->addLayout(buttons);
 
@@ -120,7 +120,8 @@ void TForm_Diag32::buildEditor(QLayout *layout)
 
     // A canvas shown at zoom 100 fills 600 pixels; the zoom setting scales from there.
     QKDraw1->SetDrawSurfaceStartSize(600);
-    connect(CheckBox1, &QCheckBox::clicked, this, [this](bool on) { QKDraw1->SetDrawSurfaceJoinObjects(on); });
+    connect(CheckBox1, &QCheckBox::clicked, this,
+            [this](bool on) { RunGuarded([&] { QKDraw1->SetDrawSurfaceJoinObjects(on); }); });
     QKDraw1->OnSurfaceMouse = [this](int phase, unsigned) { surfaceMouse(phase); };
     QKDraw1->OnKeyStroke = [this](TQKDraw &, int, unsigned, bool &) { surfaceKey(); };
 }
@@ -298,7 +299,7 @@ void TForm_Diag32::ToggleScaleMode()
 bool TForm_Diag32::eventFilter(QObject *watched, QEvent *event)
 {
     if ((watched == GS_Scale || watched == GS_Free) && event->type() == QEvent::MouseButtonRelease) {
-        ToggleScaleMode();
+        RunGuarded([&] { ToggleScaleMode(); });
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -78,6 +78,16 @@ bool chooseFont(const std::function<bool(TQKFont&)>& chooser, TQKFont& font)
 
 }  // namespace
 
+void RunGuarded(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& e) {
+        if (*e.what())
+            ui::showError(e.what());
+    }
+}
+
 // --- text ---
 
 TForm_QKTextSpec::TForm_QKTextSpec(QWidget* parent)
@@ -333,7 +343,7 @@ TForm_QKDrawOptions::TForm_QKDrawOptions(TQKDraw& Draw, QWidget* parent)
     auto button = [&](const char* caption, void (TForm_QKDrawOptions::*handler)()) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
         row->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        connect(b, &QPushButton::clicked, this, [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
         return b;
     };
     CanvasBtn = button("Canvas", &TForm_QKDrawOptions::CanvasClick);
@@ -438,7 +448,7 @@ TForm_QKResize::TForm_QKResize(TQKDraw& Draw, QLabel* HintLabel, QWidget* parent
         b->setArrowType(arrows[i % 4]);
         b->setText(i < 4 ? QStringLiteral("S") : QStringLiteral("E"));
         grid->addWidget(b, rows[i % 4], cols[i % 4] + (i < 4 ? 0 : 3));
-        connect(b, &QToolButton::clicked, this, [this, i] { Nudge(Button(i)); });
+        connect(b, &QToolButton::clicked, this, [this, i] { RunGuarded([&] { Nudge(Button(i)); }); });
         Buttons[i] = b;
     }
 }
@@ -558,7 +568,7 @@ TForm_QKDrawMode::TForm_QKDrawMode(TQKDraw& Draw, QWidget* QuickSketchPanel, QWi
             b->setCheckable(true);
             b->setAutoExclusive(true);
         }
-        connect(b, &QToolButton::clicked, this, [this, c] { Run(Command(c)); });
+        connect(b, &QToolButton::clicked, this, [this, c] { RunGuarded([&] { Run(Command(c)); }); });
         grid->addWidget(b, c / 2, c % 2);
         Buttons[c] = b;
     }
