@@ -89,6 +89,7 @@ void TForm_Diag32::buildEditor(QLayout *layout)
             [this](const QString &text) { RunGuarded([&] { DescriptionEdited(text::fromQString(text)); }); });
     buttons->addWidget(EDescription, 1);
     OrientLabel = new ClickLabel({}, this, [this] { RunGuarded([&] { CycleOrientation(); }); });
+    OrientLabel->setMinimumWidth(OrientLabel->fontMetrics().horizontalAdvance(QStringLiteral("No Clue")) + 8);
     buttons->addWidget(OrientLabel);
     static_cast<QBoxLayout *>(layout)->addLayout(buttons);
 
@@ -139,6 +140,8 @@ void TForm_Diag32::embedEditorForms()
     fill(FP1a, m_resize);
     m_palette = new TForm_QKDrawMode(*QKDraw1, GS_QuickDraw, Panel_Tools);
     fill(Panel_Tools, m_palette);
+    m_resize->show();
+    m_palette->show();
 }
 
 void TForm_Diag32::releaseEditorForms()

@@ -438,8 +438,10 @@ TForm_QKResize::TForm_QKResize(TQKDraw& Draw, QLabel* HintLabel, QWidget* parent
 {
     setToolTip(QStringLiteral("Resize Object"));
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Move &Start /"), this), 0, 0, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("&End Points"), this), 0, 3, 1, 3);
+    auto* startLabel = new QLabel(QStringLiteral("Move &Start /"), this);
+    auto* endLabel = new QLabel(QStringLiteral("&End Points"), this);
+    grid->addWidget(startLabel, 0, 0, 1, 3);
+    grid->addWidget(endLabel, 0, 3, 1, 3);
     const Qt::ArrowType arrows[] = {Qt::UpArrow, Qt::LeftArrow, Qt::DownArrow, Qt::RightArrow};
     const int rows[] = {1, 2, 3, 2};
     const int cols[] = {1, 0, 1, 2};
@@ -451,6 +453,8 @@ TForm_QKResize::TForm_QKResize(TQKDraw& Draw, QLabel* HintLabel, QWidget* parent
         connect(b, &QToolButton::clicked, this, [this, i] { RunGuarded([&] { Nudge(Button(i)); }); });
         Buttons[i] = b;
     }
+    startLabel->setBuddy(Buttons[StartUp]);
+    endLabel->setBuddy(Buttons[EndUp]);
 }
 
 void TForm_QKResize::Nudge(Button button)
@@ -572,9 +576,18 @@ TForm_QKDrawMode::TForm_QKDrawMode(TQKDraw& Draw, QWidget* QuickSketchPanel, QWi
         grid->addWidget(b, c / 2, c % 2);
         Buttons[c] = b;
     }
-    NoticePanel = new QLabel(QStringLiteral("Not Available\nObject(s) Must be Selected for Edit Tools to Function"),
-                             this);
-    grid->addWidget(NoticePanel, cmCount / 2 + 1, 0, 1, 2);
+    // Over the edit tools while they cannot be used, saying why.
+    auto* notice = new QLabel(QStringLiteral("Not\nAvailable\n\nObject(s)\nMust be\nSelected\nfor Edit\nTools to\nFunction"),
+                              this);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setAutoFillBackground(true);
+    notice->setFrameShape(QFrame::Panel);
+    QFont small = notice->font();
+    small.setPointSizeF(small.pointSizeF() * 0.75);
+    notice->setFont(small);
+    NoticePanel = notice;
+    grid->addWidget(NoticePanel, cmEditFont / 2, 0, (cmErase - cmEditFont) / 2 + 1, 2);
+    NoticePanel->raise();
     Buttons[cmPointer]->setChecked(m_draw.DrawSurfaceMode() == 0);
     UpdateEditButtons();
 }

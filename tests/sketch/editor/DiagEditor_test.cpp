@@ -67,6 +67,8 @@ TEST_F(DiagramEditor, EveryPaletteToolDrawsOnTheDemoDiagramAndTheRowKeepsIt)
     auto form = open();
     TQKDraw &draw = *form->QKDraw1;
     ASSERT_NE(form->Palette(), nullptr);
+    for (const auto &o : draw.GetObjects())
+        EXPECT_TRUE(o->Visible);  // the demo plan shows on screen
     draw.RunTextDialog = [](TForm_QKTextSpec &d) {
         d.SetText("Porch");
         return true;
