@@ -1,20 +1,24 @@
 #include "sketch/Diag32.h"
 
 #include "sketch/MetaConvert.h"
+#include "sketch/QKDrawDialogs.h"
 #include "sketch/StretchDrawRP.h"
 
 #include "datastore/Misc_Funcs.h"
+#include "datastore/Qjvdata.h"
 #include "datastore/TableGuards.h"
 #include "datastore/UserPrefs.h"
 #include "platform/metafile/EmfReader.h"
 #include "platform/metafile/Metafile.h"
 #include "platform/report/TBaseReport.h"
+#include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QByteArray>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -87,8 +91,9 @@ void TForm_Diag32::buildComponents()
     Label3 = new QLabel(this);
     CheckBox1 = new QCheckBox(QStringLiteral("Join"), this);
     QKDraw1 = new TQKDraw(this);
-    for (QWidget *w : std::initializer_list<QWidget *>{GS_Scale, GS_Free, Label1, Label3, CheckBox1, QKDraw1})
+    for (QWidget *w : std::initializer_list<QWidget *>{GS_Scale, GS_Free, Label1, CheckBox1})
         layout->addWidget(w);
+    buildEditor(layout);
 
     // Design values; none of them is posted, the control being unbound still.
     QKDraw1->SetDrawSurfaceVirtualSize(960);
@@ -202,8 +207,16 @@ void TForm_Diag32::RefreshModeDisplay()
     GS_Free->setVisible(!scale);
     GS_Scale->setVisible(scale);
     Label1->setVisible(scale);
-    if (scale)
-        return;   // the saved canvas comes back only with the tool palette, not built here
+    if (scale) {
+        // The canvas of CAD-to-scale comes back when the palette is there to draw to scale.
+        if (m_palette && m_settingsSaved) {
+            QKDraw1->SetDrawSurfaceVirtualSize(m_savedVirtualSize);
+            QKDraw1->SetDrawSurfaceUnitsPerDot(m_savedUnitsPerDot);
+            QKDraw1->SetDrawSurfaceShowGrid(m_savedShowGrid);
+        }
+        layOutPalette(true);
+        return;
+    }
     m_settingsSaved = true;
     m_savedVirtualSize = QKDraw1->DrawSurfaceVirtualSize();
     m_savedUnitsPerDot = QKDraw1->DrawSurfaceUnitsPerDot();
@@ -211,14 +224,28 @@ void TForm_Diag32::RefreshModeDisplay()
     QKDraw1->SetDrawSurfaceVirtualSize(960);
     QKDraw1->SetDrawSurfaceUnitsPerDot(24);
     QKDraw1->SetDrawSurfaceShowGrid(true);
+    if (m_palette && QKDraw1->DrawSurfaceMode() == 4)
+        m_palette->Run(TForm_QKDrawMode::cmPointer);
+    layOutPalette(false);
     QKDraw1->PostSketch();
 }
 
 void TForm_Diag32::FormShow()
 {
     QKDraw1->setVisible(true);
+    embedEditorForms();
     RefreshModeDisplay();
     CheckBox1->setChecked(QKDraw1->DrawSurfaceJoinObjects());
+    if (db::TField *orientation = TblDiagram.Active() ? TblDiagram.FindField("Orientation") : nullptr)
+        OrientLabel->setText(text::toQString(orientation->AsString()));
+    if (db::TField *description = TblDiagram.Active() ? TblDiagram.FindField("Description") : nullptr) {
+        EDescription->setText(text::toQString(description->AsString()));
+        if (EDescription->text().startsWith(QStringLiteral("Untitled Diagram"))) {
+            EDescription->setFocus();
+            EDescription->selectAll();
+        }
+    }
+    m_palette->UpdateEditButtons();
     QKDraw1->setVisible(false);
     QKDraw1->FitGridDots();
     QKDraw1->setVisible(true);
@@ -231,6 +258,7 @@ void TForm_Diag32::FormClose()
     m_closed = true;
     if (IsTableEditing(TblDiagram) && PostTableGuarded(&TblDiagram, kMsgCloseDiagram))
         RaiseSilentDatabaseError();
+    releaseEditorForms();
     if (CloseTableGuarded(&TblDiagram, kMsgCloseDiagram))
         RaiseSilentDatabaseError();
 }

@@ -9,8 +9,10 @@
 // metafile (or a placeholder when it cannot be read). A key that is not found shows an error box
 // and the form stays empty: nothing is written to any row.
 //
-// The form's editing buttons, the options dialogs and the blank diagram page are not part of
-// this form yet. UI thread only.
+// Shown to a user the form is a sketch editor: the tool palette and the point-nudging form
+// beside the sketch, and buttons for the default settings, the comment, the compass heading,
+// the area calculator and the diagram library. The comment, calculator and library come from
+// other libraries through DiagramEditorActions. UI thread only.
 #pragma once
 
 #include "sketch/QKDraw.h"
@@ -19,10 +21,15 @@
 #include "platform/db/Table.h"
 
 #include <QWidget>
+#include <functional>
 #include <string>
 
 class QCheckBox;
+class QDialog;
 class QLabel;
+class QLayout;
+class QLineEdit;
+class QPushButton;
 class QTreeWidget;
 
 namespace report {
@@ -30,6 +37,25 @@ class TBaseReport;
 }
 
 namespace sketch {
+
+class TForm_Diag32;
+class TForm_QKDrawMode;
+class TForm_QKResize;
+
+// Editor buttons whose dialogs live outside the sketch library; each is handed the form with
+// its row in edit state. Unset, the button does nothing.
+struct TDiagramEditorActions {
+    // The comment dialog ("Comments for Diagram") modally over the form's diagram row.
+    std::function<void(TForm_Diag32 &)> Notes;
+    // The area calculator over the row: roof type and calculation lines in and out.
+    std::function<void(TForm_Diag32 &)> Calc;
+    // The diagram library: save the row as a template (after the form posted it), load one.
+    std::function<void(TForm_Diag32 &)> Save;
+    std::function<void(TForm_Diag32 &)> Load;
+    // Runs the blank diagram page as a report job (InstallBlankDiagramPrint of sketch/editor).
+    std::function<void(TForm_Diag32 &)> PrintBlank;
+};
+TDiagramEditorActions &DiagramEditorActions();
 
 class TForm_Diag32 : public QWidget {
 public:
@@ -55,12 +81,54 @@ public:
     QLabel *Label1 = nullptr;     // drawing hints; shown in CAD-to-scale mode
     QLabel *Label3 = nullptr;
     QCheckBox *CheckBox1 = nullptr;   // "Join"
+    QWidget *FP1a = nullptr;          // hosts the point-nudging form
+    QWidget *Panel_Tools = nullptr;   // hosts the tool palette
+    QWidget *GS_QuickDraw = nullptr;  // the QuickSketch status panel, holding Label3
+    QLabel *OrientLabel = nullptr;    // the compass heading; a click cycles it
+    QLineEdit *EDescription = nullptr;  // the row's Description
+    QPushButton *BtnTools = nullptr;  // hidden
+    QPushButton *BtnSettings = nullptr;
+    QPushButton *BtnNotes = nullptr;
+    QPushButton *BtnOrient = nullptr;
+    QPushButton *BtnCalc = nullptr;
+    QPushButton *BtnSave = nullptr;
+    QPushButton *BtnLoad = nullptr;
+    QPushButton *BtnHelp = nullptr;
+    TForm_QKDrawMode *Palette() const { return m_palette; }
+    TForm_QKResize *ResizeForm() const { return m_resize; }
+    // The help topic of "Diagram QJV", looked up when help is first asked for: the prints that
+    // make this form hidden never need it.
+    int HelpContext = 0;
+
+    // Runs a dialog modally and returns its result; replaceable (tests answer it).
+    std::function<int(QDialog &)> RunModal;
+    int runModal(QDialog &dialog);
+
+    // The editor buttons.
+    void SettingsClick();
+    void NotesClick();
+    void OrientClick();
+    void CalcClick();
+    void SaveClick();
+    void LoadClick();
+    void HelpClick();
+    // "No Clue", "North", "South", "East", "West" and round again; anything else to "No Clue".
+    void CycleOrientation();
+    // The description typed: into the row, and into the tree view's selected node.
+    void DescriptionEdited(const std::string &Text);
+    // CAD to scale and freehand in turn.
+    void ToggleScaleMode();
+    // Posts and re-opens the row for editing as the buttons need it; false after a failure,
+    // which the guarded operation has shown.
+    bool PostAndEdit(int PostIdent, int EditIdent);
 
     // The report form operations.
     void DeleteSelection();       // deletes the selected sketch objects (posts the sketch)
     bool StoreData();             // posts the sketch into the row; false
     void PrepareReport() {}
-    void PrintForm() {}           // the blank diagram page is not built yet
+    // The blank diagram page (a dotted 50 by 50 grid and ruled notes under it) through
+    // DiagramEditorActions().PrintBlank; sketches print unstretched from then on.
+    void PrintForm();
 
     // GS_Free in freehand mode, GS_Scale and Label1 in CAD-to-scale mode. Switching to freehand
     // keeps the canvas size, grid step and grid flag for a later return, sets 960, 24 and the
@@ -79,6 +147,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -100,6 +169,15 @@ private:
     double m_savedUnitsPerDot = 0;
     bool m_savedShowGrid = false;
     bool m_closed = false;
+    TForm_QKDrawMode *m_palette = nullptr;
+    TForm_QKResize *m_resize = nullptr;
+
+    void buildEditor(QLayout *layout);
+    void embedEditorForms();
+    void releaseEditorForms();
+    void layOutPalette(bool Scale);
+    void surfaceMouse(int Phase);
+    void surfaceKey();
 };
 
 // The form's diagram in the square of side min(Width, Height) whose top-left corner is (Left,

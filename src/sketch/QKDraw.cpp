@@ -1,10 +1,16 @@
 #include "sketch/QKDraw.h"
 
+#include "sketch/QKDrawDialogs.h"
+
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryFile>
 #include <algorithm>
 
@@ -12,12 +18,45 @@ namespace sketch {
 
 namespace {
 
-// The surface at its pixel size inside the scroll box.
+unsigned shiftBits(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    unsigned bits = 0;
+    if (modifiers & Qt::ShiftModifier)
+        bits |= ssShift;
+    if (modifiers & Qt::ControlModifier)
+        bits |= ssCtrl;
+    if (modifiers & Qt::AltModifier)
+        bits |= ssAlt;
+    if (buttons & Qt::LeftButton)
+        bits |= ssLeft;
+    if (buttons & Qt::RightButton)
+        bits |= ssRight;
+    if (buttons & Qt::MiddleButton)
+        bits |= ssMiddle;
+    return bits;
+}
+
+TMouseButton mouseButton(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::RightButton:
+        return TMouseButton::mbRight;
+    case Qt::MiddleButton:
+        return TMouseButton::mbMiddle;
+    default:
+        return TMouseButton::mbLeft;
+    }
+}
+
+// The surface at its pixel size inside the scroll box; it paints the sketch with the drag
+// feedback on top and hands its mouse events to the control's tools.
 class SurfaceView : public QWidget {
 public:
-    SurfaceView(TQKDrawSurface& surface, QWidget* parent)
-        : QWidget(parent), m_surface(surface)
+    SurfaceView(TQKDrawSurface& surface, TQKDraw& host)
+        : QWidget(&host), m_surface(surface), m_host(host)
     {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
     }
 
 protected:
@@ -25,10 +64,89 @@ protected:
     {
         QPainter painter(this);
         m_surface.Paint(painter);
+        if (m_surface.NoPaint)
+            return;
+        const TFeedback& fb = m_host.Editor().Feedback();
+        if (fb.empty())
+            return;
+        // Inverted against what lies under it, as the feedback of a drag should look.
+        painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        SketchCanvas canvas(painter);
+        canvas.Pen = fb.Pen;
+        canvas.Brush = fb.Brush;
+        for (const TFeedbackShape& shape : fb.Shapes) {
+            const QPolygon& p = shape.points;
+            switch (shape.kind) {
+            case TFeedbackShape::Line:
+                canvas.Line(p[0].x(), p[0].y(), p[1].x(), p[1].y());
+                break;
+            case TFeedbackShape::Rect:
+                canvas.Rectangle(p[0].x(), p[0].y(), std::max(p[0].x(), p[1].x()) + 1, std::max(p[0].y(), p[1].y()) + 1);
+                break;
+            case TFeedbackShape::Ellipse:
+                canvas.Ellipse(p[0].x(), p[0].y(), std::max(p[0].x(), p[1].x()) + 1, std::max(p[0].y(), p[1].y()) + 1);
+                break;
+            case TFeedbackShape::Polygon:
+                for (int i = 0; i < p.size(); ++i) {
+                    const QPoint a = p[i], b = p[(i + 1) % p.size()];
+                    canvas.Line(a.x(), a.y(), b.x(), b.y());
+                }
+                break;
+            }
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        setFocus();
+        const QPoint p = e->position().toPoint();
+        guarded([&] {
+            m_host.Editor().MouseDown(mouseButton(e->button()), shiftBits(e->modifiers(), e->buttons()), p.x(), p.y());
+        });
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        const QPoint p = e->position().toPoint();
+        guarded([&] { m_host.Editor().MouseMove(shiftBits(e->modifiers(), e->buttons()), p.x(), p.y()); });
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        const QPoint p = e->position().toPoint();
+        guarded([&] {
+            m_host.Editor().MouseUp(mouseButton(e->button()), shiftBits(e->modifiers(), e->buttons()), p.x(), p.y());
+        });
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override
+    {
+        guarded([&] { m_host.Editor().DoubleClick(); });
+    }
+    // Nothing may escape into the event loop: an edit that fails is shown and dropped.
+    template <class F>
+    void guarded(F f)
+    {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            ui::showError(e.what());
+        }
+    }
+    void keyPressEvent(QKeyEvent* e) override { QCoreApplication::sendEvent(&m_host, e); }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QWidget::focusOutEvent(e);
+        // Moving to another control stores the sketch; a store that fails keeps the user
+        // here. Another window coming up (the failure's own box among them) is no leaving.
+        if (m_leaving || e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)
+            return;
+        m_leaving = true;
+        if (!m_host.PostEdit())
+            setFocus();
+        m_leaving = false;
     }
 
 private:
     TQKDrawSurface& m_surface;
+    TQKDraw& m_host;
+    bool m_leaving = false;
 };
 
 }  // namespace
@@ -48,15 +166,17 @@ TQKDraw::TQKDraw(QWidget* parent)
 {
     setFrameShape(QFrame::Box);
     setWidgetResizable(false);
-    m_view = new SurfaceView(m_surface, this);
+    m_editor = std::make_unique<TQKDrawEditor>(m_surface, static_cast<TQKDrawEditorHost&>(*this));
+    m_view = new SurfaceView(m_surface, *this);
     setWidget(m_view);
     m_surface.repaintRequested = [this] { m_view->update(); };
     m_surface.rescaled = [this] { afterRescale(); };
-    m_surface.postRequested = [this] { PostSketch(); };
+    m_surface.postRequested = [this] { PostEdit(); };
 }
 
 TQKDraw::~TQKDraw()
 {
+    SetScreenCursor(SavedCursor);
     m_surface.repaintRequested = nullptr;
     m_surface.rescaled = nullptr;
     m_surface.postRequested = nullptr;
@@ -72,7 +192,7 @@ void TQKDraw::afterRescale()
 void TQKDraw::SetDrawSurfaceVirtualSize(int value)
 {
     m_surface.SetVirtualSize(value);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceStartSize(int value)
@@ -84,7 +204,7 @@ void TQKDraw::SetDrawSurfaceStartSize(int value)
 void TQKDraw::SetDrawSurfaceZoom(double value)
 {
     m_surface.SetCanvas_Zoom(value == 0 ? 1 : value);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceMode(int value)
@@ -93,54 +213,56 @@ void TQKDraw::SetDrawSurfaceMode(int value)
         return;
     m_mode = value;
     m_surface.DeselectAll();
+    if (value != 10)
+        EndQuickSketch();
 }
 
 void TQKDraw::SetDrawSurfaceShowGrid(bool value)
 {
     m_surface.SetShowGrid(value);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceUnitsPerDot(double value)
 {
     m_surface.SetUnitsPerDOT(value);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceBrushStyle(TBrushStyle value)
 {
     m_surface.CurrentBrushStyle = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceBrushColor(TColor value)
 {
     m_surface.CurrentBrushColor = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfacePenStyle(TPenStyle value)
 {
     m_surface.CurrentPenStyle = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfacePenColor(TColor value)
 {
     m_surface.CurrentPenColor = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceThick(bool value)
 {
     m_surface.CurrentThick = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceFont(const TQKFont& value)
 {
     m_surface.CurrentFont = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceFullSize(bool value)
@@ -152,31 +274,31 @@ void TQKDraw::SetDrawSurfaceFullSize(bool value)
 void TQKDraw::SetDrawSurfaceTextLocation(int value)
 {
     m_surface.CurrentTextLocation = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceText(const std::string& value)
 {
     m_surface.CurrentText = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceAngle(int value)
 {
     m_surface.CurrentAngle = value;
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetDrawSurfaceJoinObjects(bool value)
 {
     m_surface.SetJoinObjects(value);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetScaleMode(bool value)
 {
     m_surface.fScaleMode = value;
-    PostSketch();
+    PostEdit();
 }
 
 // --- data binding ---
@@ -270,73 +392,73 @@ void TQKDraw::SaveToFile(const std::filesystem::path& FileName, int Size, int Mo
 void TQKDraw::SetSelectedBrushColor(TColor value)
 {
     m_surface.SetSelectedBrushColor(value);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetSelectedPenColor(TColor value)
 {
     m_surface.SetSelectedPenColor(value);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetSelectedText(const std::string& Text, int Angle)
 {
     m_surface.SetSelectedText(Text, Angle);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetSelectedFont(const TQKFont& value)
 {
     m_surface.SetSelectedFont(value);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetSelectedBrushStyle(TBrushStyle value)
 {
     m_surface.SetSelectedBrushStyle(value);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetSelectedPenStyle(TPenStyle value)
 {
     m_surface.SetSelectedPenStyle(value);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetSelectedThick(bool value)
 {
     m_surface.SetSelectedThick(value);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::DeleteSelection()
 {
     m_surface.DeleteSelection();
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::BringToFront()
 {
     m_surface.BringToFront();
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SendToBack()
 {
     m_surface.SendToBack();
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::NudgeTextLocation(bool Up)
 {
     m_surface.NudgeTextLocation(Up);
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::CycleLineMode()
 {
     m_surface.CycleLineMode();
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::SetSelectedPoints(double X1, double Y1, double X2, double Y2)
@@ -344,7 +466,7 @@ void TQKDraw::SetSelectedPoints(double X1, double Y1, double X2, double Y2)
     m_surface.SetSelectedPoints(X1, Y1, X2, Y2);
     m_surface.Repaint();
     m_surface.ShowSelectedHint();
-    PostSketch();
+    PostEdit();
 }
 
 // --- size ---
@@ -353,7 +475,7 @@ void TQKDraw::FitStartSize()
 {
     if (m_fullSize)
         m_surface.SetStartSize(std::min(width(), height()));
-    PostSketch();
+    PostEdit();
 }
 
 void TQKDraw::resizeEvent(QResizeEvent* event)

@@ -2,7 +2,8 @@
 // blob field of the current record of a data source. When the record changes the control loads
 // the sketch text from the field; when the sketch changes (a property write, an edit, a resize)
 // it writes the whole text back, leaving the record in edit state for its owner to post. The
-// text travels through memory; it is the same text a file would carry.
+// text travels through memory; it is the same text a file would carry. A store that fails (the
+// row locked by another user, a disk error) is shown and the row keeps the text it had.
 //
 // The dataset layer is reached only through TQKDrawDataSource, whose owner tells the control of
 // the dataset's events by calling DataChange, EditingChange and ActiveChange. Prints use hidden
@@ -10,10 +11,13 @@
 // UI thread only.
 #pragma once
 
+#include "sketch/QKDrawEdit.h"
 #include "sketch/QKDrawSurface.h"
 
 #include <QScrollArea>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,7 +50,23 @@ public:
 // deletes the file.
 void MakeSketchTempFileName(const std::string& Prefix, std::filesystem::path& FileName);
 
-class TQKDraw : public QScrollArea {
+class TForm_QKTextSpec;
+
+// Screen cursors of the control: the arrow, and QuickSketch idle and running.
+constexpr int crArrow = -2;
+constexpr int crQuickSketch = 1337;
+constexpr int crQuickSketchRun = 1338;
+
+// Virtual key codes the QuickSketch keys arrive as.
+enum TVirtualKey : int {
+    VK_BACK = 8, VK_ESCAPE = 27, VK_SPACE = 32, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40,
+    VK_A = 65, VK_NUMPAD0 = 96, VK_DECIMAL = 110, VK_OEM_PERIOD = 190, VK_OEM_QUOTE = 222
+};
+// The virtual key code of a Qt key (keypad digits and point as the keypad's codes; the double
+// quote as the quote key, Shift being part of the event); 0 for keys without one.
+int VirtualKeyFromQt(int QtKey, bool Keypad);
+
+class TQKDraw : public QScrollArea, private TQKDrawEditorHost {
 public:
     explicit TQKDraw(QWidget* parent = nullptr);
     ~TQKDraw() override;
@@ -154,12 +174,80 @@ public:
     // every case the sketch is posted.
     void FitStartSize();
 
+    // --- editing ---
+    // The mouse tools; the surface widget feeds them its events.
+    TQKDrawEditor& Editor() { return *m_editor; }
+    QWidget* SurfaceWidget() const { return m_view; }
+    // An auto-dimension line; posts.
+    void AddDimLine(double X1, double Y1, double X2, double Y2);
+    // PostSketch for an edit: a store that fails (the row locked by another user, a disk
+    // error) is shown and leaves the row as it was; the drawing keeps the change. False then.
+    bool PostEdit();
+    // Keeps P (client pixels of the control) inside the visible part, scrolling 15 pixels
+    // towards where it was; true when P changed.
+    bool AutoScroll(QPoint& P);
+    // The text dialog of the text and label tools, created on first use.
+    TForm_QKTextSpec& TextDialog();
+    // Runs the text dialog modally; true when confirmed. Replaceable (tests answer it).
+    std::function<bool(TForm_QKTextSpec&)> RunTextDialog;
+
+    // --- keys and mouse ---
+    // Key down as a virtual key code with TShiftBit bits. In QuickSketch mode the key goes to
+    // QuickSketch first, then to OnKeyStroke; true when it may go on to normal processing.
+    bool KeyDown(int Key, unsigned Shift);
+    std::function<void(TQKDraw& Sender, int Key, unsigned Shift, bool& CanHandle)> OnKeyStroke;
+    // The surface's button-down (0), move while dragging (1) and button-up (2), after the tools.
+    std::function<void(int Phase, unsigned Shift)> OnSurfaceMouse;
+    std::function<void()> OnMouseEnter;
+    std::function<void()> OnMouseExit;
+    void MouseEnter();
+    void MouseLeave();
+    // The cursor the control shows: crArrow, crQuickSketch or crQuickSketchRun.
+    int ScreenCursor() const { return m_cursor; }
+    void SetScreenCursor(int cursor);
+    int SavedCursor = crArrow;  // shown when the mouse leaves, and after a run outside mode 10
+
+    // --- QuickSketch ---
+    // Starts a run at the snapped last mouse position (idle only).
+    void StartQuickSketch();
+    void EndQuickSketch();
+    void QuickSketchKey(int Key, bool& CanHandle, unsigned Shift);
+    const std::string& GetStatusText() const { return m_qsStatus; }
+    int QuickSketchState() const { return m_qsState; }
+    RealPoint QuickSketchPoint() const { return m_qsCurrent; }
+    int QuickSketchRunLength() const { return int(m_qsRun.size()); }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     bool hasField() const;
     void afterRescale();
+
+    // TQKDrawEditorHost
+    int EditMode() const override { return m_mode; }
+    bool EditViewOnly() const override { return m_viewOnly; }
+    void EditPost() override { PostEdit(); }
+    void EditDataSourceEdit() override;
+    bool EditAutoScroll(QPoint& P) override;
+    void EditCenterOn(int X, int Y) override;
+    bool EditTextDialog(std::string& Text, int& Angle, bool RotateVisible) override;
+    void EditQuickSketchClick() override;
+    void EditMouseEvent(int Phase, unsigned Shift) override
+    {
+        if (OnSurfaceMouse)
+            OnSurfaceMouse(Phase, Shift);
+    }
+
+    void qsDigitStep(int Key);
+    void qsArrowStep(int Key);
+    void qsClose();
+    void qsUndo();
+    void dropLostRunLines();
+    std::string qsPointText(const RealPoint& p) const;
 
     TQKDrawSurface m_surface;
     QWidget* m_view = nullptr;
@@ -169,6 +257,19 @@ private:
     bool m_fullSize = false;
     bool m_viewOnly = false;
     int m_mode = 0;
+    std::unique_ptr<TQKDrawEditor> m_editor;
+    TForm_QKTextSpec* m_textDialog = nullptr;
+    int m_cursor = crArrow;
+
+    int m_qsState = 0;
+    std::string m_qsEntry = "0";
+    std::string m_qsFeet = "0";
+    std::string m_qsInches = "0";
+    double m_qsLength = 0;
+    RealPoint m_qsCurrent;
+    RealPoint m_qsStart;
+    std::vector<TQKDrawObject*> m_qsRun;
+    std::string m_qsStatus;
 };
 
 }  // namespace sketch

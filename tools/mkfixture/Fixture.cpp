@@ -191,6 +191,7 @@ std::string sketchText()
     auto label = std::make_unique<sketch::TQKDrawTextObject>();
     label->SetPoints(120, 120, 120, 120);
     label->Text = "Kitchen";
+    label->BrushStyle = sketch::TBrushStyle::bsClear;
     surface.AddObject(std::move(label));
 
     auto wall = std::make_unique<sketch::TQKDrawDimLineObject>();
@@ -203,6 +204,9 @@ std::string sketchText()
     dimension->LineMode = 2;
     surface.AddObject(std::move(dimension));
 
+    // Drawn on screen too, as the editor makes its objects.
+    for (auto &o : surface.GetObjects())
+        o->Visible = true;
     return surface.SaveToText();
 }
 
