@@ -2,6 +2,8 @@
 #include "driver/CmdLineQJTPrinter.h"
 #include "driver/FloodAudit.h"
 #include "driver/GPrint.h"
+#include "sketch/editor/DiagLibraryActions.h"
+#include "sketch/editor/DiagMeasureActions.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -11,6 +13,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     driver::InitFormInterpreterMessages();
     InstallHelpKey(app);
+    // The diagram form's editor buttons: the measurement screens and the template library.
+    sketch::InstallDiagramMeasureActions();
+    sketch::InstallDiagramLibraryActions();
 
     TCmdLineQJTPrinter form;
     const std::string archive = form.ChooseClaimArchive(QApplication::arguments());

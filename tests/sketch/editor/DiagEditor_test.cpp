@@ -1,6 +1,8 @@
 #include "sketch/Diag32.h"
 #include "sketch/QKDrawDialogs.h"
+#include "sketch/editor/DiagLibraryActions.h"
 #include "sketch/editor/DiagMeasureActions.h"
+#include "sketch/library/DiagLibraryForm.h"
 
 #include "DemoDiagram.h"
 #include "SketchEditSupport.h"
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QToolButton>
 
 using namespace sketch;
@@ -214,4 +217,44 @@ TEST_F(DiagramEditor, TheDescriptionGoesIntoTheRowAndTheTree)
     EXPECT_EQ(node->text(0), "Kitchen plan");
     form.FormClose();
     EXPECT_EQ(storedField("Description"), "Kitchen plan");
+}
+
+TEST_F(DiagramEditor, SaveAndLoadGoThroughTheTemplateLibrary)
+{
+    InstallDiagramLibraryActions();
+    auto form = open();
+    const QByteArray sketch = form->TblDiagram.FieldByName("DiagramBlob").AsBytes();
+    ASSERT_FALSE(sketch.isEmpty());
+
+    // Save into the first category under a name of the user's.
+    SetDiagLibraryRunner([](TDiagLibraryForm &library) {
+        library.FormShow();
+        library.CategoryList()->setCurrentRow(0);
+        library.lbCatBoxClick();
+        library.NameEdit()->setText(QStringLiteral("Harmon kitchen"));
+        library.btnDiagItemsSaveClick();
+        return library.result();
+    });
+    form->BtnSave->click();
+
+    // Another template loaded over the row, then the saved one back.
+    form->TblDiagram.FieldByName("DiagramBlob").SetAsBytes("");
+    form->PostAndEdit(2303, 2304);
+    SetDiagLibraryRunner([](TDiagLibraryForm &library) {
+        library.FormShow();
+        for (int row = 0; row < library.DiagramGrid()->rowCount(); ++row) {
+            const QTableWidgetItem *item = library.DiagramGrid()->item(row, 0);
+            if (item && item->text() == QStringLiteral("Harmon kitchen")) {
+                library.DiagramGrid()->setCurrentCell(row, 0);
+                library.sgDiagramsClick();
+            }
+        }
+        library.btnDiagItemsLoadClick();
+        return library.result();
+    });
+    form->BtnLoad->click();
+    SetDiagLibraryRunner({});
+    EXPECT_EQ(QByteArray::fromStdString(storedField("DiagramBlob")), sketch);
+    EXPECT_GT(form->QKDraw1->DrawSurfaceObjCount(), 0);
+    form->FormClose();
 }
