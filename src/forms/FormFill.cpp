@@ -2,7 +2,10 @@
 
 #include "datastore/TableGuards.h"
 #include "forms/DrawFormsObjects.h"
+#include "forms/FormsTokens.h"
 #include "forms/Interp2.h"
+#include "estimate/TextHelpers.h"
+#include "platform/text/Ascii.h"
 
 #include <QFont>
 #include <memory>
@@ -67,6 +70,48 @@ void pointAt(db::TTable &t, const std::string &folder, const char *name)
     AbortIfFailed(OpenTableGuarded(&t, kMsgGeneralDatabaseException));
 }
 
+// The input call (GET, GETMONEY, GETIMAGE) of each input line of Prompt, in order: the lines
+// ListInputFields names.
+std::vector<std::string> inputCalls(const std::string &Prompt)
+{
+    std::vector<std::string> calls;
+    TTokenList tokens;
+    std::size_t errorPos = 0;
+    if (!Tokenize(Prompt, tokens, errorPos))
+        return calls;
+    std::vector<std::string> args;
+    for (int i = 0; i < tokens.Count(); ++i) {
+        if (tokens.Kind(i) != tkIdent)
+            continue;
+        const std::string name = text::upperAscii(tokens.Strings(i));
+        if (name == "GET" || name == "GETMONEY" || name == "GETIMAGE") {
+            ++i;
+            if (TInterpreter2::ParseArguments(tokens, args, i))
+                calls.push_back(name);
+        }
+    }
+    return calls;
+}
+
+// A money line is read by GETMONEY, which takes no parentheses: a negative amount written
+// "(1,234.50)" is stored "-1,234.50" so that it prints negative instead of as an error.
+std::string moneyLine(const std::string &Value)
+{
+    if (Value.find_first_of("()") == std::string::npos)
+        return Value;
+    try {
+        if (estimate::ParseMoney(Value) >= 0)
+            return Value;
+    } catch (const std::exception &) {
+        return Value;
+    }
+    std::string plain;
+    for (char c : Value)
+        if (c != '(' && c != ')')
+            plain += c;
+    return "-" + TrimBlanks(plain);
+}
+
 }  // namespace
 
 TFillInFormForm::TFillInFormForm() = default;
@@ -123,7 +168,9 @@ void TFillInFormForm::FillForm(const std::string &DatabasePath, int FormId, bool
             font.setStrikeOut(boolField(t, "Strikeout"));
         }
         const std::string stored = memoText(t, dataField);
-        interpreter().ListInputFields(memoText(t, "Prompt"), stored, names, values);
+        const std::string prompt = memoText(t, "Prompt");
+        interpreter().ListInputFields(prompt, stored, names, values);
+        const std::vector<std::string> calls = inputCalls(prompt);
 
         bool changed = false;
         std::string data;   // the new entries text; for an image the new image data
@@ -140,6 +187,8 @@ void TFillInFormForm::FillForm(const std::string &DatabasePath, int FormId, bool
             std::string next = line;   // kept or unresolved: the line stays as it was
             if (!kept && resolved) {
                 next = kind == itDynamicText ? (pvalue ? *pvalue : value) : pvalue.value_or(std::string());
+                if (r < calls.size() && calls[r] == "GETMONEY")
+                    next = moneyLine(next);
                 changed = true;
             }
             if (!KeepUserLines) {

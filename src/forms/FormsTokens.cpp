@@ -269,13 +269,7 @@ double ParseMoneyText(std::string_view S)
 {
     std::string copy;
     copy.reserve(S.size());
-    // Negative amounts are written in parentheses ("($1,234.50)"), so they read back negative.
-    bool negative = false;
     for (char c : S) {
-        if (c == '(' || c == ')') {
-            negative = true;
-            continue;
-        }
         if (c == '$' || c == ',')
             continue;
         copy += c == 'O' ? '0' : c;
@@ -289,8 +283,7 @@ double ParseMoneyText(std::string_view S)
         --e;
     if (b == e)
         return 0.0;
-    const double value = textToFloat(std::string_view(copy).substr(b, e - b));
-    return negative ? -value : value;
+    return textToFloat(std::string_view(copy).substr(b, e - b));
 }
 
 }  // namespace forms

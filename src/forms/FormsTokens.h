@@ -97,8 +97,7 @@ public:
 };
 
 // Reads an amount a user typed: $ and , are ignored, a capital O is read as 0, an empty text is
-// 0, parentheses make it negative. The decimal separator is always the point. Throws
-// EConvertError on anything else.
+// 0. The decimal separator is always the point. Throws EConvertError on anything else.
 double ParseMoneyText(std::string_view S);
 
 }  // namespace forms
