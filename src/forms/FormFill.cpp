@@ -93,9 +93,11 @@ std::vector<std::string> inputCalls(const std::string &Prompt)
     return calls;
 }
 
-// A money line is read by GETMONEY, which takes no parentheses: a negative amount written
-// "(1,234.50)" is stored "-1,234.50" so that it prints negative instead of as an error.
-std::string moneyLine(const std::string &Value)
+}  // namespace
+
+// GETMONEY takes no parentheses: a negative amount written "(1,234.50)" is stored so that it
+// prints negative instead of as an error.
+std::string MoneyEntry(const std::string &Value)
 {
     if (Value.find_first_of("()") == std::string::npos)
         return Value;
@@ -111,8 +113,6 @@ std::string moneyLine(const std::string &Value)
             plain += c;
     return "-" + TrimBlanks(plain);
 }
-
-}  // namespace
 
 TFillInFormForm::TFillInFormForm() = default;
 TFillInFormForm::~TFillInFormForm()
@@ -188,7 +188,7 @@ void TFillInFormForm::FillForm(const std::string &DatabasePath, int FormId, bool
             if (!kept && resolved) {
                 next = kind == itDynamicText ? (pvalue ? *pvalue : value) : pvalue.value_or(std::string());
                 if (r < calls.size() && calls[r] == "GETMONEY")
-                    next = moneyLine(next);
+                    next = MoneyEntry(next);
                 changed = true;
             }
             if (!KeepUserLines) {

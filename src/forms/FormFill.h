@@ -28,6 +28,10 @@ public:
     void FillForm(const std::string &DatabasePath, int FormId, bool KeepUserLines, TFormFillCallback Callback);
 };
 
+// A money entry as GETMONEY reads it: an amount in parentheses ("(1,234.50)") becomes
+// "-1,234.50"; anything else stays as it is.
+std::string MoneyEntry(const std::string &Value);
+
 // The fill form of a running fill, or null.
 extern TFillInFormForm *FillInFormForm;
 
