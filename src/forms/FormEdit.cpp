@@ -68,7 +68,6 @@ TFormFieldEditDlg::TFormFieldEditDlg(QWidget *Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("FormFieldEditDlg"));
     setWindowTitle(QStringLiteral("Edit Field Data"));
-    setProperty("HelpContext", GetHelpTopic("Editing Info On A Form"));
     auto *layout = new QVBoxLayout(this);
     Notebook = new QStackedWidget(this);
     layout->addWidget(Notebook);
@@ -139,21 +138,41 @@ TFormFieldEditDlg::~TFormFieldEditDlg()
     CloseTableQuietly(&FormTable);
 }
 
-bool TFormFieldEditDlg::SpellCheck()
+namespace {
+
+// The "editor" folder below the claims database folder; without the alias, a folder that holds
+// no dictionary, so the system's is used.
+std::filesystem::path dictionaryFolder()
 {
-    const std::string claims = text::cp1252ToUtf8(GetAliasPath("QJVCLAIMSDB"));
-    const std::filesystem::path folder = winfs::PathNoCase(claims, "editor");
+    std::string claims;
     try {
-        spell::TSpellChecker probe(folder);
+        claims = text::cp1252ToUtf8(GetAliasPath("QJVCLAIMSDB"));
     } catch (const std::exception &) {
-        // No dictionary on this machine: the button says so instead of failing each time.
+        return {};
+    }
+    return winfs::PathNoCase(claims, "editor");
+}
+
+}  // namespace
+
+std::unique_ptr<spell::TSpellChecker> TFormFieldEditDlg::MakeChecker()
+{
+    try {
+        return std::make_unique<spell::TSpellChecker>(dictionaryFolder());
+    } catch (const std::exception &) {
         SpellButton->setText(QStringLiteral("No Dictionary"));
         SpellButton->setToolTip(QStringLiteral("No spelling dictionary is installed."));
         SpellButton->setEnabled(false);
-        return false;
+        return nullptr;
     }
+}
+
+bool TFormFieldEditDlg::SpellCheck()
+{
+    if (!MakeChecker())
+        return false;
     spell::TSpellDialog dialog(this);
-    dialog.DictionaryFolder = folder;
+    dialog.DictionaryFolder = dictionaryFolder();
     return dialog.Check(DBMemo1);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QLabel;
@@ -17,6 +18,10 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTableWidget;
+
+namespace spell {
+class TSpellChecker;
+}
 
 namespace forms {
 
@@ -35,6 +40,10 @@ public:
     // Runs the spell check over the single-entry memo; false when no dictionary is installed
     // (the button then says so).
     bool SpellCheck();
+    // The checker of the "editor" folder below the claims database folder (the system's English
+    // dictionary when that folder has none); null when no dictionary is installed, and the
+    // button then says so.
+    std::unique_ptr<spell::TSpellChecker> MakeChecker();
 
     Page CurrentPage() const { return m_page; }
 
