@@ -1,0 +1,56 @@
+#include "docprints/FormsPrint.h"
+#include "forms/FormProcess.h"
+
+#include "DocPrintRun.h"
+
+#include <QScrollArea>
+#include <gtest/gtest.h>
+
+using namespace docprinttest;
+using fixture::integer;
+using fixture::logical;
+using fixture::number;
+using fixture::text;
+
+namespace {
+
+constexpr int kBroken = 5;
+
+// The demo claim with a form whose first row is not its page.
+fixture::ClaimDescription withBrokenForm()
+{
+    fixture::ClaimDescription c = fixture::demoClaim();
+    rowsOf(c, "Form.db").push_back(
+        {{"UniqueTransaction", integer(kBroken)}, {"Description", text("Damaged form")}, {"LockForm", logical(true)}});
+    rowsOf(c, "FormItem.db").push_back({{"Index", integer(kBroken)},
+                                        {"ItemIndex", integer(900)},
+                                        {"ParentIndex", integer(0)},
+                                        {"ItemType", integer(1)},
+                                        {"ItemName", text("Margins")},
+                                        {"X1", number(0.5)},
+                                        {"Y1", number(0.5)},
+                                        {"X2", number(8)},
+                                        {"Y2", number(10.5)}});
+    return c;
+}
+
+TEST(FormsPrint, AFormThatCannotBeRenderedSaysSoOnceAndTheNextFormPrints)
+{
+    Claim claim(withBrokenForm());
+    TForm_FormsPrint broken, proof;
+    broken.Id = kBroken;
+    proof.Id = 1;
+    const report::Document doc = runItems({&broken, &proof});
+    ASSERT_EQ(claim.dialogs.messages.size(), 1u);
+    EXPECT_NE(claim.dialogs.messages[0].text.find("Form 5 was not printed"), std::string::npos)
+        << claim.dialogs.messages[0].text;
+    EXPECT_TRUE(broken.RenderFailed);
+    EXPECT_FALSE(proof.RenderFailed);
+    ASSERT_FALSE(doc.pages.empty());
+    EXPECT_TRUE(hasText(doc.pages.back(), "SWORN STATEMENT IN PROOF OF LOSS"));
+    // Each item had its own screen, and none is left behind.
+    EXPECT_EQ(forms::FormProcessForm, nullptr);
+    EXPECT_TRUE(broken.ScrollBox1->isHidden());
+}
+
+}  // namespace
