@@ -7,6 +7,7 @@
 #include "forms/DrawFormsObjects.h"
 #include "forms/FormFill.h"
 #include "forms/FormProcess.h"
+#include "platform/fs/NoCase.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QLabel>
@@ -21,7 +22,10 @@ TForm_FormsPrint::TForm_FormsPrint(QWidget* parent) : TForm_QUEPrint(parent)
     Label1 = new QLabel(QStringLiteral("No Options for Form Printing"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     layout->addWidget(Label1);
-    layout->addStretch();
+    PreviewBox = new QScrollArea(this);
+    PreviewBox->setObjectName(QStringLiteral("PreviewBox"));
+    PreviewBox->setToolTip(QStringLiteral("Click in blue box to edit form field."));
+    layout->addWidget(PreviewBox, 1);
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setToolTip(QStringLiteral("Click in blue box to edit form field."));
@@ -30,6 +34,7 @@ TForm_FormsPrint::TForm_FormsPrint(QWidget* parent) : TForm_QUEPrint(parent)
 
 TForm_FormsPrint::~TForm_FormsPrint()
 {
+    m_panel.reset();
     if (forms::FormProcessForm && forms::FormProcessForm->parent() == nullptr) {
         delete forms::FormProcessForm;
         forms::FormProcessForm = nullptr;
@@ -52,8 +57,35 @@ void openOnForm(db::TTable& Table, const std::string& Folder, const char* Name, 
 
 }  // namespace
 
+void TForm_FormsPrint::showEvent(QShowEvent* Event)
+{
+    TForm_QUEPrint::showEvent(Event);
+    if (m_printing || m_panel || Id <= 0)
+        return;
+    try {
+        const std::string folder = GetClaimFolder();
+        if (!winfs::ResolveNoCase(folder, "FORM.DB") || !winfs::ResolveNoCase(folder, "FORMITEM.DB"))
+            return;
+        m_panel = std::make_unique<forms::TFormProcessForm>(nullptr, PreviewBox);
+        m_panel->SetDatabasePath(folder);
+        m_panel->SelectForm(Id);
+        m_panel->RefreshForm();
+    } catch (const std::exception&) {
+        // The preview is a convenience: a form that cannot be shown says so when it prints.
+        m_panel.reset();
+    }
+}
+
+void TForm_FormsPrint::hideEvent(QHideEvent* Event)
+{
+    m_panel.reset();
+    TForm_QUEPrint::hideEvent(Event);
+}
+
 void TForm_FormsPrint::BeginItem()
 {
+    m_printing = true;
+    m_panel.reset();
     RenderFailed = false;
     RenderFailure.clear();
     m_failureShown = false;
@@ -86,6 +118,7 @@ void TForm_FormsPrint::BeginItem()
 
 void TForm_FormsPrint::EndItem()
 {
+    m_printing = false;
     AbortIfFailed(CloseTableGuarded(&FieldItemTable, kMsgGeneralDatabaseException));
     AbortIfFailed(CloseTableGuarded(&FormTable, kMsgGeneralDatabaseException));
     delete forms::FormProcessForm;
@@ -103,6 +136,7 @@ void TForm_FormsPrint::PrintBody(report::TBaseReport& Report)
         }
         return;
     }
+    forms::FormProcessForm->MakeCurrent();
     forms::SetCurrentReport(&Report);
     forms::FormProcessForm->Root()->Print();
     forms::SetCurrentReport(nullptr);

@@ -7,7 +7,12 @@
 #include "platform/db/Table.h"
 #include "printbase/QUEPrint.h"
 
+#include <memory>
 #include <string>
+
+namespace forms {
+class TFormProcessForm;
+}
 
 class QLabel;
 class QScrollArea;
@@ -27,6 +32,10 @@ public:
 
     QLabel* Label1 = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
+    // The form as a page in the options panel while the item is shown there and not printing:
+    // a click in a blue box edits that field.
+    QScrollArea* PreviewBox = nullptr;
+    forms::TFormProcessForm* PanelPreview() const { return m_panel.get(); }
     db::TTable FormTable;        // FORM.DB on the form instance
     db::TTable FieldItemTable;   // FORMITEM.DB on the form instance
 
@@ -34,6 +43,12 @@ public:
     bool RenderFailed = false;
     std::string RenderFailure;
 
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
+
 private:
     bool m_failureShown = false;
+    bool m_printing = false;
+    std::unique_ptr<forms::TFormProcessForm> m_panel;
 };

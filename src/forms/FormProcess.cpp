@@ -87,6 +87,7 @@ TFormProcessForm::TFormProcessForm(QWidget *Owner, QScrollArea *ScrollBox) : QWi
         m_scrollBox->setToolTip(QStringLiteral("Click in blue box to edit form field."));
     }
     m_root = std::make_unique<TDrawPage>();
+    Interpreter2 = &m_interpreter;
     FirstRefresh = true;
     m_report = nullptr;
 }
@@ -104,6 +105,8 @@ TFormProcessForm::~TFormProcessForm()
         delete m_scrollBox->takeWidget();
     if (FormProcessForm == this)
         FormProcessForm = nullptr;
+    if (Interpreter2 == &m_interpreter)
+        Interpreter2 = nullptr;
 }
 
 void TFormProcessForm::SetDatabasePath(const std::string &Path)
@@ -141,6 +144,7 @@ void TFormProcessForm::ReportFiler1Print(report::TBaseReport &Report)
 
 void TFormProcessForm::ReportSystem1Print(report::TBaseReport &Report)
 {
+    MakeCurrent();
     m_report = &Report;
     SetCurrentReport(&Report);
     m_root->Print();
@@ -169,7 +173,8 @@ void TFormProcessForm::RefreshForm()
     RefreshIfBrowsing(&ItemsTable);
     LoadFormItems(m_root, ItemsTable, m_formId);
     ShowStatus("Refresh 2");
-    m_interpreter.get().SetFieldValueCallback(
+    MakeCurrent();
+    m_interpreter.SetFieldValueCallback(
         [this](std::string &Value, bool &Found, const std::string &Name) { GetFieldValue(Value, Found, Name); });
 
     ShowStatus("Refresh 3");
@@ -240,7 +245,7 @@ void TFormProcessForm::GetFieldValue(std::string &Value, bool &Found, const std:
     }
     std::string result;
     // On the shared interpreter: a name it is already resolving ends as a cycle there.
-    m_interpreter.get().Evaluate(result, dynamic->Prompt.Text(), dynamic->Text.Text());
+    m_interpreter.Evaluate(result, dynamic->Prompt.Text(), dynamic->Text.Text());
     Value = result;
     Found = true;
 }

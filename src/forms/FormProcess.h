@@ -58,6 +58,10 @@ public:
     // OnPrint of a report system printing the form: the tree on Report.
     void ReportSystem1Print(report::TBaseReport &Report);
 
+    // Makes this screen's interpreter the shared one (it is from construction on): for a caller
+    // that prints Root itself while another screen may have been made since.
+    void MakeCurrent() { Interpreter2 = &m_interpreter; }
+
     TDrawPage *Root() const { return m_root.get(); }
     int FormId() const { return m_formId; }
     const QByteArray &Stream() const { return m_stream; }
@@ -86,7 +90,7 @@ private:
     report::Document m_document;
     TFormPreview m_preview;
     bool m_refreshing = false;
-    SharedInterpreter m_interpreter;
+    TInterpreter2 m_interpreter;
 };
 
 // The screen the forms print made, or null.

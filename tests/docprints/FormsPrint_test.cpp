@@ -1,9 +1,14 @@
 #include "docprints/FormsPrint.h"
+#include "forms/FormEdit.h"
+#include <QLabel>
 #include "forms/FormProcess.h"
 
 #include "DocPrintRun.h"
 
+#include <QPlainTextEdit>
 #include <QScrollArea>
+
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace docprinttest;
@@ -51,6 +56,35 @@ TEST(FormsPrint, AFormThatCannotBeRenderedSaysSoOnceAndTheNextFormPrints)
     // Each item had its own screen, and none is left behind.
     EXPECT_EQ(forms::FormProcessForm, nullptr);
     EXPECT_TRUE(broken.ScrollBox1->isHidden());
+}
+
+TEST(FormsPrint, TheOptionsPanelShowsTheFormAndAClickEditsAField)
+{
+    Claim claim(fixture::demoClaim());
+    TForm_FormsPrint form;
+    form.Id = 1;
+    form.resize(640, 520);
+    form.show();
+    forms::TFormProcessForm* screen = form.PanelPreview();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->Document().pages.empty());
+    EXPECT_TRUE(hasText(screen->Document().pages[0], "HO-558812"));
+
+    // The claim number's value: margins 0.5, box at 0.85, value 3.8..7.45 by 0.24..0.5 inside.
+    const double k = forms::ScreenPixelsPerInch() * screen->Zoom() / 100.0;
+    const QPoint at(int(std::lround((0.5 + 5.0) * k)), int(std::lround((0.5 + 0.85 + 0.35) * k)));
+    forms::TFormFieldEditDlg::ModalHook = [](forms::TFormFieldEditDlg& d) {
+        EXPECT_EQ(d.Label1->text(), "Claim Number");
+        d.DBMemo1->setPlainText("CL-2024-0117-R");
+        return int(QDialog::Accepted);
+    };
+    screen->PreviewMouseDown(Qt::LeftButton, at.x(), at.y());
+    forms::TFormFieldEditDlg::ModalHook = nullptr;
+    EXPECT_TRUE(hasText(screen->Document().pages[0], "CL-2024-0117-R"));
+    EXPECT_TRUE(claim.dialogs.messages.empty());
+
+    form.hide();
+    EXPECT_EQ(form.PanelPreview(), nullptr);
 }
 
 }  // namespace
