@@ -9,6 +9,7 @@
 #include <QScrollArea>
 
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace docprinttest;
@@ -82,6 +83,8 @@ TEST(FormsPrint, TheOptionsPanelShowsTheFormAndAClickEditsAField)
     forms::TFormFieldEditDlg::ModalHook = nullptr;
     EXPECT_TRUE(hasText(screen->Document().pages[0], "CL-2024-0117-R"));
     EXPECT_TRUE(claim.dialogs.messages.empty());
+    if (const char* keep = std::getenv("FORMS_PANEL_PNG"))
+        screen->PageImage().save(QString::fromLocal8Bit(keep));
 
     form.hide();
     EXPECT_EQ(form.PanelPreview(), nullptr);
