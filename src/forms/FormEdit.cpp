@@ -13,7 +13,9 @@
 #include "platform/ui/Dialogs.h"
 #include "printbase/Common.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -122,10 +124,10 @@ TFormFieldEditDlg::TFormFieldEditDlg(QWidget *Parent) : QDialog(Parent)
 
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpBtn, &QPushButton::clicked, this, [] {
-        ui::showInformation("Help topic " + std::to_string(GetHelpTopic("Editing Info On A Form")) +
-                                ": Editing Info On A Form",
-                            "Help");
+    connect(HelpBtn, &QPushButton::clicked, this, [this] {
+        // The dialog's help context is the topic; the help viewer shows it on F1.
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(this, &f1);
     });
     connect(SpellButton, &QPushButton::clicked, this, [this] { SpellCheck(); });
     connect(DBMemo1, &QPlainTextEdit::textChanged, this, [this] { m_changed = true; });
@@ -179,6 +181,11 @@ bool TFormFieldEditDlg::SpellCheck()
 bool TFormFieldEditDlg::EditField(const std::string &DatabasePath, int FormId, int ItemIndex)
 {
     m_page = Page::None;
+    try {
+        setProperty("HelpContext", GetHelpTopic("Editing Info On A Form"));
+    } catch (const std::exception &) {
+        // Without the claims database there is no help to show.
+    }
     pointAt(FormTable, DatabasePath, "FORM.DB");
     if (!FormTable.FindKey({db::Variant(FormId)}))
         LogError("Can't find Form Instance " + std::to_string(FormId));

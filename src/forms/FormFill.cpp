@@ -59,6 +59,9 @@ constexpr const char *kIntegers[3] = {"Integer1", "Integer2", "Integer3"};
 constexpr const char *kLogicals[3] = {"Logical1", "Logical2", "Logical3"};
 constexpr const char *kReals[3] = {"Real1", "Real2", "Real3"};
 
+// The point size a stored font size gives the callback: 0 or less is the default 10.
+int shownSize(int Stored) { return Stored > 0 ? std::min(Stored, 400) : 10; }
+
 bool lineBit(std::int32_t mask, std::size_t line) { return (std::uint32_t(mask) >> (line % 32)) & 1u; }
 
 void pointAt(db::TTable &t, const std::string &folder, const char *name)
@@ -158,10 +161,12 @@ void TFillInFormForm::FillForm(const std::string &DatabasePath, int FormId, bool
             reals[std::size_t(i)] = realField(t, kReals[i]);
         }
 
+        int storedSize = 0;
         const char *dataField = kind == itDynamicText ? "Text" : "ImageData";
         if (kind == itDynamicText) {
             font = QFont(QString::fromLatin1(t.FieldByName("Font").AsString()));
-            font.setPointSize(std::max(1, intField(t, "FontSize")));
+            storedSize = intField(t, "FontSize");
+            font.setPointSize(shownSize(storedSize));
             font.setBold(boolField(t, "Bold"));
             font.setItalic(boolField(t, "Italic"));
             font.setUnderline(boolField(t, "Underline"));
@@ -212,7 +217,9 @@ void TFillInFormForm::FillForm(const std::string &DatabasePath, int FormId, bool
                 setIf(t, kReals[i], db::Variant(reals[std::size_t(i)]));
             }
             setIf(t, "Font", db::Variant(font.family().toLatin1().toStdString()));
-            setIf(t, "FontSize", db::Variant(font.pointSize()));
+            // A size the callback left alone keeps its stored value (0 prints at the default).
+            const int size = font.pointSize() == shownSize(storedSize) ? storedSize : font.pointSize();
+            setIf(t, "FontSize", db::Variant(size));
             setIf(t, "Bold", db::Variant(font.bold()));
             setIf(t, "Italic", db::Variant(font.italic()));
             setIf(t, "Underline", db::Variant(font.underline()));

@@ -39,8 +39,10 @@ std::vector<std::string> g_descriptions;
 
 void answer(const std::string &FieldName, const std::string &Description, int LineIndex, std::string &Value,
             std::optional<std::string> &PValue, bool &Resolved, TFormIntegers &Integers, TFormLogicals &,
-            TFormReals &, QFont &)
+            TFormReals &, QFont &Font)
 {
+    if (FieldName == "Big")
+        Font.setPointSize(14);
     g_descriptions.push_back(Description);
     if ((Integers[2] >> (LineIndex % 32)) & 1)
         return;   // the user's line, as the claim catalogue leaves it
@@ -153,6 +155,29 @@ TEST(FormFill, MasksAfterASecondFill)
     EXPECT_EQ(second.text, "Dana Harmon\\\r\nTYPED\\\r\nPeoria\\\r\n");
     EXPECT_EQ(second.integer3, 0b010);
     EXPECT_EQ(second.integer1, 0b101);
+}
+
+TEST(FormFill, TheFontIsWrittenAsTheCallbackLeftIt)
+{
+    g_answers = {{"Name", "Dana"}, {"Big", "HEADLINE"}};
+    fixture::Record unset = item(1, 5, "GET('Name')", "x\\\r\n");
+    for (auto &f : unset)
+        if (f.first == "FontSize")
+            f.second = integer(0);
+    FormFolder folder({unset, item(2, 5, "GET('Big')", "x\\\r\n")});
+    FillInForm(folder.path(), kForm, false, answer);
+    auto size = [&](int index) {
+        db::TTable t;
+        t.SetDatabaseName(folder.path());
+        t.SetTableName("FORMITEM.DB");
+        t.Open();
+        EXPECT_TRUE(t.FindKey({db::Variant(kForm), db::Variant(index)}));
+        return t.FieldByName("FontSize").AsInteger();
+    };
+    // A size never set still prints at the default; the callback's change is kept.
+    EXPECT_EQ(size(1), 0);
+    EXPECT_EQ(size(2), 14);
+    EXPECT_EQ(folder.row(1).text, "Dana\\\r\n");
 }
 
 TEST(FormFill, ImagesAndMoney)
