@@ -78,6 +78,7 @@ TFormProcessForm::TFormProcessForm(QWidget *Owner, QScrollArea *ScrollBox) : QWi
         const double percent = z.percent;
         connect(a, &QAction::triggered, this, [this, percent] {
             SetZoom(percent == 0 ? WholePageZoom() : percent < 0 ? PageWidthZoom() : percent);
+            m_fitWidth = percent < 0;
         });
     }
 
@@ -85,6 +86,7 @@ TFormProcessForm::TFormProcessForm(QWidget *Owner, QScrollArea *ScrollBox) : QWi
     if (m_scrollBox) {
         m_scrollBox->setWidget(m_view);
         m_scrollBox->setToolTip(QStringLiteral("Click in blue box to edit form field."));
+        m_scrollBox->viewport()->installEventFilter(this);
     }
     m_root = std::make_unique<TDrawPage>();
     Interpreter2 = &m_interpreter;
@@ -191,6 +193,7 @@ void TFormProcessForm::RefreshForm()
     if (FirstRefresh) {
         FirstRefresh = false;
         m_preview.ZoomFactor = PageWidthZoom();
+        m_fitWidth = true;
     }
     renderPage();
     if (m_scrollBox) {
@@ -213,6 +216,14 @@ void TFormProcessForm::renderPage()
         m_view->setPixmap(QPixmap::fromImage(m_preview.Image));
         m_view->resize(m_preview.Image.size());
     }
+}
+
+bool TFormProcessForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (m_fitWidth && !m_refreshing && Event->type() == QEvent::Resize && m_scrollBox &&
+        Watched == m_scrollBox->viewport() && std::abs(PageWidthZoom() - m_preview.ZoomFactor) > 0.5)
+        SetZoom(PageWidthZoom());
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TFormProcessForm::SetZoom(double Percent)

@@ -12,13 +12,14 @@
 #include "platform/report/PageModel.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <string>
 
 class QLabel;
 class QMenu;
-class QScrollArea;
+#include <QScrollArea>
 
 namespace report {
 class TBaseReport;
@@ -77,11 +78,15 @@ public:
     // Set by a new screen, cleared by the first refresh of any screen.
     static bool FirstRefresh;
 
+protected:
+    // Follows the scroll box's width while the page is shown at the page width.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
     void ReportFiler1Print(report::TBaseReport &Report);
     void renderPage();
 
-    QScrollArea *m_scrollBox = nullptr;
+    QPointer<QScrollArea> m_scrollBox;   // the caller's; may go first
     TFormPageView *m_view = nullptr;
     std::unique_ptr<TDrawPage> m_root;
     int m_formId = -1;
@@ -90,6 +95,7 @@ private:
     report::Document m_document;
     TFormPreview m_preview;
     bool m_refreshing = false;
+    bool m_fitWidth = false;   // the zoom is the page width
     TInterpreter2 m_interpreter;
 };
 

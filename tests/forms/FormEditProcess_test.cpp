@@ -9,6 +9,8 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QResizeEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -214,6 +216,7 @@ struct Screen {
     Screen()
     {
         box.resize(600, 500);
+        box.show();
         form = std::make_unique<TFormProcessForm>(nullptr, &box);
         form->SetDatabasePath(folder.path());
         form->SelectForm(kForm);
@@ -239,6 +242,12 @@ TEST(FormProcess, TheFirstRefreshFitsThePageWidthAndTheZoomMenuScalesThePage)
     Screen s;
     EXPECT_DOUBLE_EQ(s.form->Zoom(), s.form->PageWidthZoom());
     EXPECT_FALSE(TFormProcessForm::FirstRefresh);
+    // At the page width the page follows the box's width.
+    const double narrow = s.form->Zoom();
+    s.box.resize(900, 500);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(s.form->Zoom(), s.form->PageWidthZoom());
+    EXPECT_GT(s.form->Zoom(), narrow);
     for (QAction *a : s.form->FormViewPopupMenu->actions())
         if (a->text() == "200 %")
             a->trigger();
