@@ -1,6 +1,7 @@
 #include "driver/PrintFormFactory.h"
 
 #include "docprints/ActLogPrint.h"
+#include "docprints/FormsPrint.h"
 #include "docprints/InvoicePrint.h"
 #include "docprints/LossControlPrint.h"
 #include "docprints/MediaPrintForms.h"
@@ -58,6 +59,7 @@ std::unique_ptr<TForm_QUEPrint> makeForm(const PrintFormEntry& entry)
     switch (entry.Kind) {
     case 1: return std::make_unique<TForm_NoteBookPrint>();
     case 3: return std::make_unique<TForm_LossControlPrint>();
+    case 5: return std::make_unique<TForm_FormsPrint>();
     case 6: return std::make_unique<TForm_ReportPrint>();
     case 11: return std::make_unique<TForm_ValPrint>();
     case 12: return std::make_unique<TForm_ActLogPrint>();

@@ -113,7 +113,7 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         "2 " + lock + "Locked report =2",
         "1 FORMS [4 form.db]",
         "2 Proof of Loss =1",
-        "2 Advance Payment Request =2",
+        "2 " + lock + "Advance Payment Request =2",
         "2 " + lock + "Signed form =3",
         "1 DIAGRAMS [7 diags.db]",
         "2 Kitchen floor plan =1",

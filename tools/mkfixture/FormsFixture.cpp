@@ -158,7 +158,8 @@ std::vector<Record> demoForms()
              {"Version", integer(1)}},
             {{"UniqueTransaction", integer(kAdvanceRequestForm)},
              {"Description", text("Advance Payment Request")},
-             {"LockForm", logical(false)},
+             // Signed and sent: locked, so it keeps what it said then.
+             {"LockForm", logical(true)},
              {"Version", integer(1)}}};
 }
 
@@ -188,8 +189,10 @@ std::vector<Record> demoFormItems()
         f.label(policy, "CLAIM NUMBER", 3.8, 0.05, 7.45, 0.22);
         f.value(policy, "ClaimNumber", "GET('Claim Number')", "CL-2024-0117\\\r\n", 0x0, 3.8, 0.24, 7.45, 0.5);
         f.label(policy, "INSURED", 0.05, 0.6, 3.6, 0.77);
+        // The address line as the adjuster typed it over the claim's (bit 1 of Integer3).
         f.value(policy, "Insured", "GET('Insured name') & ', ' & GET('Insured address')",
-                "Dana R. Harmon\\\r\n41 Alder Lane, Springfield, IL 62704\\\r\n", 0x00, 0.05, 0.79, 3.6, 1.19, 9);
+                "Dana R. Harmon\\\r\nc/o Birch Court Rentals, Springfield, IL 62704\\\r\n", 0x00, 0.05, 0.79, 3.6,
+                1.19, 9, false, 1, {{"Integer3", integer(0b10)}});
         f.label(policy, "DATE OF LOSS", 3.8, 0.6, 7.45, 0.77);
         f.value(policy, "DateOfLoss", "GET('Date of loss')", "03/09/2024\\\r\n", 0x0, 3.8, 0.79, 7.45, 1.05);
 
@@ -206,7 +209,8 @@ std::vector<Record> demoFormItems()
             {"2. Less depreciation", "Depreciation", "GETMONEY('Depreciation')", "179.04\\\r\n", 0x1, true, false},
             {"3. Actual cash value loss (line 1 less line 2)", "ActualCashValue",
              "CURRENCY('ReplacementCost - Depreciation')", "", 0xE, false, false},
-            {"4. Less deductible", "Deductible", "GETMONEY('Deductible')", "1000\\\r\n", 0x1, true, false},
+            {"4. Less deductible", "Deductible", "GETMONEY('Bldg. Deductible Amt.')", "1000\\\r\n", 0x1, true,
+             false},
             {"5. Net amount claimed under the policy", "NetClaim", "CURRENCYZERO('ActualCashValue - Deductible')", "",
              0xE, false, true},
         };
@@ -251,7 +255,7 @@ std::vector<Record> demoFormItems()
         f.label(m, "REQUEST FOR ADVANCE PAYMENT", 0, 0, 7, 0.35, 14, true, 0);
         f.line(m, 0, 0.45, 7, 0.45, 3);
         f.label(m, "Policy Number", 0, 0.7, 2, 0.9, 10);
-        f.value(m, "PolicyNumber", "GET('Policy Number')", "HO-558812\\\r\n", 0x0, 2, 0.7, 7, 0.9);
+        f.value(m, "PolicyNumber", "GET('Policy Number')", "HO-401177\\\r\n", 0x0, 2, 0.7, 7, 0.9);
         f.label(m, "Advance requested", 0, 1.0, 2, 1.2, 10);
         f.value(m, "AdvanceAmount", "GETMONEY('Advance amount')", "2500\\\r\n", 0x1, 2, 1.0, 4, 1.2);
         f.label(m, "The advance is deducted from the final settlement of the claim.", 0, 1.5, 7, 1.8, 9);

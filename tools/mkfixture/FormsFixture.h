@@ -1,5 +1,6 @@
 // Fill-in forms of the demo claim (Form.db and FormItem.db): a one-page sworn proof of loss
-// with an item of every kind, and a short advance payment request.
+// with an item of every kind (the insured's address line typed by the adjuster, kept when the
+// form is refilled), and a short advance payment request, locked, under the former policy number.
 #pragma once
 
 #include <string>

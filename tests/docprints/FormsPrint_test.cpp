@@ -1,0 +1,93 @@
+#include "docprints/FormsPrint.h"
+#include "forms/FormEdit.h"
+#include <QLabel>
+#include "forms/FormProcess.h"
+
+#include "DocPrintRun.h"
+
+#include <QPlainTextEdit>
+#include <QScrollArea>
+
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace docprinttest;
+using fixture::integer;
+using fixture::logical;
+using fixture::number;
+using fixture::text;
+
+namespace {
+
+constexpr int kBroken = 5;
+
+// The demo claim with a form whose first row is not its page.
+fixture::ClaimDescription withBrokenForm()
+{
+    fixture::ClaimDescription c = fixture::demoClaim();
+    rowsOf(c, "Form.db").push_back(
+        {{"UniqueTransaction", integer(kBroken)}, {"Description", text("Damaged form")}, {"LockForm", logical(true)}});
+    rowsOf(c, "FormItem.db").push_back({{"Index", integer(kBroken)},
+                                        {"ItemIndex", integer(900)},
+                                        {"ParentIndex", integer(0)},
+                                        {"ItemType", integer(1)},
+                                        {"ItemName", text("Margins")},
+                                        {"X1", number(0.5)},
+                                        {"Y1", number(0.5)},
+                                        {"X2", number(8)},
+                                        {"Y2", number(10.5)}});
+    return c;
+}
+
+TEST(FormsPrint, AFormThatCannotBeRenderedSaysSoOnceAndTheNextFormPrints)
+{
+    Claim claim(withBrokenForm());
+    TForm_FormsPrint broken, proof;
+    broken.Id = kBroken;
+    proof.Id = 1;
+    const report::Document doc = runItems({&broken, &proof});
+    ASSERT_EQ(claim.dialogs.messages.size(), 1u);
+    EXPECT_NE(claim.dialogs.messages[0].text.find("Form 5 was not printed"), std::string::npos)
+        << claim.dialogs.messages[0].text;
+    EXPECT_TRUE(broken.RenderFailed);
+    EXPECT_FALSE(proof.RenderFailed);
+    ASSERT_FALSE(doc.pages.empty());
+    EXPECT_TRUE(hasText(doc.pages.back(), "SWORN STATEMENT IN PROOF OF LOSS"));
+    // Each item had its own screen, and none is left behind.
+    EXPECT_EQ(forms::FormProcessForm, nullptr);
+    EXPECT_TRUE(broken.ScrollBox1->isHidden());
+}
+
+TEST(FormsPrint, TheOptionsPanelShowsTheFormAndAClickEditsAField)
+{
+    Claim claim(fixture::demoClaim());
+    TForm_FormsPrint form;
+    form.Id = 1;
+    form.resize(640, 520);
+    form.show();
+    forms::TFormProcessForm* screen = form.PanelPreview();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->Document().pages.empty());
+    EXPECT_TRUE(hasText(screen->Document().pages[0], "HO-558812"));
+
+    // The claim number's value: margins 0.5, box at 0.85, value 3.8..7.45 by 0.24..0.5 inside.
+    const double k = forms::ScreenPixelsPerInch() * screen->Zoom() / 100.0;
+    const QPoint at(int(std::lround((0.5 + 5.0) * k)), int(std::lround((0.5 + 0.85 + 0.35) * k)));
+    forms::TFormFieldEditDlg::ModalHook = [](forms::TFormFieldEditDlg& d) {
+        EXPECT_EQ(d.Label1->text(), "Claim Number");
+        d.DBMemo1->setPlainText("CL-2024-0117-R");
+        return int(QDialog::Accepted);
+    };
+    screen->PreviewMouseDown(Qt::LeftButton, at.x(), at.y());
+    forms::TFormFieldEditDlg::ModalHook = nullptr;
+    EXPECT_TRUE(hasText(screen->Document().pages[0], "CL-2024-0117-R"));
+    EXPECT_TRUE(claim.dialogs.messages.empty());
+    if (const char* keep = std::getenv("FORMS_PANEL_PNG"))
+        screen->PageImage().save(QString::fromLocal8Bit(keep));
+
+    form.hide();
+    EXPECT_EQ(form.PanelPreview(), nullptr);
+}
+
+}  // namespace
