@@ -138,6 +138,7 @@ TEST(EstimateBodyLayout, MoneyCellsAndSpacerRows)
         ApplyTabSet(r, AreaHeaderTabs(), 10);
         r.NewLine();
         r.PrintTab("Kitchen");
+        r.NewLine();
         PrintSpacerRow(r, 4);
         linesLeft = r.LinesLeft();
         counted = LinesLeftCounted(r);
@@ -199,6 +200,8 @@ protected:
     {
         note(r, "line " + RepairsTable->FieldByName("name").AsString());
     }
+    // The area totals check the printed sums, which the recorded rows leave at 0.
+    void DetailShell1BodyFooter(report::TBaseReport&) override {}
     void MasterShell1GroupAfterLast(report::TBaseReport& r) override { note(r, "totals"); }
     void PrintCoverPage(report::TBaseReport& r) override { note(r, "cover"); }
     void PrintTotalPage(report::TBaseReport& r) override { note(r, "section total page"); }

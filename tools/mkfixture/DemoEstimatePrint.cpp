@@ -3,6 +3,7 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/ini/IniFiles.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +27,46 @@ Record *findRecord(std::vector<Record> &records, const char *field, const std::s
             if (n == field && v.isText() && v.text() == value)
                 return &r;
     return nullptr;
+}
+
+double valueOf(const Record &r, const std::string &name)
+{
+    for (const auto &[n, v] : r)
+        if (n == name)
+            return v.isNull() ? 0 : v.number();
+    return 0;
+}
+
+bool has(const Record &r, const std::string &name)
+{
+    for (const auto &[n, v] : r)
+        if (n == name)
+            return true;
+    return false;
+}
+
+double cents(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+// The labour, material and equipment parts of a line's depreciation and ACV, shared as its RCV
+// is, so that they add up to the line's own amounts as the recalculation leaves them.
+void splitAmounts(Record &r)
+{
+    const double lab = valueOf(r, "Lab_RCV"), mat = valueOf(r, "Mat_RCV"), eq = valueOf(r, "Equip_RCV");
+    const double rcv = lab + mat + eq, dep = valueOf(r, "Depreciation");
+    if (rcv == 0 || has(r, "Lab_DEP") || has(r, "Mat_DEP"))
+        return;
+    const double labDep = cents(dep * lab / rcv), eqDep = cents(dep * eq / rcv), matDep = cents(dep - labDep - eqDep);
+    set(r, "Lab_DEP", number(labDep));
+    set(r, "Mat_DEP", number(matDep));
+    set(r, "Equip_DEP", number(eqDep));
+    set(r, "Lab_ACV", number(cents(lab - labDep)));
+    set(r, "Mat_ACV", number(cents(mat - matDep)));
+    set(r, "Equip_ACV", number(cents(eq - eqDep)));
+    if (!has(r, "Equip_RCV"))
+        set(r, "Equip_RCV", number(0));
 }
 
 }  // namespace
@@ -101,6 +142,11 @@ void addEstimatePrintDemo(ClaimDescription &c)
                            {}};
     aps.areas = {garage};
     c.estimates.push_back(aps);
+
+    for (EstimateDescription &e : c.estimates)
+        for (AreaDescription &a : e.areas)
+            for (Record &line : a.lineItems)
+                splitAmounts(line);
 }
 
 void writeEstimatePrintPrefs(const std::filesystem::path &databaseFolder)
