@@ -10,6 +10,8 @@ namespace {
 
 std::string feetInches(double feet, std::size_t limit)
 {
+    if (!std::isfinite(feet) || std::fabs(feet) >= 9.2e18)
+        return {};   // no length an archive row can mean
     std::string text;
     FeetInchesText(text, feet);
     return text.substr(0, limit);
@@ -85,7 +87,7 @@ DimensionWording EstimateDimensionWording()
                {103, "{2} x {3} (Sill @ {4})", "{N} @ {2} x {3} (Sill @ {4})", ""},
                {104, "{2} x {3}", "{N} @ {2} x {3}", ""},
                {105, "{1} x {2}", "", ""},
-               {106, "{1} x {2} x {3}", "", ""}};
+               {106, "{1} x {2} x {3}", "", "", false, false, "{1} x {2}"}};
     w.summaryFirst = "{1} FSF, {2} WSF, {3} CSF";
     w.summarySecond = "{4} LLF, {5} ULF";
     w.shapes = shapes(true, "(");
@@ -102,7 +104,7 @@ DimensionWording ContractorDimensionWording()
                {103, "{2} x {3} (Sill Height: {4} )", "{N} @ {2} x {3} (Sill Height: {4} )", ""},
                {104, "{2} x {3}", "{N} @ {2} x {3}", ""},
                {105, "{1} x {2}", "", ""},
-               {106, "{1} x {3} x {2}", "", ""}};
+               {106, "{1} x {3} x {2}", "", "", false, false, "{1} x {2}"}};
     w.summaryLabels = {" Floor SF", " Wall SF", " Ceiling SF", " Lower LF", " Upper LF"};
     w.summaryListed = true;
     w.shapes = shapes(true, "(");
@@ -127,7 +129,7 @@ int DimensionLineCount(const SectionMeasures& S, const DimensionWording& W)
     const RoomWording* r = roomOf(W, S.type);
     if (!r)
         return 0;
-    return hasSecond(S) && !r->secondJoined && !r->second.empty() ? 2 : 1;
+    return hasSecond(S) && !r->secondJoined && !r->secondAlways && !r->second.empty() ? 2 : 1;
 }
 
 std::string AreaDimensionText(const SectionMeasures& S, int LineNo, const DimensionWording& W)
@@ -162,7 +164,10 @@ std::string AreaDimensionText(const SectionMeasures& S, int LineNo, const Dimens
             return fill(r->second, a, count);
         return hasSecond(S) ? fill(r->second, a, count) : std::string();
     }
-    std::string line = fill(S.m[0] > 1 && !r->counted.empty() ? r->counted : r->first, a, count);
+    const std::string& pattern = S.m[0] > 1 && !r->counted.empty()         ? r->counted
+                                 : S.m[2] == 0 && !r->withoutThird.empty() ? r->withoutThird
+                                                                           : r->first;
+    std::string line = fill(pattern, a, count);
     if (r->secondJoined && hasSecond(S))
         line += fill(r->second, a, count);
     return line;

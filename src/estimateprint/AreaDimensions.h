@@ -27,8 +27,11 @@ struct RoomWording {
     std::string counted;
     std::string second;
     bool secondJoined = false;
-    // Line 2 whenever asked for, not only for a vaulted room or an opening.
+    // Line 2 whenever asked for, not only for a vaulted room or an opening; the print puts it
+    // on line 1 itself, so the section counts one line.
     bool secondAlways = false;
+    // Stands for `first` when m3 is 0 (empty: never).
+    std::string withoutThird;
 };
 
 struct DimensionWording {
