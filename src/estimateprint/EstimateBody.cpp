@@ -700,6 +700,8 @@ void TForm_EstimatePrint::DetailShell1BodyFooter(report::TBaseReport& Report)
     PageIsEmpty = false;
     if (MoldPass || NonMoldPass)
         Report.SetTabColor(shade);
+    // The bold of the totals would carry into a page started before the next row section.
+    Report.RestoreFont(kFontBody);
 }
 
 // --- Area and group headers ----------------------------------------------------------------
