@@ -18,6 +18,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +74,12 @@ std::string trimmed(const std::string& text)
 std::string fixed1(double v)
 {
     return report::formatNumber("%.1f", v);
+}
+
+// A number as a field gives it as text: no trailing zeros.
+std::string plainNumber(double v)
+{
+    return QString::number(v, 'g', 15).toStdString();
 }
 
 const std::string kRowLine(14, '_');
@@ -304,12 +311,14 @@ void TForm_EstimatePrint::printBuildingRow(report::TBaseReport& Report, const Ru
     description.SetPrintEnd(Report.TabTextEnd(descTab));
     std::string text = withoutControls(str(r, "name"));
     if (Flags[fShowWaste] && num(r, "Waste") > 0)
-        text += " (Includes " + report::formatNumber("%g", num(r, "Waste")) + "% waste)";
+        text += " (Includes " + plainNumber(num(r, "Waste")) + "% waste)";
     if (Flags[fShowAge] && num(r, "Age") > 0)
-        text += " (Age: " + report::formatNumber("%g", num(r, "Age")) + ")";
+        text += " (Age: " + plainNumber(num(r, "Age")) + ")";
     // A table without the pricing database's quantity has no changed quantity to tell.
     if (Flags[fWall] && !(r.FindField("DBQuantity") && estimate::RepairQuantityChanged(r))) {
-        const int code = integer(r, "UOMCode");
+        // An item without a unit code has no wall text.
+        db::TField* codeField = r.FindField("UOMCode");
+        const int code = codeField && !codeField->IsNull() ? codeField->AsInteger() : -1;
         const bool elevation = estimate::AreasTable && flag(*estimate::AreasTable, "IsElevation");
         if (wallPercentCode(code)) {
             if (wallHeightCode(code) && !elevation)
@@ -774,7 +783,8 @@ void TForm_EstimatePrint::MasterShell1RowPrint(report::TBaseReport& Report, bool
     const bool pass = MoldPass || NonMoldPass;
     if (CBBreak->isChecked() && PageHasItems && !Reprinting && !pass)
         Report.NewPage();
-    AreaNumber = integer(a, "PagePrefix");
+    // The prefix is text; one that is no number counts as 0.
+    AreaNumber = std::atoi(str(a, "PagePrefix").c_str());
     if (CBBreak->isChecked() && LastAreaNumber != AreaNumber) {
         BodyPageNo() = 1;
         LineNumber = 1;
@@ -986,7 +996,12 @@ void TForm_EstimatePrint::printAreaBlock(report::TBaseReport& Report, const Area
                         s.measures.type == 100
                             ? str(a, "Description")
                             : std::string(std::size_t(std::max(0, s.level - 1) * 3), ' ') + s.description;
-                    Report.PrintTab(label + leader);
+                    // The leader fills the cell and stops at its edge.
+                    std::string cell = label + leader;
+                    const double room = Report.TabTextEnd(1) - Report.TabTextStart(1);
+                    while (cell.size() > label.size() && Report.TextWidth(cell) > room)
+                        cell.pop_back();
+                    Report.PrintTab(cell);
                 } else {
                     Report.PrintTab("");
                 }

@@ -252,13 +252,15 @@ TEST(EstimateBodyLayout, MoldAndNonMoldPassesEachRunOnAFreshPageWithCountersRese
 
     const std::vector<std::string> run = {"area Main Level", "area Kitchen", "line Remove drywall",
                                           "line Hang, tape and finish drywall", "line Paint walls, two coats",
-                                          "area Hallway", "line Clean smoke residue", "totals"};
+                                          "area Hallway", "line Clean smoke residue", "area Roof",
+                                          "area Front elevation", "totals"};
     std::vector<std::string> expected = run;
     expected.push_back("section total page");
     // The mold pass prints the lines with a mold quantity only; the non-mold pass every line
     // whose mold quantity is not its whole quantity.
     for (const std::string& w : std::vector<std::string>{"area Main Level", "area Kitchen", "line Remove drywall",
-                                                         "area Hallway", "totals"})
+                                                         "area Hallway", "area Roof", "area Front elevation",
+                                                         "totals"})
         expected.push_back(w);
     expected.insert(expected.end(), run.begin(), run.end());
     EXPECT_EQ(f->whats(), expected);

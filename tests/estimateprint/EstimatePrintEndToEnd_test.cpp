@@ -201,8 +201,17 @@ TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachP
         f.CBCover->setChecked(false);
         f.CBEst->setChecked(true);
         f.CBMain->setChecked(true);
+        f.CBUOMs->setChecked(true);
+        f.CBNotes->setChecked(true);
+        f.CBGnotes->setChecked(true);
+        f.CBAreaPics->setChecked(true);
+        f.ckbx_Include_Diagram->setChecked(true);
         f.CBMold->setChecked(true);
         f.CBNonmold->setChecked(true);
+        f.Flags[TForm_EstimatePrint::fUNotes] = true;
+        f.Flags[TForm_EstimatePrint::fWall] = true;
+        f.Flags[TForm_EstimatePrint::fShowWaste] = true;
+        f.Flags[TForm_EstimatePrint::fShowAge] = true;
     }, messages);
     EXPECT_TRUE(messages.empty()) << messages.front();
 
@@ -211,6 +220,13 @@ TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachP
     EXPECT_TRUE(lineHolds(text, {"416.0 SF", "Remove drywall", "$0.55", "$228.80", "$22.88", "$205.92"})) << text;
     EXPECT_TRUE(lineHolds(text, {"$1.62", "$673.92", "$67.39", "$606.53"})) << text;
     EXPECT_TRUE(lineHolds(text, {"$0.83", "$345.28", "$34.53", "$310.75"})) << text;
+    // The extras of the description, the notes and the specification with the material life.
+    EXPECT_TRUE(lineHolds(text, {"Remove drywall (Age: 12)"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Hang, tape and finish drywall (Includes 10% waste)"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Paint walls, two coats (100.0% / 8.0')"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Cut out to four feet above the floor"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"1/2\" gypsum board, level 4 finish"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Average Material Life:", "50 Years"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Totals For Kitchen", "$1,248.00", "$124.80", "$1,123.20"})) << text;
     // Hallway: 40 SF at 0.35 + 0.05.
     EXPECT_TRUE(lineHolds(text, {"40.0 SF", "Clean smoke residue", "$16.00", "$1.60", "$14.40"})) << text;
@@ -228,8 +244,18 @@ TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachP
     EXPECT_TRUE(lineHolds(text, {"Non-MOLD Related Totals For Hallway", "$16.00", "$1.60", "$14.40"})) << text;
     EXPECT_NE(text.find("Page: N.1"), std::string::npos) << text;
 
-    // The kitchen's room: 14 by 12 by 8 feet.
+    // The kitchen's vaulted room, its door and its windows; the roof with a chimney deducted and
+    // 10 % waste on 20 squares; the front elevation less its door.
     EXPECT_TRUE(lineHolds(text, {"Kitchen ....", "14' x 12' x 8'"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"(10' High at 6' )"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Door to hallway ...", "3' x 6' 8.0\" x 0' 6.0\""})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Opening: 3' x 6' 8.0\""})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Windows ...", "2 @ 3' x 4' (Sill @ 3')"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Main roof:", "21.00", "SQ", "(Rectangle: 50' x 42' )"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Chimney (DEDUCT):", "-1.00", "SQ", "(Rectangle: 10' x 10' )"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Total Squares:", "22.00", "SQ", "(20.00 with 10.00% waste)"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Front door (DEDUCT):", "-40.00", "SF", "(Opening: 4' x 10' )"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Total Wall SQFT:", "380.00", "SF"})) << text;
 }
 
 TEST(EstimateBodyEndToEnd, TheContentsEstimatePrintsItsItemsWithTheirIdentification)
@@ -240,12 +266,17 @@ TEST(EstimateBodyEndToEnd, TheContentsEstimatePrintsItsItemsWithTheirIdentificat
         f.RGFormat->SetItemIndex(0);
         f.CBCover->setChecked(false);
         f.CBEst->setChecked(true);
+        f.Flags[TForm_EstimatePrint::fUNotes] = true;
+        f.Flags[TForm_EstimatePrint::fRXDFeatures] = true;
     }, messages);
     EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(lineHolds(text, {"NOTES :"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"FEATURES :"})) << text;
     // 1 at 189.99, 30 % off; 2 at 54.50, 20 % off.
     EXPECT_TRUE(lineHolds(text, {"Microwave oven", "1.0", "$189.99", "$189.99", "$57.00", "$132.99"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"MAKE : Ovenline"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"MODEL # :MW-900"})) << text;
+    for (const char* line : {"MAKE : Ovenline", "MODEL # :MW-900", "SERIAL # : OV19-44821", "YEAR : 2019",
+                             "SOURCE : Appliance Depot", "REPLACES :", "MODEL # : MW-700", "YEAR : 2012"})
+        EXPECT_TRUE(lineHolds(text, {line})) << line << "\n" << text;
     EXPECT_TRUE(lineHolds(text, {"Dish set, 12 pieces", "$54.50", "$109.00", "$21.80", "$87.20"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Totals For Kitchen contents", "$298.99", "$78.80", "$220.19"})) << text;
 }

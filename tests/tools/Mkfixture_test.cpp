@@ -238,7 +238,7 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
         areaIds.insert(valueOf(areas, r, "UniqueTransaction").integer());
         EXPECT_TRUE(estimateIds.count(valueOf(areas, r, "EstimateID").integer()));
     }
-    EXPECT_EQ(areaIds.size(), 5u);
+    EXPECT_EQ(areaIds.size(), 7u);   // with the building's roof and front elevation, measured only
     ASSERT_EQ(repairs.rowCount(), 7u);
     for (const paradox::Row &r : repairs.readAll()) {
         EXPECT_TRUE(areaIds.count(valueOf(repairs, r, "Area").integer()));
@@ -247,6 +247,18 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
         const double rcv = valueOf(repairs, r, "RCV").number();
         EXPECT_DOUBLE_EQ(rcv * 100, std::round(rcv * 100));
         EXPECT_NEAR(valueOf(repairs, r, "ACV").number() + valueOf(repairs, r, "Depreciation").number(), rcv, 1e-9);
+        // The labour, material and equipment parts add up to the line's amounts.
+        auto sum = [&](const char* a, const char* b, const char* c) {
+            double total = 0;
+            for (const char* n : {a, b, c}) {
+                const paradox::Value v = valueOf(repairs, r, n);
+                total += v.isNull() ? 0 : v.number();
+            }
+            return total;
+        };
+        EXPECT_NEAR(sum("Lab_RCV", "Mat_RCV", "Equip_RCV"), rcv, 1e-9);
+        EXPECT_NEAR(sum("Lab_DEP", "Mat_DEP", "Equip_DEP"), valueOf(repairs, r, "Depreciation").number(), 1e-9);
+        EXPECT_NEAR(sum("Lab_ACV", "Mat_ACV", "Equip_ACV"), valueOf(repairs, r, "ACV").number(), 1e-9);
     }
     for (const paradox::Row &r : roofs.readAll())
         EXPECT_TRUE(areaIds.count(valueOf(roofs, r, "Area").integer()));
