@@ -166,7 +166,6 @@ void TableTotalsStore::ForEachRepair(std::int32_t AreaID,
 {
     db::TTable& t = *m_repairs;
     if (m_repairsByIndex) {
-        t.CancelRange();
         t.SetRange({db::Variant(AreaID)}, {db::Variant(AreaID)});
     } else {
         t.SetFiltered(false);

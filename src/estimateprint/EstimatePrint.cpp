@@ -1267,7 +1267,7 @@ void TForm_EstimatePrint::DetailShell2BodyBefore(report::TBaseReport&)
     if (!areas || areas->Eof())
         return;
     db::TTable& r = *RepairsTable;
-    r.CancelRange();
+    // The new range replaces the last one.
     const int area = fieldInt(*areas, "UniqueTransaction");
     r.SetRange({db::Variant(area)}, {db::Variant(area)});
     r.First();
