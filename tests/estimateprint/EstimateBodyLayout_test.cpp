@@ -252,15 +252,17 @@ TEST(EstimateBodyLayout, MoldAndNonMoldPassesEachRunOnAFreshPageWithCountersRese
 
     const std::vector<std::string> run = {"area Main Level", "area Kitchen", "line Remove drywall",
                                           "line Hang, tape and finish drywall", "line Paint walls, two coats",
-                                          "area Hallway", "line Clean smoke residue", "area Roof",
-                                          "area Front elevation", "totals"};
+                                          "area Hallway", "line Clean smoke residue", "area Laundry",
+                                          "line Washer outlet box", "line Vinyl plank flooring",
+                                          "line Custom wall cabinet, 36 in",   // by price-list id
+                                          "area Roof", "area Front elevation", "totals"};
     std::vector<std::string> expected = run;
     expected.push_back("section total page");
     // The mold pass prints the lines with a mold quantity only; the non-mold pass every line
     // whose mold quantity is not its whole quantity.
     for (const std::string& w : std::vector<std::string>{"area Main Level", "area Kitchen", "line Remove drywall",
-                                                         "area Hallway", "area Roof", "area Front elevation",
-                                                         "totals"})
+                                                         "area Hallway", "area Laundry", "area Roof",
+                                                         "area Front elevation", "totals"})
         expected.push_back(w);
     expected.insert(expected.end(), run.begin(), run.end());
     EXPECT_EQ(f->whats(), expected);
@@ -403,7 +405,7 @@ TEST(EstimateBodyLayout, TheNonMoldPassAloneReadsAFreshRemainderRow)
     f->CBMold->setChecked(false);
     ASSERT_TRUE(f->CBNonmold->isChecked());
     estimatetest::printItem(*f);
-    EXPECT_EQ(f->whats("line").size(), 8u);   // the ordinary run and the non-mold pass
+    EXPECT_EQ(f->whats("line").size(), 14u);   // the ordinary run and the non-mold pass, 7 lines each
 
     db::TTable sub;
     sub.SetDatabaseName(claim.claimFolder.string());

@@ -47,12 +47,15 @@ Record item(const std::string& name, double qty, double unit, int depPercent, Re
     return r;
 }
 
-// The demo claim with the building's kitchen holding Lines and the hallway Hall.
+// The demo claim with the building's kitchen holding Lines, the hallway Hall and its other
+// areas none.
 fixture::ClaimDescription claimWith(std::vector<Record> lines, std::vector<Record> hall = {})
 {
     fixture::ClaimDescription c = fixture::demoClaim();
     c.estimates.at(0).areas.at(1).lineItems = std::move(lines);
     c.estimates.at(0).areas.at(2).lineItems = std::move(hall);
+    for (std::size_t a = 3; a < c.estimates.at(0).areas.size(); ++a)
+        c.estimates.at(0).areas[a].lineItems.clear();
     return c;
 }
 

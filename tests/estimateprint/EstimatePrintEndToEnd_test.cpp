@@ -212,6 +212,8 @@ TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachP
         f.Flags[TForm_EstimatePrint::fWall] = true;
         f.Flags[TForm_EstimatePrint::fShowWaste] = true;
         f.Flags[TForm_EstimatePrint::fShowAge] = true;
+        f.Flags[TForm_EstimatePrint::fCustItem] = true;
+        f.Flags[TForm_EstimatePrint::fOr] = true;
     }, messages);
     EXPECT_TRUE(messages.empty()) << messages.front();
 
@@ -222,7 +224,9 @@ TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachP
     EXPECT_TRUE(lineHolds(text, {"$0.83", "$345.28", "$34.53", "$310.75"})) << text;
     // The extras of the description, the notes and the specification with the material life.
     EXPECT_TRUE(lineHolds(text, {"Remove drywall (Age: 12)"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Hang, tape and finish drywall (Includes 10% waste)"})) << text;
+    // (Wrapped in the narrower column the markers leave.)
+    EXPECT_TRUE(lineHolds(text, {"Hang, tape and finish drywall"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"(Includes 10%"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Paint walls, two coats (100.0% / 8.0')"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Cut out to four feet above the floor"})) << text;
     EXPECT_TRUE(lineHolds(text, {"1/2\" gypsum board, level 4 finish"})) << text;
@@ -231,6 +235,13 @@ TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachP
     // Hallway: 40 SF at 0.35 + 0.05.
     EXPECT_TRUE(lineHolds(text, {"40.0 SF", "Clean smoke residue", "$16.00", "$1.60", "$14.40"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Totals For Hallway", "$16.00", "$1.60", "$14.40"})) << text;
+    // Laundry: a cabinet at 850.00, a washer box at 95.00 + 40.00, 60 SF of flooring at 1.25 +
+    // 2.75 with a fifth of it not recoverable.
+    EXPECT_TRUE(lineHolds(text, {"Custom wall cabinet, 36 in", "$850.00", "C", "$850.00", "$85.00", "$765.00"}))
+        << text;
+    EXPECT_TRUE(lineHolds(text, {"Washer outlet box", "$135.00", "*", "$135.00", "$13.50", "$121.50"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"60.0 SF", "Vinyl plank flooring", "$4.00", "$240.00", "$48.00", "$192.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Totals For Laundry", "$1,225.00", "$146.50", "$1,078.50"})) << text;
 
     // The mold pass: the drywall removal's 120 SF mold part alone.
     EXPECT_NE(text.find("Estimate - MOLD Related Items"), std::string::npos) << text;

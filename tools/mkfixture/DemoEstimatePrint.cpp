@@ -136,6 +136,35 @@ void addEstimateBodyDemo(ClaimDescription &c)
                             {"M1", number(40)}, {"M2", number(10.5)}, {"WallSQFT", number(420)}},
                            {{"SectionType", integer(12)}, {"level", integer(1)}, {"Description", text("Front door")},
                             {"M1", number(4)}, {"M2", number(10)}, {"WallSQFT", number(-40)}}}};
+    // The laundry: a custom cabinet, a unit cost changed from the price list and a floor whose
+    // depreciation is not recoverable.
+    auto line = [](const char *name, double qty, const char *uom, double labor, double material, int depPercent) {
+        const double lab = cents(qty * labor), mat = cents(qty * material), rcv = lab + mat;
+        const double dep = cents(rcv * depPercent / 100);
+        return Record{{"name", text(name)},          {"trade", integer(4)},         {"subtrade", integer(1)},
+                      {"Quantity", number(qty)},     {"UOM", text(uom)},            {"UCLabor", number(labor)},
+                      {"UCMaterial", number(material)}, {"UCEquipment", number(0)}, {"UCTotal", number(labor + material)},
+                      {"Lab_RCV", number(lab)},      {"Mat_RCV", number(mat)},      {"Equip_RCV", number(0)},
+                      {"RCV", number(rcv)},          {"DepreciationPercent", integer(depPercent)},
+                      {"Depreciation", number(dep)}, {"Recoverable", logical(true)}, {"ACV", number(rcv - dep)},
+                      {"ItemPaid", logical(false)}};
+    };
+    Record cabinet = line("Custom wall cabinet, 36 in", 1, "EA", 0, 850, 10);
+    set(cabinet, "Unique", integer(150000));
+    Record washerBox = line("Washer outlet box", 1, "EA", 95, 40, 10);
+    set(washerBox, "DBUCLabor", number(80));
+    set(washerBox, "DBUCMaterial", number(40));
+    Record vinyl = line("Vinyl plank flooring", 60, "SF", 1.25, 2.75, 20);
+    set(vinyl, "Recoverable", logical(false));
+    AreaDescription laundry{{{"Description", text("Laundry")},
+                             {"Level", integer(2)},
+                             {"ParentID", integer(1)},
+                             {"UniqueTransaction", integer(22)},
+                             {"FloorSQFT", number(60)}},
+                            {cabinet, washerBox, vinyl},
+                            {{{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(10)}, {"M2", number(6)},
+                              {"M3", number(8)}}}};
+
     // Numbered apart, so that the areas of the other estimates keep their numbers.
     roof.values.emplace_back("UniqueTransaction", integer(20));
     front.values.emplace_back("UniqueTransaction", integer(21));
@@ -143,6 +172,7 @@ void addEstimateBodyDemo(ClaimDescription &c)
         c.estimates.at(1).areas.at(0).values.emplace_back("UniqueTransaction", integer(4));
     if (c.estimates.size() > 2 && !has(c.estimates.at(2).areas.at(0).values, "UniqueTransaction"))
         c.estimates.at(2).areas.at(0).values.emplace_back("UniqueTransaction", integer(5));
+    building.areas.push_back(laundry);
     building.areas.push_back(roof);
     building.areas.push_back(front);
 
