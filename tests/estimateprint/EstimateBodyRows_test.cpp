@@ -405,6 +405,56 @@ TEST(EstimateAreaTotals, TheCheckAllowsLessThanATenthOfACent)
     }
 }
 
+namespace {
+
+// A form whose totals model is built before the hallway is renumbered, so that the model has no
+// totals for the area the body prints.
+class RenumberingForm : public TForm_EstimatePrint {
+public:
+    explicit RenumberingForm(std::string Folder) : TForm_EstimatePrint(nullptr, false, 0), folder(std::move(Folder)) {}
+    std::string folder;
+    void BeginItem() override
+    {
+        TForm_EstimatePrint::BeginItem();
+        db::TTable areas;
+        areas.SetDatabaseName(folder);
+        areas.SetTableName("Areas.db");
+        areas.Open();
+        ASSERT_TRUE(areas.Locate("Description", {db::Variant(std::string("Hallway"))}));
+        areas.Edit();
+        areas.FieldByName("UniqueTransaction").SetAsInteger(99);
+        areas.Post();
+        areas.Close();
+    }
+};
+
+}  // namespace
+
+TEST(EstimateAreaTotals, AnAreaTheTotalsModelLacksFailsItsCheckOnceAndPrintsItsSums)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(claimWith({item("Drywall", 120, 2.5, 10)}));
+    RenumberingForm f(claim.claimFolder.string());
+    f.Id = 1;
+    f.SetupOptions();
+    for (QCheckBox* off : {f.CBCover, f.CBTPage, f.CBAddons, f.CBRemprot, f.CBLessTrades, f.CBTrades, f.CBAST,
+                           f.CBAST2, f.CBAreaDimSum, f.CBMold, f.CBNonmold})
+        off->setChecked(false);
+    f.CBEst->setChecked(true);
+    const auto texts = allTexts(estimatetest::printItem(f));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].text.find("area : Hallway"), std::string::npos) << dialogs.messages[0].text;
+    // The kitchen's totals and the hallway's printed sums follow.
+    EXPECT_NE(find(texts, "Totals For Kitchen"), nullptr);
+    const report::Recorded* label = find(texts, "Totals For Hallway");
+    ASSERT_NE(label, nullptr);
+    int zeros = 0;
+    for (const report::Recorded& r : texts)
+        if (std::fabs(r.y - label->y) < 1e-6 && r.text == "$0.00")
+            ++zeros;
+    EXPECT_EQ(zeros, 3);
+}
+
 // --- Area headers --------------------------------------------------------------------------
 
 TEST(EstimateAreaHeader, DimensionAndShapeTextsOfEachWording)
