@@ -261,7 +261,7 @@ TEST(EstimateBodyLayout, MoldAndNonMoldPassesEachRunOnAFreshPageWithCountersRese
     // The mold pass prints the lines with a mold quantity only; the non-mold pass every line
     // whose mold quantity is not its whole quantity.
     for (const std::string& w : std::vector<std::string>{"area Main Level", "area Kitchen", "line Remove drywall",
-                                                         "area Hallway", "area Laundry", "area Roof",
+                                                         "line Hang, tape and finish drywall", "area Hallway", "area Laundry", "area Roof",
                                                          "area Front elevation", "totals"})
         expected.push_back(w);
     expected.insert(expected.end(), run.begin(), run.end());
@@ -422,7 +422,7 @@ TEST(EstimateBodyLayout, TheNonMoldPassAloneReadsAFreshRemainderRow)
     }
     claim.estimate.Refresh();
     const double whole = claim.estimate.FieldByName("RCV").AsFloat();
-    EXPECT_NEAR(mold, 66, 0.005);   // the drywall removal's mold part
+    EXPECT_NEAR(mold, 66 + 194.4, 0.005);   // the drywall removal's and the new drywall's mold parts
     EXPECT_GT(whole, mold);
     EXPECT_NEAR(rest, whole - mold, 0.005);
 }

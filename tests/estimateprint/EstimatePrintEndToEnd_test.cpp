@@ -243,15 +243,18 @@ TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachP
     EXPECT_TRUE(lineHolds(text, {"60.0 SF", "Vinyl plank flooring", "$4.00", "$240.00", "$48.00", "$192.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Totals For Laundry", "$1,225.00", "$146.50", "$1,078.50"})) << text;
 
-    // The mold pass: the drywall removal's 120 SF mold part alone.
+    // The mold pass: the 120 SF mold parts of the drywall removal (labour 0.55) and of the new
+    // drywall (1.10 + 0.52), a tenth depreciated.
     EXPECT_NE(text.find("Estimate - MOLD Related Items"), std::string::npos) << text;
     EXPECT_TRUE(lineHolds(text, {"120.0 SF", "Remove drywall", "$66.00", "$6.60", "$59.40"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"MOLD Related Totals For Kitchen", "$66.00", "$6.60", "$59.40"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"$194.40", "$19.44", "$174.96"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"MOLD Related Totals For Kitchen", "$260.40", "$26.04", "$234.36"})) << text;
     EXPECT_NE(text.find("Page: M.1"), std::string::npos) << text;
     // The non-mold pass: the rest, 296 SF of it and the other lines whole.
     EXPECT_NE(text.find("Estimate - Non-MOLD Related Items"), std::string::npos) << text;
     EXPECT_TRUE(lineHolds(text, {"296.0 SF", "Remove drywall", "$162.80", "$16.28", "$146.52"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Non-MOLD Related Totals For Kitchen", "$1,182.00", "$118.20", "$1,063.80"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"$479.52", "$47.95", "$431.57"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Non-MOLD Related Totals For Kitchen", "$987.60", "$98.76", "$888.84"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Non-MOLD Related Totals For Hallway", "$16.00", "$1.60", "$14.40"})) << text;
     EXPECT_NE(text.find("Page: N.1"), std::string::npos) << text;
 

@@ -96,6 +96,17 @@ void addEstimateBodyDemo(ClaimDescription &c)
         set(*hang, "LifeExpectancy", integer(50));
         set(*hang, "PrintLifeExpectancy", logical(true));
         set(*hang, "Waste", number(10));
+        // A second mold line: 120 SF of the new drywall replaces the removed mold area.
+        set(*hang, "MQuantity", number(120));
+        set(*hang, "MLab_RCV", number(132));
+        set(*hang, "MMat_RCV", number(62.4));
+        set(*hang, "MRCV", number(194.4));
+        set(*hang, "MLab_DEP", number(13.2));
+        set(*hang, "MMat_DEP", number(6.24));
+        set(*hang, "MDepreciation", number(19.44));
+        set(*hang, "MLab_ACV", number(118.8));
+        set(*hang, "MMat_ACV", number(56.16));
+        set(*hang, "MACV", number(174.96));
     }
     if (Record *paint = findRecord(kitchen.lineItems, "name", "Paint walls, two coats")) {
         set(*paint, "UOMCode", integer(3));
