@@ -578,3 +578,62 @@ TEST(EstimateAreaHeader, GroupAndAreaLevelsOutsideTheArraysAreSafe)
     EXPECT_GE(pageOf(doc, "Drywall"), 0);
     EXPECT_EQ(pageOf(doc, "Main Level"), -1);
 }
+
+TEST(EstimateAreaHeader, PassesTitleTheirPagesAndTintTheHeaderCells)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(claimWith({item("Drywall", 120, 2.5, 10, {{"MQuantity", number(20)},
+                                                                 {"MRCV", number(50)},
+                                                                 {"MMat_RCV", number(50)},
+                                                                 {"MACV", number(50)},
+                                                                 {"MMat_ACV", number(50)}})}));
+    auto f = buildingForm();
+    f->CBEst->setChecked(false);
+    f->CBMold->setChecked(true);
+    f->CBNonmold->setChecked(true);
+    const report::Document doc = estimatetest::printItem(*f);
+    const int mold = pageOf(doc, "Estimate - MOLD Related Items");
+    const int rest = pageOf(doc, "Estimate - Non-MOLD Related Items");
+    ASSERT_GE(mold, 0);
+    ASSERT_GT(rest, mold);
+    // The shaded cells of the "Estimate Section:" line: green in the mold pass, aqua in the other.
+    auto tintAt = [&](int page) {
+        const report::Page& p = doc.pages[std::size_t(page)];
+        const report::Recorded* label = find(report::recordedTexts(p), "Estimate Section:");
+        report::Rgb tint = 0;
+        for (const report::Recorded& r : report::recordPage(p))
+            if (label && r.kind == report::Recorded::Kind::FillRect && r.y <= label->y && r.y2 >= label->y)
+                tint = r.brush.color;
+        return tint;
+    };
+    const report::Rgb green = tintAt(mold), aqua = tintAt(rest);
+    const auto r = [](report::Rgb c) { return int((c >> 16) & 0xFF); };
+    const auto g = [](report::Rgb c) { return int((c >> 8) & 0xFF); };
+    const auto b = [](report::Rgb c) { return int(c & 0xFF); };
+    EXPECT_GT(g(green), r(green));
+    EXPECT_GT(g(green), b(green));
+    EXPECT_GT(b(aqua), r(aqua));
+    EXPECT_GT(g(aqua), r(aqua));
+    EXPECT_TRUE(estimatetest::pageHas(doc.pages[std::size_t(mold)], "Kitchen ( MOLD Related Items )"));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+TEST(EstimateAreaHeader, AHeaderTallerThanAPageIsCondensedWithAWarning)
+{
+    ui::RecordingDialogs dialogs;
+    std::string notes;
+    for (int i = 1; i <= 120; ++i)
+        notes += "Area note " + std::to_string(i) + "\r\n";
+    fixture::ClaimDescription c = claimWith({item("Drywall", 120, 2.5, 10)});
+    c.estimates.at(0).areas.at(1).values.emplace_back("notes", fixture::blob(notes));
+    EstimateClaim claim(c);
+    auto f = buildingForm();
+    f->CBNotes->setChecked(true);
+    const report::Document doc = estimatetest::printItem(*f);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "Header Larger Than Printable Area, Printing Condensed Header.\nEstimate Section: Main Level : Kitchen");
+    EXPECT_GE(pageOf(doc, "Main Level : Kitchen"), 0);
+    EXPECT_EQ(pageOf(doc, "Area note 1"), -1);
+    EXPECT_GE(pageOf(doc, "Drywall"), 0);
+}
