@@ -637,3 +637,51 @@ TEST(EstimateAreaHeader, AHeaderTallerThanAPageIsCondensedWithAWarning)
     EXPECT_EQ(pageOf(doc, "Area note 1"), -1);
     EXPECT_GE(pageOf(doc, "Drywall"), 0);
 }
+
+TEST(EstimateAreaHeader, PicturesFillTheirBoxesAndAnUnreadableOneLeavesItsPlaceEmpty)
+{
+    ui::RecordingDialogs dialogs;
+    fixture::ClaimDescription c = claimWith({item("Drywall", 120, 2.5, 10)});
+    for (auto& [name, rows] : c.tables)
+        if (name == "Image.db")
+            rows.push_back({{"UniqueTransaction", integer(77)}, {"Description", text("Not a picture")},
+                            {"ImageData", fixture::blob("these bytes are no image")}});
+    for (auto& [n, v] : c.estimates.at(0).areas.at(1).values)
+        if (n == "Pic2")
+            v = integer(77);   // the demo's second picture swapped for the unreadable one
+    EstimateClaim claim(c);
+    auto f = buildingForm();
+    f->CBAreaPics->setChecked(true);
+    const report::Document doc = estimatetest::printItem(*f);
+    const report::Page& page = doc.pages.at(0);
+    std::vector<report::Recorded> images;
+    for (const report::Recorded& r : report::recordPage(page))
+        if (r.kind == report::Recorded::Kind::Image)
+            images.push_back(r);
+    ASSERT_EQ(images.size(), 1u);
+    // Picture 1 stretched into the first third of the band, inset; its caption above it.
+    const double left = 0.5, w = 7.5;   // the demo's margins on letter paper
+    const report::Recorded* caption = find(report::recordedTexts(page), "Kitchen, north wall");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_NEAR(images[0].x, left + 0.05, 0.02);
+    EXPECT_NEAR(images[0].x2, left + w / 3 - 0.05, 0.02);
+    EXPECT_NEAR(images[0].y2 - images[0].y, 1.45, 0.02);
+    EXPECT_LT(caption->y, images[0].y);
+    // The unreadable picture's caption still names its place.
+    EXPECT_TRUE(estimatetest::pageHas(page, "Not a picture"));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+TEST(EstimateLineRows, TheDetailedFormatPrintsEachItemsPartsAndItsTotalsRow)
+{
+    ui::RecordingDialogs dialogs;
+    Record drywall = item("Drywall", 120, 2.5, 10);
+    EstimateClaim claim(claimWith({drywall}));
+    auto f = buildingForm();
+    f->RGFormat->SetItemIndex(2);
+    const auto texts = allTexts(estimatetest::printItem(*f));
+    for (const char* t : {"Labor", "Material", "Equipment", "Drywall", "$300.00", "$30.00", "$270.00",
+                          "Material Age:", "Total Depreciation %:", "10 % (Material Only)", "Totals For Kitchen"})
+        EXPECT_NE(find(texts, t), nullptr) << t;
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
