@@ -116,8 +116,11 @@ void TableTotalsStore::BeginLoad(const std::string& DatabaseName)
     m_repairCount = 0;
     if (DatabaseHasTable(DatabaseName, "repairs.db")) {
         m_repairs = openTable(DatabaseName, "repairs.db", true);
-        // Without the UserOrder index the key (area, then the user's order) gives that order.
-        if (hasIndex(*m_repairs, "UserOrder"))
+        // Without the UserOrder index the key (estimate, area, the user's order) gives that
+        // order within an area, but a range on it would take the estimate for the area: such a
+        // table is read through a filter on the area instead.
+        m_repairsByIndex = hasIndex(*m_repairs, "UserOrder");
+        if (m_repairsByIndex)
             AbortIfFailed(SetIndexGuarded(m_repairs.get(), "UserOrder", kIdent));
         m_repairCount = m_repairs->RecordCount();
     }
@@ -162,8 +165,13 @@ void TableTotalsStore::ForEachRepair(std::int32_t AreaID,
                                      const std::function<void(const RepairRecord&)>& OnRepair)
 {
     db::TTable& t = *m_repairs;
-    t.CancelRange();
-    t.SetRange({db::Variant(AreaID)}, {db::Variant(AreaID)});
+    if (m_repairsByIndex) {
+        t.SetRange({db::Variant(AreaID)}, {db::Variant(AreaID)});
+    } else {
+        t.SetFiltered(false);
+        t.SetFilter("Area = " + std::to_string(AreaID));
+        t.SetFiltered(true);
+    }
     db::TField& name = t.FieldByName("name");
     db::TField& trade = t.FieldByName("Trade");
     db::TField& subtrade = t.FieldByName("Subtrade");

@@ -51,6 +51,7 @@ private:
     std::unique_ptr<db::TTable> m_repairs;
     std::unique_ptr<TAreaTable> m_areas;
     std::int64_t m_repairCount = 0;
+    bool m_repairsByIndex = false;
     TForm_WaitAnim* m_wait = nullptr;
 };
 

@@ -200,9 +200,9 @@ void PrintSpacerRow(report::TBaseReport& Report, double PointSize)
     Report.PushFont();
     Report.SetFont(kReportFont, PointSize);
     Report.ResetLineHeight();
-    Report.NewLine();
     for (int i = 0; i < Report.TabCount(); ++i)
         Report.PrintTab("");
+    Report.NewLine();
     Report.PopFont();
     Report.ResetLineHeight();
 }

@@ -95,7 +95,8 @@ void SaveBodyFonts(report::TBaseReport& Report);
 // and shade and no text.
 extern const std::string kEmptyCells;
 // A spacer row: one line of Arial PointSize (4 or 2) holding only the current set's empty
-// cells, so box lines and shading run on between blocks. The font is restored.
+// cells, so box lines and shading run on between blocks. Printed on the current line, which
+// it ends; the font is restored.
 void PrintSpacerRow(report::TBaseReport& Report, double PointSize);
 
 // Page kinds: what a footer prints for the kind of page being printed. The counter of a row

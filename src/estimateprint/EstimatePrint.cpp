@@ -1267,7 +1267,7 @@ void TForm_EstimatePrint::DetailShell2BodyBefore(report::TBaseReport&)
     if (!areas || areas->Eof())
         return;
     db::TTable& r = *RepairsTable;
-    r.CancelRange();
+    // The new range replaces the last one.
     const int area = fieldInt(*areas, "UniqueTransaction");
     r.SetRange({db::Variant(area)}, {db::Variant(area)});
     r.First();
@@ -1282,6 +1282,12 @@ void TForm_EstimatePrint::DetailShell2RowBefore(report::TBaseReport&, bool& Vali
 
 void TForm_EstimatePrint::DetailShell1RowAfter(report::TBaseReport&, bool& Valid)
 {
+    if (RepeatLineItem) {
+        // The item prints again at the top of the next page.
+        RepeatLineItem = false;
+        Valid = !RepairsTable->Eof();
+        return;
+    }
     RepairsTable->Next();
     SkipToPrintable(0.0001);
     Valid = !RepairsTable->Eof();
@@ -1339,9 +1345,6 @@ bool TForm_EstimatePrint::HasAdditionalItems(db::TTable& Estimate)
 }
 
 // Hooks the row, totals and section printers fill.
-void TForm_EstimatePrint::MasterShell1RowPrint(report::TBaseReport&, bool) {}
-void TForm_EstimatePrint::DetailShell1RowPrint(report::TBaseReport&) {}
-void TForm_EstimatePrint::DetailShell1BodyFooter(report::TBaseReport&) {}
 void TForm_EstimatePrint::MasterShell1GroupAfterLast(report::TBaseReport&) {}
 void TForm_EstimatePrint::PrintCoverPage(report::TBaseReport&) {}
 void TForm_EstimatePrint::PrintTotalPage(report::TBaseReport&) {}

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "estimateprint/AReportPrint.h"
+#include "estimateprint/AreaDimensions.h"
 #include "estimateprint/EstimateLayout.h"
 #include "printbase/QUEPrint.h"
 #include "platform/report/TMemoBuf.h"
@@ -157,6 +158,12 @@ public:
     int& BodyPageNo() { return Counters[estimateprint::kCounterBody]; }
     int LineNumber = 1;
     int ItemCounter = 1;
+    // The run's RCV, DEP and ACV of the current area's printed line items.
+    double AreaRCVSum = 0, AreaDEPSum = 0, AreaACVSum = 0;
+    // The current line item did not fit: the next page prints it again.
+    bool RepeatLineItem = false;
+    // The Detailed format prints its captions before the next item.
+    bool DetailedCaptionsDue = false;
     std::array<std::string, 15> GroupTitles;
     std::array<report::TMemoBuf, 15> GroupNotes;
     TAReportPrint LineItemPrinter;
@@ -204,6 +211,10 @@ protected:
     // Moves the repairs table to the next printable line item of the run.
     virtual void DetailShell1RowAfter(report::TBaseReport& Report, bool& Valid);
 
+    // The number text of the current line item: the running line number (raised) of a
+    // building estimate, the tracking number of a contents item.
+    std::string GetLineNumber();
+
     // The runs of PrintBody; a test may fail one.
     virtual void RunShells(report::TBaseReport& Report);
 
@@ -212,6 +223,57 @@ protected:
     void SkipToPrintable(double Tolerance);
 
 private:
+    // Line-item rows.
+    struct RunValues;
+    RunValues runValues() const;
+    void printColumnCaptions(report::TBaseReport& Report);
+    std::string markerCell(bool Contents);
+    bool fitCheck(report::TBaseReport& Report, int& Need, int& NotesLines);
+    void printBuildingRow(report::TBaseReport& Report, const RunValues& V);
+    void printDetailedRow(report::TBaseReport& Report, const RunValues& V);
+    void printContentsRow(report::TBaseReport& Report, const RunValues& V);
+    void printMoneyCells(report::TBaseReport& Report, const RunValues& V, bool Contents);
+    // Area totals.
+    void checkAreaTotals();
+    std::string areaTotalsLabel() const;
+    // Area headers.
+    std::string passSuffix() const;
+    void printPassTitle(report::TBaseReport& Report);
+    std::string areaPath() const;
+    void printAreaHeader(report::TBaseReport& Report, const std::string& Path);
+    // The dimension block, measured totals and picture band of an area header.
+    struct AreaHeaderBlock {
+        struct Section {
+            estimateprint::SectionMeasures measures;
+            std::string description;
+            int level = 1;
+        };
+        int kind = 3;   // 1 roof, 2 elevation, 3 area
+        std::vector<Section> sections;
+        int dimensionLines = 0;   // D
+        int shapeLines = 0;       // K, the lines beside the floor shape
+        double shapeHeight = 1.5;
+        bool drawShape = false;
+        bool pictures = false;
+        int lines = 0;            // what the block adds to the header size
+    };
+    AreaHeaderBlock measureAreaBlock(report::TBaseReport& Report);
+    void printAreaBlock(report::TBaseReport& Report, const AreaHeaderBlock& Block);
+    void drawFloorShape(report::TBaseReport& Report, const AreaHeaderBlock& Block, double Top);
+    void printPictureBand(report::TBaseReport& Report);
+
+public:
+    // The claim's "Image.db" holds a picture of that id.
+    bool HasAreaPicture(int PictureId);
+    // Draws the picture stretched into the box and its comment beside it; returns its caption.
+    // A picture the image layer cannot read leaves the box empty.
+    std::string PrintAreaPictures(report::TBaseReport& Report, int PictureId, double X1, double Y1, double X2,
+                                  double Y2);
+    // The wording of the dimension lines.
+    estimateprint::DimensionWording DimensionTexts = estimateprint::EstimateDimensionWording();
+
+private:
+
     void buildControls();
     void connectRules();
     void fillLineItemList();

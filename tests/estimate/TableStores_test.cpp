@@ -2,6 +2,7 @@
 
 #include "ClaimTables.h"
 #include "TestSupport.h"
+#include "platform/db/TableSource.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <gtest/gtest.h>
@@ -147,3 +148,33 @@ TEST(TableStoresTest, CoverageTermsOfTheCurrentEstimate)
 }
 
 }  // namespace
+
+TEST(TableStoresTest, RepairsWithoutTheAreaIndexAreReadByArea)
+{
+    // Two estimates' lines in one repairs table, keyed estimate first: without the area index
+    // every area still gets its own lines, not those of an estimate numbered like it.
+    testsupport::ScratchDir dir;
+    ui::RecordingDialogs dialogs;
+    fixture::ClaimDescription c = treeClaim();
+    fixture::EstimateDescription other = c.estimates[0];
+    other.values = {{"UniqueTransaction", integer(12)}, {"Description", text("Other")},
+                    {"EstimateType", integer(2)}, {"OrigEstType", integer(2)}};
+    other.areas = {};
+    fixture::AreaDescription far;
+    far.values = {{"UniqueTransaction", integer(40)}, {"Description", text("Far")}, {"ParentID", integer(0)}};
+    far.lineItems = {line("Elsewhere", 1, 5000, 0, 0, true)};
+    other.areas = {far};
+    c.estimates.push_back(other);
+    MountedClaim claim(dir.path(), c);
+    for (const auto& f : std::filesystem::directory_iterator(claim.folder)) {
+        const std::string stem = f.path().stem().string(), ext = f.path().extension().string();
+        if (db::sameNameNoCase(stem, "repairs") && !db::sameNameNoCase(ext, ".db") && !db::sameNameNoCase(ext, ".px")
+            && !db::sameNameNoCase(ext, ".mb"))
+            std::filesystem::remove(f.path());
+    }
+    TQJVEstimate& totals = claim.BuildTotals();
+    ASSERT_NE(totals.FindArea(12), nullptr);
+    EXPECT_NEAR(totals.FindArea(12)->GetRCV(0), 170, kCent);
+    ASSERT_NE(totals.FindArea(13), nullptr);
+    EXPECT_NEAR(totals.FindArea(13)->GetRCV(0), 200, kCent);
+}

@@ -138,6 +138,7 @@ TEST(EstimateBodyLayout, MoneyCellsAndSpacerRows)
         ApplyTabSet(r, AreaHeaderTabs(), 10);
         r.NewLine();
         r.PrintTab("Kitchen");
+        r.NewLine();
         PrintSpacerRow(r, 4);
         linesLeft = r.LinesLeft();
         counted = LinesLeftCounted(r);
@@ -199,6 +200,8 @@ protected:
     {
         note(r, "line " + RepairsTable->FieldByName("name").AsString());
     }
+    // The area totals check the printed sums, which the recorded rows leave at 0.
+    void DetailShell1BodyFooter(report::TBaseReport&) override {}
     void MasterShell1GroupAfterLast(report::TBaseReport& r) override { note(r, "totals"); }
     void PrintCoverPage(report::TBaseReport& r) override { note(r, "cover"); }
     void PrintTotalPage(report::TBaseReport& r) override { note(r, "section total page"); }
@@ -249,13 +252,17 @@ TEST(EstimateBodyLayout, MoldAndNonMoldPassesEachRunOnAFreshPageWithCountersRese
 
     const std::vector<std::string> run = {"area Main Level", "area Kitchen", "line Remove drywall",
                                           "line Hang, tape and finish drywall", "line Paint walls, two coats",
-                                          "area Hallway", "line Clean smoke residue", "totals"};
+                                          "area Hallway", "line Clean smoke residue", "area Laundry",
+                                          "line Washer outlet box", "line Vinyl plank flooring",
+                                          "line Custom wall cabinet, 36 in",   // by price-list id
+                                          "area Roof", "area Front elevation", "totals"};
     std::vector<std::string> expected = run;
     expected.push_back("section total page");
     // The mold pass prints the lines with a mold quantity only; the non-mold pass every line
     // whose mold quantity is not its whole quantity.
     for (const std::string& w : std::vector<std::string>{"area Main Level", "area Kitchen", "line Remove drywall",
-                                                         "area Hallway", "totals"})
+                                                         "line Hang, tape and finish drywall", "area Hallway", "area Laundry", "area Roof",
+                                                         "area Front elevation", "totals"})
         expected.push_back(w);
     expected.insert(expected.end(), run.begin(), run.end());
     EXPECT_EQ(f->whats(), expected);
@@ -398,7 +405,7 @@ TEST(EstimateBodyLayout, TheNonMoldPassAloneReadsAFreshRemainderRow)
     f->CBMold->setChecked(false);
     ASSERT_TRUE(f->CBNonmold->isChecked());
     estimatetest::printItem(*f);
-    EXPECT_EQ(f->whats("line").size(), 8u);   // the ordinary run and the non-mold pass
+    EXPECT_EQ(f->whats("line").size(), 14u);   // the ordinary run and the non-mold pass, 7 lines each
 
     db::TTable sub;
     sub.SetDatabaseName(claim.claimFolder.string());
@@ -415,7 +422,7 @@ TEST(EstimateBodyLayout, TheNonMoldPassAloneReadsAFreshRemainderRow)
     }
     claim.estimate.Refresh();
     const double whole = claim.estimate.FieldByName("RCV").AsFloat();
-    EXPECT_NEAR(mold, 66, 0.005);   // the drywall removal's mold part
+    EXPECT_NEAR(mold, 66 + 194.4, 0.005);   // the drywall removal's and the new drywall's mold parts
     EXPECT_GT(whole, mold);
     EXPECT_NEAR(rest, whole - mold, 0.005);
 }

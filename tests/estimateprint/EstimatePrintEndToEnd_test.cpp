@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <regex>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,6 +43,49 @@ std::string pdfText(const fs::path& pdf)
                                           QStringLiteral("-")});
     EXPECT_TRUE(p.waitForFinished(30000));
     return p.readAllStandardOutput().toStdString();
+}
+
+// The demo archive mounted through the command-line printer, Items added on the print screen,
+// Setup run on each added form, then printed to a PDF; the PDF's text. The message boxes raised
+// are left in Messages.
+std::string printDemo(const fs::path& dir, const std::vector<const char*>& items,
+                      const std::function<void(TForm_EstimatePrint&)>& setup, std::vector<std::string>& messages)
+{
+    const fixture::DemoPaths demo = fixture::writeDemo(dir);
+    winfs::SetProgramFolder(dir);
+    CurrentUserSection = "MANAGER";
+    ui::RecordingDialogs dialogs;
+    const fs::path pdf = dir / "out" / "Body.PDF";
+    fs::create_directories(pdf.parent_path());
+    {
+        TCmdLineQJTPrinter main;
+        EXPECT_TRUE(main.Button1Click(demo.archive.string()));
+        {
+            TForm_GPrint screen(&main);
+            screen.show();
+            for (const char* item : items)
+                screen.AddToPrintList(findTop(*screen.TV_Source, item), nullptr);
+            for (int i = 0; i < screen.PrintListCount(); ++i)
+                if (auto* form = dynamic_cast<TForm_EstimatePrint*>(screen.PrintListForm(i)))
+                    setup(*form);
+            screen.ReportSystem1.SystemSetups &= ~ssAllowSetup;
+            screen.ReportSystem1.DefaultDest = ReportDest::File;
+            screen.ReportSystem1.DoNativeOutput = false;
+            screen.ReportSystem1.RenderObject = &PdfRendererInstance();
+            screen.ReportSystem1.OutputFileName = QString::fromStdString(pdf.string());
+            screen.BitBtn_Print->click();
+            screen.BB_Done->click();
+        }
+        common::SetClaimAccess({});
+        main.CloseClaim();
+    }
+    winfs::SetProgramFolder({});
+    db::Session().DeleteAlias("QJVCLAIMSDB");
+    ClearAliasPathCache();
+    DatabaseFolderPath.clear();
+    for (const auto& m : dialogs.messages)
+        messages.push_back(m.text);
+    return pdfText(pdf);
 }
 
 int count(const std::string& text, const std::string& what)
@@ -115,8 +161,136 @@ TEST(EstimatePrintEndToEnd, TheDemoEstimatesShowTheirOptionsAndPrintTheirPageFra
     EXPECT_GE(count(text, "CL-2024-0117"), 3) << text;
     EXPECT_NE(text.find("3/14/2024"), std::string::npos) << text;   // the building's estimate date
     EXPECT_NE(text.find("3/15/2024"), std::string::npos) << text;   // the A.P.S. estimate's
-    EXPECT_GE(count(text, "Form EST-1/" + GetVersionText()), 3) << text;
+    // Body pages carry the form id of their format.
+    EXPECT_GE(count(text, "EST-1/" + GetVersionText()), 3) << text;
     EXPECT_GE(count(text, fixture::kDemoDisclaimer), 3) << text;
-    // Rows and totals come with the line items: no amount yet.
-    EXPECT_EQ(text.find('$'), std::string::npos) << text;
+}
+
+// One printed line of the PDF's text holding every one of Parts in that order.
+bool lineHolds(const std::string& text, const std::vector<std::string>& parts)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        std::size_t at = 0;
+        bool all = true;
+        for (const std::string& p : parts) {
+            at = line.find(p, at);
+            if (at == std::string::npos) {
+                all = false;
+                break;
+            }
+            at += p.size();
+        }
+        if (all)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachPass)
+{
+    testsupport::ScratchDir dir;
+    std::vector<std::string> messages;
+    const std::string text = printDemo(dir.path(), {"Building Estimate"}, [](TForm_EstimatePrint& f) {
+        f.RGFormat->SetItemIndex(0);   // Condensed
+        f.CBCover->setChecked(false);
+        f.CBEst->setChecked(true);
+        f.CBMain->setChecked(true);
+        f.CBUOMs->setChecked(true);
+        f.CBNotes->setChecked(true);
+        f.CBGnotes->setChecked(true);
+        f.CBAreaPics->setChecked(true);
+        f.ckbx_Include_Diagram->setChecked(true);
+        f.CBMold->setChecked(true);
+        f.CBNonmold->setChecked(true);
+        f.Flags[TForm_EstimatePrint::fUNotes] = true;
+        f.Flags[TForm_EstimatePrint::fWall] = true;
+        f.Flags[TForm_EstimatePrint::fShowWaste] = true;
+        f.Flags[TForm_EstimatePrint::fShowAge] = true;
+        f.Flags[TForm_EstimatePrint::fCustItem] = true;
+        f.Flags[TForm_EstimatePrint::fOr] = true;
+    }, messages);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    // Kitchen, by hand from the demo rows: 416 SF at 0.55 labour; at 1.10 + 0.52; at 0.62 + 0.21;
+    // depreciation a tenth of each.
+    EXPECT_TRUE(lineHolds(text, {"416.0 SF", "Remove drywall", "$0.55", "$228.80", "$22.88", "$205.92"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"$1.62", "$673.92", "$67.39", "$606.53"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"$0.83", "$345.28", "$34.53", "$310.75"})) << text;
+    // The extras of the description, the notes and the specification with the material life.
+    EXPECT_TRUE(lineHolds(text, {"Remove drywall (Age: 12)"})) << text;
+    // (Wrapped in the narrower column the markers leave.)
+    EXPECT_TRUE(lineHolds(text, {"Hang, tape and finish drywall"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"(Includes 10%"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Paint walls, two coats (100.0% / 8.0')"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Cut out to four feet above the floor"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"1/2\" gypsum board, level 4 finish"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Average Material Life:", "50 Years"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Totals For Kitchen", "$1,248.00", "$124.80", "$1,123.20"})) << text;
+    // Hallway: 40 SF at 0.35 + 0.05.
+    EXPECT_TRUE(lineHolds(text, {"40.0 SF", "Clean smoke residue", "$16.00", "$1.60", "$14.40"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Totals For Hallway", "$16.00", "$1.60", "$14.40"})) << text;
+    // Laundry: a cabinet at 850.00, a washer box at 95.00 + 40.00, 60 SF of flooring at 1.25 +
+    // 2.75 with a fifth of it not recoverable.
+    EXPECT_TRUE(lineHolds(text, {"Custom wall cabinet, 36 in", "$850.00", "C", "$850.00", "$85.00", "$765.00"}))
+        << text;
+    EXPECT_TRUE(lineHolds(text, {"Washer outlet box", "$135.00", "*", "$135.00", "$13.50", "$121.50"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"60.0 SF", "Vinyl plank flooring", "$4.00", "$240.00", "$48.00", "$192.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Totals For Laundry", "$1,225.00", "$146.50", "$1,078.50"})) << text;
+
+    // The mold pass: the 120 SF mold parts of the drywall removal (labour 0.55) and of the new
+    // drywall (1.10 + 0.52), a tenth depreciated.
+    EXPECT_NE(text.find("Estimate - MOLD Related Items"), std::string::npos) << text;
+    EXPECT_TRUE(lineHolds(text, {"120.0 SF", "Remove drywall", "$66.00", "$6.60", "$59.40"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"$194.40", "$19.44", "$174.96"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"MOLD Related Totals For Kitchen", "$260.40", "$26.04", "$234.36"})) << text;
+    EXPECT_NE(text.find("Page: M.1"), std::string::npos) << text;
+    // The non-mold pass: the rest, 296 SF of it and the other lines whole.
+    EXPECT_NE(text.find("Estimate - Non-MOLD Related Items"), std::string::npos) << text;
+    EXPECT_TRUE(lineHolds(text, {"296.0 SF", "Remove drywall", "$162.80", "$16.28", "$146.52"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"$479.52", "$47.95", "$431.57"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Non-MOLD Related Totals For Kitchen", "$987.60", "$98.76", "$888.84"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Non-MOLD Related Totals For Hallway", "$16.00", "$1.60", "$14.40"})) << text;
+    EXPECT_NE(text.find("Page: N.1"), std::string::npos) << text;
+
+    // The kitchen's vaulted room, its door and its windows; the roof with a chimney deducted and
+    // 10 % waste on 20 squares; the front elevation less its door.
+    EXPECT_TRUE(lineHolds(text, {"Kitchen ....", "14' x 12' x 8'"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"(10' High at 6' )"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Door to hallway ...", "3' x 6' 8.0\" x 0' 6.0\""})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Opening: 3' x 6' 8.0\""})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Windows ...", "2 @ 3' x 4' (Sill @ 3')"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Main roof:", "21.00", "SQ", "(Rectangle: 50' x 42' )"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Chimney (DEDUCT):", "-1.00", "SQ", "(Rectangle: 10' x 10' )"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Total Squares:", "22.00", "SQ", "(20.00 with 10.00% waste)"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Front door (DEDUCT):", "-40.00", "SF", "(Opening: 4' x 10' )"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Total Wall SQFT:", "380.00", "SF"})) << text;
+}
+
+TEST(EstimateBodyEndToEnd, TheContentsEstimatePrintsItsItemsWithTheirIdentification)
+{
+    testsupport::ScratchDir dir;
+    std::vector<std::string> messages;
+    const std::string text = printDemo(dir.path(), {"Contents Estimate"}, [](TForm_EstimatePrint& f) {
+        f.RGFormat->SetItemIndex(0);
+        f.CBCover->setChecked(false);
+        f.CBEst->setChecked(true);
+        f.Flags[TForm_EstimatePrint::fUNotes] = true;
+        f.Flags[TForm_EstimatePrint::fRXDFeatures] = true;
+    }, messages);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(lineHolds(text, {"NOTES :"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"FEATURES :"})) << text;
+    // 1 at 189.99, 30 % off; 2 at 54.50, 20 % off.
+    EXPECT_TRUE(lineHolds(text, {"Microwave oven", "1.0", "$189.99", "$189.99", "$57.00", "$132.99"})) << text;
+    for (const char* line : {"MAKE : Ovenline", "MODEL # :MW-900", "SERIAL # : OV19-44821", "YEAR : 2019",
+                             "SOURCE : Appliance Depot", "REPLACES :", "MODEL # : MW-700", "YEAR : 2012"})
+        EXPECT_TRUE(lineHolds(text, {line})) << line << "\n" << text;
+    EXPECT_TRUE(lineHolds(text, {"Dish set, 12 pieces", "$54.50", "$109.00", "$21.80", "$87.20"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Totals For Kitchen contents", "$298.99", "$78.80", "$220.19"})) << text;
 }

@@ -107,7 +107,7 @@ TEST(EstimatePrintItem, PageBreakAreasPutsTheAreaNumberBeforeTheCounter)
     EXPECT_EQ(footerLabel(doc.pages[2]), "Page: A.1");
 }
 
-TEST(EstimatePrintItem, TheCoverFooterIsFollowedByPagesWithoutALabel)
+TEST(EstimatePrintItem, TheCoverFooterIsFollowedByTheBodyPageLabels)
 {
     ui::RecordingDialogs dialogs;
     EstimateClaim claim;
@@ -118,8 +118,9 @@ TEST(EstimatePrintItem, TheCoverFooterIsFollowedByPagesWithoutALabel)
     const report::Document doc = estimatetest::printItem(*f);
     ASSERT_GE(doc.pages.size(), 2u);
     EXPECT_EQ(footerLabel(doc.pages[0]), "Cover Page");
-    EXPECT_EQ(footerLabel(doc.pages[1]), "");
-    EXPECT_TRUE(footerHas(doc.pages[1], "Form EST-1/"));
+    // The area headers set the body's page kind.
+    EXPECT_EQ(footerLabel(doc.pages[1]), "Page: 1");
+    EXPECT_TRUE(footerHas(doc.pages[1], f->RGFormat->ItemIndex() == 0 ? "Form CEST-1/" : "Form EST-1/"));
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
 }
 

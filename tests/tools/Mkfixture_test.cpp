@@ -239,8 +239,8 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
         areaIds.insert(valueOf(areas, r, "UniqueTransaction").integer());
         EXPECT_TRUE(estimateIds.count(valueOf(areas, r, "EstimateID").integer()));
     }
-    EXPECT_EQ(areaIds.size(), 5u);
-    ASSERT_EQ(repairs.rowCount(), 7u);
+    EXPECT_EQ(areaIds.size(), 8u);   // with the building's laundry, roof and front elevation
+    ASSERT_EQ(repairs.rowCount(), 10u);
     for (const paradox::Row &r : repairs.readAll()) {
         EXPECT_TRUE(areaIds.count(valueOf(repairs, r, "Area").integer()));
         EXPECT_TRUE(estimateIds.count(valueOf(repairs, r, "Estimate").integer()));
@@ -248,6 +248,18 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
         const double rcv = valueOf(repairs, r, "RCV").number();
         EXPECT_DOUBLE_EQ(rcv * 100, std::round(rcv * 100));
         EXPECT_NEAR(valueOf(repairs, r, "ACV").number() + valueOf(repairs, r, "Depreciation").number(), rcv, 1e-9);
+        // The labour, material and equipment parts add up to the line's amounts.
+        auto sum = [&](const char* a, const char* b, const char* c) {
+            double total = 0;
+            for (const char* n : {a, b, c}) {
+                const paradox::Value v = valueOf(repairs, r, n);
+                total += v.isNull() ? 0 : v.number();
+            }
+            return total;
+        };
+        EXPECT_NEAR(sum("Lab_RCV", "Mat_RCV", "Equip_RCV"), rcv, 1e-9);
+        EXPECT_NEAR(sum("Lab_DEP", "Mat_DEP", "Equip_DEP"), valueOf(repairs, r, "Depreciation").number(), 1e-9);
+        EXPECT_NEAR(sum("Lab_ACV", "Mat_ACV", "Equip_ACV"), valueOf(repairs, r, "ACV").number(), 1e-9);
     }
     for (const paradox::Row &r : roofs.readAll())
         EXPECT_TRUE(areaIds.count(valueOf(roofs, r, "Area").integer()));
@@ -292,7 +304,7 @@ TEST(Fixture, OlderClaimLeavesTheUpgradeItsWork)
         EXPECT_GT(valueOf(pb, r, "MTIndex").integer(), 0);
     // The data is the demo's: same line items.
     const paradox::Table repairs(winfs::ResolveNoCase(claim, "repairs.db")->string());
-    EXPECT_EQ(repairs.rowCount(), 7u);
+    EXPECT_EQ(repairs.rowCount(), 10u);
 }
 
 TEST(Fixture, ClaimFolderOptions)

@@ -3,6 +3,7 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/ini/IniFiles.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +27,181 @@ Record *findRecord(std::vector<Record> &records, const char *field, const std::s
             if (n == field && v.isText() && v.text() == value)
                 return &r;
     return nullptr;
+}
+
+double valueOf(const Record &r, const std::string &name)
+{
+    for (const auto &[n, v] : r)
+        if (n == name)
+            return v.isNull() ? 0 : v.number();
+    return 0;
+}
+
+bool has(const Record &r, const std::string &name)
+{
+    for (const auto &[n, v] : r)
+        if (n == name)
+            return true;
+    return false;
+}
+
+double cents(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+// The labour, material and equipment parts of a line's depreciation and ACV, shared as its RCV
+// is, so that they add up to the line's own amounts as the recalculation leaves them.
+void splitAmounts(Record &r)
+{
+    const double lab = valueOf(r, "Lab_RCV"), mat = valueOf(r, "Mat_RCV"), eq = valueOf(r, "Equip_RCV");
+    const double rcv = lab + mat + eq, dep = valueOf(r, "Depreciation");
+    if (rcv == 0 || has(r, "Lab_DEP") || has(r, "Mat_DEP"))
+        return;
+    const double labDep = cents(dep * lab / rcv), eqDep = cents(dep * eq / rcv), matDep = cents(dep - labDep - eqDep);
+    set(r, "Lab_DEP", number(labDep));
+    set(r, "Mat_DEP", number(matDep));
+    set(r, "Equip_DEP", number(eqDep));
+    set(r, "Lab_ACV", number(cents(lab - labDep)));
+    set(r, "Mat_ACV", number(cents(mat - matDep)));
+    set(r, "Equip_ACV", number(cents(eq - eqDep)));
+    if (!has(r, "Equip_RCV"))
+        set(r, "Equip_RCV", number(0));
+}
+
+// What the estimate body shows beyond the amounts: notes, specifications, wall texts, the
+// kitchen's sections, a roof and an elevation, pictures and the contents' identification.
+void addEstimateBodyDemo(ClaimDescription &c)
+{
+    EstimateDescription &building = c.estimates.at(0);
+    AreaDescription &group = building.areas.at(0);
+    set(group.values, "notes", blob("Ground floor of the dwelling, fire started at the range."));
+    AreaDescription &kitchen = building.areas.at(1);
+    set(kitchen.values, "notes", blob("Smoke and heat damage on all walls; ceiling sound."));
+    set(kitchen.values, "PagePrefix", text("1"));
+    set(kitchen.values, "LowerPerimeter", number(52));
+    set(kitchen.values, "UpperPerimeter", number(52));
+    set(kitchen.values, "Pic2", integer(2));
+    set(building.areas.at(2).values, "PagePrefix", text("2"));
+    if (Record *drywall = findRecord(kitchen.lineItems, "name", "Remove drywall")) {
+        set(*drywall, "notes", blob("Cut out to four feet above the floor on the range wall."));
+        set(*drywall, "PrintNotes", logical(true));
+        set(*drywall, "Age", number(12));
+    }
+    if (Record *hang = findRecord(kitchen.lineItems, "name", "Hang, tape and finish drywall")) {
+        set(*hang, "SpecDesc", blob("1/2\" gypsum board, level 4 finish"));
+        set(*hang, "PrintSpec", logical(true));
+        set(*hang, "PrintNotes", logical(true));
+        set(*hang, "scope", integer(2));
+        set(*hang, "LifeExpectancy", integer(50));
+        set(*hang, "PrintLifeExpectancy", logical(true));
+        set(*hang, "Waste", number(10));
+        // A second mold line: 120 SF of the new drywall replaces the removed mold area.
+        set(*hang, "MQuantity", number(120));
+        set(*hang, "MLab_RCV", number(132));
+        set(*hang, "MMat_RCV", number(62.4));
+        set(*hang, "MRCV", number(194.4));
+        set(*hang, "MLab_DEP", number(13.2));
+        set(*hang, "MMat_DEP", number(6.24));
+        set(*hang, "MDepreciation", number(19.44));
+        set(*hang, "MLab_ACV", number(118.8));
+        set(*hang, "MMat_ACV", number(56.16));
+        set(*hang, "MACV", number(174.96));
+    }
+    if (Record *paint = findRecord(kitchen.lineItems, "name", "Paint walls, two coats")) {
+        set(*paint, "UOMCode", integer(3));
+        set(*paint, "Walls", number(100));
+        set(*paint, "Height", number(8));
+    }
+    // The kitchen: a vaulted room with a door opening and a pair of windows.
+    kitchen.sections = {
+        {{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(14)}, {"M2", number(12)},
+         {"M3", number(8)}, {"M4", number(10)}, {"M5", number(6)}, {"IsVaulted", logical(true)}},
+        {{"SectionType", integer(102)}, {"level", integer(2)}, {"Description", text("Door to hallway")},
+         {"Quadrant", integer(3)}, {"Offset", number(2)}, {"M1", number(3)}, {"M2", number(6.67)}, {"M3", number(0.5)},
+         {"M4", number(3)}, {"M5", number(6.67)}, {"DoorType", integer(0)}},
+        {{"SectionType", integer(103)}, {"level", integer(2)}, {"Description", text("Windows")},
+         {"Quadrant", integer(1)}, {"Offset", number(4)}, {"M1", number(2)}, {"M2", number(3)}, {"M3", number(4)},
+         {"M4", number(3)}}};
+
+    // A roof and an elevation of the dwelling, measured only.
+    AreaDescription roof{{{"Description", text("Roof")},
+                          {"Level", integer(2)},
+                          {"ParentID", integer(1)},
+                          {"IsRoof", logical(true)},
+                          {"RoofingSquares", number(20)},
+                          {"RoofingWaste", number(10)}},
+                         {},
+                         {{{"SectionType", integer(1)}, {"level", integer(1)}, {"Description", text("Main roof")},
+                           {"M1", number(50)}, {"M2", number(42)}, {"RoofingSquares", number(21)}},
+                          {{"SectionType", integer(1)}, {"level", integer(1)}, {"Description", text("Chimney")},
+                           {"M1", number(10)}, {"M2", number(10)}, {"RoofingSquares", number(-1)}}}};
+    AreaDescription front{{{"Description", text("Front elevation")},
+                           {"Level", integer(2)},
+                           {"ParentID", integer(1)},
+                           {"IsRoof", logical(true)},
+                           {"IsElevation", logical(true)},
+                           {"WallSQFT", number(380)}},
+                          {},
+                          {{{"SectionType", integer(1)}, {"level", integer(1)}, {"Description", text("Front wall")},
+                            {"M1", number(40)}, {"M2", number(10.5)}, {"WallSQFT", number(420)}},
+                           {{"SectionType", integer(12)}, {"level", integer(1)}, {"Description", text("Front door")},
+                            {"M1", number(4)}, {"M2", number(10)}, {"WallSQFT", number(-40)}}}};
+    // The laundry: a custom cabinet, a unit cost changed from the price list and a floor whose
+    // depreciation is not recoverable.
+    auto line = [](const char *name, double qty, const char *uom, double labor, double material, int depPercent) {
+        const double lab = cents(qty * labor), mat = cents(qty * material), rcv = lab + mat;
+        const double dep = cents(rcv * depPercent / 100);
+        return Record{{"name", text(name)},          {"trade", integer(4)},         {"subtrade", integer(1)},
+                      {"Quantity", number(qty)},     {"UOM", text(uom)},            {"UCLabor", number(labor)},
+                      {"UCMaterial", number(material)}, {"UCEquipment", number(0)}, {"UCTotal", number(labor + material)},
+                      {"Lab_RCV", number(lab)},      {"Mat_RCV", number(mat)},      {"Equip_RCV", number(0)},
+                      {"RCV", number(rcv)},          {"DepreciationPercent", integer(depPercent)},
+                      {"Depreciation", number(dep)}, {"Recoverable", logical(true)}, {"ACV", number(rcv - dep)},
+                      {"ItemPaid", logical(false)}};
+    };
+    Record cabinet = line("Custom wall cabinet, 36 in", 1, "EA", 0, 850, 10);
+    set(cabinet, "Unique", integer(150000));
+    Record washerBox = line("Washer outlet box", 1, "EA", 95, 40, 10);
+    set(washerBox, "DBUCLabor", number(80));
+    set(washerBox, "DBUCMaterial", number(40));
+    Record vinyl = line("Vinyl plank flooring", 60, "SF", 1.25, 2.75, 20);
+    set(vinyl, "Recoverable", logical(false));
+    AreaDescription laundry{{{"Description", text("Laundry")},
+                             {"Level", integer(2)},
+                             {"ParentID", integer(1)},
+                             {"UniqueTransaction", integer(22)},
+                             {"FloorSQFT", number(60)}},
+                            {cabinet, washerBox, vinyl},
+                            {{{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(10)}, {"M2", number(6)},
+                              {"M3", number(8)}}}};
+
+    // Numbered apart, so that the areas of the other estimates keep their numbers.
+    roof.values.emplace_back("UniqueTransaction", integer(20));
+    front.values.emplace_back("UniqueTransaction", integer(21));
+    if (!has(c.estimates.at(1).areas.at(0).values, "UniqueTransaction"))
+        c.estimates.at(1).areas.at(0).values.emplace_back("UniqueTransaction", integer(4));
+    if (c.estimates.size() > 2 && !has(c.estimates.at(2).areas.at(0).values, "UniqueTransaction"))
+        c.estimates.at(2).areas.at(0).values.emplace_back("UniqueTransaction", integer(5));
+    building.areas.push_back(laundry);
+    building.areas.push_back(roof);
+    building.areas.push_back(front);
+
+    // Contents: identification of an appliance bought again, and a tax-free item.
+    AreaDescription &room = c.estimates.at(1).areas.at(0);
+    if (Record *microwave = findRecord(room.lineItems, "name", "Microwave oven")) {
+        set(*microwave, "Serial", text("OV19-44821"));
+        set(*microwave, "isRXD", logical(true));
+        set(*microwave, "Source", text("Appliance Depot"));
+        set(*microwave, "OrigModel", text("MW-700"));
+        set(*microwave, "OrigYear", integer(2012));
+        set(*microwave, "Features", blob("1.6 cu ft, 1100 W, sensor cooking"));
+        set(*microwave, "PrintFeatures", logical(true));
+        set(*microwave, "notes", blob("Smoke inside the cavity; not cleanable."));
+        set(*microwave, "PrintNotes", logical(true));
+    }
+    if (Record *dishes = findRecord(room.lineItems, "name", "Dish set, 12 pieces"))
+        set(*dishes, "STPercent", number(0));
 }
 
 }  // namespace
@@ -101,6 +277,12 @@ void addEstimatePrintDemo(ClaimDescription &c)
                            {}};
     aps.areas = {garage};
     c.estimates.push_back(aps);
+
+    addEstimateBodyDemo(c);
+    for (EstimateDescription &e : c.estimates)
+        for (AreaDescription &a : e.areas)
+            for (Record &line : a.lineItems)
+                splitAmounts(line);
 }
 
 void writeEstimatePrintPrefs(const std::filesystem::path &databaseFolder)

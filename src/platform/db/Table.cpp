@@ -341,7 +341,7 @@ void TTable::rebuildView()
     std::iota(view.begin(), view.end(), std::size_t(0));
     const IndexOrder index = currentIndex();
     if (!m_indexName.empty()) {
-        std::stable_sort(view.begin(), view.end(), [&](std::size_t a, std::size_t b) {
+        const auto before = [&](std::size_t a, std::size_t b) {
             for (int f : index.fields) {
                 const int c = compareField(m_rows[a].values[std::size_t(f)], m_rows[b].values[std::size_t(f)],
                                            index.caseInsensitive);
@@ -349,16 +349,31 @@ void TTable::rebuildView()
                     return c < 0;
             }
             return false;
-        });
+        };
+        // Rows often come in the index's order already (an index that follows the key): one
+        // pass tells, and a stable sort would leave them as they are.
+        if (!std::is_sorted(view.begin(), view.end(), before))
+            std::stable_sort(view.begin(), view.end(), before);
     }
     if (m_range) {
         // Named references, not structured bindings: clang 14 cannot capture those.
         const auto &start = m_range->first;
         const auto &end = m_range->second;
-        std::erase_if(view, [&](std::size_t r) {
-            return compareKeyPrefix(m_rows[r].values, start, index, start.size()) < 0
-                   || compareKeyPrefix(m_rows[r].values, end, index, end.size()) > 0;
-        });
+        if (!m_indexName.empty()) {
+            // Sorted on the index just above: the range is one run of it.
+            const auto from = std::partition_point(view.begin(), view.end(), [&](std::size_t r) {
+                return compareKeyPrefix(m_rows[r].values, start, index, start.size()) < 0;
+            });
+            const auto to = std::partition_point(from, view.end(), [&](std::size_t r) {
+                return compareKeyPrefix(m_rows[r].values, end, index, end.size()) <= 0;
+            });
+            view = std::vector<std::size_t>(from, to);
+        } else {
+            std::erase_if(view, [&](std::size_t r) {
+                return compareKeyPrefix(m_rows[r].values, start, index, start.size()) < 0
+                       || compareKeyPrefix(m_rows[r].values, end, index, end.size()) > 0;
+            });
+        }
     }
     if (m_filter) {
         std::erase_if(view, [&](std::size_t r) {

@@ -1,0 +1,687 @@
+#include "EstimateClaim.h"
+
+#include "Fixture.h"
+#include "estimateprint/AreaDimensions.h"
+#include "estimateprint/EstimatePrint.h"
+#include "platform/ui/RecordingDialogs.h"
+
+#include <QCheckBox>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using estimatetest::EstimateClaim;
+using fixture::integer;
+using fixture::logical;
+using fixture::number;
+using fixture::Record;
+using fixture::text;
+
+namespace {
+
+double cents(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+// A material line whose parts add up as the recalculation leaves them.
+Record item(const std::string& name, double qty, double unit, int depPercent, Record extra = {})
+{
+    const double rcv = cents(qty * unit), dep = cents(rcv * depPercent / 100);
+    Record r{{"name", text(name)},       {"trade", integer(4)},           {"subtrade", integer(1)},
+             {"Quantity", number(qty)},  {"UOM", text("sf")},             {"UCMaterial", number(unit)},
+             {"UCTotal", number(unit)},  {"Mat_RCV", number(rcv)},        {"RCV", number(rcv)},
+             {"Mat_DEP", number(dep)},   {"Depreciation", number(dep)},   {"Mat_ACV", number(rcv - dep)},
+             {"ACV", number(rcv - dep)}, {"Recoverable", logical(true)},  {"DepreciationPercent", integer(depPercent)}};
+    for (auto& [n, v] : extra) {
+        bool replaced = false;
+        for (auto& [m, w] : r)
+            if (m == n) {
+                w = v;
+                replaced = true;
+            }
+        if (!replaced)
+            r.emplace_back(n, v);
+    }
+    return r;
+}
+
+// The demo claim with the building's kitchen holding Lines, the hallway Hall and its other
+// areas none.
+fixture::ClaimDescription claimWith(std::vector<Record> lines, std::vector<Record> hall = {})
+{
+    fixture::ClaimDescription c = fixture::demoClaim();
+    c.estimates.at(0).areas.at(1).lineItems = std::move(lines);
+    c.estimates.at(0).areas.at(2).lineItems = std::move(hall);
+    for (std::size_t a = 3; a < c.estimates.at(0).areas.size(); ++a)
+        c.estimates.at(0).areas[a].lineItems.clear();
+    return c;
+}
+
+std::unique_ptr<TForm_EstimatePrint> buildingForm()
+{
+    auto f = std::make_unique<TForm_EstimatePrint>(nullptr, false, 0);
+    f->Id = 1;
+    f->SetupOptions();
+    f->RGFormat->SetItemIndex(0);
+    f->RGCosts->SetItemIndex(0);
+    f->CBEst->setChecked(true);
+    for (QCheckBox* off : {f->CBCover, f->CBTPage, f->CBAddons, f->CBRemprot, f->CBLessTrades, f->CBTrades, f->CBAST,
+                           f->CBAST2, f->CBAreaDimSum, f->CBMold, f->CBNonmold, f->CBAreaPics, f->CBDisclaimer})
+        off->setChecked(false);
+    f->Flags.fill(false);
+    return f;
+}
+
+std::vector<report::Recorded> allTexts(const report::Document& doc)
+{
+    std::vector<report::Recorded> out;
+    for (const report::Page& p : doc.pages)
+        for (const report::Recorded& r : report::recordedTexts(p))
+            out.push_back(r);
+    return out;
+}
+
+// The first text equal to What (or, with Prefix, starting with it).
+const report::Recorded* find(const std::vector<report::Recorded>& texts, const std::string& what, bool prefix = false)
+{
+    for (const report::Recorded& r : texts)
+        if (prefix ? r.text.rfind(what, 0) == 0 : r.text == what)
+            return &r;
+    return nullptr;
+}
+
+int pageOf(const report::Document& doc, const std::string& what)
+{
+    for (std::size_t i = 0; i < doc.pages.size(); ++i)
+        if (estimatetest::pageHas(doc.pages[i], what))
+            return int(i);
+    return -1;
+}
+
+}  // namespace
+
+// --- Line items ----------------------------------------------------------------------------
+
+TEST(EstimateLineRows, AWrappedDescriptionHasItsQuantityFirstAndItsMoneyLast)
+{
+    ui::RecordingDialogs dialogs;
+    // 118 characters, three lines of the description column.
+    const std::string longName =
+        "Remove and replace the water-damaged drywall of the north and east walls up to four feet with bead, tape "
+        "and compound";
+    EstimateClaim claim(claimWith({item(longName, 120, 2.5, 10)}));
+    auto f = buildingForm();
+    const report::Document doc = estimatetest::printItem(*f);
+    const auto texts = allTexts(doc);
+    const report::Recorded* qty = find(texts, "120.0 SF");
+    const report::Recorded* rcv = find(texts, "$300.00");
+    const report::Recorded* first = find(texts, "Remove and replace", true);
+    ASSERT_TRUE(qty && rcv && first);
+    EXPECT_NEAR(qty->y, first->y, 1e-6);
+    // Three lines: the money on the third.
+    std::vector<double> lines;
+    for (const report::Recorded& r : texts)
+        if (r.x >= first->x - 1e-6 && r.x <= first->x + 1e-6 && r.y >= first->y - 1e-6 && r.y < rcv->y + 1e-6)
+            lines.push_back(r.y);
+    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_GT(rcv->y, first->y + 0.2);
+    EXPECT_NE(find(texts, "$30.00"), nullptr);
+    EXPECT_NE(find(texts, "$270.00"), nullptr);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+TEST(EstimateLineRows, UnitCostOptionsDecideTheMoneyCells)
+{
+    const struct {
+        int costs;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {0, {"$2.50", "$300.00", "$270.00", "$40.00", "10.0%"}, {std::string(14, '_')}},
+        {1, {}, {"$2.50", "$300.00", "$270.00", "10.0%"}},
+        {2, {std::string(14, '_'), std::string(8, '_')}, {"$2.50", "$300.00"}},
+    };
+    for (const auto& c : cases) {
+        ui::RecordingDialogs dialogs;
+        // A line without depreciation shows an empty DEP cell and its ACV.
+        EstimateClaim claim(claimWith({item("Drywall", 120, 2.5, 10), item("Primer", 16, 2.5, 0)}));
+        auto f = buildingForm();
+        f->RGCosts->SetItemIndex(c.costs);
+        f->Flags[TForm_EstimatePrint::fDep] = true;
+        const auto texts = allTexts(estimatetest::printItem(*f));
+        for (const std::string& p : c.present)
+            EXPECT_NE(find(texts, p), nullptr) << c.costs << " " << p;
+        for (const std::string& a : c.absent)
+            EXPECT_EQ(find(texts, a), nullptr) << c.costs << " " << a;
+        if (c.costs == 0) {
+            // The line without depreciation: its ACV, no DEP of 0, no % of 0.
+            const report::Recorded* acv = find(texts, "$40.00");
+            ASSERT_NE(acv, nullptr);
+            for (const report::Recorded& r : texts)
+                if (std::fabs(r.y - acv->y) < 1e-6)
+                    EXPECT_TRUE(r.text != "$0.00" && r.text != "0.0%") << r.text;
+        }
+        EXPECT_TRUE(dialogs.messages.empty()) << c.costs;
+    }
+}
+
+TEST(EstimateLineRows, NonRecoverableDepreciationIsBoldWhenAsked)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(claimWith({item("Drywall", 120, 2.5, 10, {{"Recoverable", logical(false)}}),
+                                   item("Primer", 16, 2.5, 20)}));
+    auto f = buildingForm();
+    f->CBrec->setChecked(true);
+    const auto texts = allTexts(estimatetest::printItem(*f));
+    ASSERT_NE(find(texts, "$30.00"), nullptr);
+    ASSERT_NE(find(texts, "$8.00"), nullptr);
+    EXPECT_TRUE(find(texts, "$30.00")->font.bold);
+    EXPECT_FALSE(find(texts, "$8.00")->font.bold);
+}
+
+TEST(EstimateLineRows, WallTextsFollowTheUnitCodeAndTheArea)
+{
+    ui::RecordingDialogs dialogs;
+    Record walls = item("Paint", 10, 1, 0, {{"UOMCode", integer(3)}, {"Walls", number(50)}, {"Height", number(8)}});
+    Record percent = item("Trim", 10, 1, 0, {{"UOMCode", integer(1)}, {"Walls", number(50)}, {"Height", number(8)}});
+    Record none = item("Prime", 10, 1, 0, {{"UOMCode", integer(5)}, {"Walls", number(50)}, {"Height", number(8)}});
+    Record elevation = item("Siding", 10, 1, 0, {{"UOMCode", integer(3)}, {"Walls", number(40)}, {"Height", number(9)}});
+    fixture::ClaimDescription c = claimWith({walls, percent, none}, {elevation});
+    c.estimates.at(0).areas.at(2).values.insert(c.estimates.at(0).areas.at(2).values.end(),
+                                                {{"IsRoof", logical(true)}, {"IsElevation", logical(true)}});
+    EstimateClaim claim(c);
+    auto f = buildingForm();
+    f->Flags[TForm_EstimatePrint::fWall] = true;
+    const auto texts = allTexts(estimatetest::printItem(*f));
+    EXPECT_NE(find(texts, "Paint (50.0% / 8.0')"), nullptr);
+    EXPECT_NE(find(texts, "Trim (50.0%)"), nullptr);
+    EXPECT_NE(find(texts, "Prime"), nullptr);
+    EXPECT_NE(find(texts, "Siding (40.0%)"), nullptr);
+}
+
+TEST(EstimateLineRows, MarkersShowCustomItemsAndOverrides)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(claimWith({item("Custom", 1, 10, 0, {{"Unique", integer(150000)}}),
+                                   item("Listed", 1, 10, 0, {{"Unique", integer(200000)}}),
+                                   item("Override", 1, 10, 0, {{"Unique", integer(1200)}, {"DBUCMaterial", number(8)}}),
+                                   item("Kept", 1, 10, 0, {{"Unique", integer(1201)}, {"DBUCMaterial", number(10)}})}));
+    auto f = buildingForm();
+    f->Flags[TForm_EstimatePrint::fCustItem] = true;
+    f->Flags[TForm_EstimatePrint::fOr] = true;
+    const report::Document doc = estimatetest::printItem(*f);
+    const auto texts = allTexts(doc);
+    // Markers on the money line of their item.
+    auto markerOf = [&](const std::string& name) {
+        const report::Recorded* n = find(texts, name);
+        std::string out;
+        for (const report::Recorded& r : texts)
+            if (n && std::fabs(r.y - n->y) < 1e-6 && (r.text == "C" || r.text == "*"))
+                out = r.text + (r.font.bold ? "b" : "");
+        return out;
+    };
+    EXPECT_EQ(markerOf("Custom"), "Cb");
+    EXPECT_EQ(markerOf("Listed"), "");
+    EXPECT_EQ(markerOf("Override"), "*b");
+    EXPECT_EQ(markerOf("Kept"), "");
+}
+
+TEST(EstimateLineRows, AnItemThatDoesNotFitMovesWholeUnderCaptionsAndTheContinuedHeader)
+{
+    ui::RecordingDialogs dialogs;
+    std::vector<Record> lines;
+    for (int i = 1; i <= 60; ++i)
+        lines.push_back(item("Line " + std::to_string(i), 1, 1, 0,
+                             {{"notes", fixture::blob("First note line\r\nSecond note line\r\nThird note line")},
+                              {"PrintNotes", logical(true)}}));
+    EstimateClaim claim(claimWith(lines));
+    auto f = buildingForm();
+    f->Flags[TForm_EstimatePrint::fUNotes] = true;
+    const report::Document doc = estimatetest::printItem(*f);
+    ASSERT_GE(doc.pages.size(), 2u);
+    // Every item stands on one page with its three notes lines.
+    for (int i = 1; i <= 60; ++i) {
+        const int page = pageOf(doc, "Line " + std::to_string(i));
+        ASSERT_GE(page, 0) << i;
+        const auto texts = report::recordedTexts(doc.pages[std::size_t(page)]);
+        const report::Recorded* name = find(texts, "Line " + std::to_string(i));
+        int notes = 0;
+        for (const report::Recorded& r : texts)
+            if (r.text.find("note line") != std::string::npos && r.y > name->y && r.y < name->y + 0.6)
+                ++notes;
+        EXPECT_GE(notes, 3) << i;
+    }
+    // The second page starts with the continued header and the captions.
+    EXPECT_TRUE(estimatetest::pageHas(doc.pages[1], "Main Level : Kitchen - Continued..."));
+    EXPECT_TRUE(estimatetest::pageHas(doc.pages[1], "Quantity"));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+TEST(EstimateLineRows, OverlongNotesOfAPagesFirstItemAreCutWithOneWarning)
+{
+    ui::RecordingDialogs dialogs;
+    std::string notes;
+    for (int i = 1; i <= 150; ++i)
+        notes += "Note line " + std::to_string(i) + "\r\n";
+    EstimateClaim claim(claimWith({item("Long notes", 1, 1, 0, {{"notes", fixture::blob(notes)}, {"PrintNotes", logical(true)}})}));
+    auto f = buildingForm();
+    f->Flags[TForm_EstimatePrint::fUNotes] = true;
+    const report::Document doc = estimatetest::printItem(*f);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Notes on a single item too long, truncated.");
+    EXPECT_EQ(pageOf(doc, "Note line 150"), -1);
+    EXPECT_EQ(pageOf(doc, "Long notes"), pageOf(doc, "Note line 1"));
+}
+
+TEST(EstimateLineRows, TheNonMoldPassSkipsANearlyWholeMoldItemOnlyAtTheStartOfAnArea)
+{
+    // 10 against 10.0005: within the first item's tolerance, outside the later items'.
+    auto mold = [](const std::string& name) {
+        return item(name, 10, 1, 0, {{"MQuantity", number(10.0005)}});
+    };
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(claimWith({mold("First"), item("Plain", 5, 1, 0), mold("Later")}));
+    auto f = buildingForm();
+    f->CBEst->setChecked(false);
+    f->CBNonmold->setChecked(true);
+    const report::Document doc = estimatetest::printItem(*f);
+    EXPECT_EQ(pageOf(doc, "First"), -1);
+    EXPECT_GE(pageOf(doc, "Plain"), 0);
+    EXPECT_GE(pageOf(doc, "Later"), 0);
+}
+
+TEST(EstimateLineRows, ContentsItemsListTheirIdentificationInOrder)
+{
+    ui::RecordingDialogs dialogs;
+    fixture::ClaimDescription c = fixture::demoClaim();
+    Record tv{{"name", text("Television")},        {"Quantity", number(1)},        {"UCMaterial", number(500)},
+              {"UCTotal", number(500)},            {"Mat_RCV", number(500)},       {"RCV", number(500)},
+              {"ACV", number(500)},                {"Mat_ACV", number(500)},       {"Make", text("Vistra")},
+              {"Model", text("V55")},              {"Serial", text("SN123")},      {"isRXD", logical(true)},
+              {"Year", integer(2022)},             {"Source", text("Outlet")},     {"OrigModel", text("V50")},
+              {"OrigYear", integer(2018)},         {"notes", fixture::blob("Wall mounted")}, {"PrintNotes", logical(true)},
+              {"Features", fixture::blob("Smart, 4K")},     {"PrintFeatures", logical(true)}};
+    c.estimates.at(1).areas.at(0).lineItems = {tv};
+    EstimateClaim claim(c);
+    auto f = std::make_unique<TForm_EstimatePrint>(nullptr, false, 0);
+    f->Id = 2;
+    f->SetupOptions();
+    for (QCheckBox* off : {f->CBCover, f->CBTPage, f->CBAddons, f->CBRemprot, f->CBLessTrades, f->CBTrades, f->CBAST,
+                           f->CBAST2, f->CBAreaDimSum, f->CBDisclaimer})
+        off->setChecked(false);
+    f->CBEst->setChecked(true);
+    f->Flags[TForm_EstimatePrint::fUNotes] = true;
+    f->Flags[TForm_EstimatePrint::fRXDFeatures] = true;
+    const auto texts = allTexts(estimatetest::printItem(*f));
+    const std::vector<std::string> expected = {"MAKE : Vistra",  "MODEL # :V55", "SERIAL # : SN123", "YEAR : 2022",
+                                               "SOURCE : Outlet", "REPLACES : ",  "MODEL # : V50",    "YEAR : 2018",
+                                               "NOTES : ",       "Wall mounted", "FEATURES : ",     "Smart, 4K"};
+    double lastY = -1;
+    for (const std::string& e : expected) {
+        const report::Recorded* r = find(texts, e);
+        ASSERT_NE(r, nullptr) << e;
+        EXPECT_GT(r->y, lastY) << e;
+        lastY = r->y;
+    }
+    EXPECT_TRUE(find(texts, "REPLACES : ")->font.bold);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+// --- Area totals ---------------------------------------------------------------------------
+
+TEST(EstimateAreaTotals, TheTotalsLineFollowsTheUnitCostOptionAndTheFormat)
+{
+    const struct {
+        int format, costs;
+        bool totals;
+    } cases[] = {{0, 0, true}, {0, 1, false}, {0, 2, false}, {2, 0, true}, {2, 1, false}};
+    for (const auto& c : cases) {
+        ui::RecordingDialogs dialogs;
+        EstimateClaim claim(claimWith({item("Drywall", 120, 2.5, 10)}));
+        auto f = buildingForm();
+        f->RGFormat->SetItemIndex(c.format);
+        f->RGCosts->SetItemIndex(c.costs);
+        const auto texts = allTexts(estimatetest::printItem(*f));
+        EXPECT_EQ(find(texts, "Totals For Kitchen") != nullptr, c.totals) << c.format << " " << c.costs;
+        EXPECT_TRUE(dialogs.messages.empty()) << c.format << " " << c.costs;
+    }
+}
+
+namespace {
+
+// A form whose lines add Offset to the printed RCV of every area.
+class OffsetForm : public TForm_EstimatePrint {
+public:
+    OffsetForm() : TForm_EstimatePrint(nullptr, false, 0) {}
+    double offset = 0;
+
+protected:
+    void DetailShell1RowPrint(report::TBaseReport& r) override
+    {
+        TForm_EstimatePrint::DetailShell1RowPrint(r);
+        AreaRCVSum += offset;
+    }
+};
+
+}  // namespace
+
+TEST(EstimateAreaTotals, TheCheckAllowsLessThanATenthOfACent)
+{
+    const struct {
+        bool nonMold;
+        double offset;
+        std::string message;
+    } cases[] = {
+        {false, 0.0005, ""},
+        {false, 0.002, "Please check the Quantity and Unit Cost for all line items in area : Kitchen"},
+        {true, 0.0005, ""},
+        {true, 0.002, "Please Exit "},
+    };
+    for (const auto& c : cases) {
+        ui::RecordingDialogs dialogs;
+        EstimateClaim claim(claimWith({item("Drywall", 120, 2.5, 10, {{"MQuantity", number(20)},
+                                                                     {"MRCV", number(50)},
+                                                                     {"MMat_RCV", number(50)},
+                                                                     {"MACV", number(50)},
+                                                                     {"MMat_ACV", number(50)}})}));
+        OffsetForm f;
+        f.Id = 1;
+        f.SetupOptions();
+        for (QCheckBox* off : {f.CBCover, f.CBTPage, f.CBAddons, f.CBRemprot, f.CBLessTrades, f.CBTrades, f.CBAST,
+                               f.CBAST2, f.CBAreaDimSum, f.CBMold, f.CBNonmold})
+            off->setChecked(false);
+        f.CBEst->setChecked(!c.nonMold);
+        f.CBNonmold->setChecked(c.nonMold);
+        f.offset = c.offset;
+        estimatetest::printItem(f);
+        if (c.message.empty()) {
+            EXPECT_TRUE(dialogs.messages.empty()) << c.offset << " " << dialogs.messages.front().text;
+        } else {
+            // Once for the kitchen (the hallway has no lines and no offset).
+            ASSERT_EQ(dialogs.messages.size(), 1u) << c.offset;
+            EXPECT_NE(dialogs.messages[0].text.find(c.message), std::string::npos) << dialogs.messages[0].text;
+        }
+    }
+}
+
+namespace {
+
+// A form whose totals model is built before the hallway is renumbered, so that the model has no
+// totals for the area the body prints.
+class RenumberingForm : public TForm_EstimatePrint {
+public:
+    explicit RenumberingForm(std::string Folder) : TForm_EstimatePrint(nullptr, false, 0), folder(std::move(Folder)) {}
+    std::string folder;
+    void BeginItem() override
+    {
+        TForm_EstimatePrint::BeginItem();
+        db::TTable areas;
+        areas.SetDatabaseName(folder);
+        areas.SetTableName("Areas.db");
+        areas.Open();
+        ASSERT_TRUE(areas.Locate("Description", {db::Variant(std::string("Hallway"))}));
+        areas.Edit();
+        areas.FieldByName("UniqueTransaction").SetAsInteger(99);
+        areas.Post();
+        areas.Close();
+    }
+};
+
+}  // namespace
+
+TEST(EstimateAreaTotals, AnAreaTheTotalsModelLacksFailsItsCheckOnceAndPrintsItsSums)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(claimWith({item("Drywall", 120, 2.5, 10)}));
+    RenumberingForm f(claim.claimFolder.string());
+    f.Id = 1;
+    f.SetupOptions();
+    for (QCheckBox* off : {f.CBCover, f.CBTPage, f.CBAddons, f.CBRemprot, f.CBLessTrades, f.CBTrades, f.CBAST,
+                           f.CBAST2, f.CBAreaDimSum, f.CBMold, f.CBNonmold})
+        off->setChecked(false);
+    f.CBEst->setChecked(true);
+    const auto texts = allTexts(estimatetest::printItem(f));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].text.find("area : Hallway"), std::string::npos) << dialogs.messages[0].text;
+    // The kitchen's totals and the hallway's printed sums follow.
+    EXPECT_NE(find(texts, "Totals For Kitchen"), nullptr);
+    const report::Recorded* label = find(texts, "Totals For Hallway");
+    ASSERT_NE(label, nullptr);
+    int zeros = 0;
+    for (const report::Recorded& r : texts)
+        if (std::fabs(r.y - label->y) < 1e-6 && r.text == "$0.00")
+            ++zeros;
+    EXPECT_EQ(zeros, 3);
+}
+
+// --- Area headers --------------------------------------------------------------------------
+
+TEST(EstimateAreaHeader, DimensionAndShapeTextsOfEachWording)
+{
+    using namespace estimateprint;
+    const DimensionWording est = EstimateDimensionWording(), cont = ContractorDimensionWording(),
+                           work = WorkOrderDimensionWording();
+    auto room = [](int type, std::array<double, 5> m, bool vaulted = false) {
+        SectionMeasures s;
+        s.type = type;
+        s.m = m;
+        s.vaulted = vaulted;
+        return s;
+    };
+    const struct {
+        SectionMeasures s;
+        const DimensionWording* w;
+        int lines;
+        std::string first, second;
+    } cases[] = {
+        {room(100, {12.5, 10, 8}), &est, 1, "12' 6.0\" x 10' x 8'", ""},
+        {room(100, {12.5, 10, 8, 10, 6}, true), &est, 2, "12' 6.0\" x 10' x 8'", "(10' High at 6' )"},
+        {room(100, {12.5, 10, 8, 10, 6}, true), &cont, 1, "12' 6.0\" x 10' x 8' - (10' High At 6' )", ""},
+        {room(101, {12, 10, 8}), &est, 1, "12' x 10' x 8'", ""},
+        {room(102, {3, 6.5, 0.5, 3, 6}), &est, 2, "3' x 6' 6.0\" x 0' 6.0\"", "Opening: 3' x 6'"},
+        {room(102, {3, 6.5, 0.5}), &est, 1, "3' x 6' 6.0\" x 0' 6.0\"", ""},
+        {room(102, {3, 6, 1, 2, 4}), &cont, 1, "3' x 6' x 1'", "2' x 4'"},
+        {room(103, {3, 3, 4, 2.5}), &est, 1, "3 @ 3' x 4' (Sill @ 2' 6.0\")", ""},
+        {room(103, {1, 3, 4, 2.5}), &est, 1, "3' x 4' (Sill @ 2' 6.0\")", ""},
+        {room(103, {2, 3, 4, 2.5}), &cont, 1, "2 @ 3' x 4' (Sill Height: 2' 6.0\" )", ""},
+        {room(104, {2, 3, 7}), &est, 1, "2 @ 3' x 7'", ""},
+        {room(105, {6, 4}), &est, 1, "6' x 4'", ""},
+        {room(106, {6, 4, 2}), &est, 1, "6' x 4' x 2'", ""},
+        {room(106, {6, 4, 2}), &cont, 1, "6' x 2' x 4'", ""},
+        {room(106, {6, 4}), &est, 1, "6' x 4'", ""},
+        {room(107, {120, 300, 120, 44, 44}), &est, 2, "120.0 FSF, 300.0 WSF, 120.0 CSF", "44.0 LLF, 44.0 ULF"},
+        {room(107, {120, 0, 120, 0, 0}), &cont, 1, "120.0 Floor SF, 120.0 Ceiling SF", ""},
+        {room(107, {0, 0, 0, 0, 0}), &est, 0, "", ""},
+        {room(101, {0, 10, 8}), &est, 0, "", ""},
+        {room(99, {10, 10, 8}), &est, 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DimensionLineCount(c.s, *c.w), c.lines) << c.first;
+        EXPECT_EQ(AreaDimensionText(c.s, 1, *c.w), c.first);
+        EXPECT_EQ(AreaDimensionText(c.s, 2, *c.w), c.second) << c.first;
+    }
+    // Each figure is cut to 20 characters; the composed line never is.
+    const std::string wide = AreaDimensionText(room(101, {1e12, 1e12, 1e12}), 1, est);
+    EXPECT_EQ(wide.size(), 3 * 14u + 6);
+    EXPECT_EQ(AreaDimensionText(room(101, {1e15 + 0.5, 1, 1}), 1, est), "1000000000000000' 6. x 1' x 1'");
+
+    SectionMeasures roof;
+    roof.type = 1;
+    roof.m = {40, 25};
+    roof.roofingSquares = 10;
+    roof.wallSqft = 120;
+    const ElevationDimensions r = ElevationDimensionText(roof, false, est);
+    EXPECT_EQ(r.value, "     10.00");
+    EXPECT_EQ(r.unit, " SQ  ");
+    EXPECT_EQ(r.shape, "(Rectangle: 40' x 25' )");
+    const ElevationDimensions e = ElevationDimensionText(roof, true, est);
+    EXPECT_EQ(e.value, "    120.00");
+    EXPECT_EQ(e.unit, " SF  ");
+    roof.type = 9;
+    EXPECT_EQ(ElevationDimensionText(roof, false, est).shape, "(Silo: 40' Diameter, 25' High)");
+    EXPECT_EQ(ElevationDimensionText(roof, false, work).shape, "");   // no silo on the work order
+    roof.type = 12;
+    EXPECT_EQ(ElevationDimensionText(roof, true, est).shape, "(Opening: 40' x 25' )");
+    roof.type = 4;
+    EXPECT_EQ(ElevationDimensionText(roof, false, work).shape, "     10.00 SQ  (Triangle: 40' x 25' High)");
+    EXPECT_EQ(DimensionLine(std::string(100, 'x'), work), "  " + std::string(78, 'x'));
+    EXPECT_EQ(DimensionLine("abc", est), "abc");
+}
+
+TEST(EstimateAreaHeader, TheFullHeaderShowsGroupsNotesDimensionsAndTheFloorShape)
+{
+    ui::RecordingDialogs dialogs;
+    fixture::ClaimDescription c = claimWith({item("Drywall", 120, 2.5, 10)});
+    c.estimates.at(0).areas.at(1).values.emplace_back("notes", fixture::blob("Smoke damage on all walls."));
+    c.estimates.at(0).areas.at(0).values.emplace_back("notes", fixture::blob("Ground floor of the house."));
+    EstimateClaim claim(c);
+    auto f = buildingForm();
+    f->CBMain->setChecked(true);
+    f->CBNotes->setChecked(true);
+    f->CBGnotes->setChecked(true);
+    f->CBUOMs->setChecked(true);
+    f->ckbx_Include_Diagram->setChecked(true);
+    const report::Document doc = estimatetest::printItem(*f);
+    const report::Page& page = doc.pages.at(0);
+    for (const char* t : {"Main Grouping:", "Main Level", "Estimate Section:", "Kitchen", "Smoke damage on all walls.",
+                          "Ground floor of the house.", "14' x 12' x 8'", "Floor SF:", "168.00", "Floor SY:", "18.67"})
+        EXPECT_TRUE(estimatetest::pageHas(page, t)) << t;
+    // The floor shape: drawn right of the dimension lines, left margin + 5 on, below the
+    // "Estimate Section:" line and above the line items.
+    const auto texts = report::recordedTexts(page);
+    const double section = find(texts, "Estimate Section:")->y;
+    const double items = find(texts, "Drywall")->y;
+    int shapeLines = 0;
+    for (const report::Recorded& r : report::recordPage(page))
+        if ((r.kind == report::Recorded::Kind::Line || r.kind == report::Recorded::Kind::Polyline ||
+             r.kind == report::Recorded::Kind::Polygon) &&
+            std::min(r.x, r.x2) >= 5.5 - 1e-6 && r.y > section && r.y < items)
+            ++shapeLines;
+    EXPECT_GT(shapeLines, 0);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+TEST(EstimateAreaHeader, GroupAndAreaLevelsOutsideTheArraysAreSafe)
+{
+    ui::RecordingDialogs dialogs;
+    fixture::ClaimDescription c = claimWith({item("Drywall", 120, 2.5, 10)});
+    for (auto& [n, v] : c.estimates.at(0).areas.at(0).values)
+        if (n == "Level")
+            v = integer(16);   // a group too deep: not stored
+    for (auto& [n, v] : c.estimates.at(0).areas.at(1).values)
+        if (n == "Level")
+            v = integer(40);   // an area too deep: its path takes the 15 levels there are
+    EstimateClaim claim(c);
+    auto f = buildingForm();
+    const report::Document doc = estimatetest::printItem(*f);
+    EXPECT_GE(pageOf(doc, "Drywall"), 0);
+    EXPECT_EQ(pageOf(doc, "Main Level"), -1);
+}
+
+TEST(EstimateAreaHeader, PassesTitleTheirPagesAndTintTheHeaderCells)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(claimWith({item("Drywall", 120, 2.5, 10, {{"MQuantity", number(20)},
+                                                                 {"MRCV", number(50)},
+                                                                 {"MMat_RCV", number(50)},
+                                                                 {"MACV", number(50)},
+                                                                 {"MMat_ACV", number(50)}})}));
+    auto f = buildingForm();
+    f->CBEst->setChecked(false);
+    f->CBMold->setChecked(true);
+    f->CBNonmold->setChecked(true);
+    const report::Document doc = estimatetest::printItem(*f);
+    const int mold = pageOf(doc, "Estimate - MOLD Related Items");
+    const int rest = pageOf(doc, "Estimate - Non-MOLD Related Items");
+    ASSERT_GE(mold, 0);
+    ASSERT_GT(rest, mold);
+    // The shaded cells of the "Estimate Section:" line: green in the mold pass, aqua in the other.
+    auto tintAt = [&](int page) {
+        const report::Page& p = doc.pages[std::size_t(page)];
+        const report::Recorded* label = find(report::recordedTexts(p), "Estimate Section:");
+        report::Rgb tint = 0;
+        for (const report::Recorded& r : report::recordPage(p))
+            if (label && r.kind == report::Recorded::Kind::FillRect && r.y <= label->y && r.y2 >= label->y)
+                tint = r.brush.color;
+        return tint;
+    };
+    const report::Rgb green = tintAt(mold), aqua = tintAt(rest);
+    const auto r = [](report::Rgb c) { return int((c >> 16) & 0xFF); };
+    const auto g = [](report::Rgb c) { return int((c >> 8) & 0xFF); };
+    const auto b = [](report::Rgb c) { return int(c & 0xFF); };
+    EXPECT_GT(g(green), r(green));
+    EXPECT_GT(g(green), b(green));
+    EXPECT_GT(b(aqua), r(aqua));
+    EXPECT_GT(g(aqua), r(aqua));
+    EXPECT_TRUE(estimatetest::pageHas(doc.pages[std::size_t(mold)], "Kitchen ( MOLD Related Items )"));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+TEST(EstimateAreaHeader, AHeaderTallerThanAPageIsCondensedWithAWarning)
+{
+    ui::RecordingDialogs dialogs;
+    std::string notes;
+    for (int i = 1; i <= 120; ++i)
+        notes += "Area note " + std::to_string(i) + "\r\n";
+    fixture::ClaimDescription c = claimWith({item("Drywall", 120, 2.5, 10)});
+    c.estimates.at(0).areas.at(1).values.emplace_back("notes", fixture::blob(notes));
+    EstimateClaim claim(c);
+    auto f = buildingForm();
+    f->CBNotes->setChecked(true);
+    const report::Document doc = estimatetest::printItem(*f);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "Header Larger Than Printable Area, Printing Condensed Header.\nEstimate Section: Main Level : Kitchen");
+    EXPECT_GE(pageOf(doc, "Main Level : Kitchen"), 0);
+    EXPECT_EQ(pageOf(doc, "Area note 1"), -1);
+    EXPECT_GE(pageOf(doc, "Drywall"), 0);
+}
+
+TEST(EstimateAreaHeader, PicturesFillTheirBoxesAndAnUnreadableOneLeavesItsPlaceEmpty)
+{
+    ui::RecordingDialogs dialogs;
+    fixture::ClaimDescription c = claimWith({item("Drywall", 120, 2.5, 10)});
+    for (auto& [name, rows] : c.tables)
+        if (name == "Image.db")
+            rows.push_back({{"UniqueTransaction", integer(77)}, {"Description", text("Not a picture")},
+                            {"ImageData", fixture::blob("these bytes are no image")}});
+    for (auto& [n, v] : c.estimates.at(0).areas.at(1).values)
+        if (n == "Pic2")
+            v = integer(77);   // the demo's second picture swapped for the unreadable one
+    EstimateClaim claim(c);
+    auto f = buildingForm();
+    f->CBAreaPics->setChecked(true);
+    const report::Document doc = estimatetest::printItem(*f);
+    const report::Page& page = doc.pages.at(0);
+    std::vector<report::Recorded> images;
+    for (const report::Recorded& r : report::recordPage(page))
+        if (r.kind == report::Recorded::Kind::Image)
+            images.push_back(r);
+    ASSERT_EQ(images.size(), 1u);
+    // Picture 1 stretched into the first third of the band, inset; its caption above it.
+    const double left = 0.5, w = 7.5;   // the demo's margins on letter paper
+    const report::Recorded* caption = find(report::recordedTexts(page), "Kitchen, north wall");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_NEAR(images[0].x, left + 0.05, 0.02);
+    EXPECT_NEAR(images[0].x2, left + w / 3 - 0.05, 0.02);
+    EXPECT_NEAR(images[0].y2 - images[0].y, 1.45, 0.02);
+    EXPECT_LT(caption->y, images[0].y);
+    // The unreadable picture's caption still names its place.
+    EXPECT_TRUE(estimatetest::pageHas(page, "Not a picture"));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+TEST(EstimateLineRows, TheDetailedFormatPrintsEachItemsPartsAndItsTotalsRow)
+{
+    ui::RecordingDialogs dialogs;
+    Record drywall = item("Drywall", 120, 2.5, 10);
+    EstimateClaim claim(claimWith({drywall}));
+    auto f = buildingForm();
+    f->RGFormat->SetItemIndex(2);
+    const auto texts = allTexts(estimatetest::printItem(*f));
+    for (const char* t : {"Labor", "Material", "Equipment", "Drywall", "$300.00", "$30.00", "$270.00",
+                          "Material Age:", "Total Depreciation %:", "10 % (Material Only)", "Totals For Kitchen"})
+        EXPECT_NE(find(texts, t), nullptr) << t;
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
