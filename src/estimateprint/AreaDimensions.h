@@ -31,7 +31,7 @@ struct RoomWording {
     // on line 1 itself, so the section counts one line.
     bool secondAlways = false;
     // Stands for `first` when m3 is 0 (empty: never).
-    std::string withoutThird;
+    std::string withoutThird = {};
 };
 
 struct DimensionWording {

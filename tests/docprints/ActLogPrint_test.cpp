@@ -193,15 +193,17 @@ TEST(ActLogPrint, AMemoTallerThanAPageGoesOnOverThePagesWithItsDate)
     // Each page the memo reaches shows its date again and the log's own page number.
     for (std::size_t p = 1; p < doc.pages.size(); ++p) {
         EXPECT_TRUE(hasText(doc.pages[p], "page " + std::to_string(p + 1)));
-        if (!hasText(doc.pages[p], "Line 120") || p + 1 < doc.pages.size())
+        if (!hasText(doc.pages[p], "Line 120") || p + 1 < doc.pages.size()) {
             EXPECT_TRUE(hasText(doc.pages[p], "4/2/2024")) << p;
+        }
     }
     EXPECT_TRUE(hasText(doc.pages.back(), "Employee Activity / Time Sheet Totals"));
     // Nothing printed below the page frame.
     for (const report::Page& p : doc.pages)
         for (const report::Recorded& r : report::recordedTexts(p))
-            if (r.text.starts_with("Line "))
+            if (r.text.starts_with("Line ")) {
                 EXPECT_LT(r.y, 11 - 0.8 - 0.1);
+            }
 }
 
 TEST(ActLogPrint, TotalsThatDoNotFitAboveTheLimitGoOnTheNextPage)

@@ -111,8 +111,9 @@ TEST(DiagramPrint, CalculationPagesBreakAtEightLinesLeftAndNumberTheirFooters)
                 lowest = std::max(lowest, t.y);
             }
         // A group starts only with at least 8 lines left; the totals block follows the last.
-        if (p + 1 < doc.pages.size())
+        if (p + 1 < doc.pages.size()) {
             EXPECT_GT(10.2 - lowest, 7 * 0.16);
+        }
     }
     EXPECT_EQ(groups, 60);
     EXPECT_TRUE(hasText(doc.pages.back(), "Computed Area"));
@@ -161,8 +162,9 @@ TEST(DiagramPrint, SquaresRoundByTheRowsBundleStepAndDirection)
             });
             EXPECT_TRUE(found) << c.rows[i] << " " << c.rows[i + 1];
         }
-        if (c.absent)
+        if (c.absent) {
             EXPECT_FALSE(containsText(doc.pages[1], c.absent));
+        }
     }
 }
 
@@ -193,8 +195,9 @@ TEST(DiagramPrint, OldDiagramsAreReplayedOrNotedAndTheirRowsStayAsStored)
         ASSERT_GE(doc.pages.size(), 1u);
         const bool noted = containsText(doc.pages[0], "earlier diagram editor");
         EXPECT_EQ(noted, !c.replayed);
-        if (c.replayed)
+        if (c.replayed) {
             EXPECT_TRUE(hasText(doc.pages[0], "GARAGE"));
+        }
         EXPECT_EQ(snapshot(c.key), before);
     }
 }

@@ -54,15 +54,6 @@ std::vector<std::string> pdfPages(const fs::path& pdf)
 
 bool has(const std::string& page, const std::string& text) { return page.find(text) != std::string::npos; }
 
-// The first page holding text, from page `from` on; -1 when none does.
-int pageWith(const std::vector<std::string>& pages, const std::string& text, int from = 0)
-{
-    for (int i = from; i < int(pages.size()); ++i)
-        if (has(pages[i], text))
-            return i;
-    return -1;
-}
-
 }  // namespace
 
 TEST(FormsPrintDemo, TheClaimsFormsPrintRefilledAndTheLockedOneAsStored)

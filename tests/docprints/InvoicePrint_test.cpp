@@ -175,18 +175,20 @@ TEST(InvoicePrint, LinesOfEachChargeWithTheirNetsAndANetTotalThatIsTheirSum)
         for (const Expected& e : c.lines) {
             const auto label = findText(page, e.label + "    ");
             ASSERT_TRUE(label) << e.label;
-            if (!e.description.empty())
+            if (!e.description.empty()) {
                 EXPECT_TRUE(has(page, e.description)) << e.description;
+            }
         }
         const std::vector<std::string> all = texts(page);
         const auto row = std::find(all.begin(), all.end(), "Total Amount Due / Amount Due Estimator");
         ASSERT_NE(row, all.end());
         ASSERT_GE(all.end() - row, 2);
         EXPECT_EQ(*(row + 1), "$773.05");
-        if (*c.netTotal)
+        if (*c.netTotal) {
             EXPECT_EQ(*(row + 2), c.netTotal);
-        else if (all.end() - row > 2)
+        } else if (all.end() - row > 2) {
             EXPECT_NE((row + 2)->front(), '$');   // no net total: the comment follows
+        }
     }
 }
 

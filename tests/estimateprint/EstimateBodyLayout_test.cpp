@@ -324,10 +324,11 @@ TEST(EstimateBodyLayout, ClosingSectionsFollowTheirOrderGatedByTheirOptionAlone)
     // "Estimate" off: no area rows in the ordinary run; the passes still print theirs.
     EXPECT_EQ(f->whats("cover").size(), 1u);
     for (const RecordingForm::Call& call : f->calls)
-        if (call.what.rfind("area", 0) == 0)
+        if (call.what.rfind("area", 0) == 0) {
             EXPECT_NE(call.pass, 0) << call.what;
-        else if (call.what.rfind("section", 0) == 0)
+        } else if (call.what.rfind("section", 0) == 0) {
             EXPECT_EQ(call.pass, 0) << call.what;
+        }
 }
 
 TEST(EstimateBodyLayout, ContentsClosingSectionsUseTheirOwnTitles)

@@ -159,8 +159,9 @@ TEST(EstimateLineRows, UnitCostOptionsDecideTheMoneyCells)
             const report::Recorded* acv = find(texts, "$40.00");
             ASSERT_NE(acv, nullptr);
             for (const report::Recorded& r : texts)
-                if (std::fabs(r.y - acv->y) < 1e-6)
+                if (std::fabs(r.y - acv->y) < 1e-6) {
                     EXPECT_TRUE(r.text != "$0.00" && r.text != "0.0%") << r.text;
+                }
         }
         EXPECT_TRUE(dialogs.messages.empty()) << c.costs;
     }

@@ -142,9 +142,11 @@ TEST(DimensionLabelsOnScreen, SideAndAngleFollowTheDirectionModeAndLocation)
         const double across = horizontal ? off.y() : vertical ? off.x() : off.y();
         EXPECT_EQ(across > 0 ? 1 : -1, c.side) << off.x() << "," << off.y();
         // Centred along the line.
-        if (horizontal)
+        if (horizontal) {
             EXPECT_NEAR(off.x(), 0, 2);
-        if (vertical)
+        }
+        if (vertical) {
             EXPECT_NEAR(off.y(), 0, 2);
+        }
     }
 }

@@ -279,8 +279,9 @@ TEST_F(TableTest, AppendAndEditLandOnTheRowWrittenWhateverTheWidth)
             t.Post();
             EXPECT_EQ(t.FieldByName("Code").AsString(), "Z");
             EXPECT_EQ(t.RecordCount(), 4);
-            if (keys == 1)
+            if (keys == 1) {
                 EXPECT_EQ(column(t, "Code"), (std::vector<std::string>{"A", "M", "X", "Z"}));
+            }
         }
     }
 }
@@ -776,11 +777,10 @@ TEST_F(TableTest, AppendedRowsAfterADeleteAreEachTheCurrentRowOnceTheyArePosted)
                                   .field("ItemIndex", PF::AutoInc)
                                   .field("ItemName", PF::Alpha, 40)
                                   .field("Text", PF::Memo, 1);
-    for (int extra = 0; extra < 22; ++extra) {
+    for (int extra = 0; extra < 22; ++extra)
         spec.field("N" + std::to_string(extra), PF::Number);
-        for (paradox::Row &row : rows)
-            row.push_back(Value());
-    }
+    for (paradox::Row &row : rows)
+        row.resize(row.size() + 22);
     paradox::TableWriter::create(path, spec.key(2), rows);
     for (const bool filtered : {false, true}) {
         SCOPED_TRACE(filtered ? "filtered" : "unfiltered");
