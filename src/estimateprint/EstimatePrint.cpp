@@ -1,5 +1,7 @@
 #include "estimateprint/EstimatePrint.h"
 
+#include "forms/Header.h"
+
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
 #include "datastore/Qjvdata.h"
@@ -979,11 +981,7 @@ void TForm_EstimatePrint::PrintHeader(report::TBaseReport& Report)
 
 void TForm_EstimatePrint::PrintCustomPageHeader(report::TBaseReport& Report)
 {
-    // The custom template is not built yet: the claim header stands in for it.
-    EstimateRow row;
-    std::string date;
-    GetDateOfEstimate(EstimateTable && EstimateTable->Active() ? &row : nullptr, date);
-    PrintClaimPageHeader(Report, date);
+    PrintCustomHeader(Report);
 }
 
 void TForm_EstimatePrint::PrintFooter(report::TBaseReport& Report)
