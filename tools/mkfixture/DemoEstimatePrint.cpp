@@ -1,4 +1,5 @@
 #include "DemoEstimatePrint.h"
+#include "FixtureRows.h"
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/ini/IniFiles.h"
@@ -7,59 +8,36 @@
 #include <sstream>
 
 namespace fixture {
-namespace {
-
-void set(Record &r, const std::string &name, paradox::Value v)
-{
-    for (auto &[n, value] : r)
-        if (n == name) {
-            value = std::move(v);
-            return;
-        }
-    r.emplace_back(name, std::move(v));
-}
-
-Record *findRecord(std::vector<Record> &records, const char *field, const std::string &value)
-{
-    for (Record &r : records)
-        for (auto &[n, v] : r)
-            if (n == field && v.isText() && v.text() == value)
-                return &r;
-    return nullptr;
-}
-
-}  // namespace
-
 void addEstimatePrintDemo(ClaimDescription &c)
 {
     EstimateDescription &building = c.estimates.at(0);
-    set(building.values, "coinsurance", number(80));
-    set(building.values, "RccApplies", logical(true));
-    set(building.values, "TrackMold", logical(true));
-    set(building.values, "ClmBrkOut", text("MOLD"));
+    setField(building.values, "coinsurance", number(80));
+    setField(building.values, "RccApplies", logical(true));
+    setField(building.values, "TrackMold", logical(true));
+    setField(building.values, "ClmBrkOut", text("MOLD"));
     building.addons.push_back({{"Description", text("Flood vent protection")}, {"RCV", number(240)},
                                {"ApplyTo", integer(1)}, {"IsTaxable", logical(false)}, {"remprot", logical(true)}});
 
     // Kitchen: the drywall removal is partly mold remediation.
     AreaDescription &kitchen = building.areas.at(1);
-    if (Record *drywall = findRecord(kitchen.lineItems, "name", "Remove drywall")) {
-        set(*drywall, "MQuantity", number(120));
-        set(*drywall, "MLab_RCV", number(66));
-        set(*drywall, "MRCV", number(66));
-        set(*drywall, "MLab_DEP", number(6.6));
-        set(*drywall, "MDepreciation", number(6.6));
-        set(*drywall, "MLab_ACV", number(59.4));
-        set(*drywall, "MACV", number(59.4));
+    if (Record *drywall = rowWith(kitchen.lineItems, "name", text("Remove drywall"))) {
+        setField(*drywall, "MQuantity", number(120));
+        setField(*drywall, "MLab_RCV", number(66));
+        setField(*drywall, "MRCV", number(66));
+        setField(*drywall, "MLab_DEP", number(6.6));
+        setField(*drywall, "MDepreciation", number(6.6));
+        setField(*drywall, "MLab_ACV", number(59.4));
+        setField(*drywall, "MACV", number(59.4));
     }
     // Hallway: the smoke cleaning is billed without overhead and profit.
     AreaDescription &hall = building.areas.at(2);
     if (!hall.lineItems.empty())
-        set(hall.lineItems.front(), "printgraphspec", logical(true));
+        setField(hall.lineItems.front(), "printgraphspec", logical(true));
 
     // Contents: the dish set leaves salvage.
     EstimateDescription &contents = c.estimates.at(1);
-    if (Record *dishes = findRecord(contents.areas.at(0).lineItems, "name", "Dish set, 12 pieces"))
-        set(*dishes, "Salvage", number(15));
+    if (Record *dishes = rowWith(contents.areas.at(0).lineItems, "name", text("Dish set, 12 pieces")))
+        setField(*dishes, "Salvage", number(15));
 
     // Coverage A meets 80 % of the dwelling's valuation.
     for (auto &[name, records] : c.tables)
@@ -67,7 +45,7 @@ void addEstimatePrintDemo(ClaimDescription &c)
             for (Record &r : records)
                 for (auto &[n, v] : r)
                     if (n == "UniqueTransaction" && v.isInteger() && v.integer() == 1)
-                        set(r, "ActualLimit", number(250000));
+                        setField(r, "ActualLimit", number(250000));
 
     // A small A.P.S. estimate: one area, one line.
     EstimateDescription aps;
