@@ -316,6 +316,39 @@ void TForm_SOLPrint::printAdvances(report::TBaseReport& Report, bool Recap)
     printFigure(Report, "", "CLAIM NOW PAYABLE:", docprints::FieldFloat(SOLTbl, "payablenow"));
 }
 
+void TForm_SOLPrint::printLossFigures(report::TBaseReport& Report, const std::string& Block, bool Replacement,
+                                      bool Recap)
+{
+    auto field = [&](const char* Name) { return docprints::FieldFloat(SOLTbl, Name); };
+    Report.RestoreTabs(3);
+    printFigure(Report, Block, "R.C.V.:", field("rcv"));
+    printFigure(Report, "", Replacement ? "**Depreciation:" : "Depreciation:", field("dep"));
+    printFigure(Report, "", "A.C.V.:", field("acv"));
+    if (field("salvage") > 0)
+        printFigure(Report, "", "Less Salvage:", field("salvage"));
+    printFigure(Report, "", "Less Deductible:", field("CoverageDeductible"));
+    if (field("remprot") > 0)
+        printFigure(Report, "", "Non-Deductible Items:", field("remprot"));
+    printFigure(Report, "", "Claim Payable:", field("payable"));
+    if (field("Excess") > 0)
+        printFigure(Report, "", "Excess Over Limit:", field("Excess"));
+    printAdvances(Report, Recap);
+    if (Replacement) {
+        Report.NewLine();
+        printFigure(Report, "**Depreciation:", "Recoverable:", field("rec"));
+        printFigure(Report, "", "Non-recoverable:", field("non"));
+    }
+}
+
+void TForm_SOLPrint::printEstimateNotes(report::TBaseReport& Report, const std::string& Label)
+{
+    Report.RestoreTabs(2);
+    if (!docprints::FieldNull(SOLTbl, "enotes")) {
+        Report.NewLine();
+        printMemo(Report, Label, "enotes");
+    }
+}
+
 void TForm_SOLPrint::PrintCoverage(report::TBaseReport& Report, int EstimateType)
 {
     if (!selectRow(EstimateType) || !RowHasData())
@@ -365,29 +398,8 @@ void TForm_SOLPrint::PrintCoverage(report::TBaseReport& Report, int EstimateType
         Report.NewPage();
     AtPageTop = false;
     const bool yes = isYes(replacement);
-    Report.RestoreTabs(3);
-    printFigure(Report, "Estimate of Loss:", "R.C.V.:", field("rcv"));
-    printFigure(Report, "", yes ? "**Depreciation:" : "Depreciation:", field("dep"));
-    printFigure(Report, "", "A.C.V.:", field("acv"));
-    if (field("salvage") > 0)
-        printFigure(Report, "", "Less Salvage:", field("salvage"));
-    printFigure(Report, "", "Less Deductible:", field("CoverageDeductible"));
-    if (field("remprot") > 0)
-        printFigure(Report, "", "Non-Deductible Items:", field("remprot"));
-    printFigure(Report, "", "Claim Payable:", field("payable"));
-    if (field("Excess") > 0)
-        printFigure(Report, "", "Excess Over Limit:", field("Excess"));
-    printAdvances(Report, false);
-    if (yes) {
-        Report.NewLine();
-        printFigure(Report, "**Depreciation:", "Recoverable:", field("rec"));
-        printFigure(Report, "", "Non-recoverable:", field("non"));
-    }
-    Report.RestoreTabs(2);
-    if (!docprints::FieldNull(SOLTbl, "enotes")) {
-        Report.NewLine();
-        printMemo(Report, "Estimate Comments:", "enotes");
-    }
+    printLossFigures(Report, "Estimate of Loss:", yes, false);
+    printEstimateNotes(Report, "Estimate Comments:");
 }
 
 void TForm_SOLPrint::PrintAleCoverage(report::TBaseReport& Report)
@@ -431,11 +443,7 @@ void TForm_SOLPrint::PrintAleCoverage(report::TBaseReport& Report)
     if (field("Excess") > 0)
         printFigure(Report, "", "Excess Over Limit:", field("Excess"));
     printAdvances(Report, false);
-    Report.RestoreTabs(2);
-    if (!docprints::FieldNull(SOLTbl, "enotes")) {
-        Report.NewLine();
-        printMemo(Report, "Estimate Comments:", "enotes");
-    }
+    printEstimateNotes(Report, "Estimate Comments:");
 }
 
 void TForm_SOLPrint::PrintRecap(report::TBaseReport& Report)
@@ -450,29 +458,7 @@ void TForm_SOLPrint::PrintRecap(report::TBaseReport& Report)
     printBand(Report, SectionTitle);
     AtPageTop = false;
 
-    auto field = [&](const char* Name) { return docprints::FieldFloat(SOLTbl, Name); };
     const bool yes = isYes(docprints::FieldText(SOLTbl, "Replacement"));
-    Report.RestoreTabs(3);
-    printFigure(Report, "", "R.C.V.:", field("rcv"));
-    printFigure(Report, "", yes ? "**Depreciation:" : "Depreciation:", field("dep"));
-    printFigure(Report, "", "A.C.V.:", field("acv"));
-    if (field("salvage") > 0)
-        printFigure(Report, "", "Less Salvage:", field("salvage"));
-    printFigure(Report, "", "Less Deductible:", field("CoverageDeductible"));
-    if (field("remprot") > 0)
-        printFigure(Report, "", "Non-Deductible Items:", field("remprot"));
-    printFigure(Report, "", "Claim Payable:", field("payable"));
-    if (field("Excess") > 0)
-        printFigure(Report, "", "Excess Over Limit:", field("Excess"));
-    printAdvances(Report, true);
-    if (yes) {
-        Report.NewLine();
-        printFigure(Report, "**Depreciation:", "Recoverable:", field("rec"));
-        printFigure(Report, "", "Non-recoverable:", field("non"));
-    }
-    Report.RestoreTabs(2);
-    if (!docprints::FieldNull(SOLTbl, "enotes")) {
-        Report.NewLine();
-        printMemo(Report, "Recap Comments:", "enotes");
-    }
+    printLossFigures(Report, "", yes, true);
+    printEstimateNotes(Report, "Recap Comments:");
 }
