@@ -349,11 +349,11 @@ void TForm_SOLPrint::printEstimateNotes(report::TBaseReport& Report, const std::
     }
 }
 
-void TForm_SOLPrint::PrintCoverage(report::TBaseReport& Report, int EstimateType)
+bool TForm_SOLPrint::startCoverage(report::TBaseReport& Report, int EstimateType, int MinLines)
 {
     if (!selectRow(EstimateType) || !RowHasData())
-        return;
-    if (Report.LinesLeft() <= 6)
+        return false;
+    if (Report.LinesLeft() <= MinLines)
         Report.NewPage();
     Report.RestoreTabs(1);
     Report.SetBold(true);
@@ -365,21 +365,30 @@ void TForm_SOLPrint::PrintCoverage(report::TBaseReport& Report, int EstimateType
     Report.SetBold(false);
     Report.NewLine();
     Report.NewLine();
+    return true;
+}
+
+void TForm_SOLPrint::printLabelled(report::TBaseReport& Report, const std::string& Label, const std::string& Text)
+{
+    Report.SetBold(true);
+    Report.PrintTab(Label);
+    Report.SetBold(false);
+    Report.PrintTab(Text);
+    Report.NewLine();
+}
+
+void TForm_SOLPrint::PrintCoverage(report::TBaseReport& Report, int EstimateType)
+{
+    if (!startCoverage(Report, EstimateType, 6))
+        return;
 
     auto field = [&](const char* Name) { return docprints::FieldFloat(SOLTbl, Name); };
-    auto labelled = [&](const std::string& Label, const std::string& Text) {
-        Report.SetBold(true);
-        Report.PrintTab(Label);
-        Report.SetBold(false);
-        Report.PrintTab(Text);
-        Report.NewLine();
-    };
     Report.RestoreTabs(2);
-    labelled("Coverage Amount:", report::formatNumber("%m", field("CoverageAmount")));
-    labelled("Coverage Deductible:", report::formatNumber("%m", field("CoverageDeductible")));
+    printLabelled(Report, "Coverage Amount:", report::formatNumber("%m", field("CoverageAmount")));
+    printLabelled(Report, "Coverage Deductible:", report::formatNumber("%m", field("CoverageDeductible")));
     const std::string replacement = docprints::FieldText(SOLTbl, "Replacement");
     if (!replacement.empty())
-        labelled("Replacement Cost:", replacement);
+        printLabelled(Report, "Replacement Cost:", replacement);
     printComments(Report, "Coverage Comments:", "cnotes");
 
     if (field("VRCV") > 0) {
@@ -404,33 +413,14 @@ void TForm_SOLPrint::PrintCoverage(report::TBaseReport& Report, int EstimateType
 
 void TForm_SOLPrint::PrintAleCoverage(report::TBaseReport& Report)
 {
-    if (!selectRow(10) || !RowHasData())
+    if (!startCoverage(Report, 10, 5))
         return;
-    if (Report.LinesLeft() <= 5)
-        Report.NewPage();
-    Report.RestoreTabs(1);
-    Report.SetBold(true);
-    if (!AtPageTop)
-        Report.NewLine();
-    AtPageTop = false;
-    SectionTitle = sectionTitle(10);
-    Report.PrintTab(SectionTitle);
-    Report.SetBold(false);
-    Report.NewLine();
-    Report.NewLine();
 
     auto field = [&](const char* Name) { return docprints::FieldFloat(SOLTbl, Name); };
-    auto labelled = [&](const std::string& Label, const std::string& Text) {
-        Report.SetBold(true);
-        Report.PrintTab(Label);
-        Report.SetBold(false);
-        Report.PrintTab(Text);
-        Report.NewLine();
-    };
     Report.RestoreTabs(2);
     const double limit = field("CoverageAmount");
-    labelled("Coverage Amount:", limit == 0 ? std::string("Unlimited") : report::formatNumber("%m", limit));
-    labelled("Coverage Deductible:", report::formatNumber("%m", field("CoverageDeductible")));
+    printLabelled(Report, "Coverage Amount:", limit == 0 ? std::string("Unlimited") : report::formatNumber("%m", limit));
+    printLabelled(Report, "Coverage Deductible:", report::formatNumber("%m", field("CoverageDeductible")));
     printComments(Report, "Coverage Comments:", "cnotes");
 
     if (linesNeeded(Report, 3, false, false) >= Report.LinesLeft())

@@ -62,6 +62,11 @@ private:
     // The estimate's comments under the figures, at the second tab stops.
     void printEstimateNotes(report::TBaseReport& Report, const std::string& Label);
     bool selectRow(int EstimateType);
+    // Selects the coverage's row and prints its title, on a new page when fewer than MinLines
+    // are left; false when the claim has no such coverage to print.
+    bool startCoverage(report::TBaseReport& Report, int EstimateType, int MinLines);
+    // A bold label and its text on one line.
+    void printLabelled(report::TBaseReport& Report, const std::string& Label, const std::string& Text);
 
     double m_memoStart = 0;   // the memo span: tab 2 of set 2
     double m_memoEnd = 0;
