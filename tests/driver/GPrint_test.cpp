@@ -972,8 +972,7 @@ TEST(GPrintDemo, TheDemoArchivePrintsATwoItemListToAPdfThatQpdfAccepts)
     ui::RecordingDialogs dialogs;
     const fs::path pdf = dir / "out" / "Demo claim.PDF";
     ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(dir.path(), pdf, [](TForm_GPrint& screen) {
-        screen.AddToPrintList(findTop(*screen.TV_Source, "Building Estimate"), nullptr);
-        screen.AddToPrintList(findTop(*screen.TV_Source, "Loss Control Sheet"), nullptr);
+        ASSERT_NO_FATAL_FAILURE(demoprint::addItems(screen, {"Building Estimate", "Loss Control Sheet"}));
         ASSERT_EQ(screen.PrintListCount(), 2);
     }));
     EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);

@@ -27,8 +27,8 @@ TEST(EstimatePrintEndToEnd, TheDemoEstimatesShowTheirOptionsAndPrintTheirPageFra
     ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(
         dir.path(), pdf,
         [&](TForm_GPrint& screen) {
-            for (const char* item : {"Building Estimate", "Contents Estimate", "A.P.S Estimate"})
-                screen.AddToPrintList(demoprint::findTop(*screen.TV_Source, item), nullptr);
+            ASSERT_NO_FATAL_FAILURE(
+                demoprint::addItems(screen, {"Building Estimate", "Contents Estimate", "A.P.S Estimate"}));
             ASSERT_EQ(screen.PrintListCount(), 3);
             for (int i = 0; i < 3; ++i) {
                 auto* form = dynamic_cast<TForm_EstimatePrint*>(screen.PrintListForm(i));
