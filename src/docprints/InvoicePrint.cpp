@@ -531,7 +531,7 @@ void TForm_InvoicePrint::PrintSpacerRow(TBaseReport& Report)
     Report.PopFont();
 }
 
-void TForm_InvoicePrint::PrintTimeAndExpense(TBaseReport& Report, const std::vector<Line>& Lines)
+void TForm_InvoicePrint::PrintColumnHeads(TBaseReport& Report)
 {
     SetHeaderTabs(Report);
     Report.NewLine();
@@ -543,6 +543,11 @@ void TForm_InvoicePrint::PrintTimeAndExpense(TBaseReport& Report, const std::vec
     } else {
         Report.PrintTab("AMOUNT");
     }
+}
+
+void TForm_InvoicePrint::PrintTimeAndExpense(TBaseReport& Report, const std::vector<Line>& Lines)
+{
+    PrintColumnHeads(Report);
     SetBodyTabs(Report);
     bool first = true;
     for (const Line& L : Lines) {
@@ -558,16 +563,7 @@ void TForm_InvoicePrint::PrintTimeAndExpense(TBaseReport& Report, const std::vec
 
 void TForm_InvoicePrint::PrintFeeSchedule(TBaseReport& Report, const std::vector<Line>& Lines)
 {
-    SetHeaderTabs(Report);
-    Report.NewLine();
-    for (const char* h : {"ITEM", "DESCRIPTION", ""})
-        Report.PrintTab(h);
-    if (ShowAdjusterPercent) {
-        Report.PrintTab("GROSS");
-        Report.PrintTab("NET");
-    } else {
-        Report.PrintTab("AMOUNT");
-    }
+    PrintColumnHeads(Report);
     SetBodyTabs(Report);
     for (const Line& L : Lines) {
         if (L.Misc)

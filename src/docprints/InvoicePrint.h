@@ -81,6 +81,8 @@ private:
     void PrintCommentBox(report::TBaseReport& Report);
     void PrintSpacerRow(report::TBaseReport& Report);
     void SetHeaderTabs(report::TBaseReport& Report);
+    // The column heads of the line tables: gross and net when the adjuster's share shows.
+    void PrintColumnHeads(report::TBaseReport& Report);
     void SetBodyTabs(report::TBaseReport& Report);
     void PrintLine(report::TBaseReport& Report, const Line& L);
 

@@ -316,11 +316,44 @@ void TForm_SOLPrint::printAdvances(report::TBaseReport& Report, bool Recap)
     printFigure(Report, "", "CLAIM NOW PAYABLE:", docprints::FieldFloat(SOLTbl, "payablenow"));
 }
 
-void TForm_SOLPrint::PrintCoverage(report::TBaseReport& Report, int EstimateType)
+void TForm_SOLPrint::printLossFigures(report::TBaseReport& Report, const std::string& Block, bool Replacement,
+                                      bool Recap)
+{
+    auto field = [&](const char* Name) { return docprints::FieldFloat(SOLTbl, Name); };
+    Report.RestoreTabs(3);
+    printFigure(Report, Block, "R.C.V.:", field("rcv"));
+    printFigure(Report, "", Replacement ? "**Depreciation:" : "Depreciation:", field("dep"));
+    printFigure(Report, "", "A.C.V.:", field("acv"));
+    if (field("salvage") > 0)
+        printFigure(Report, "", "Less Salvage:", field("salvage"));
+    printFigure(Report, "", "Less Deductible:", field("CoverageDeductible"));
+    if (field("remprot") > 0)
+        printFigure(Report, "", "Non-Deductible Items:", field("remprot"));
+    printFigure(Report, "", "Claim Payable:", field("payable"));
+    if (field("Excess") > 0)
+        printFigure(Report, "", "Excess Over Limit:", field("Excess"));
+    printAdvances(Report, Recap);
+    if (Replacement) {
+        Report.NewLine();
+        printFigure(Report, "**Depreciation:", "Recoverable:", field("rec"));
+        printFigure(Report, "", "Non-recoverable:", field("non"));
+    }
+}
+
+void TForm_SOLPrint::printEstimateNotes(report::TBaseReport& Report, const std::string& Label)
+{
+    Report.RestoreTabs(2);
+    if (!docprints::FieldNull(SOLTbl, "enotes")) {
+        Report.NewLine();
+        printMemo(Report, Label, "enotes");
+    }
+}
+
+bool TForm_SOLPrint::startCoverage(report::TBaseReport& Report, int EstimateType, int MinLines)
 {
     if (!selectRow(EstimateType) || !RowHasData())
-        return;
-    if (Report.LinesLeft() <= 6)
+        return false;
+    if (Report.LinesLeft() <= MinLines)
         Report.NewPage();
     Report.RestoreTabs(1);
     Report.SetBold(true);
@@ -332,21 +365,30 @@ void TForm_SOLPrint::PrintCoverage(report::TBaseReport& Report, int EstimateType
     Report.SetBold(false);
     Report.NewLine();
     Report.NewLine();
+    return true;
+}
+
+void TForm_SOLPrint::printLabelled(report::TBaseReport& Report, const std::string& Label, const std::string& Text)
+{
+    Report.SetBold(true);
+    Report.PrintTab(Label);
+    Report.SetBold(false);
+    Report.PrintTab(Text);
+    Report.NewLine();
+}
+
+void TForm_SOLPrint::PrintCoverage(report::TBaseReport& Report, int EstimateType)
+{
+    if (!startCoverage(Report, EstimateType, 6))
+        return;
 
     auto field = [&](const char* Name) { return docprints::FieldFloat(SOLTbl, Name); };
-    auto labelled = [&](const std::string& Label, const std::string& Text) {
-        Report.SetBold(true);
-        Report.PrintTab(Label);
-        Report.SetBold(false);
-        Report.PrintTab(Text);
-        Report.NewLine();
-    };
     Report.RestoreTabs(2);
-    labelled("Coverage Amount:", report::formatNumber("%m", field("CoverageAmount")));
-    labelled("Coverage Deductible:", report::formatNumber("%m", field("CoverageDeductible")));
+    printLabelled(Report, "Coverage Amount:", report::formatNumber("%m", field("CoverageAmount")));
+    printLabelled(Report, "Coverage Deductible:", report::formatNumber("%m", field("CoverageDeductible")));
     const std::string replacement = docprints::FieldText(SOLTbl, "Replacement");
     if (!replacement.empty())
-        labelled("Replacement Cost:", replacement);
+        printLabelled(Report, "Replacement Cost:", replacement);
     printComments(Report, "Coverage Comments:", "cnotes");
 
     if (field("VRCV") > 0) {
@@ -365,60 +407,20 @@ void TForm_SOLPrint::PrintCoverage(report::TBaseReport& Report, int EstimateType
         Report.NewPage();
     AtPageTop = false;
     const bool yes = isYes(replacement);
-    Report.RestoreTabs(3);
-    printFigure(Report, "Estimate of Loss:", "R.C.V.:", field("rcv"));
-    printFigure(Report, "", yes ? "**Depreciation:" : "Depreciation:", field("dep"));
-    printFigure(Report, "", "A.C.V.:", field("acv"));
-    if (field("salvage") > 0)
-        printFigure(Report, "", "Less Salvage:", field("salvage"));
-    printFigure(Report, "", "Less Deductible:", field("CoverageDeductible"));
-    if (field("remprot") > 0)
-        printFigure(Report, "", "Non-Deductible Items:", field("remprot"));
-    printFigure(Report, "", "Claim Payable:", field("payable"));
-    if (field("Excess") > 0)
-        printFigure(Report, "", "Excess Over Limit:", field("Excess"));
-    printAdvances(Report, false);
-    if (yes) {
-        Report.NewLine();
-        printFigure(Report, "**Depreciation:", "Recoverable:", field("rec"));
-        printFigure(Report, "", "Non-recoverable:", field("non"));
-    }
-    Report.RestoreTabs(2);
-    if (!docprints::FieldNull(SOLTbl, "enotes")) {
-        Report.NewLine();
-        printMemo(Report, "Estimate Comments:", "enotes");
-    }
+    printLossFigures(Report, "Estimate of Loss:", yes, false);
+    printEstimateNotes(Report, "Estimate Comments:");
 }
 
 void TForm_SOLPrint::PrintAleCoverage(report::TBaseReport& Report)
 {
-    if (!selectRow(10) || !RowHasData())
+    if (!startCoverage(Report, 10, 5))
         return;
-    if (Report.LinesLeft() <= 5)
-        Report.NewPage();
-    Report.RestoreTabs(1);
-    Report.SetBold(true);
-    if (!AtPageTop)
-        Report.NewLine();
-    AtPageTop = false;
-    SectionTitle = sectionTitle(10);
-    Report.PrintTab(SectionTitle);
-    Report.SetBold(false);
-    Report.NewLine();
-    Report.NewLine();
 
     auto field = [&](const char* Name) { return docprints::FieldFloat(SOLTbl, Name); };
-    auto labelled = [&](const std::string& Label, const std::string& Text) {
-        Report.SetBold(true);
-        Report.PrintTab(Label);
-        Report.SetBold(false);
-        Report.PrintTab(Text);
-        Report.NewLine();
-    };
     Report.RestoreTabs(2);
     const double limit = field("CoverageAmount");
-    labelled("Coverage Amount:", limit == 0 ? std::string("Unlimited") : report::formatNumber("%m", limit));
-    labelled("Coverage Deductible:", report::formatNumber("%m", field("CoverageDeductible")));
+    printLabelled(Report, "Coverage Amount:", limit == 0 ? std::string("Unlimited") : report::formatNumber("%m", limit));
+    printLabelled(Report, "Coverage Deductible:", report::formatNumber("%m", field("CoverageDeductible")));
     printComments(Report, "Coverage Comments:", "cnotes");
 
     if (linesNeeded(Report, 3, false, false) >= Report.LinesLeft())
@@ -431,11 +433,7 @@ void TForm_SOLPrint::PrintAleCoverage(report::TBaseReport& Report)
     if (field("Excess") > 0)
         printFigure(Report, "", "Excess Over Limit:", field("Excess"));
     printAdvances(Report, false);
-    Report.RestoreTabs(2);
-    if (!docprints::FieldNull(SOLTbl, "enotes")) {
-        Report.NewLine();
-        printMemo(Report, "Estimate Comments:", "enotes");
-    }
+    printEstimateNotes(Report, "Estimate Comments:");
 }
 
 void TForm_SOLPrint::PrintRecap(report::TBaseReport& Report)
@@ -450,29 +448,7 @@ void TForm_SOLPrint::PrintRecap(report::TBaseReport& Report)
     printBand(Report, SectionTitle);
     AtPageTop = false;
 
-    auto field = [&](const char* Name) { return docprints::FieldFloat(SOLTbl, Name); };
     const bool yes = isYes(docprints::FieldText(SOLTbl, "Replacement"));
-    Report.RestoreTabs(3);
-    printFigure(Report, "", "R.C.V.:", field("rcv"));
-    printFigure(Report, "", yes ? "**Depreciation:" : "Depreciation:", field("dep"));
-    printFigure(Report, "", "A.C.V.:", field("acv"));
-    if (field("salvage") > 0)
-        printFigure(Report, "", "Less Salvage:", field("salvage"));
-    printFigure(Report, "", "Less Deductible:", field("CoverageDeductible"));
-    if (field("remprot") > 0)
-        printFigure(Report, "", "Non-Deductible Items:", field("remprot"));
-    printFigure(Report, "", "Claim Payable:", field("payable"));
-    if (field("Excess") > 0)
-        printFigure(Report, "", "Excess Over Limit:", field("Excess"));
-    printAdvances(Report, true);
-    if (yes) {
-        Report.NewLine();
-        printFigure(Report, "**Depreciation:", "Recoverable:", field("rec"));
-        printFigure(Report, "", "Non-recoverable:", field("non"));
-    }
-    Report.RestoreTabs(2);
-    if (!docprints::FieldNull(SOLTbl, "enotes")) {
-        Report.NewLine();
-        printMemo(Report, "Recap Comments:", "enotes");
-    }
+    printLossFigures(Report, "", yes, true);
+    printEstimateNotes(Report, "Recap Comments:");
 }

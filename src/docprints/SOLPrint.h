@@ -56,7 +56,17 @@ private:
     // Lines the estimate of loss needs: Base plus the optional lines of the current row.
     int linesNeeded(report::TBaseReport& Report, int Base, bool WithSalvage, bool WithReplacement);
     void printAdvances(report::TBaseReport& Report, bool Recap);
+    // The estimate of loss from R.C.V. down, at the third tab stops; the recoverable and
+    // non-recoverable depreciation under replacement cost.
+    void printLossFigures(report::TBaseReport& Report, const std::string& Block, bool Replacement, bool Recap);
+    // The estimate's comments under the figures, at the second tab stops.
+    void printEstimateNotes(report::TBaseReport& Report, const std::string& Label);
     bool selectRow(int EstimateType);
+    // Selects the coverage's row and prints its title, on a new page when fewer than MinLines
+    // are left; false when the claim has no such coverage to print.
+    bool startCoverage(report::TBaseReport& Report, int EstimateType, int MinLines);
+    // A bold label and its text on one line.
+    void printLabelled(report::TBaseReport& Report, const std::string& Label, const std::string& Text);
 
     double m_memoStart = 0;   // the memo span: tab 2 of set 2
     double m_memoEnd = 0;

@@ -1,54 +1,19 @@
 // The demo archive mounted, the statement, notebooks, loss control sheet and activity log
 // added on the print screen and printed to one PDF.
+#include "DemoPrintRun.h"
 #include "Fixture.h"
 #include "TestSupport.h"
 
-#include "datastore/ClaimGlobals.h"
-#include "datastore/Misc_Funcs.h"
-#include "datastore/UserPrefs.h"
-#include "driver/CmdLineQJTPrinter.h"
-#include "driver/DBReportSystem.h"
 #include "driver/GPrint.h"
-#include "platform/db/Session.h"
-#include "platform/fs/ProgramFolder.h"
 #include "platform/ui/RecordingDialogs.h"
 #include "platform/report/NumberFormat.h"
-#include "printbase/Common.h"
-
-#include <QProcess>
-#include <QPushButton>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
+using demoprint::pdfPages;
 
 namespace {
-
-QTreeWidgetItem* findTop(QTreeWidget& tree, const QString& caption)
-{
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        if (tree.topLevelItem(i)->text(0) == caption)
-            return tree.topLevelItem(i);
-    return nullptr;
-}
-
-// The PDF's text, one entry per page.
-std::vector<std::string> pdfPages(const fs::path& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(pdf.string()),
-                                          QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    const std::string text = p.readAllStandardOutput().toStdString();
-    std::vector<std::string> pages;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find('\f', from)) != std::string::npos; from = at + 1)
-        pages.push_back(text.substr(from, at - from));
-    if (from < text.size())
-        pages.push_back(text.substr(from));
-    return pages;
-}
 
 bool has(const std::string& page, const std::string& text) { return page.find(text) != std::string::npos; }
 
@@ -66,49 +31,18 @@ int pageWith(const std::vector<std::string>& pages, const std::string& text, int
 TEST(DocPrintsDemo, StatementNotebooksLossControlAndLog)
 {
     testsupport::ScratchDir dir;
-    const fixture::DemoPaths demo = fixture::writeDemo(dir.path());
-    winfs::SetProgramFolder(dir.path());
-    CurrentUserSection = "MANAGER";
     ui::RecordingDialogs dialogs;
     const fs::path pdf = dir / "out" / "Demo documents.PDF";
-    fs::create_directories(pdf.parent_path());
-    {
-        TCmdLineQJTPrinter main;
-        ASSERT_TRUE(main.Button1Click(demo.archive.string()));
-        {
-            TForm_GPrint screen(&main);
-            screen.show();
-            for (const char* item :
-                 {"Activity Log Summary", "Statement Of Loss", "NoteBooks", "Loss Control Sheet"}) {
-                QTreeWidgetItem* node = findTop(*screen.TV_Source, QString::fromLatin1(item));
-                ASSERT_NE(node, nullptr) << item;
-                screen.AddToPrintList(node, nullptr);
-            }
-            ASSERT_EQ(screen.PrintListCount(), 5);
-            EXPECT_EQ(screen.PrintListCaption(2), "Field notes");
-            EXPECT_EQ(screen.PrintListCaption(3), "Site diary");
-            screen.ReportSystem1.SystemSetups &= ~ssAllowSetup;
-            screen.ReportSystem1.DefaultDest = ReportDest::File;
-            screen.ReportSystem1.DoNativeOutput = false;
-            screen.ReportSystem1.RenderObject = &PdfRendererInstance();
-            screen.ReportSystem1.OutputFileName = QString::fromStdString(pdf.string());
-            screen.BitBtn_Print->click();
-            screen.BB_Done->click();
-        }
-        common::SetClaimAccess({});
-        main.CloseClaim();
-    }
-    winfs::SetProgramFolder({});
-    db::Session().DeleteAlias("QJVCLAIMSDB");
-    ClearAliasPathCache();
-    DatabaseFolderPath.clear();
+    ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(dir.path(), pdf, [](TForm_GPrint& screen) {
+        ASSERT_NO_FATAL_FAILURE(demoprint::addItems(
+            screen, {"Activity Log Summary", "Statement Of Loss", "NoteBooks", "Loss Control Sheet"}));
+        ASSERT_EQ(screen.PrintListCount(), 5);
+        EXPECT_EQ(screen.PrintListCaption(2), "Field notes");
+        EXPECT_EQ(screen.PrintListCaption(3), "Site diary");
+    }));
     EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
     ASSERT_TRUE(fs::exists(pdf));
-
-    QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), QString::fromStdString(pdf.string())});
-    ASSERT_TRUE(qpdf.waitForFinished(30000));
-    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
+    demoprint::expectQpdfAccepts(pdf);
 
     const std::vector<std::string> pages = pdfPages(pdf);
     // The log first: its figures and the totals box with the grand total of the demo's rates.

@@ -1,5 +1,6 @@
 #include "driver/GPrint.h"
 
+#include "DemoPrintRun.h"
 #include "Fixture.h"
 #include "MountedClaim.h"
 #include "ReportFakes.h"
@@ -99,13 +100,7 @@ QStringList captions(const QTreeWidget& tree)
     return out;
 }
 
-QTreeWidgetItem* findTop(QTreeWidget& tree, const QString& caption)
-{
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        if (tree.topLevelItem(i)->text(0) == caption)
-            return tree.topLevelItem(i);
-    return nullptr;
-}
+using demoprint::findTop;
 
 // The screen shown and active, so keyboard focus can decide the source tree.
 void showActive(TForm_GPrint& screen)
@@ -827,11 +822,7 @@ TEST_F(GPrintWqpn, PrintsEveryAvailableItemIntoOnePdfInTheConfiguredFolder)
 
     const std::vector<std::string> expectedFiles = {"CL-202_01_20260304_050607.PDF"};
     ASSERT_EQ(filesIn(outFolder), expectedFiles);
-    QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"),
-               {QStringLiteral("--check"), QString::fromStdString((outFolder / expectedFiles[0]).string())});
-    ASSERT_TRUE(qpdf.waitForFinished(30000));
-    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
+    demoprint::expectQpdfAccepts(outFolder / expectedFiles[0]);
 
     expectSettingsRestored();
     EXPECT_FALSE(screen.Panel_Hide->isVisible());
@@ -978,41 +969,13 @@ TEST(GPrintScreen, OnlyDoneEndsTheModalScreenAndClosingFreesTheForms)
 TEST(GPrintDemo, TheDemoArchivePrintsATwoItemListToAPdfThatQpdfAccepts)
 {
     testsupport::ScratchDir dir;
-    const fixture::DemoPaths demo = fixture::writeDemo(dir.path());
-    winfs::SetProgramFolder(dir.path());
-    CurrentUserSection = "MANAGER";
     ui::RecordingDialogs dialogs;
     const fs::path pdf = dir / "out" / "Demo claim.PDF";
-    fs::create_directories(pdf.parent_path());
-    {
-        TCmdLineQJTPrinter main;
-        ASSERT_TRUE(main.Button1Click(demo.archive.string()));
-        {
-            TForm_GPrint screen(&main);
-            screen.show();
-            screen.AddToPrintList(findTop(*screen.TV_Source, "Building Estimate"), nullptr);
-            screen.AddToPrintList(findTop(*screen.TV_Source, "Loss Control Sheet"), nullptr);
-            ASSERT_EQ(screen.PrintListCount(), 2);
-            screen.ReportSystem1.SystemSetups &= ~ssAllowSetup;
-            screen.ReportSystem1.DefaultDest = ReportDest::File;
-            screen.ReportSystem1.DoNativeOutput = false;
-            screen.ReportSystem1.RenderObject = &PdfRendererInstance();
-            screen.ReportSystem1.OutputFileName = QString::fromStdString(pdf.string());
-            screen.BitBtn_Print->click();
-            screen.BB_Done->click();
-        }
-        common::SetClaimAccess({});
-        main.CloseClaim();
-    }
-    winfs::SetProgramFolder({});
-    db::Session().DeleteAlias("QJVCLAIMSDB");
-    ClearAliasPathCache();
-    DatabaseFolderPath.clear();
+    ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(dir.path(), pdf, [](TForm_GPrint& screen) {
+        ASSERT_NO_FATAL_FAILURE(demoprint::addItems(screen, {"Building Estimate", "Loss Control Sheet"}));
+        ASSERT_EQ(screen.PrintListCount(), 2);
+    }));
     EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
     ASSERT_TRUE(fs::exists(pdf));
-
-    QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), QString::fromStdString(pdf.string())});
-    ASSERT_TRUE(qpdf.waitForFinished(30000));
-    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
+    demoprint::expectQpdfAccepts(pdf);
 }

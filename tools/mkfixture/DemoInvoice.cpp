@@ -1,4 +1,5 @@
 #include "DemoInvoice.h"
+#include "FixtureRows.h"
 
 #include "platform/fs/NoCase.h"
 
@@ -8,29 +9,6 @@
 
 namespace fixture {
 
-namespace {
-
-void set(Record &r, const std::string &name, paradox::Value v)
-{
-    for (auto &[n, value] : r)
-        if (winfs::SameNameNoCase(n, name)) {
-            value = std::move(v);
-            return;
-        }
-    r.emplace_back(name, std::move(v));
-}
-
-std::vector<Record> &rowsOf(ClaimDescription &claim, const std::string &file)
-{
-    auto at = std::find_if(claim.tables.begin(), claim.tables.end(),
-                           [&](const auto &t) { return winfs::SameNameNoCase(t.first, file); });
-    if (at == claim.tables.end())
-        at = claim.tables.insert(claim.tables.end(), {file, {}});
-    return at->second;
-}
-
-}  // namespace
-
 void addInvoiceValuationDemo(ClaimDescription &claim)
 {
     std::vector<Record> &invoices = rowsOf(claim, "MTINV.DB");
@@ -39,41 +17,41 @@ void addInvoiceValuationDemo(ClaimDescription &claim)
     Record &inv = invoices.front();
     // Time and expense: 6.5 h at $85.00, 24 photos at $1.25, 84 miles at $0.5750, the five
     // expenses and two misc charges; the cost is the sum of the lines.
-    set(inv, "TandE Boolean", logical(true));
-    set(inv, "Total Hours", number(6.5));
-    set(inv, "Hourly", number(85));
-    set(inv, "Total Photos", number(24));
-    set(inv, "Photo", number(1.25));
-    set(inv, "Total Miles", number(84));
-    set(inv, "Mileage", number(0.575));
-    set(inv, "Total Reports", number(35));
-    set(inv, "Total Tolls", number(6.5));
-    set(inv, "Total Phone Bill", number(12.75));
-    set(inv, "Total Parking", number(8));
-    set(inv, "Total Other", number(15));
-    set(inv, "Misc1", number(25));
-    set(inv, "Misc Desc1", text("Courier to carrier"));
-    set(inv, "Misc2", number(40));
-    set(inv, "Misc Desc2", text("Moisture meter rental"));
-    set(inv, "Total Misc", number(65));
-    set(inv, "Time and Expense Cost", number(773.05));
-    set(inv, "Commision", number(35));
-    set(inv, "Expense", number(50));
-    set(inv, "Claim Amount", number(18750));
-    set(inv, "From", text("Adjusting Company"));
-    set(inv, "To", text("Carrier / Client"));
-    set(inv, "Include in Notes", logical(true));
-    set(inv, "Comment", blob("Payment is due within 30 days of the invoice date.\r\n"
+    setField(inv, "TandE Boolean", logical(true));
+    setField(inv, "Total Hours", number(6.5));
+    setField(inv, "Hourly", number(85));
+    setField(inv, "Total Photos", number(24));
+    setField(inv, "Photo", number(1.25));
+    setField(inv, "Total Miles", number(84));
+    setField(inv, "Mileage", number(0.575));
+    setField(inv, "Total Reports", number(35));
+    setField(inv, "Total Tolls", number(6.5));
+    setField(inv, "Total Phone Bill", number(12.75));
+    setField(inv, "Total Parking", number(8));
+    setField(inv, "Total Other", number(15));
+    setField(inv, "Misc1", number(25));
+    setField(inv, "Misc Desc1", text("Courier to carrier"));
+    setField(inv, "Misc2", number(40));
+    setField(inv, "Misc Desc2", text("Moisture meter rental"));
+    setField(inv, "Total Misc", number(65));
+    setField(inv, "Time and Expense Cost", number(773.05));
+    setField(inv, "Commision", number(35));
+    setField(inv, "Expense", number(50));
+    setField(inv, "Claim Amount", number(18750));
+    setField(inv, "From", text("Adjusting Company"));
+    setField(inv, "To", text("Carrier / Client"));
+    setField(inv, "Include in Notes", logical(true));
+    setField(inv, "Comment", blob("Payment is due within 30 days of the invoice date.\r\n"
                              "Please quote the invoice number with your remittance."));
     // The other basis: a scheduled fee and the same misc charges.
-    set(inv, "Schedule Name", text("Standard"));
-    set(inv, "Schedule Sub Total", number(450));
-    set(inv, "Schedule Cost", number(515));
+    setField(inv, "Schedule Name", text("Standard"));
+    setField(inv, "Schedule Sub Total", number(450));
+    setField(inv, "Schedule Cost", number(515));
 
-    set(claim.claim, "DReceived", date(2024, 3, 10));
-    set(claim.claim, "DInvoiced", date(2024, 3, 20));
-    set(claim.claim, "DClosed", date(2024, 3, 28));
-    set(claim.claim, "AdjCompanyPhone", text("217-555-0190"));
+    setField(claim.claim, "DReceived", date(2024, 3, 10));
+    setField(claim.claim, "DInvoiced", date(2024, 3, 20));
+    setField(claim.claim, "DClosed", date(2024, 3, 28));
+    setField(claim.claim, "AdjCompanyPhone", text("217-555-0190"));
 
     rowsOf(claim, "LOCALPB.DB")
         .push_back({{"MTIndex", integer(3)},
@@ -90,12 +68,12 @@ void addInvoiceValuationDemo(ClaimDescription &claim)
     if (values.empty())
         throw std::logic_error("the demo claim has no valuation");
     Record &v = values.front();
-    set(v, "CategoryDescription", text("Residential"));
-    set(v, "TypeDescription", text("Single Family Residence"));
-    set(v, "ClassDescription", text("Ranch"));
-    set(v, "Date Of Appraisal", date(2024, 3, 15));
-    set(v, "User Defined 1", text("217-555-0141"));
-    set(v, "Building Year Built", integer(2002));
+    setField(v, "CategoryDescription", text("Residential"));
+    setField(v, "TypeDescription", text("Single Family Residence"));
+    setField(v, "ClassDescription", text("Ranch"));
+    setField(v, "Date Of Appraisal", date(2024, 3, 15));
+    setField(v, "User Defined 1", text("217-555-0141"));
+    setField(v, "Building Year Built", integer(2002));
 }
 
 void writeValuationDisclaimer(const std::filesystem::path &databaseFolder)

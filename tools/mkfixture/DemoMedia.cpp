@@ -1,4 +1,5 @@
 #include "DemoMedia.h"
+#include "FixtureRows.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -28,25 +29,6 @@ std::string encode(const QImage &image, const char *format, int quality = -1)
     if (!image.save(&buffer, format, quality))
         throw std::runtime_error("cannot encode a demo picture");
     return bytes.toStdString();
-}
-
-void setOrAdd(Record &r, const std::string &name, paradox::Value v)
-{
-    for (auto &[n, value] : r)
-        if (n == name) {
-            value = std::move(v);
-            return;
-        }
-    r.emplace_back(name, std::move(v));
-}
-
-std::vector<Record> &tableRows(ClaimDescription &c, const std::string &name)
-{
-    for (auto &[n, rows] : c.tables)
-        if (n == name)
-            return rows;
-    c.tables.push_back({name, {}});
-    return c.tables.back().second;
 }
 
 // A typed page, drawn into `image` scaled so that it looks right at xdpi x ydpi: a title bar,
@@ -256,7 +238,7 @@ std::string contractorBidPdf()
 
 void addMediaDemo(ClaimDescription &c)
 {
-    std::vector<Record> &photos = tableRows(c, "Image.db");
+    std::vector<Record> &photos = rowsOf(c, "Image.db");
     std::string cutShort = demoPhotoJpeg(1600, 1200, "Cut short");
     cutShort.resize(400);
     const auto photo = [&](int id, const std::string &name, const std::string &jpeg, const std::string &comment,
@@ -275,7 +257,7 @@ void addMediaDemo(ClaimDescription &c)
     photos.push_back(photo(5, "Untitled Image", demoPhotoJpeg(1600, 1200, "Untitled"), "", 13));
     Record annotated = photo(6, "Range hood with notes", demoPhotoJpeg(1600, 1200, "Range hood"),
                              "Arrows mark the burn pattern on the hood.", 13);
-    setOrAdd(annotated, "Print_Anno", logical(true));
+    setField(annotated, "Print_Anno", logical(true));
     annotated.emplace_back("Annotation", blob(std::string("\x01\x00\x00\x00ARROW 120 80 300 200", 24)));
     photos.push_back(annotated);
     Record scaled = photo(7, "Cabinet detail, stretched", demoPhotoJpeg(1200, 900, "Cabinet"),
@@ -284,27 +266,27 @@ void addMediaDemo(ClaimDescription &c)
     photos.push_back(scaled);
     photos.push_back(photo(kDamagedDemoPhoto, "Pantry (damaged file)", cutShort, "The camera card was damaged.", 14));
 
-    tableRows(c, "ScnDoc.db") = {
+    rowsOf(c, "ScnDoc.db") = {
         {{"UniqueTransaction", integer(11)}, {"Description", text("Mitigation papers")}, {"ImageData", blob(demoScanTiff())}},
         {{"UniqueTransaction", integer(12)}, {"Description", text("Signed estimate")},
          {"ImageData", blob(demoPhotoJpeg(850, 1100, "Signed estimate (JPEG scan)"))}},
     };
-    tableRows(c, "AttachDoc.db") = {
+    rowsOf(c, "AttachDoc.db") = {
         {{"UniqueTransaction", integer(21)}, {"Description", text("Contractor bid.PDF")},
          {"DataFile", blob(contractorBidPdf())}},
     };
 
-    std::vector<Record> &diagrams = tableRows(c, "Diags.db");
+    std::vector<Record> &diagrams = rowsOf(c, "Diags.db");
     if (!diagrams.empty()) {
         Record &kitchen = diagrams.front();
-        setOrAdd(kitchen, "calc",
+        setField(kitchen, "calc",
                  blob("Roof A\r\n30 x 20\r\n600\r\nRoof B\r\n25 x 16\r\n400\r\nPorch\r\n10 x 12.5\r\n125\r\n"
                       "Garage\r\n12.5 x 10\r\n125"));
-        setOrAdd(kitchen, "Fl/Sq", logical(true));
-        setOrAdd(kitchen, "waste", number(10));
-        setOrAdd(kitchen, "FontSize", text("0"));
-        setOrAdd(kitchen, "FontColor", text("1"));
-        setOrAdd(kitchen, "Orientation", text("North"));
+        setField(kitchen, "Fl/Sq", logical(true));
+        setField(kitchen, "waste", number(10));
+        setField(kitchen, "FontSize", text("0"));
+        setField(kitchen, "FontColor", text("1"));
+        setField(kitchen, "Orientation", text("North"));
     }
     diagrams.push_back({{"UniqueTransaction", integer(2)}, {"Description", text("Garage plan (picture)")},
                         {"Scale", integer(-6969)}, {"PicX", integer(1)}, {"PicY", integer(1)}, {"Zoom", number(1)},
@@ -314,7 +296,7 @@ void addMediaDemo(ClaimDescription &c)
 
 void dropDamagedDemoPhoto(ClaimDescription &c)
 {
-    std::vector<Record> &photos = tableRows(c, "Image.db");
+    std::vector<Record> &photos = rowsOf(c, "Image.db");
     std::erase_if(photos, [](const Record &r) {
         for (const auto &[name, value] : r)
             if (name == "UniqueTransaction")

@@ -1,4 +1,5 @@
 #include "DemoReports.h"
+#include "FixtureRows.h"
 
 #include "Catalogue.h"
 #include "platform/fs/NoCase.h"
@@ -14,25 +15,6 @@ namespace fixture {
 
 namespace {
 
-void set(Record &r, const std::string &name, paradox::Value v)
-{
-    for (auto &[n, value] : r)
-        if (winfs::SameNameNoCase(n, name)) {
-            value = std::move(v);
-            return;
-        }
-    r.emplace_back(name, std::move(v));
-}
-
-std::vector<Record> &rowsOf(ClaimDescription &claim, const std::string &file)
-{
-    auto at = std::find_if(claim.tables.begin(), claim.tables.end(),
-                           [&](const auto &t) { return winfs::SameNameNoCase(t.first, file); });
-    if (at == claim.tables.end())
-        at = claim.tables.insert(claim.tables.end(), {file, {}});
-    return at->second;
-}
-
 std::string field(const std::string &name, const std::string &shown)
 {
     return "{\\field{\\*\\fldinst { MERGEFIELD " + name + " \\\\* MERGEFORMAT }}{\\fldrslt {\\b\\'ab" + shown
@@ -41,12 +23,12 @@ std::string field(const std::string &name, const std::string &shown)
 
 void setPage(Record &r)
 {
-    set(r, "tm", number(1.75));
-    set(r, "bm", number(0.75));
-    set(r, "lm", number(0.9));
-    set(r, "rm", number(0.9));
-    set(r, "pw", number(8.5));
-    set(r, "ph", number(11));
+    setField(r, "tm", number(1.75));
+    setField(r, "bm", number(0.75));
+    setField(r, "lm", number(0.9));
+    setField(r, "rm", number(0.9));
+    setField(r, "pw", number(8.5));
+    setField(r, "ph", number(11));
 }
 
 void writeRows(const std::filesystem::path &folder, const char *name, const std::vector<Record> &records)
@@ -163,9 +145,9 @@ void addReportDemo(ClaimDescription &claim)
     if (rows.empty())
         rows.push_back({{"UniqueTransaction", integer(1)}, {"Description", text("First report")}});
     Record &r = rows.front();
-    set(r, "QUELDA Standard Header", logical(true));
-    set(r, "Locked", logical(false));
-    set(r, "report", blob(demoNarrativeRtf()));
+    setField(r, "QUELDA Standard Header", logical(true));
+    setField(r, "Locked", logical(false));
+    setField(r, "report", blob(demoNarrativeRtf()));
     setPage(r);
 }
 
@@ -173,15 +155,15 @@ void addLockedReportDemo(ClaimDescription &claim)
 {
     Record r{{"UniqueTransaction", integer(3)}, {"Description", text("Closing letter (locked)")},
              {"QUELDA Standard Header", logical(false)}, {"Locked", logical(true)}};
-    set(r, "lockedreport",
+    setField(r, "lockedreport",
         blob("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440"
              "\\pard\\sa200\\fs22 Dear Dana R. Harmon,\\par"
              "\\pard\\qj\\sa200\\fs22 Your claim {\\field{\\*\\fldinst MERGEFIELD TAG269}{\\fldrslt Harmon kitchen fire}} "
              "under policy HO-558812 is closed. Thank you for your patience during the repairs.\\par"
              "\\pard\\fs22 Chris Okafor\\par}"));
-    set(r, "report", blob("{\\rtf1\\ansi Draft.\\par}"));
+    setField(r, "report", blob("{\\rtf1\\ansi Draft.\\par}"));
     setPage(r);
-    set(r, "tm", number(1.0));
+    setField(r, "tm", number(1.0));
     rowsOf(claim, "Report.db").push_back(std::move(r));
 }
 

@@ -1,4 +1,5 @@
 #include "DemoStatement.h"
+#include "FixtureRows.h"
 
 #include "platform/fs/NoCase.h"
 #include "platform/paradox/Table.h"
@@ -10,37 +11,6 @@
 namespace fixture {
 
 namespace {
-
-void setField(Record &r, const std::string &name, paradox::Value v)
-{
-    for (auto &[n, value] : r)
-        if (winfs::SameNameNoCase(n, name)) {
-            value = std::move(v);
-            return;
-        }
-    r.emplace_back(name, std::move(v));
-}
-
-std::vector<Record> &rowsOf(ClaimDescription &claim, const std::string &file)
-{
-    auto at = std::find_if(claim.tables.begin(), claim.tables.end(),
-                           [&](const auto &t) { return winfs::SameNameNoCase(t.first, file); });
-    if (at == claim.tables.end()) {
-        claim.tables.emplace_back(file, std::vector<Record>{});
-        return claim.tables.back().second;
-    }
-    return at->second;
-}
-
-// The first row whose field `name` holds `v`; nullptr when none does.
-Record *rowWith(std::vector<Record> &rows, const std::string &name, const paradox::Value &v)
-{
-    for (Record &r : rows)
-        for (const auto &[n, value] : r)
-            if (winfs::SameNameNoCase(n, name) && value == v)
-                return &r;
-    return nullptr;
-}
 
 std::string siteDiary()
 {

@@ -1,4 +1,5 @@
 #include "FormFieldsFixture.h"
+#include "FixtureRows.h"
 
 #include "platform/fs/NoCase.h"
 
@@ -10,67 +11,6 @@
 namespace fixture {
 
 namespace {
-
-void set(Record &r, const std::string &name, paradox::Value v)
-{
-    for (auto &[n, value] : r)
-        if (winfs::SameNameNoCase(n, name)) {
-            value = std::move(v);
-            return;
-        }
-    r.emplace_back(name, std::move(v));
-}
-
-void setIfAbsent(Record &r, const std::string &name, paradox::Value v)
-{
-    for (const auto &field : r)
-        if (winfs::SameNameNoCase(field.first, name))
-            return;
-    r.emplace_back(name, std::move(v));
-}
-
-std::vector<Record> &rowsOf(ClaimDescription &claim, const std::string &file)
-{
-    auto at = std::find_if(claim.tables.begin(), claim.tables.end(),
-                           [&](const auto &t) { return winfs::SameNameNoCase(t.first, file); });
-    if (at == claim.tables.end())
-        at = claim.tables.insert(claim.tables.end(), {file, {}});
-    return at->second;
-}
-
-bool flagged(const Record &r, const std::string &name)
-{
-    for (const auto &[n, v] : r)
-        if (winfs::SameNameNoCase(n, name))
-            return v.isLogical() && v.logical();
-    return false;
-}
-
-Record *contactWithRole(ClaimDescription &claim, const std::string &role)
-{
-    for (Record &r : rowsOf(claim, "LOCALPB.DB"))
-        if (flagged(r, role))
-            return &r;
-    return nullptr;
-}
-
-EstimateDescription *estimateOfType(ClaimDescription &claim, std::int64_t type)
-{
-    for (EstimateDescription &e : claim.estimates)
-        for (const auto &[n, v] : e.values)
-            if (winfs::SameNameNoCase(n, "EstimateType") && v.isInteger() && v.integer() == type)
-                return &e;
-    return nullptr;
-}
-
-Record *rowWithId(std::vector<Record> &rows, std::int64_t id)
-{
-    for (Record &r : rows)
-        for (const auto &[n, v] : r)
-            if (winfs::SameNameNoCase(n, "UniqueTransaction") && v.isInteger() && v.integer() == id)
-                return &r;
-    return nullptr;
-}
 
 paradox::Value timeOfDay(int hour, int minute)
 {
@@ -100,52 +40,52 @@ void addFormFieldsDemo(ClaimDescription &c)
     // The claims row: the other insured, the policy, the dates and the interests. Fields the
     // demo already has keep their values.
     Record &claim = c.claim;
-    setIfAbsent(claim, "Secondary Ins First Name", text("Morgan"));
-    setIfAbsent(claim, "Secondary Ins Initial", text("J"));
-    setIfAbsent(claim, "Secondary Ins Last Name", text("Harmon"));
-    setIfAbsent(claim, "Secondary Ins Street", blob("1200 Lakeview Drive\r\nApt 4B"));
-    setIfAbsent(claim, "Secondary Ins City", text("Chicago"));
-    setIfAbsent(claim, "Secondary Ins State", text("IL"));
-    setIfAbsent(claim, "Secondary Ins Zip", text("60614"));
-    setIfAbsent(claim, "Other Ins First Name", text("Evelyn"));
-    setIfAbsent(claim, "Other Ins Last Name", text("Park"));
-    setIfAbsent(claim, "Primary Ins Work Phone", text("217-555-0175"));
-    setIfAbsent(claim, "Primary Ins Cell", text("217-555-0199"));
-    setIfAbsent(claim, "PolicyFrom", date(2023, 11, 1));
-    setIfAbsent(claim, "PolicyTo", date(2024, 11, 1));
-    setIfAbsent(claim, "DAssigned", date(2024, 3, 10));
-    setIfAbsent(claim, "DContacted", date(2024, 3, 11));
-    setIfAbsent(claim, "TimeOfLoss", timeOfDay(14, 30));
-    setIfAbsent(claim, "PM", logical(true));
-    setIfAbsent(claim, "CatNumber", text("PCS-2417"));
-    setIfAbsent(claim, "Agency", text("Brandt Insurance Agency"));
-    setIfAbsent(claim, "Forms", text("HO-3 (04/91)"));
-    setIfAbsent(claim, "LossPayee", text("Springfield Home Lending"));
-    setIfAbsent(claim, "Mortgagee1", text("First Prairie Bank ISAOA"));
-    setIfAbsent(claim, "Mortgagee2", text("Heartland Savings & Loan"));
+    setFieldIfAbsent(claim, "Secondary Ins First Name", text("Morgan"));
+    setFieldIfAbsent(claim, "Secondary Ins Initial", text("J"));
+    setFieldIfAbsent(claim, "Secondary Ins Last Name", text("Harmon"));
+    setFieldIfAbsent(claim, "Secondary Ins Street", blob("1200 Lakeview Drive\r\nApt 4B"));
+    setFieldIfAbsent(claim, "Secondary Ins City", text("Chicago"));
+    setFieldIfAbsent(claim, "Secondary Ins State", text("IL"));
+    setFieldIfAbsent(claim, "Secondary Ins Zip", text("60614"));
+    setFieldIfAbsent(claim, "Other Ins First Name", text("Evelyn"));
+    setFieldIfAbsent(claim, "Other Ins Last Name", text("Park"));
+    setFieldIfAbsent(claim, "Primary Ins Work Phone", text("217-555-0175"));
+    setFieldIfAbsent(claim, "Primary Ins Cell", text("217-555-0199"));
+    setFieldIfAbsent(claim, "PolicyFrom", date(2023, 11, 1));
+    setFieldIfAbsent(claim, "PolicyTo", date(2024, 11, 1));
+    setFieldIfAbsent(claim, "DAssigned", date(2024, 3, 10));
+    setFieldIfAbsent(claim, "DContacted", date(2024, 3, 11));
+    setFieldIfAbsent(claim, "TimeOfLoss", timeOfDay(14, 30));
+    setFieldIfAbsent(claim, "PM", logical(true));
+    setFieldIfAbsent(claim, "CatNumber", text("PCS-2417"));
+    setFieldIfAbsent(claim, "Agency", text("Brandt Insurance Agency"));
+    setFieldIfAbsent(claim, "Forms", text("HO-3 (04/91)"));
+    setFieldIfAbsent(claim, "LossPayee", text("Springfield Home Lending"));
+    setFieldIfAbsent(claim, "Mortgagee1", text("First Prairie Bank ISAOA"));
+    setFieldIfAbsent(claim, "Mortgagee2", text("Heartland Savings & Loan"));
 
     // The building's valuation and replacement-cost terms, the contents' replacement cost.
     EstimateDescription &building = *estimateOfType(c, 2);
-    setIfAbsent(building.values, "Foundation", text("Crawl space"));
-    setIfAbsent(building.values, "VDEP", number(24447));
-    setIfAbsent(building.values, "VACV", number(138533));
-    setIfAbsent(building.values, "coinsurance", number(80));
-    setIfAbsent(building.values, "RccApplies", logical(true));
+    setFieldIfAbsent(building.values, "Foundation", text("Crawl space"));
+    setFieldIfAbsent(building.values, "VDEP", number(24447));
+    setFieldIfAbsent(building.values, "VACV", number(138533));
+    setFieldIfAbsent(building.values, "coinsurance", number(80));
+    setFieldIfAbsent(building.values, "RccApplies", logical(true));
     // The totals the recalculation stores for its lines, overhead and profit, add-on and tax.
     const std::pair<const char *, double> buildingTotals[] = {
         {"RCV", 1264},      {"Recoverable", 126.4}, {"NonRecoverable", 0}, {"ACV", 1137.6},
         {"O_RCV", 124.8},   {"O_ACV", 124.8},       {"P_RCV", 124.8},      {"P_ACV", 124.8},
         {"ADD_RCV", 150},   {"ADD_ACV", 150},       {"ST_RCV", 19.11},     {"ST_ACV", 19.11}};
     for (const auto &[field, amount] : buildingTotals)
-        setIfAbsent(building.values, field, number(amount));
+        setFieldIfAbsent(building.values, field, number(amount));
     EstimateDescription &contents = *estimateOfType(c, 9);
-    set(contents.values, "UseOnForms", logical(true));
-    setIfAbsent(contents.values, "EstUppRCV", number(42000));
-    setIfAbsent(contents.values, "EstUppACV", number(29400));
+    setField(contents.values, "UseOnForms", logical(true));
+    setFieldIfAbsent(contents.values, "EstUppRCV", number(42000));
+    setFieldIfAbsent(contents.values, "EstUppACV", number(29400));
     const std::pair<const char *, double> contentsTotals[] = {
         {"RCV", 298.99}, {"Recoverable", 21.8}, {"NonRecoverable", 57}, {"ACV", 220.19}};
     for (const auto &[field, amount] : contentsTotals)
-        setIfAbsent(contents.values, field, number(amount));
+        setFieldIfAbsent(contents.values, field, number(amount));
 
     // The detached garage (other structures): the demo's when it has one, else this one.
     if (!estimateOfType(c, 8)) {
@@ -160,8 +100,8 @@ void addFormFieldsDemo(ClaimDescription &c)
                       {"DateOfEstimate", date(2024, 3, 15)},
                       {"ParentID", integer(0)}};
         Record door = lineItem("Replace overhead door panel", 2, "EA", 120, 200, 10);
-        set(door, "trade", integer(8));
-        set(door, "subtrade", integer(1));
+        setField(door, "trade", integer(8));
+        setField(door, "subtrade", integer(1));
         AreaDescription garage{{{"Description", text("Garage")}, {"FloorSQFT", number(240)}}, {door}, {}};
         aps.areas = {garage};
         c.estimates.push_back(aps);
@@ -170,10 +110,10 @@ void addFormFieldsDemo(ClaimDescription &c)
     const std::pair<const char *, double> apsTotals[] = {
         {"VRCV", 28000}, {"VACV", 22400}, {"RCV", 640}, {"Recoverable", 64}, {"NonRecoverable", 0}, {"ACV", 576}};
     for (const auto &[field, amount] : apsTotals)
-        setIfAbsent(aps.values, field, number(amount));
-    setIfAbsent(aps.values, "coverage", integer(kDemoApsCoverage));
-    setIfAbsent(aps.values, "ApplyCoverage", logical(true));
-    setIfAbsent(aps.values, "UseOnForms", logical(true));
+        setFieldIfAbsent(aps.values, field, number(amount));
+    setFieldIfAbsent(aps.values, "coverage", integer(kDemoApsCoverage));
+    setFieldIfAbsent(aps.values, "ApplyCoverage", logical(true));
+    setFieldIfAbsent(aps.values, "UseOnForms", logical(true));
 
     // The additional living expense, on the loss-of-use coverage.
     EstimateDescription living;
@@ -213,23 +153,23 @@ void addFormFieldsDemo(ClaimDescription &c)
                          {"ReserveAmount", number(2500)}});
 
     // A contact for every role the forms name.
-    setIfAbsent(*contactWithRole(c, "Carrier"), "Phone 3", text("309-555-0101"));
+    setFieldIfAbsent(*contactWithRole(c, "Carrier"), "Phone 3", text("309-555-0101"));
     Record &adjuster = *contactWithRole(c, "Adjuster");
-    setIfAbsent(adjuster, "Address 2", blob("118 Lakeshore Drive\r\nSuite 400"));
-    setIfAbsent(adjuster, "City 2", text("Springfield"));
-    setIfAbsent(adjuster, "State 2", text("IL"));
-    setIfAbsent(adjuster, "Zip 2", text("62701"));
-    setIfAbsent(adjuster, "Phone 3", text("217-555-0151"));
-    setIfAbsent(adjuster, "Phone 5", text("217-555-0177"));
-    setIfAbsent(adjuster, "Phone 8", text("217-555-0133"));
-    setIfAbsent(adjuster, "FTID", text("41-2290331"));
-    setIfAbsent(adjuster, "Ssn", text("000-12-3456"));
-    setIfAbsent(adjuster, "License", text("IL-PA-558120"));
-    setIfAbsent(adjuster, "NFIP", text("FL-22871"));
+    setFieldIfAbsent(adjuster, "Address 2", blob("118 Lakeshore Drive\r\nSuite 400"));
+    setFieldIfAbsent(adjuster, "City 2", text("Springfield"));
+    setFieldIfAbsent(adjuster, "State 2", text("IL"));
+    setFieldIfAbsent(adjuster, "Zip 2", text("62701"));
+    setFieldIfAbsent(adjuster, "Phone 3", text("217-555-0151"));
+    setFieldIfAbsent(adjuster, "Phone 5", text("217-555-0177"));
+    setFieldIfAbsent(adjuster, "Phone 8", text("217-555-0133"));
+    setFieldIfAbsent(adjuster, "FTID", text("41-2290331"));
+    setFieldIfAbsent(adjuster, "Ssn", text("000-12-3456"));
+    setFieldIfAbsent(adjuster, "License", text("IL-PA-558120"));
+    setFieldIfAbsent(adjuster, "NFIP", text("FL-22871"));
     Record &company = *contactWithRole(c, "AdjCompany");
-    setIfAbsent(company, "Branch", text("Springfield Branch"));
-    setIfAbsent(company, "Phone 3", text("217-555-0191"));
-    setIfAbsent(company, "EMail", text("claims@lakeside-adj.example"));
+    setFieldIfAbsent(company, "Branch", text("Springfield Branch"));
+    setFieldIfAbsent(company, "Phone 3", text("217-555-0191"));
+    setFieldIfAbsent(company, "EMail", text("claims@lakeside-adj.example"));
     std::vector<Record> &book = rowsOf(c, "LOCALPB.DB");
     if (!contactWithRole(c, "Agent"))
         book.push_back({{"MTIndex", integer(4)},
@@ -241,11 +181,11 @@ void addFormFieldsDemo(ClaimDescription &c)
                         {"Phone 1", text("217-555-0188")},
                         {"Phone 3", text("217-555-0189")}});
     Record &agent = *contactWithRole(c, "Agent");
-    setIfAbsent(agent, "Address 2", blob("310 W Monroe Street"));
-    setIfAbsent(agent, "City 2", text("Springfield"));
-    setIfAbsent(agent, "State 2", text("IL"));
-    setIfAbsent(agent, "Zip 2", text("62704"));
-    setIfAbsent(agent, "Ext 1", text("12"));
+    setFieldIfAbsent(agent, "Address 2", blob("310 W Monroe Street"));
+    setFieldIfAbsent(agent, "City 2", text("Springfield"));
+    setFieldIfAbsent(agent, "State 2", text("IL"));
+    setFieldIfAbsent(agent, "Zip 2", text("62704"));
+    setFieldIfAbsent(agent, "Ext 1", text("12"));
     if (!contactWithRole(c, "Contractor"))
         book.push_back({{"MTIndex", integer(32)},
                         {"Contractor", logical(true)},

@@ -1,0 +1,138 @@
+#include "DemoPrintRun.h"
+
+#include "Fixture.h"
+
+#include "datastore/ClaimGlobals.h"
+#include "datastore/Misc_Funcs.h"
+#include "datastore/UserPrefs.h"
+#include "driver/CmdLineQJTPrinter.h"
+#include "driver/DBReportSystem.h"
+#include "driver/GPrint.h"
+#include "platform/db/Session.h"
+#include "platform/fs/ProgramFolder.h"
+#include "printbase/Common.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace demoprint {
+
+QTreeWidgetItem* findTop(QTreeWidget& tree, const QString& caption)
+{
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        if (tree.topLevelItem(i)->text(0) == caption)
+            return tree.topLevelItem(i);
+    return nullptr;
+}
+
+QTreeWidgetItem* findChild(QTreeWidgetItem* group, const QString& caption)
+{
+    for (int i = 0; group && i < group->childCount(); ++i)
+        if (group->child(i)->text(0).trimmed() == caption)
+            return group->child(i);
+    return nullptr;
+}
+
+void addItems(TForm_GPrint& screen, std::initializer_list<const char*> captions)
+{
+    for (const char* item : captions) {
+        QTreeWidgetItem* node = findTop(*screen.TV_Source, QString::fromLatin1(item));
+        ASSERT_NE(node, nullptr) << item;
+        screen.AddToPrintList(node, nullptr);
+    }
+}
+
+void printToPdf(TForm_GPrint& screen, const fs::path& pdf)
+{
+    screen.ReportSystem1.SystemSetups &= ~ssAllowSetup;
+    screen.ReportSystem1.DefaultDest = ReportDest::File;
+    screen.ReportSystem1.DoNativeOutput = false;
+    screen.ReportSystem1.RenderObject = &PdfRendererInstance();
+    screen.ReportSystem1.OutputFileName = QString::fromStdString(pdf.string());
+    screen.BitBtn_Print->click();
+}
+
+namespace {
+
+// Clears what mounting the demo set, whichever step the run stopped at.
+struct ClearMountGlobals {
+    ~ClearMountGlobals()
+    {
+        winfs::SetProgramFolder({});
+        db::Session().DeleteAlias("QJVCLAIMSDB");
+        ClearAliasPathCache();
+        DatabaseFolderPath.clear();
+    }
+};
+
+}  // namespace
+
+void printDemo(const fs::path& folder, const fs::path& pdf, const std::function<void(TForm_GPrint&)>& compose,
+               const std::function<void(TForm_GPrint&)>& afterPrint)
+{
+    const fixture::DemoPaths demo = fixture::writeDemo(folder);
+    winfs::SetProgramFolder(folder);
+    CurrentUserSection = "MANAGER";
+    fs::create_directories(pdf.parent_path());
+    ClearMountGlobals clear;
+    TCmdLineQJTPrinter main;
+    ASSERT_TRUE(main.Button1Click(demo.archive.string()));
+    {
+        TForm_GPrint screen(&main);
+        screen.show();
+        compose(screen);
+        if (!::testing::Test::HasFatalFailure()) {
+            printToPdf(screen, pdf);
+            if (afterPrint)
+                afterPrint(screen);
+        }
+        screen.BB_Done->click();
+    }
+    common::SetClaimAccess({});
+    main.CloseClaim();
+}
+
+ToolRun runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitCode(), p.readAllStandardOutput().toStdString()};
+}
+
+void expectQpdfAccepts(const fs::path& pdf)
+{
+    const ToolRun check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), QString::fromStdString(pdf.string())});
+    EXPECT_EQ(check.exitCode, 0) << check.out;
+}
+
+std::vector<std::string> pdfPages(const fs::path& pdf)
+{
+    const ToolRun run = runTool(QStringLiteral("pdftotext"),
+                                {QStringLiteral("-layout"), QString::fromStdString(pdf.string()), QStringLiteral("-")});
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string& text = run.out;
+    std::vector<std::string> pages;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find('\f', from)) != std::string::npos; from = at + 1)
+        pages.push_back(text.substr(from, at - from));
+    if (from < text.size())
+        pages.push_back(text.substr(from));
+    return pages;
+}
+
+int count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace demoprint

@@ -1,0 +1,74 @@
+#include "FixtureRows.h"
+
+#include "platform/fs/NoCase.h"
+
+#include <algorithm>
+
+namespace fixture {
+
+namespace {
+
+bool holds(const Record &r, const std::string &name, const paradox::Value &v)
+{
+    for (const auto &[n, value] : r)
+        if (winfs::SameNameNoCase(n, name) && value == v)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void setField(Record &r, const std::string &name, paradox::Value v)
+{
+    for (auto &[n, value] : r)
+        if (winfs::SameNameNoCase(n, name)) {
+            value = std::move(v);
+            return;
+        }
+    r.emplace_back(name, std::move(v));
+}
+
+void setFieldIfAbsent(Record &r, const std::string &name, paradox::Value v)
+{
+    for (const auto &field : r)
+        if (winfs::SameNameNoCase(field.first, name))
+            return;
+    r.emplace_back(name, std::move(v));
+}
+
+std::vector<Record> &rowsOf(ClaimDescription &claim, const std::string &file)
+{
+    auto at = std::find_if(claim.tables.begin(), claim.tables.end(),
+                           [&](const auto &t) { return winfs::SameNameNoCase(t.first, file); });
+    if (at == claim.tables.end())
+        at = claim.tables.insert(claim.tables.end(), {file, {}});
+    return at->second;
+}
+
+Record *rowWith(std::vector<Record> &rows, const std::string &name, const paradox::Value &v)
+{
+    for (Record &r : rows)
+        if (holds(r, name, v))
+            return &r;
+    return nullptr;
+}
+
+Record *rowWithId(std::vector<Record> &rows, std::int64_t id)
+{
+    return rowWith(rows, "UniqueTransaction", paradox::Value::integer(id));
+}
+
+EstimateDescription *estimateOfType(ClaimDescription &claim, std::int64_t type)
+{
+    for (EstimateDescription &e : claim.estimates)
+        if (holds(e.values, "EstimateType", paradox::Value::integer(type)))
+            return &e;
+    return nullptr;
+}
+
+Record *contactWithRole(ClaimDescription &claim, const std::string &role)
+{
+    return rowWith(rowsOf(claim, "LOCALPB.DB"), role, paradox::Value::logical(true));
+}
+
+}  // namespace fixture
