@@ -91,7 +91,6 @@ std::string pageText(const report::Page& page)
 fixture::ClaimDescription demoWith(double topMargin, bool standardHeader)
 {
     fixture::ClaimDescription claim = fixture::demoClaim();
-    fixture::addLockedReportDemo(claim);
     fixture::Record& r = reportRow(claim, 1);
     mounttest::setValue(r, "tm", number(topMargin));
     mounttest::setValue(r, "QUELDA Standard Header", logical(standardHeader));

@@ -111,6 +111,7 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         "1 REPORTS [3 report.db]",
         "2 First report =1",
         "2 " + lock + "Locked report =2",
+        "2 " + lock + "Closing letter (locked) =3",
         "1 FORMS [4 form.db]",
         "2 Proof of Loss =1",
         "2 " + lock + "Advance Payment Request =2",
@@ -142,7 +143,7 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         if (const EnclosureTableObject* t = EnclosureNodeTable(*it)) {
             EXPECT_FALSE(t->Active());
         }
-    EXPECT_EQ(TaggedBlockList->count(), 40u);
+    EXPECT_EQ(TaggedBlockList->count(), 41u);
     ClearEnclosureTree(odet);
     EXPECT_EQ(odet.topLevelItemCount(), 0);
     EXPECT_EQ(TaggedBlockList->count(), 0u);

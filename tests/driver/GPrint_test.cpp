@@ -185,7 +185,7 @@ TEST(GPrintScreen, ShowingListsTheClaimsItemsAndOnlyTheButtonsItQualifiesFor)
 
     EXPECT_EQ(captions(*screen.TV_Source),
               (QStringList{"Invoice", "Activity Log Summary", "Statement Of Loss", "Forms", "  Proof of Loss",
-                           "  Advance Payment Request", "Reports", "  First report", "Square Foot Valuations", "  Dwelling valuation",
+                           "  Advance Payment Request", "Reports", "  First report", "  Closing letter (locked)", "Square Foot Valuations", "  Dwelling valuation",
                            "Diagrams", "  Kitchen floor plan", "  Garage plan (picture)", "Building Estimate", "A.P.S Estimate",
                            "Contents Estimate", "A.L.E Estimate", "Photo Sheets", "Scanned Document", "NoteBooks", "  Field notes",
                            "  Site diary", "Attachments", "  Contractor bid.PDF", "Loss Control Sheet"}));
@@ -304,7 +304,8 @@ TEST(GPrintScreen, AddingByPopupDragAndIncludeFollowsTheFocusedTree)
     screen.IncludeBtn->click();
     EXPECT_EQ(screen.TV_Source->currentItem()->text(0), "Activity Log Summary");
     // The last record of a group moves on to the group's next sibling.
-    screen.TV_Source->setCurrentItem(findTop(*screen.TV_Source, "Reports")->child(0));
+    QTreeWidgetItem* reports = findTop(*screen.TV_Source, "Reports");
+    screen.TV_Source->setCurrentItem(reports->child(reports->childCount() - 1));
     screen.IncludeBtn->click();
     EXPECT_EQ(screen.TV_Source->currentItem()->text(0), "Square Foot Valuations");
 
@@ -328,11 +329,11 @@ TEST(GPrintScreen, AddingByPopupDragAndIncludeFollowsTheFocusedTree)
     EXPECT_EQ(list, (std::vector<std::pair<std::string, int>>{{"Invoice", 13},
                                                              {"Field notes", 1},
                                                              {"Site diary", 1},
-                                                             {"First report", 6},
+                                                             {"Closing letter (locked)", 6},
                                                              {"Contractor Work Order", 15},
                                                              {"Loss Control Sheet", 3}}));
     EXPECT_EQ(screen.PrintListForm(2)->Id, 2);
-    EXPECT_EQ(screen.PrintListForm(3)->Id, 1);
+    EXPECT_EQ(screen.PrintListForm(3)->Id, 3);
     EXPECT_EQ(screen.PrintListForm(4)->Id, screen.Scan().BuildingId);
     // The last item inserted is selected and hosted.
     EXPECT_EQ(screen.TV_Dest->currentItem()->text(0), "Loss Control Sheet");
@@ -814,7 +815,7 @@ TEST_F(GPrintWqpn, PrintsEveryAvailableItemIntoOnePdfInTheConfiguredFolder)
         list.push_back(screen.PrintListCaption(i));
     EXPECT_EQ(list, (std::vector<std::string>{"Invoice", "Activity Log Summary", "Statement Of Loss",
                                               "Proof of Loss", "Advance Payment Request", "First report",
-                                              "Dwelling valuation",
+                                              "Closing letter (locked)", "Dwelling valuation",
                                               "Kitchen floor plan", "Garage plan (picture)", "Building Estimate", "A.P.S Estimate",
                                               "Contents Estimate", "A.L.E Estimate", "Photo Sheets", "Scanned Document", "Field notes",
                                               "Site diary", "Contractor bid.PDF", "Loss Control Sheet"}));

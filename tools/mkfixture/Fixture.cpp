@@ -591,6 +591,7 @@ ClaimDescription demoClaim()
     addMediaDemo(c);
     addFormFieldsDemo(c);
     addReportDemo(c);
+    addLockedReportDemo(c);
     return c;
 }
 
