@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <regex>
 
@@ -85,6 +86,9 @@ std::string printDemo(const fs::path& dir, const std::vector<const char*>& items
     DatabaseFolderPath.clear();
     for (const auto& m : dialogs.messages)
         messages.push_back(m.text);
+    // ESTIMATE_KEEP_PDF=path keeps the printed estimate to look at.
+    if (const char* keep = std::getenv("ESTIMATE_KEEP_PDF"))
+        fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
     return pdfText(pdf);
 }
 
