@@ -1,4 +1,5 @@
 #include "DemoEstimatePrint.h"
+#include "FixtureRows.h"
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/ini/IniFiles.h"
@@ -238,12 +239,8 @@ void addEstimatePrintDemo(ClaimDescription &c)
         set(*dishes, "Salvage", number(15));
 
     // Coverage A meets 80 % of the dwelling's valuation.
-    for (auto &[name, records] : c.tables)
-        if (name == "Coverage.db")
-            for (Record &r : records)
-                for (auto &[n, v] : r)
-                    if (n == "UniqueTransaction" && v.isInteger() && v.integer() == 1)
-                        set(r, "ActualLimit", number(250000));
+    if (Record *dwelling = rowWithId(rowsOf(c, "Coverage.db"), 1))
+        setField(*dwelling, "ActualLimit", number(250000));
 
     // A small A.P.S. estimate: one area, one line.
     EstimateDescription aps;
