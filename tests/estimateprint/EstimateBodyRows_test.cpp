@@ -600,7 +600,8 @@ TEST(EstimateAreaHeader, PassesTitleTheirPagesAndTintTheHeaderCells)
     // The shaded cells of the "Estimate Section:" line: green in the mold pass, aqua in the other.
     auto tintAt = [&](int page) {
         const report::Page& p = doc.pages[std::size_t(page)];
-        const report::Recorded* label = find(report::recordedTexts(p), "Estimate Section:");
+        const std::vector<report::Recorded> texts = report::recordedTexts(p);
+        const report::Recorded* label = find(texts, "Estimate Section:");
         report::Rgb tint = 0;
         for (const report::Recorded& r : report::recordPage(p))
             if (label && r.kind == report::Recorded::Kind::FillRect && r.y <= label->y && r.y2 >= label->y)
@@ -662,7 +663,8 @@ TEST(EstimateAreaHeader, PicturesFillTheirBoxesAndAnUnreadableOneLeavesItsPlaceE
     ASSERT_EQ(images.size(), 1u);
     // Picture 1 stretched into the first third of the band, inset; its caption above it.
     const double left = 0.5, w = 7.5;   // the demo's margins on letter paper
-    const report::Recorded* caption = find(report::recordedTexts(page), "Kitchen, north wall");
+    const std::vector<report::Recorded> texts = report::recordedTexts(page);
+    const report::Recorded* caption = find(texts, "Kitchen, north wall");
     ASSERT_NE(caption, nullptr);
     EXPECT_NEAR(images[0].x, left + 0.05, 0.02);
     EXPECT_NEAR(images[0].x2, left + w / 3 - 0.05, 0.02);
