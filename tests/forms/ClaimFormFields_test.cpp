@@ -366,7 +366,9 @@ TEST(ClaimFormFields, OneLineMemosEmptyStreetsAndHalfAPolicyTerm)
     EXPECT_EQ(fill("POLICY TERM").value, "1/2/2024 - ");
     // Up to 126 characters whole, a longer memo cut to its first 125.
     EXPECT_EQ(fill("FORWARD ADDRESS 2").value, std::string(126, 'x'));
-    EXPECT_EQ(fill("INSURED PROPERTY ADDRESS").value, std::string(125, 'y') + "\n");
+    std::string cut(125, 'y');
+    cut.push_back('\n');
+    EXPECT_EQ(fill("INSURED PROPERTY ADDRESS").value, cut);
 }
 
 }  // namespace

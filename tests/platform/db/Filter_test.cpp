@@ -146,7 +146,9 @@ TEST(Filter, DeepNestingIsRefusedAndLongChainsStillWork)
     }
 
     // Realistic nesting passes; a long flat chain is not nesting.
-    EXPECT_EQ(matching(t, std::string(50, '(') + "Qty = 3" + std::string(50, ')')), (std::vector<int>{2, 5}));
+    std::string nested(50, '(');
+    nested.append("Qty = 3").append(50, ')');
+    EXPECT_EQ(matching(t, nested), (std::vector<int>{2, 5}));
     std::string ors = "ContactID = 1";
     for (int i = 0; i < 20000; ++i)
         ors += " or ContactID = 3";
