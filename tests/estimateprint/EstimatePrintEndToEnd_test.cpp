@@ -1,21 +1,14 @@
 #include "DemoEstimatePrint.h"
+#include "DemoPrintRun.h"
 #include "Fixture.h"
 #include "TestSupport.h"
 
-#include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
-#include "datastore/UserPrefs.h"
-#include "driver/CmdLineQJTPrinter.h"
-#include "driver/DBReportSystem.h"
 #include "driver/GPrint.h"
 #include "estimateprint/EstimatePrint.h"
-#include "platform/db/Session.h"
-#include "platform/fs/ProgramFolder.h"
 #include "platform/ui/RecordingDialogs.h"
-#include "printbase/Common.h"
 
 #include <QCheckBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -29,61 +22,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QTreeWidgetItem* findTop(QTreeWidget& tree, const QString& caption)
-{
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        if (tree.topLevelItem(i)->text(0) == caption)
-            return tree.topLevelItem(i);
-    return nullptr;
-}
-
 std::string pdfText(const fs::path& pdf)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(pdf.string()),
-                                          QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return p.readAllStandardOutput().toStdString();
+    return demoprint::runTool(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-layout"), QString::fromStdString(pdf.string()), QStringLiteral("-")})
+        .out;
 }
 
-// The demo archive mounted through the command-line printer, Items added on the print screen,
-// Setup run on each added form, then printed to a PDF; the PDF's text. The message boxes raised
-// are left in Messages.
-std::string printDemo(const fs::path& dir, const std::vector<const char*>& items,
+// The demo archive printed from the print screen with Items added and Setup run on each added
+// estimate form; the PDF's text. The message boxes raised are left in Messages.
+std::string printDemo(const fs::path& dir, std::initializer_list<const char*> items,
                       const std::function<void(TForm_EstimatePrint&)>& setup, std::vector<std::string>& messages)
 {
-    const fixture::DemoPaths demo = fixture::writeDemo(dir);
-    winfs::SetProgramFolder(dir);
-    CurrentUserSection = "MANAGER";
     ui::RecordingDialogs dialogs;
     const fs::path pdf = dir / "out" / "Body.PDF";
-    fs::create_directories(pdf.parent_path());
-    {
-        TCmdLineQJTPrinter main;
-        EXPECT_TRUE(main.Button1Click(demo.archive.string()));
-        {
-            TForm_GPrint screen(&main);
-            screen.show();
-            for (const char* item : items)
-                screen.AddToPrintList(findTop(*screen.TV_Source, item), nullptr);
-            for (int i = 0; i < screen.PrintListCount(); ++i)
-                if (auto* form = dynamic_cast<TForm_EstimatePrint*>(screen.PrintListForm(i)))
-                    setup(*form);
-            screen.ReportSystem1.SystemSetups &= ~ssAllowSetup;
-            screen.ReportSystem1.DefaultDest = ReportDest::File;
-            screen.ReportSystem1.DoNativeOutput = false;
-            screen.ReportSystem1.RenderObject = &PdfRendererInstance();
-            screen.ReportSystem1.OutputFileName = QString::fromStdString(pdf.string());
-            screen.BitBtn_Print->click();
-            screen.BB_Done->click();
-        }
-        common::SetClaimAccess({});
-        main.CloseClaim();
-    }
-    winfs::SetProgramFolder({});
-    db::Session().DeleteAlias("QJVCLAIMSDB");
-    ClearAliasPathCache();
-    DatabaseFolderPath.clear();
+    demoprint::printDemo(dir, pdf, [&](TForm_GPrint& screen) {
+        demoprint::addItems(screen, items);
+        for (int i = 0; i < screen.PrintListCount(); ++i)
+            if (auto* form = dynamic_cast<TForm_EstimatePrint*>(screen.PrintListForm(i)))
+                setup(*form);
+    });
     for (const auto& m : dialogs.messages)
         messages.push_back(m.text);
     // ESTIMATE_KEEP_PDF=path keeps the printed estimate to look at.
@@ -92,53 +50,35 @@ std::string printDemo(const fs::path& dir, const std::vector<const char*>& items
     return pdfText(pdf);
 }
 
-int count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
+using demoprint::count;
 
 }  // namespace
 
 TEST(EstimatePrintEndToEnd, TheDemoEstimatesShowTheirOptionsAndPrintTheirPageFrame)
 {
     testsupport::ScratchDir dir;
-    const fixture::DemoPaths demo = fixture::writeDemo(dir.path());
-    winfs::SetProgramFolder(dir.path());
-    CurrentUserSection = "MANAGER";
     ui::RecordingDialogs dialogs;
     const fs::path pdf = dir / "out" / "Estimates.PDF";
-    fs::create_directories(pdf.parent_path());
     std::vector<std::string> formClasses;
     std::string moldCaption;
-    {
-        TCmdLineQJTPrinter main;
-        ASSERT_TRUE(main.Button1Click(demo.archive.string()));
-        {
-            TForm_GPrint screen(&main);
-            screen.show();
-            for (const char* item : {"Building Estimate", "Contents Estimate", "A.P.S Estimate"})
-                screen.AddToPrintList(findTop(*screen.TV_Source, item), nullptr);
+    TForm_EstimatePrint* building = nullptr;
+    ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(
+        dir.path(), pdf,
+        [&](TForm_GPrint& screen) {
+            demoprint::addItems(screen, {"Building Estimate", "Contents Estimate", "A.P.S Estimate"});
             ASSERT_EQ(screen.PrintListCount(), 3);
             for (int i = 0; i < 3; ++i) {
                 auto* form = dynamic_cast<TForm_EstimatePrint*>(screen.PrintListForm(i));
                 ASSERT_NE(form, nullptr) << i;
                 formClasses.push_back(form->objectName().toStdString());
             }
-            auto* building = dynamic_cast<TForm_EstimatePrint*>(screen.PrintListForm(0));
+            building = dynamic_cast<TForm_EstimatePrint*>(screen.PrintListForm(0));
             moldCaption = building->CBMold->text().toStdString();
             EXPECT_TRUE(building->CBrec->isChecked());   // coinsurance met
             EXPECT_EQ(dynamic_cast<TForm_EstimatePrint*>(screen.PrintListForm(1))->CBLessTrades->text(),
                       "Salvage Report");
-            screen.ReportSystem1.SystemSetups &= ~ssAllowSetup;
-            screen.ReportSystem1.DefaultDest = ReportDest::File;
-            screen.ReportSystem1.DoNativeOutput = false;
-            screen.ReportSystem1.RenderObject = &PdfRendererInstance();
-            screen.ReportSystem1.OutputFileName = QString::fromStdString(pdf.string());
-            screen.BitBtn_Print->click();
-
+        },
+        [&](TForm_GPrint& screen) {
             // The one-button print takes its fixed profiles through the forms' own options.
             screen.BitBtn3Click();
             EXPECT_EQ(building->RGFormat->ItemIndex(), 1);
@@ -147,15 +87,7 @@ TEST(EstimatePrintEndToEnd, TheDemoEstimatesShowTheirOptionsAndPrintTheirPageFra
             for (QCheckBox* off : {building->CBMold, building->CBNonmold, building->CBAddons, building->CBRemprot})
                 EXPECT_FALSE(off->isChecked()) << off->text().toStdString();
             EXPECT_TRUE(building->Flags[TForm_EstimatePrint::fWall] && building->Flags[TForm_EstimatePrint::fDep]);
-            screen.BB_Done->click();
-        }
-        common::SetClaimAccess({});
-        main.CloseClaim();
-    }
-    winfs::SetProgramFolder({});
-    db::Session().DeleteAlias("QJVCLAIMSDB");
-    ClearAliasPathCache();
-    DatabaseFolderPath.clear();
+        }));
     EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
     EXPECT_EQ(formClasses, std::vector<std::string>(3, "Form_EstimatePrint"));
     EXPECT_EQ(moldCaption, "MOLD Estimate");
