@@ -197,17 +197,7 @@ QString TForm_ReportPrint::MailMergeGetText(const QString& FieldName, const QStr
 {
     if (CB_PrintDefs->isChecked())
         return Shown;
-    bool found = false;
-    if (FieldName.startsWith(QLatin1String("TAG"))) {
-        // A name that does not go on with a number finds no row.
-        bool ok = false;
-        const int n = FieldName.mid(3).toInt(&ok);
-        found = ok && ReportFieldTable.Locate("UniqueIndex", {db::Variant(n)});
-    } else {
-        found = ReportFieldTable.Locate("FieldCode", {db::Variant(text::fromQString(FieldName))},
-                                        db::TLocateOptions{true, false});
-    }
-    if (!found)
+    if (!LocateMergeField(ReportFieldTable, FieldName))
         return QStringLiteral("<invalid code: \"") + Shown + QStringLiteral("\">");
     std::string value;
     GetMergeFieldValue(ReportFieldTable, ClaimsTable, value);

@@ -63,16 +63,7 @@ double TForm_Header::HeaderHeight() const { return DBWP1.page.heightTw / 1440.0;
 
 QString TForm_Header::MailMergeGetText(const QString& FieldName)
 {
-    bool found = false;
-    if (FieldName.startsWith(QLatin1String("TAG"))) {
-        bool ok = false;
-        const int n = FieldName.mid(3).toInt(&ok);
-        found = ok && ReportFieldTable.Locate("UniqueIndex", {db::Variant(n)});
-    } else {
-        found = ReportFieldTable.Locate("FieldCode", {db::Variant(text::fromQString(FieldName))},
-                                        db::TLocateOptions{true, false});
-    }
-    if (!found)
+    if (!LocateMergeField(ReportFieldTable, FieldName))
         return QStringLiteral("<invalid code: \"") + FieldName + QStringLiteral("\">");
     std::string value;
     GetMergeFieldValue(ReportFieldTable, ClaimsTable, value);

@@ -643,6 +643,16 @@ void GetReportClaimFolder(db::TTable* ClaimsTable, std::string& Folder)
         + ClaimsTable->FieldByName("ClaimSubDir").AsString();
 }
 
+bool LocateMergeField(db::TTable& FieldTable, const QString& FieldName)
+{
+    if (FieldName.startsWith(QLatin1String("TAG"))) {
+        bool ok = false;
+        const int n = FieldName.mid(3).toInt(&ok);
+        return ok && FieldTable.Locate("UniqueIndex", {db::Variant(n)});
+    }
+    return FieldTable.Locate("FieldCode", {db::Variant(text::fromQString(FieldName))}, db::TLocateOptions{true, false});
+}
+
 void GetMergeFieldValue(db::TTable& FieldRow, db::TTable* ClaimsTable, std::string& Text)
 {
     switch (FieldRow.FieldByName("FieldKind").AsInteger()) {

@@ -5,6 +5,8 @@
 // before it returns. Texts are cp1252. UI thread only.
 #pragma once
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,11 @@ class TTable;
 // The claim folder from the claims row: the claims database folder, ClaimDir, ClaimSubDir;
 // empty when the claims table is not open.
 void GetReportClaimFolder(db::TTable* ClaimsTable, std::string& Folder);
+
+// Puts FieldTable (RPTFIELD.DB) on the row a document's merge field names: "TAG" and a number
+// names a row by its UniqueIndex, anything else by its FieldCode without regard to case. False
+// when no row is named ("TAG" without a number names none).
+bool LocateMergeField(db::TTable& FieldTable, const QString& FieldName);
 
 // FieldRow stands on the catalogue row; "error" for a kind or computed index not known.
 void GetMergeFieldValue(db::TTable& FieldRow, db::TTable* ClaimsTable, std::string& Text);
