@@ -11,16 +11,6 @@
 namespace fixture {
 namespace {
 
-void set(Record &r, const std::string &name, paradox::Value v)
-{
-    for (auto &[n, value] : r)
-        if (n == name) {
-            value = std::move(v);
-            return;
-        }
-    r.emplace_back(name, std::move(v));
-}
-
 Record *findRecord(std::vector<Record> &records, const char *field, const std::string &value)
 {
     for (Record &r : records)
@@ -60,14 +50,14 @@ void splitAmounts(Record &r)
     if (rcv == 0 || has(r, "Lab_DEP") || has(r, "Mat_DEP"))
         return;
     const double labDep = cents(dep * lab / rcv), eqDep = cents(dep * eq / rcv), matDep = cents(dep - labDep - eqDep);
-    set(r, "Lab_DEP", number(labDep));
-    set(r, "Mat_DEP", number(matDep));
-    set(r, "Equip_DEP", number(eqDep));
-    set(r, "Lab_ACV", number(cents(lab - labDep)));
-    set(r, "Mat_ACV", number(cents(mat - matDep)));
-    set(r, "Equip_ACV", number(cents(eq - eqDep)));
+    setField(r, "Lab_DEP", number(labDep));
+    setField(r, "Mat_DEP", number(matDep));
+    setField(r, "Equip_DEP", number(eqDep));
+    setField(r, "Lab_ACV", number(cents(lab - labDep)));
+    setField(r, "Mat_ACV", number(cents(mat - matDep)));
+    setField(r, "Equip_ACV", number(cents(eq - eqDep)));
     if (!has(r, "Equip_RCV"))
-        set(r, "Equip_RCV", number(0));
+        setField(r, "Equip_RCV", number(0));
 }
 
 // What the estimate body shows beyond the amounts: notes, specifications, wall texts, the
@@ -76,43 +66,43 @@ void addEstimateBodyDemo(ClaimDescription &c)
 {
     EstimateDescription &building = c.estimates.at(0);
     AreaDescription &group = building.areas.at(0);
-    set(group.values, "notes", blob("Ground floor of the dwelling, fire started at the range."));
+    setField(group.values, "notes", blob("Ground floor of the dwelling, fire started at the range."));
     AreaDescription &kitchen = building.areas.at(1);
-    set(kitchen.values, "notes", blob("Smoke and heat damage on all walls; ceiling sound."));
-    set(kitchen.values, "PagePrefix", text("1"));
-    set(kitchen.values, "LowerPerimeter", number(52));
-    set(kitchen.values, "UpperPerimeter", number(52));
-    set(kitchen.values, "Pic2", integer(2));
-    set(building.areas.at(2).values, "PagePrefix", text("2"));
+    setField(kitchen.values, "notes", blob("Smoke and heat damage on all walls; ceiling sound."));
+    setField(kitchen.values, "PagePrefix", text("1"));
+    setField(kitchen.values, "LowerPerimeter", number(52));
+    setField(kitchen.values, "UpperPerimeter", number(52));
+    setField(kitchen.values, "Pic2", integer(2));
+    setField(building.areas.at(2).values, "PagePrefix", text("2"));
     if (Record *drywall = findRecord(kitchen.lineItems, "name", "Remove drywall")) {
-        set(*drywall, "notes", blob("Cut out to four feet above the floor on the range wall."));
-        set(*drywall, "PrintNotes", logical(true));
-        set(*drywall, "Age", number(12));
+        setField(*drywall, "notes", blob("Cut out to four feet above the floor on the range wall."));
+        setField(*drywall, "PrintNotes", logical(true));
+        setField(*drywall, "Age", number(12));
     }
     if (Record *hang = findRecord(kitchen.lineItems, "name", "Hang, tape and finish drywall")) {
-        set(*hang, "SpecDesc", blob("1/2\" gypsum board, level 4 finish"));
-        set(*hang, "PrintSpec", logical(true));
-        set(*hang, "PrintNotes", logical(true));
-        set(*hang, "scope", integer(2));
-        set(*hang, "LifeExpectancy", integer(50));
-        set(*hang, "PrintLifeExpectancy", logical(true));
-        set(*hang, "Waste", number(10));
+        setField(*hang, "SpecDesc", blob("1/2\" gypsum board, level 4 finish"));
+        setField(*hang, "PrintSpec", logical(true));
+        setField(*hang, "PrintNotes", logical(true));
+        setField(*hang, "scope", integer(2));
+        setField(*hang, "LifeExpectancy", integer(50));
+        setField(*hang, "PrintLifeExpectancy", logical(true));
+        setField(*hang, "Waste", number(10));
         // A second mold line: 120 SF of the new drywall replaces the removed mold area.
-        set(*hang, "MQuantity", number(120));
-        set(*hang, "MLab_RCV", number(132));
-        set(*hang, "MMat_RCV", number(62.4));
-        set(*hang, "MRCV", number(194.4));
-        set(*hang, "MLab_DEP", number(13.2));
-        set(*hang, "MMat_DEP", number(6.24));
-        set(*hang, "MDepreciation", number(19.44));
-        set(*hang, "MLab_ACV", number(118.8));
-        set(*hang, "MMat_ACV", number(56.16));
-        set(*hang, "MACV", number(174.96));
+        setField(*hang, "MQuantity", number(120));
+        setField(*hang, "MLab_RCV", number(132));
+        setField(*hang, "MMat_RCV", number(62.4));
+        setField(*hang, "MRCV", number(194.4));
+        setField(*hang, "MLab_DEP", number(13.2));
+        setField(*hang, "MMat_DEP", number(6.24));
+        setField(*hang, "MDepreciation", number(19.44));
+        setField(*hang, "MLab_ACV", number(118.8));
+        setField(*hang, "MMat_ACV", number(56.16));
+        setField(*hang, "MACV", number(174.96));
     }
     if (Record *paint = findRecord(kitchen.lineItems, "name", "Paint walls, two coats")) {
-        set(*paint, "UOMCode", integer(3));
-        set(*paint, "Walls", number(100));
-        set(*paint, "Height", number(8));
+        setField(*paint, "UOMCode", integer(3));
+        setField(*paint, "Walls", number(100));
+        setField(*paint, "Height", number(8));
     }
     // The kitchen: a vaulted room with a door opening and a pair of windows.
     kitchen.sections = {
@@ -162,12 +152,12 @@ void addEstimateBodyDemo(ClaimDescription &c)
                       {"ItemPaid", logical(false)}};
     };
     Record cabinet = line("Custom wall cabinet, 36 in", 1, "EA", 0, 850, 10);
-    set(cabinet, "Unique", integer(150000));
+    setField(cabinet, "Unique", integer(150000));
     Record washerBox = line("Washer outlet box", 1, "EA", 95, 40, 10);
-    set(washerBox, "DBUCLabor", number(80));
-    set(washerBox, "DBUCMaterial", number(40));
+    setField(washerBox, "DBUCLabor", number(80));
+    setField(washerBox, "DBUCMaterial", number(40));
     Record vinyl = line("Vinyl plank flooring", 60, "SF", 1.25, 2.75, 20);
-    set(vinyl, "Recoverable", logical(false));
+    setField(vinyl, "Recoverable", logical(false));
     AreaDescription laundry{{{"Description", text("Laundry")},
                              {"Level", integer(2)},
                              {"ParentID", integer(1)},
@@ -191,18 +181,18 @@ void addEstimateBodyDemo(ClaimDescription &c)
     // Contents: identification of an appliance bought again, and a tax-free item.
     AreaDescription &room = c.estimates.at(1).areas.at(0);
     if (Record *microwave = findRecord(room.lineItems, "name", "Microwave oven")) {
-        set(*microwave, "Serial", text("OV19-44821"));
-        set(*microwave, "isRXD", logical(true));
-        set(*microwave, "Source", text("Appliance Depot"));
-        set(*microwave, "OrigModel", text("MW-700"));
-        set(*microwave, "OrigYear", integer(2012));
-        set(*microwave, "Features", blob("1.6 cu ft, 1100 W, sensor cooking"));
-        set(*microwave, "PrintFeatures", logical(true));
-        set(*microwave, "notes", blob("Smoke inside the cavity; not cleanable."));
-        set(*microwave, "PrintNotes", logical(true));
+        setField(*microwave, "Serial", text("OV19-44821"));
+        setField(*microwave, "isRXD", logical(true));
+        setField(*microwave, "Source", text("Appliance Depot"));
+        setField(*microwave, "OrigModel", text("MW-700"));
+        setField(*microwave, "OrigYear", integer(2012));
+        setField(*microwave, "Features", blob("1.6 cu ft, 1100 W, sensor cooking"));
+        setField(*microwave, "PrintFeatures", logical(true));
+        setField(*microwave, "notes", blob("Smoke inside the cavity; not cleanable."));
+        setField(*microwave, "PrintNotes", logical(true));
     }
     if (Record *dishes = findRecord(room.lineItems, "name", "Dish set, 12 pieces"))
-        set(*dishes, "STPercent", number(0));
+        setField(*dishes, "STPercent", number(0));
 }
 
 }  // namespace
@@ -210,33 +200,33 @@ void addEstimateBodyDemo(ClaimDescription &c)
 void addEstimatePrintDemo(ClaimDescription &c)
 {
     EstimateDescription &building = c.estimates.at(0);
-    set(building.values, "coinsurance", number(80));
-    set(building.values, "RccApplies", logical(true));
-    set(building.values, "TrackMold", logical(true));
-    set(building.values, "ClmBrkOut", text("MOLD"));
+    setField(building.values, "coinsurance", number(80));
+    setField(building.values, "RccApplies", logical(true));
+    setField(building.values, "TrackMold", logical(true));
+    setField(building.values, "ClmBrkOut", text("MOLD"));
     building.addons.push_back({{"Description", text("Flood vent protection")}, {"RCV", number(240)},
                                {"ApplyTo", integer(1)}, {"IsTaxable", logical(false)}, {"remprot", logical(true)}});
 
     // Kitchen: the drywall removal is partly mold remediation.
     AreaDescription &kitchen = building.areas.at(1);
     if (Record *drywall = findRecord(kitchen.lineItems, "name", "Remove drywall")) {
-        set(*drywall, "MQuantity", number(120));
-        set(*drywall, "MLab_RCV", number(66));
-        set(*drywall, "MRCV", number(66));
-        set(*drywall, "MLab_DEP", number(6.6));
-        set(*drywall, "MDepreciation", number(6.6));
-        set(*drywall, "MLab_ACV", number(59.4));
-        set(*drywall, "MACV", number(59.4));
+        setField(*drywall, "MQuantity", number(120));
+        setField(*drywall, "MLab_RCV", number(66));
+        setField(*drywall, "MRCV", number(66));
+        setField(*drywall, "MLab_DEP", number(6.6));
+        setField(*drywall, "MDepreciation", number(6.6));
+        setField(*drywall, "MLab_ACV", number(59.4));
+        setField(*drywall, "MACV", number(59.4));
     }
     // Hallway: the smoke cleaning is billed without overhead and profit.
     AreaDescription &hall = building.areas.at(2);
     if (!hall.lineItems.empty())
-        set(hall.lineItems.front(), "printgraphspec", logical(true));
+        setField(hall.lineItems.front(), "printgraphspec", logical(true));
 
     // Contents: the dish set leaves salvage.
     EstimateDescription &contents = c.estimates.at(1);
     if (Record *dishes = findRecord(contents.areas.at(0).lineItems, "name", "Dish set, 12 pieces"))
-        set(*dishes, "Salvage", number(15));
+        setField(*dishes, "Salvage", number(15));
 
     // Coverage A meets 80 % of the dwelling's valuation.
     if (Record *dwelling = rowWithId(rowsOf(c, "Coverage.db"), 1))
