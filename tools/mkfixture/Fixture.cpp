@@ -1,6 +1,7 @@
 #include "Fixture.h"
 #include "FormsFixture.h"
 #include "DemoEstimatePrint.h"
+#include "DemoWorkOrder.h"
 #include "DemoStatement.h"
 #include "UploadFixture.h"
 #include "MeasureFixture.h"
@@ -592,6 +593,7 @@ ClaimDescription demoClaim()
     addFormFieldsDemo(c);
     addReportDemo(c);
     addLockedReportDemo(c);
+    addWorkOrderDemo(c);
     return c;
 }
 
