@@ -496,8 +496,8 @@ void TForm_ContMatListPrint::PrintMaterialList(report::TBaseReport& Report, int 
             Report.PrintTab(lines.back());
             Report.PrintTab(FormatFixed(m.Quantity, 1, 0));
             Report.PrintTab(estimateprint::FitToTab(Report, m.UOM, 3));
-            for (int c = 0; c < 3; ++c)
-                Report.PrintTab(kOrderLine);
+            for (int c = 4; c <= 6; ++c)
+                Report.PrintTab(estimateprint::FitToTab(Report, kOrderLine, c));
             Report.NewLine();
             previous = &m;
         }

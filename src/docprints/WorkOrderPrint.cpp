@@ -347,7 +347,11 @@ void TForm_ContWrkOrdPrint::PrintBody(report::TBaseReport& Report)
     std::string repairsIndex;
     db::TBookmark repairsMark;
     // The tables go back as they were, whatever the body did.
+    // The body's fonts stay with the body: the next item's page header prints in the font
+    // it finds.
+    Report.PushFont();
     auto restore = [&] {
+        Report.PopFont();
         if (RoofTable)
             CloseTableQuietly(RoofTable.get());
         try {
