@@ -9,6 +9,7 @@
 #include "estimate/TableStores.h"
 #include "estimateprint/EstimateLayout.h"
 #include "estimateprint/EstimatePrint.h"
+#include "estimateprint/SignOff.h"
 #include "platform/report/NumberFormat.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/ui/Dialogs.h"
@@ -462,7 +463,10 @@ void TForm_ContWrkOrdPrint::MasterShell1GroupAfterLast(report::TBaseReport& Repo
     Report.PopTabs();
 }
 
-void TForm_ContWrkOrdPrint::PrintSignatureBlock(report::TBaseReport&) {}
+void TForm_ContWrkOrdPrint::PrintSignatureBlock(report::TBaseReport& Report)
+{
+    PrintSignOffBlock(Report, WorkOrderSignOffStyle(HeaderShade));
+}
 
 void TForm_ContWrkOrdPrint::MasterShell1BodyAfter(report::TBaseReport& Report)
 {

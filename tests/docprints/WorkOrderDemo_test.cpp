@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "datastore/Misc_Funcs.h"
+#include "datastore/UserPrefs.h"
 #include "docprints/MaterialListPrint.h"
 #include "docprints/WorkOrderPrint.h"
 #include "driver/GPrint.h"
@@ -45,6 +46,9 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
         EXPECT_EQ(order->Kind, 15);
         order->CBTradeOrder->setChecked(true);
         order->CBWrkOrdSignOff->setChecked(true);
+        // The user's sign-off text and signature line.
+        WriteUserPref("SOff-Memo1", "Work listed above completed to the owner's satisfaction.");
+        WriteUserPref("SOff-Line1", "Owner");
         // The smoke cleaning left out of the work order.
         order->Trades().SelectedInEst = docprints::TTradeTrees::FindNode(order->Trades().InEst, 20, 1);
         order->TradePanel->SpeedButton1Click();
@@ -62,7 +66,8 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
         (has(page, "Form CWrkOrd-1/" + GetVersionText()) ? order : list) += page;
     for (const char* text : {"WORK ORDER", "Main Grouping:", "Totals For Kitchen", "4.0 Drywall", "23.0 Unknown Trade",
                              "14.3 - Unknown Subtrade", "Total Squares:", "22.00 SQ (20.00 with 10.00% waste)",
-                             "Totals For Bedroom", "Hours", "Completed"})
+                             "Totals For Bedroom", "Hours", "Completed",
+                             "Work listed above completed to the owner's satisfaction.", "Chris Okafor"})
         EXPECT_TRUE(has(order, text)) << text << "\n" << order;
     EXPECT_FALSE(has(order, "Clean smoke residue")) << order;
     EXPECT_FALSE(has(order, "20.0 Cleaning")) << order;

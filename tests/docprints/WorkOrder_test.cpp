@@ -669,3 +669,30 @@ TEST(MaterialListPrint, NoMaterialsPrintsTheHeadingsOnly)
                                         "Description", "Amount", "Ordered", "Ordered", "Delivered"}));
     EXPECT_FALSE(pageContains(doc.pages[0], "Drywall"));
 }
+
+TEST(WorkOrderBody, TheSignOffClosesTheLastPageInArialWithTheHeaderShade)
+{
+    ui::RecordingDialogs dialogs;
+    WorkOrderClaim claim(fixture::demoClaim(), "SOff-Memo1=Work completed as listed.\r\nSOff-Line1=Owner\r\n");
+    auto form = workOrder();
+    form->CBWrkOrdSignOff->setChecked(true);
+    form->RGShading->SetItemIndex(4);
+    const report::Document doc = printItem(*form);
+    const report::Page& last = doc.pages.back();
+    bool memo = false, caption = false, contact = false, shaded = false;
+    for (const report::Recorded& r : report::recordPage(last)) {
+        if (r.text == "Work completed as listed.")
+            memo = r.font.name == "Arial" && r.font.sizePt == 10 && r.font.bold;   // the footer's font 4
+        if (r.text == "Owner")
+            caption = r.font.name == "Arial" && r.font.sizePt == 8;
+        if (r.text == "Chris Okafor")
+            contact = r.font.name == "Arial" && r.font.sizePt == 10 && !r.font.bold;
+        if (r.kind == report::Recorded::Kind::FillRect && r.brush.color == 0xCCCCCC)
+            shaded = true;   // 20 % grey
+    }
+    EXPECT_TRUE(memo) << report::describePage(last);
+    EXPECT_TRUE(caption);
+    EXPECT_TRUE(contact);
+    EXPECT_TRUE(shaded);
+    EXPECT_EQ(TForm_ContWrkOrdPrint::HeaderShade, 20);
+}
