@@ -113,6 +113,7 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
             list->SetupEstimate();
             form = std::move(list);
         }
+        form->setObjectName(QString::fromLatin1(entry->FormClass + 1));
         form->Kind = Ident->Kind;
         return form;
     }

@@ -255,14 +255,17 @@ TEST(EstimateBodyLayout, MoldAndNonMoldPassesEachRunOnAFreshPageWithCountersRese
                                           "area Hallway", "line Clean smoke residue", "area Laundry",
                                           "line Washer outlet box", "line Vinyl plank flooring",
                                           "line Custom wall cabinet, 36 in",   // by price-list id
-                                          "area Roof", "area Front elevation", "totals"};
+                                          "area Roof", "area Front elevation", "area Bedroom",
+                                          "line Stain window trim", "line Replace ceiling fan with light kit",
+                                          "line Replace 1/2\" drywall", "line Replace 1/2\" drywall",
+                                          "line Paint walls and ceiling, two coats", "totals"};
     std::vector<std::string> expected = run;
     expected.push_back("section total page");
     // The mold pass prints the lines with a mold quantity only; the non-mold pass every line
     // whose mold quantity is not its whole quantity.
     for (const std::string& w : std::vector<std::string>{"area Main Level", "area Kitchen", "line Remove drywall",
                                                          "line Hang, tape and finish drywall", "area Hallway", "area Laundry", "area Roof",
-                                                         "area Front elevation", "totals"})
+                                                         "area Front elevation", "area Bedroom", "totals"})
         expected.push_back(w);
     expected.insert(expected.end(), run.begin(), run.end());
     EXPECT_EQ(f->whats(), expected);
@@ -406,7 +409,7 @@ TEST(EstimateBodyLayout, TheNonMoldPassAloneReadsAFreshRemainderRow)
     f->CBMold->setChecked(false);
     ASSERT_TRUE(f->CBNonmold->isChecked());
     estimatetest::printItem(*f);
-    EXPECT_EQ(f->whats("line").size(), 14u);   // the ordinary run and the non-mold pass, 7 lines each
+    EXPECT_EQ(f->whats("line").size(), 24u);   // the ordinary run and the non-mold pass, 12 lines each
 
     db::TTable sub;
     sub.SetDatabaseName(claim.claimFolder.string());
