@@ -57,6 +57,8 @@ inline void setRow(db::TTable& e, const Values& values)
     e.FieldByName("ORSalvage").SetAsBoolean(true);
     e.FieldByName("ORDeductible").SetAsBoolean(true);
     e.FieldByName("APT_OR").SetAsBoolean(false);
+    for (const char* name : {"TNotes", "WhyORDeductible", "WhyORSalvage"})
+        e.FieldByName(name).SetValue(db::Variant());
     for (const auto& [name, v] : values) {
         db::TField& f = e.FieldByName(name);
         if (f.DataType() == db::FieldType::Logical)

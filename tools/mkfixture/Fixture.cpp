@@ -1,6 +1,7 @@
 #include "Fixture.h"
 #include "FormsFixture.h"
 #include "DemoEstimatePrint.h"
+#include "DemoEstimateTotals.h"
 #include "DemoStatement.h"
 #include "UploadFixture.h"
 #include "MeasureFixture.h"
@@ -592,6 +593,7 @@ ClaimDescription demoClaim()
     addFormFieldsDemo(c);
     addReportDemo(c);
     addLockedReportDemo(c);
+    addEstimateTotalsDemo(c);
     return c;
 }
 
@@ -692,6 +694,7 @@ DemoPaths writeDemo(const fs::path &dir)
     db.pricingDatabases = demoPricingDatabases();
     writeDatabaseFolder(p.databaseFolder, db);
     writeEstimatePrintPrefs(p.databaseFolder);
+    writeEstimateTotalsFiles(p.databaseFolder);
     writeUploadFiles(p.databaseFolder);
     writeProgramIni(p.programIni, p.databaseFolder);
     writeClaimArchive(p.archive, demoClaim());
