@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -388,9 +389,12 @@ void TForm_EstimatePrint::PrintTotalPage(report::TBaseReport& Report)
     // Notes, down to the sign-off or the foot of the page. With no room left under the
     // totals there is no notes area at all.
     const bool signOff = CBSOff->isChecked();
+    const int page = Report.CurrentPage();
     const double left = Report.MarginLeft(), right = Report.PageWidth() - Report.MarginRight();
     const double bottom = Report.PageHeight() - Report.MarginBottom();
     const double y = Report.LineTop();
+    // Totals reaching into the sign-off's place push the sign-off to the next page.
+    const bool signOffPushed = y > bottom - kSignOffHeight + 1e-9;
     const double notesHeight = bottom - y - ((signOff ? kSignOffHeight : 0) + 0.05);
     if (notesHeight > 0) {
         Report.Rectangle(left, y, right, y + notesHeight);
@@ -403,6 +407,12 @@ void TForm_EstimatePrint::PrintTotalPage(report::TBaseReport& Report)
         buffer.SetText(memo(e, "TNotes").value_or(""));
         selectFont(Report, 10);
         int room = int((notesHeight - 0.05) / Report.LineHeight());
+        // No more lines than the frame holds below the first one, and never so many that the
+        // line after the last would start a page of its own.
+        const double lh = Report.LineHeight();
+        const int inFrame = int((y + notesHeight - Report.LineTop()) / lh + 1e-6);
+        const int onPage = int((Report.SectionBottom() - Report.LineTop()) / lh + 1e-6) - 1;
+        room = std::max(0, std::min({room, inFrame, onPage}));
         auto printLines = [&](report::TMemoBuf& m) {
             const int n = std::min(Report.MemoLines(m), room);
             room -= n;
@@ -410,9 +420,10 @@ void TForm_EstimatePrint::PrintTotalPage(report::TBaseReport& Report)
                 Report.PrintMemo(m, n, false);
         };
         printLines(buffer);
-        if (isFlood) {
+        if (isFlood && room > 0) {
             selectFont(Report, 8);
             Report.NewLine();
+            --room;
             if (const std::optional<std::string> text = floodNotes()) {
                 report::TMemoBuf flood;
                 flood.SetBaseReport(&Report);
@@ -427,7 +438,7 @@ void TForm_EstimatePrint::PrintTotalPage(report::TBaseReport& Report)
              {std::tuple{"ORDeductible", "WhyORDeductible", " Notes on Deductible"},
               {"ORSalvage", "WhyORSalvage", " Notes on Salvage"}}) {
             const std::optional<std::string> why = memo(e, memoName);
-            if (!flag(e, flagName) || !why)
+            if (!flag(e, flagName) || !why || room <= 0)
                 continue;
             Report.NewLine();
             --room;
@@ -448,9 +459,8 @@ void TForm_EstimatePrint::PrintTotalPage(report::TBaseReport& Report)
     }
 
     if (signOff) {
-        // The block stands at the foot of the page; totals that reach into its place push it
-        // to the next page.
-        if (Report.LineTop() > bottom - kSignOffHeight + 1e-9)
+        // The block stands at the foot of the page.
+        if (signOffPushed && Report.CurrentPage() == page)
             Report.NewPage();
         Report.SetLineTop(bottom - kSignOffHeight);
         Report.SetXPos(left);
