@@ -1022,6 +1022,7 @@ void TForm_EstimatePrint::RunShells(report::TBaseReport& Report)
 
 void TForm_EstimatePrint::PrintBody(report::TBaseReport& Report)
 {
+    m_excludedPart.reset();
     if (LUCB->currentText().isEmpty())
         CoverDiagramId = -1;
 

@@ -181,8 +181,8 @@ void TForm_EstimatePrint::PrintTotalPage(report::TBaseReport& Report)
     };
 
     TGuardedTable trades(OpenTableOrAbort(e.DatabaseName(), "trades.db", kIdent));
-    Four x;
-    estimate::GetCurrentTradeTotals(x.rcv, x.rec, x.non, x.acv, true, trades.get(), -1);
+    const std::array<double, 4> part = ExcludedTradeTotals(trades.get());
+    const Four x{part[0], part[1], part[2], part[3]};
     const bool excluded = x.rcv != 0 || x.acv != 0 || x.rec + x.non != 0;
     const bool opShows = ShowZeroAmounts || o.rcv != 0 || o.acv != 0 || p.rcv != 0 || p.acv != 0;
 
