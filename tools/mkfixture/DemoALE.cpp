@@ -19,6 +19,8 @@ void addALEDemo(ClaimDescription &c)
         {"DateOfEstimate", date(2024, 3, 16)},
         {"coverage", integer(kDemoWorksheetCoverage)},
         {"ApplyCoverage", logical(true)},
+        // The first A.L.E. estimate of the claim: the one the forms and the statement of loss take.
+        {"UseOnForms", logical(true)},
         {"InsuredIncome", number(86500)},
         {"Residents", integer(4)},
         {"costofrepairs", number(24800)},
@@ -39,7 +41,8 @@ void addALEDemo(ClaimDescription &c)
 
     rowsOf(c, "Coverage.db")
         .push_back({{"UniqueTransaction", integer(kDemoWorksheetCoverage)},
-                    {"Description", text("Coverage D - Loss of Use")},
+                    {"title", text("Coverage D")},
+                    {"Description", text("Loss of Use")},
                     {"parent", integer(0)},
                     {"LimitAmount", number(50000)},
                     {"DeductibleType", integer(1)},
