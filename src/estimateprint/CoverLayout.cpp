@@ -71,6 +71,11 @@ void PrintBottomAligned(report::TBaseReport& Report, double X, double Y, const s
     }
 }
 
+double CoverFontHeight(const report::TBaseReport& Report)
+{
+    return Report.FontSize() / 72;
+}
+
 CoverRows::CoverRows(report::TBaseReport& Report, double BlockTop, double FontHeight, double Gap, bool BottomAligned)
     : m_report(Report), m_y(BlockTop + kCoverBar + FontHeight + 0.05), m_step(FontHeight + Gap), m_bottom(BottomAligned)
 {
@@ -178,8 +183,11 @@ void printDiagramSketch(report::TBaseReport& Report, int DiagramId, const std::s
         side = Height;
     }
     try {
+        Report.SetClipRect(Left + offset, Top, Left + offset + side, Top + side);
         sketch::StretchDrawDiagram(*form, Report, Left + offset, Top, side, side);
+        Report.ResetClip();
     } catch (...) {
+        Report.ResetClip();
         try {
             form->FormClose();
         } catch (const std::exception&) {
@@ -254,7 +262,7 @@ void PrintCoverComments(report::TBaseReport& Report, const std::string& Notes, d
     // Printed line by line at their places: a memo printed with new lines would start a page
     // when the block ends near the bottom margin.
     const int count = std::min(needed, std::max(0, int(lines)));
-    double y = BlockTop + kCoverBar + Report.FontHeight() + 0.05;
+    double y = BlockTop + kCoverBar + CoverFontHeight(Report) + 0.05;
     for (int n = 0; n < count; ++n) {
         bool eol = false;
         const std::string line = Report.GetMemoLine(memo, eol);

@@ -55,9 +55,13 @@ enum class CoverAlign { Left, Right, Center };
 void PrintBottomAligned(report::TBaseReport& Report, double X, double Y, const std::string& Text,
                         CoverAlign Align = CoverAlign::Left);
 
+// The font height the cover rows are spaced by: the point size in inches (a line of text is
+// taller; the blocks' heights were made for this spacing).
+double CoverFontHeight(const report::TBaseReport& Report);
+
 // The rows of a block in the report's current font: the first at BlockTop + bar + FontHeight +
 // 0.05, each further row FontHeight + Gap lower. With BottomAligned a row's y is the bottom edge
-// of its texts, else their baseline. The prints differ in what they take for the font height.
+// of its texts, else their baseline.
 class CoverRows {
 public:
     CoverRows(report::TBaseReport& Report, double BlockTop, double FontHeight, double Gap, bool BottomAligned);
@@ -88,7 +92,8 @@ std::vector<CoverFact> BuildingFacts(db::TTable& Estimate);
 // (the claim's "DIAGS.DB"), loaded through the diagram form and drawn in the square of side
 // min(Width, Height) centred across the box; with Pictures, a picture row (VersionID above 1) is
 // drawn fitted into the box from its top-left corner instead, and a picture that cannot be read
-// leaves the box empty. A diagram that is not there (-1: none chosen) gives the dot grid.
+// leaves the box empty. A diagram that is not there (-1: none chosen) gives the dot grid. The
+// sketch is clipped to its square, so no label of it runs into the block's title bar.
 // DatabaseName is the folder the diagram form opens "Diags.db" in.
 void PrintCoverSketch(report::TBaseReport& Report, db::TTable* Diagrams, int DiagramId,
                       const std::string& DatabaseName, double Left, double Top, double Width, double Height,
@@ -99,8 +104,8 @@ void PrintDotGrid(report::TBaseReport& Report, double Left, double Top, double W
 // The comments block: Notes wrapped between Left and Right in Style's font at 10 point, or at 8
 // point when they need more lines than the block holds; when even 8 point is too large, Warning
 // is shown (its first "%d" the lines needed, its second the lines that fit) and the notes are cut
-// to the lines that fit. Rows are bottom-aligned from BlockTop + bar + FontHeight + 0.05, a line
-// height apart. Leaves the font at 10 point.
+// to the lines that fit. Rows are bottom-aligned from BlockTop + bar + CoverFontHeight + 0.05, a
+// line height apart. Leaves the font at 10 point.
 void PrintCoverComments(report::TBaseReport& Report, const std::string& Notes, double Left, double Right,
                         double BlockTop, double BlockHeight, const CoverStyle& Style, const std::string& Warning);
 

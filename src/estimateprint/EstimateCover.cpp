@@ -141,7 +141,7 @@ void TForm_EstimatePrint::PrintCoverPage(report::TBaseReport& Report)
                          style);
 
     Report.SetFont(kReportFont, 10);
-    auto rows = [&](double top) { return CoverRows(Report, top, Report.FontHeight(), 0.07, true); };
+    auto rows = [&](double top) { return CoverRows(Report, top, CoverFontHeight(Report), 0.07, true); };
 
     if (information > 0) {
         CoverRows r = rows(tops[0]);
@@ -211,7 +211,7 @@ void TForm_EstimatePrint::PrintCoverPage(report::TBaseReport& Report)
 
     if (vitals > 0) {
         Report.SetFont(kReportFont, 8);
-        CoverRows r(Report, tops[4], Report.FontHeight(), 0.05, false);
+        CoverRows r(Report, tops[4], CoverFontHeight(Report), 0.05, false);
         auto whole = [&](const char* field) { return FormatFixed(num(e, field), 1, 0); };
         r.left(L + 0.1, "Database:");
         r.left(L + 1.1, str(e, "DatabaseName"));

@@ -1,7 +1,10 @@
+#include "DemoPrintRun.h"
 #include "EstimateClaim.h"
+#include "TestSupport.h"
 
 #include "Fixture.h"
 #include "estimateprint/CoverLayout.h"
+#include "driver/GPrint.h"
 #include "estimateprint/EstimatePrint.h"
 #include "platform/ui/RecordingDialogs.h"
 #include "printbase/FittedBitmap.h"
@@ -466,4 +469,28 @@ TEST(EstimateCoverPage, TheDotGridAndBottomAlignedTexts)
     EXPECT_EQ(estimateprint::FormatCounts("%d of %d, %d", {3, 4}), "3 of 4, %d");
     EXPECT_EQ(estimateprint::CoverBarGrey(25), 0xBFBFBFu);
     EXPECT_EQ(estimateprint::CoverBarGrey(0), 0xFFFFFFu);
+}
+
+TEST(EstimateCoverPage, TheDemoBuildingEstimatePrintsItsCoverFromThePrintScreen)
+{
+    testsupport::ScratchDir dir;
+    ui::RecordingDialogs dialogs;
+    const std::filesystem::path pdf = dir.path() / "out" / "Cover.PDF";
+    ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(dir.path(), pdf, [](TForm_GPrint& screen) {
+        demoprint::addItems(screen, {"Building Estimate"});
+        auto* f = dynamic_cast<TForm_EstimatePrint*>(screen.PrintListForm(0));
+        ASSERT_NE(f, nullptr);
+        f->RGFormat->SetItemIndex(0);   // Condensed
+        for (QCheckBox* on : {f->CBCover, f->CBInfo, f->CBVal, f->CBRecap, f->CBEnote, f->CBVital, f->CBEst})
+            on->setChecked(true);
+        f->LUCB->setCurrentIndex(f->LUCB->findText("Kitchen floor plan"));
+    }));
+    if (const char* keep = std::getenv("ESTIMATE_KEEP_PDF"))
+        std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+    const std::vector<std::string> pages = demoprint::pdfPages(pdf);
+    ASSERT_GE(pages.size(), 2u);
+    const std::string& cover = pages[0];
+    EXPECT_NE(cover.find("Cover Page"), std::string::npos) << cover;
+    EXPECT_NE(cover.find("Final Totals:"), std::string::npos) << cover;
 }
