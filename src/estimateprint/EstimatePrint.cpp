@@ -1322,7 +1322,7 @@ void TForm_EstimatePrint::ReportShell1ReportAfter(report::TBaseReport& Report)
     if (CBAST2->isChecked())
         PrintAreaSummaryDetails(Report);
     if (CBAreaDimSum->isChecked())
-        PrintAreaDimSummary(Report);
+        PrintAreaDimensionSummary(Report);
 }
 
 bool TForm_EstimatePrint::HasAdditionalItems(db::TTable& Estimate)
@@ -1351,4 +1351,3 @@ void TForm_EstimatePrint::PrintSalvage(report::TBaseReport&) {}
 void TForm_EstimatePrint::PrintTradeBreakdown(report::TBaseReport&, bool, const std::string&) {}
 void TForm_EstimatePrint::PrintAreaSummary(report::TBaseReport&) {}
 void TForm_EstimatePrint::PrintAreaSummaryDetails(report::TBaseReport&) {}
-void TForm_EstimatePrint::PrintAreaDimSummary(report::TBaseReport&) {}
