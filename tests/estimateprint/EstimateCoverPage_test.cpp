@@ -471,7 +471,35 @@ TEST(EstimateCoverPage, TheDotGridAndBottomAlignedTexts)
     EXPECT_EQ(estimateprint::CoverBarGrey(0), 0xFFFFFFu);
 }
 
-TEST(EstimateCoverPage, TheDemoBuildingEstimatePrintsItsCoverFromThePrintScreen)
+namespace {
+
+// A line of the text holding each of Parts, in that order.
+bool lineHolds(const std::string& text, const std::vector<std::string>& parts)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        std::size_t at = 0;
+        bool all = true;
+        for (const std::string& p : parts) {
+            at = line.find(p, at);
+            if (at == std::string::npos) {
+                all = false;
+                break;
+            }
+            at += p.size();
+        }
+        if (all)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(EstimateCoverPage, TheDemoBuildingEstimatePrintsItsCoverAndDimensionSummaryFromThePrintScreen)
 {
     testsupport::ScratchDir dir;
     ui::RecordingDialogs dialogs;
@@ -481,16 +509,40 @@ TEST(EstimateCoverPage, TheDemoBuildingEstimatePrintsItsCoverFromThePrintScreen)
         auto* f = dynamic_cast<TForm_EstimatePrint*>(screen.PrintListForm(0));
         ASSERT_NE(f, nullptr);
         f->RGFormat->SetItemIndex(0);   // Condensed
-        for (QCheckBox* on : {f->CBCover, f->CBInfo, f->CBVal, f->CBRecap, f->CBEnote, f->CBVital, f->CBEst})
+        for (QCheckBox* on :
+             {f->CBCover, f->CBInfo, f->CBVal, f->CBRecap, f->CBEnote, f->CBVital, f->CBEst, f->CBAreaDimSum})
             on->setChecked(true);
         f->LUCB->setCurrentIndex(f->LUCB->findText("Kitchen floor plan"));
     }));
+    // ESTIMATE_KEEP_PDF=path keeps the printed estimate to look at.
     if (const char* keep = std::getenv("ESTIMATE_KEEP_PDF"))
         std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
     const std::vector<std::string> pages = demoprint::pdfPages(pdf);
-    ASSERT_GE(pages.size(), 2u);
+    ASSERT_GE(pages.size(), 4u);
     const std::string& cover = pages[0];
-    EXPECT_NE(cover.find("Cover Page"), std::string::npos) << cover;
-    EXPECT_NE(cover.find("Final Totals:"), std::string::npos) << cover;
+    EXPECT_TRUE(lineHolds(cover, {"Cover Page"})) << cover;
+    // By hand from the demo's building lines (each 10 % depreciated but the vinyl plank's 20 %,
+    // not recoverable): RCV 1,248.00 + 16.00 + 850.00 + 135.00 + 240.00 = 2,489.00, depreciation
+    // 272.90, ACV 2,216.10. Overhead and profit 10 % each of the RCV less the smoke cleaning
+    // excluded from them: 2,473.00 x 0.1 = 247.30 twice. Debris removal 150.00. Sales tax 6.25 %
+    // on material: RCV 1,360.68 -> 85.04, ACV 1,360.68 - 152.57 = 1,208.11 -> 75.51.
+    // ACV total 2,216.10 + 247.30 + 247.30 + 150.00 + 75.51 = 2,936.21, no salvage; Coverage A's
+    // deductible 1,000.00 leaves 1,936.21; the removal protection add-on 240.00 on top.
+    EXPECT_TRUE(lineHolds(cover, {"Final Totals:", "$2,176.21"})) << cover;
+    EXPECT_TRUE(lineHolds(cover, {"A.C.V. Estimate Totals:", "$3,176.21"})) << cover;
+    EXPECT_TRUE(lineHolds(cover, {"Policy Deductible:", "($1,000.00)"})) << cover;
+    EXPECT_TRUE(lineHolds(cover, {"Type of Roof:", "Asphalt shingle"})) << cover;
+    EXPECT_TRUE(lineHolds(cover, {"Value PSF:", "112.400000"})) << cover;
+
+    // The summary's totals close the ordinary run (the mold passes follow): floors of the
+    // kitchen 168, hallway 40 and laundry 60.
+    std::string last;
+    for (const std::string& page : pages)
+        if (lineHolds(page, {"AREA DIMENSION SUMMARY TOTALS"}))
+            last = page;
+    ASSERT_FALSE(last.empty());
+    EXPECT_TRUE(lineHolds(last, {"Total Floor Square Footage", "268.00 SF"})) << last;
+    EXPECT_TRUE(lineHolds(last, {"Total Roofing Squares", "22.00 SQ"})) << last;
+    EXPECT_TRUE(lineHolds(last, {"UOM Summary/"})) << last;
 }
