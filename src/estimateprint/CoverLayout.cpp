@@ -248,6 +248,12 @@ void PrintCoverComments(report::TBaseReport& Report, const std::string& Notes, d
         const double lh = Report.LineHeight();
         return lh > 0 ? (BlockHeight - (lh + kCoverBar)) / lh : 0.0;
     };
+    // The blocks after this one print at 10 point, also when this one fails.
+    struct TenPoint {
+        report::TBaseReport& report;
+        const std::string& font;
+        ~TenPoint() { report.SetFont(font, 10); }
+    } restore{Report, Style.fontName};
     Report.SetFont(Style.fontName, 10);
     double lines = room();
     int needed = Report.MemoLines(memo);
@@ -269,7 +275,6 @@ void PrintCoverComments(report::TBaseReport& Report, const std::string& Notes, d
         PrintBottomAligned(Report, Left, y, line);
         y += Report.LineHeight();
     }
-    Report.SetFont(Style.fontName, 10);
 }
 
 }  // namespace estimateprint

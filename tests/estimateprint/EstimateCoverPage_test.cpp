@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "Fixture.h"
+#include "FixtureRows.h"
 #include "estimateprint/CoverLayout.h"
 #include "driver/GPrint.h"
 #include "estimateprint/EstimatePrint.h"
@@ -427,6 +428,26 @@ TEST(EstimateCoverPage, TheSketchHalfShowsTheChosenDiagramOrPicture)
     ASSERT_TRUE(diags.Locate("UniqueTransaction", {db::Variant(2)}));
     EXPECT_TRUE(diags.FieldByName("DiagramBlob").IsNull() || diags.FieldByName("DiagramBlob").AsString().empty());
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+TEST(EstimateCoverPage, ADamagedPictureLeavesTheSketchHalfEmptyAndTheCoverPrints)
+{
+    ui::RecordingDialogs dialogs;
+    fixture::ClaimDescription c = fixture::demoClaim();
+    fixture::Record* picture = fixture::rowWithId(fixture::rowsOf(c, "Diags.db"), 2);
+    ASSERT_NE(picture, nullptr);
+    fixture::setField(*picture, "ImageData", fixture::blob(std::string("\xFF\xD8\xFF garbage, no picture", 22)));
+    EstimateClaim claim(c);
+    auto f = coverForm();
+    f->LUCB->setCurrentIndex(f->LUCB->findText("Garage plan (picture)"));
+    ASSERT_EQ(f->CoverDiagramId, 2);
+    const report::Document doc = estimatetest::printItem(*f);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    for (const Recorded& r : report::recordPage(doc.pages[0]))
+        EXPECT_NE(r.kind, Recorded::Kind::Image);
+    const auto texts = report::recordedTexts(doc.pages[0]);
+    EXPECT_EQ(countText(texts, "."), 0);
+    EXPECT_NE(findText(texts, "ESTIMATE VITALS"), nullptr);
 }
 
 TEST(EstimateCoverPage, AFittedBitmapKeepsItsProportionsAndStaysWithinSixInches)

@@ -104,6 +104,7 @@ TEST(EstimateDimensionSummary, TheDemoAreasPrintTheirMeasuresThenATotalsPage)
     EstimateClaim claim;
     auto f = summaryForm();
     const report::Document doc = estimatetest::printItem(*f);
+    // SUMMARY_KEEP_PDF=path keeps the pages to look at.
     if (const char* keep = std::getenv("SUMMARY_KEEP_PDF"))
         report::savePdf(QString::fromUtf8(keep), doc);
     // The front elevation does not fit below the roof: it starts the continued page.
@@ -174,6 +175,7 @@ TEST(EstimateDimensionSummary, AnAreaTallerThanAPageRunsOnUnderTheContinuedHeadi
     EstimateClaim claim(c);
     auto f = summaryForm();
     const report::Document doc = estimatetest::printItem(*f);
+    // SUMMARY_TALL_PDF=path keeps the pages to look at.
     if (const char* keep = std::getenv("SUMMARY_TALL_PDF"))
         report::savePdf(QString::fromUtf8(keep), doc);
     ASSERT_GE(doc.pages.size(), 4u);
