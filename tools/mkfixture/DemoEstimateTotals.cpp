@@ -12,7 +12,7 @@ namespace fixture {
 void addEstimateTotalsDemo(ClaimDescription &c)
 {
     Record &e = c.estimates.at(0).values;
-    setField(e, "Notes",
+    setFieldIfAbsent(e, "Notes",
              blob("Fire started at the kitchen range; smoke spread to the hallway.\r\n"
                   "Insured present at inspection; repairs agreed with the contractor.\r\n"
                   "Mold found behind the range wall and removed with the drywall."));
@@ -24,11 +24,11 @@ void addEstimateTotalsDemo(ClaimDescription &c)
     setField(e, "ORDeductible", logical(true));
     setField(e, "UserDeductible", number(kDemoUserDeductible));
     setField(e, "WhyORDeductible", blob("Deductible waived in part by the carrier for the fire loss."));
-    setField(e, "DepTableName", text("Residential 2024"));
-    setField(e, "DepMatonly", logical(false));
-    setField(e, "LFLabor", number(100));
-    setField(e, "LFMaterial", number(100));
-    setField(e, "LFEquipment", number(100));
+    setFieldIfAbsent(e, "DepTableName", text("Residential 2024"));
+    setFieldIfAbsent(e, "DepMatonly", logical(false));
+    setFieldIfAbsent(e, "LFLabor", number(100));
+    setFieldIfAbsent(e, "LFMaterial", number(100));
+    setFieldIfAbsent(e, "LFEquipment", number(100));
 
     if (Record *adjuster = contactWithRole(c, "Adjuster")) {
         setField(*adjuster, "Address 2", blob("118 Lakeshore Drive\r\nSuite 400"));

@@ -1,5 +1,6 @@
 #include "Fixture.h"
 #include "FormsFixture.h"
+#include "DemoEstimateCover.h"
 #include "DemoEstimatePrint.h"
 #include "DemoEstimateTotals.h"
 #include "DemoStatement.h"
@@ -12,6 +13,7 @@
 #include "DemoMedia.h"
 #include "FormFieldsFixture.h"
 #include "DemoReports.h"
+#include "DemoALE.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -593,6 +595,8 @@ ClaimDescription demoClaim()
     addFormFieldsDemo(c);
     addReportDemo(c);
     addLockedReportDemo(c);
+    addALEDemo(c);
+    addEstimateCoverDemo(c);
     addEstimateTotalsDemo(c);
     return c;
 }
