@@ -109,13 +109,9 @@ TEST(EstimateTotalsEndToEnd, TheBuildingEstimateClosesEachRunWithItsTotals)
     std::vector<std::string> messages;
     const std::vector<std::string> pages = printDemo(dir.path(), {"Building Estimate"}, [](TForm_EstimatePrint& f) {
         f.RGFormat->SetItemIndex(0);   // Condensed
-        f.CBCover->setChecked(false);
-        f.CBEst->setChecked(true);
-        f.CBTPage->setChecked(true);
-        f.CBSOff->setChecked(true);
-        f.CBMold->setChecked(true);
-        f.CBNonmold->setChecked(true);
-        f.CBAreaDimSum->setChecked(false);
+        for (QCheckBox* on : {f.CBCover, f.CBInfo, f.CBVal, f.CBRecap, f.CBEnote, f.CBVital, f.CBEst, f.CBTPage,
+                              f.CBSOff, f.CBMold, f.CBNonmold, f.CBAreaDimSum})
+            on->setChecked(true);
     }, messages);
     EXPECT_TRUE(messages.empty()) << messages.front();
     const std::string text = joined(pages);
@@ -137,7 +133,7 @@ TEST(EstimateTotalsEndToEnd, TheBuildingEstimateClosesEachRunWithItsTotals)
     EXPECT_TRUE(lineHolds(text, {"Recoverable Depreciation", "$234.43"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Non-Recoverable Depreciation", "$48.00"})) << text;
     // Its sign-off: the texts, the adjuster and three signature lines.
-    const int block = pageWith(pages, "Policy Deductible");
+    const int block = pageWith(pages, "SubTotal For OHP");
     ASSERT_GE(block, 0);
     const std::string& blockPage = pages[std::size_t(block)];
     for (const char* t : {"I have reviewed this estimate with the insured.", "Chris Okafor", "118 Lakeshore Drive",
@@ -145,6 +141,9 @@ TEST(EstimateTotalsEndToEnd, TheBuildingEstimateClosesEachRunWithItsTotals)
         EXPECT_NE(blockPage.find(t), std::string::npos) << t << "\n" << blockPage;
     EXPECT_TRUE(lineHolds(blockPage, {"Adjuster", "Date"})) << blockPage;
     EXPECT_TRUE(lineHolds(blockPage, {"Contractor", "Date"})) << blockPage;
+
+    // The cover's recap ends on the same final figure.
+    EXPECT_TRUE(lineHolds(pages.at(0), {"Final Totals:", "$2,426.21"})) << pages.at(0);
 
     // The passes.
     EXPECT_TRUE(lineHolds(text, {"MOLD Grand Totals", "$316.38", "$26.43", "$289.95"})) << text;
