@@ -81,8 +81,11 @@ void AppendixPage::PrintHeading(bool Continued)
     }
     if (OnTitle)
         OnTitle(l.pageKind);
+    // The lines after the title count from its foot: the title's line is as tall as its font.
+    const double titleBottom = r.LineBottom();
     r.SetBold(false);
     r.PopFont();
+    r.SetLineTop(titleBottom - r.LineHeight());
     for (int i = 0; i < l.linesAfterTitle; ++i)
         r.NewLine();
 

@@ -131,6 +131,8 @@ public:
     double& TopY(int Level) { return m_top[std::size_t(ClampLevel(Level))]; }
     double& LastY(int Level) { return m_last[std::size_t(ClampLevel(Level))]; }
     void SetAllLastY(double Y);
+    // The next row does not follow a group row.
+    void ClearGroup() { m_afterGroup = m_groupSeen = false; }
 
 private:
     std::array<double, kLevels + 1> m_x{}, m_top{}, m_last{};

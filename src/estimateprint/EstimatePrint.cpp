@@ -1346,10 +1346,4 @@ bool TForm_EstimatePrint::HasAdditionalItems(db::TTable& Estimate)
 void TForm_EstimatePrint::MasterShell1GroupAfterLast(report::TBaseReport&) {}
 void TForm_EstimatePrint::PrintCoverPage(report::TBaseReport&) {}
 void TForm_EstimatePrint::PrintTotalPage(report::TBaseReport&) {}
-void TForm_EstimatePrint::PrintAdditionalItems(report::TBaseReport&, int) {}
-void TForm_EstimatePrint::PrintExcludedTrades(report::TBaseReport&, const std::string&, const std::string&) {}
-void TForm_EstimatePrint::PrintSalvage(report::TBaseReport&) {}
-void TForm_EstimatePrint::PrintTradeBreakdown(report::TBaseReport&, bool, const std::string&) {}
-void TForm_EstimatePrint::PrintAreaSummary(report::TBaseReport&) {}
-void TForm_EstimatePrint::PrintAreaSummaryDetails(report::TBaseReport&) {}
 void TForm_EstimatePrint::PrintAreaDimSummary(report::TBaseReport&) {}

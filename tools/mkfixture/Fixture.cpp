@@ -1,5 +1,6 @@
 #include "Fixture.h"
 #include "FormsFixture.h"
+#include "DemoEstimateAppendix.h"
 #include "DemoEstimatePrint.h"
 #include "DemoStatement.h"
 #include "UploadFixture.h"
@@ -592,6 +593,7 @@ ClaimDescription demoClaim()
     addFormFieldsDemo(c);
     addReportDemo(c);
     addLockedReportDemo(c);
+    addEstimateAppendixDemo(c);
     return c;
 }
 
