@@ -12,6 +12,7 @@
 #include "DemoMedia.h"
 #include "FormFieldsFixture.h"
 #include "DemoReports.h"
+#include "DemoALE.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -593,6 +594,7 @@ ClaimDescription demoClaim()
     addFormFieldsDemo(c);
     addReportDemo(c);
     addLockedReportDemo(c);
+    addALEDemo(c);
     addEstimateAppendixDemo(c);
     return c;
 }
