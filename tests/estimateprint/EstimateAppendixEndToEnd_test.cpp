@@ -88,11 +88,14 @@ TEST(EstimateAppendixEndToEnd, TheBuildingEstimatePrintsEveryAppendixAndBothSumm
 {
     testsupport::ScratchDir dir;
     std::vector<std::string> messages;
-    const std::vector<std::string> pages = printDemo(dir.path(), {"Building Estimate"}, everyAppendix, messages);
+    const std::vector<std::string> pages = printDemo(dir.path(), {"A.L.E Estimate", "Building Estimate"}, everyAppendix, messages);
     std::string text;
     for (const std::string& p : pages)
         text += p + "\f";
     EXPECT_TRUE(messages.empty()) << messages.front();
+    // The worksheet first, in the same job.
+    EXPECT_TRUE(lineHolds(text, {"A.L.E. Claim Amount:", "$500.00"})) << text;
+    EXPECT_LT(text.find("A.L.E. Claim Amount:"), text.find("ESTIMATE ADDITIONAL ITEMS"));
 
     // By hand from the demo rows. Lines: kitchen 1,248.00 (dep 124.80), hallway 16.00 (1.60),
     // laundry 1,225.00 (146.50, 48.00 of it not recoverable), bedroom 48.00 (4.80) + 249.00
