@@ -8,10 +8,12 @@
 #include "datastore/Qjvdata.h"
 #include "estimateprint/EstimatePrint.h"
 #include "platform/report/Recording.h"
+#include "platform/report/ReportOutput.h"
 
 #include <QCheckBox>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -101,6 +103,13 @@ inline const PrintedRow* rowHolding(const std::vector<PrintedRow>& rows, const s
             if (c.text == text)
                 return &r;
     return nullptr;
+}
+
+// APPENDIX_KEEP_DIR=folder keeps the printed document there as Name.pdf, to look at.
+inline void keepPdf(const report::Document& doc, const std::string& name)
+{
+    if (const char* dir = std::getenv("APPENDIX_KEEP_DIR"))
+        report::savePdf(QString::fromStdString(std::string(dir) + "/" + name + ".pdf"), doc);
 }
 
 inline int countText(const report::Document& doc, const std::string& text)

@@ -134,6 +134,7 @@ TEST(EstimateAppendices, ExcludedTradesRepeatTheirHeadingOnTheContinuedPageAndEm
         auto f = appendixForm(1);
         f->CBLessTrades->setChecked(true);
         const report::Document doc = estimatetest::printItem(*f);
+        estimatetest::keepPdf(doc, "ExcludedContinued");
         ASSERT_EQ(doc.pages.size(), 2u);
         EXPECT_TRUE(onPage(doc, 1, "OVERHEAD AND PROFIT (Continued)"));
         EXPECT_TRUE(onPage(doc, 1, "ITEMS EXCLUDED FROM CONTRACTOR"));
@@ -282,6 +283,7 @@ TEST(EstimateAppendices, AdditionalItemsAreNumberedNonDeductibleOnesAreNotAndLon
     f->CBRemprot->setChecked(true);
     f->FloodPolicy = true;
     const report::Document doc = estimatetest::printItem(*f);
+    estimatetest::keepPdf(doc, "AddOnNotesCut");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "AddOn Notes will not fit on one page, truncating.");
     EXPECT_EQ(countText(doc, "Note line 1"), 1);
@@ -339,6 +341,7 @@ TEST(EstimateAppendices, SalvageRowsNumberTheirNamesAndANameLongerThanAPageIsCut
     small.pageWidthIn = 3.6;
     small.pageHeightIn = 4.6;
     const report::Document doc = printSmall(*f, small);
+    estimatetest::keepPdf(doc, "SalvageSmall");
     EXPECT_EQ(doc.pages.size(), 3u);
     EXPECT_EQ(countText(doc, "SALVAGE REPORT (Continued)"), 2);
     EXPECT_EQ(countText(doc, "1"), 1);

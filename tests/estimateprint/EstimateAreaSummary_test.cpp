@@ -266,6 +266,7 @@ TEST(EstimateAreaSummary, UngroupedAreasLongListsAndDeepLevelsPrintWhole)
     f->CBAST->setChecked(true);
     f->CBAST2->setChecked(true);
     const report::Document doc = estimatetest::printItem(*f);
+    estimatetest::keepPdf(doc, "LongSummary");
     const auto rows = printedRows(doc);
     EXPECT_EQ(countText(doc, "ESTIMATE SUMMARY TOTALS (Continued)"), 1);
     EXPECT_EQ(countText(doc, "ESTIMATE SUMMARY DETAILS (Continued)"), 1);
