@@ -57,13 +57,6 @@ void emptyCells(report::TBaseReport& Report)
         Report.PrintTab("");
 }
 
-// Spacer row, then closes the frame of the line.
-void closeFrame(report::TBaseReport& Report)
-{
-    PrintSpacerRow(Report, 4);
-    Report.FinishTabBox(1);
-}
-
 const char* estimateKindCaption()
 {
     if (!IsNotContentsEstimate())
@@ -161,50 +154,20 @@ void TForm_EstimatePrint::PrintAreaSummary(report::TBaseReport& Report)
         EstimatePageKind = std::uint8_t(kind);
         PageIsEmpty = false;
     };
-    page.BeforeBreak = [&Report] { closeFrame(Report); };
-    page.AfterContinued = [&] {
-        PrintSpacerRow(Report, 4);
-        tree.Restart(Report.LineTop());
-    };
+    HookSummaryBreaks(page, tree, style);
 
     page.Start(PageIsEmpty);
-    PrintSpacerRow(Report, 4);
-    Report.SetBold(true);
-    Report.PrintTab(estimateKindCaption());
-    for (int i = 0; i < 3; ++i)
-        Report.PrintTab("");
-    Report.NewLine();
-    Report.SetBold(false);
-
+    PrintSummaryCaption(Report, style, estimateKindCaption());
     ConnectorPen pen(Report);
-    double sumRCV = 0, sumACV = 0;
-    for (areas->First(); !areas->Eof(); areas->Next()) {
-        page.MakeRoom(style.breakBelow);
-        const bool group = fieldFlag(*areas, "IsGroup");
-        const int level = fieldNumber(*areas, "Level");
-        const Amounts a = amountsOf(totals->FindArea(fieldNumber(*areas, "UniqueTransaction")));
-        const double lh = Report.LineHeight();
-        const SummaryTree::Row row = tree.Begin(Report.MarginLeft(), Report.LineTop(), lh, level, group);
-        Report.SetBold(group);
-        Report.PrintLeft(fieldString(*areas, "Description"), row.textX);
-        for (const std::string& c : {std::string(), money(a.rcv), money(a.rcv - a.acv), money(a.acv)})
-            Report.PrintTab(c);
-        Report.SetBold(false);
-        tree.Connect(Report, row, lh);
-        Report.NewLine();
-        if (level == 1) {
-            sumRCV += a.rcv;
-            sumACV += a.acv;
-        }
-    }
+    const std::vector<double> sums = PrintSummaryTreeRows(page, tree, style, *areas, [&](int id) {
+        const Amounts a = amountsOf(totals->FindArea(id));
+        return std::vector<double>{a.rcv, a.rcv - a.acv, a.acv};
+    });
 
     page.MakeRoom(3);
     pen.Restore();
-    closeFrame(Report);
-    PrintTotalCells(Report, SummaryRowTabs(style, true), ShadePercent,
-                    {"ESTIMATE TOTALS:  ", money(sumRCV), money(sumRCV - sumACV), money(sumACV)});
-    Report.NewLine();
-    Report.FinishTabBox(1);
+    PrintSummaryTotalRow(Report, style, ShadePercent,
+                         {"ESTIMATE TOTALS:  ", money(sums[0]), money(sums[1]), money(sums[2])});
 
     Report.SetFont(kReportFont, 12);
     page.MakeRoom(5);
@@ -272,22 +235,12 @@ void TForm_EstimatePrint::PrintAreaSummaryDetails(report::TBaseReport& Report)
         EstimatePageKind = std::uint8_t(kind);
         PageIsEmpty = false;
     };
-    page.BeforeBreak = [&Report] { closeFrame(Report); };
-    page.AfterContinued = [&] {
-        PrintSpacerRow(Report, 4);
-        tree.Restart(Report.LineTop());
-    };
+    HookSummaryBreaks(page, tree, style);
     const double x0 = Report.MarginLeft();
     const double blockX = x0 + 0.05 + 0.375;
 
     page.Start(PageIsEmpty);
-    PrintSpacerRow(Report, 4);
-    Report.SetBold(true);
-    Report.PrintTab(estimateKindCaption());
-    for (int i = 0; i < 3; ++i)
-        Report.PrintTab("");
-    Report.NewLine();
-    Report.SetBold(false);
+    PrintSummaryCaption(Report, style, estimateKindCaption());
     ConnectorPen pen(Report);
 
     double sumRCV = 0, sumACV = 0;
@@ -491,11 +444,8 @@ void TForm_EstimatePrint::PrintAreaSummaryDetails(report::TBaseReport& Report)
             storedACV - sumACV, false, tree.TopY(2));
 
     pen.Restore();
-    closeFrame(Report);
-    PrintTotalCells(Report, SummaryRowTabs(style, true), ShadePercent,
-                    {"ESTIMATE GRAND TOTALS:  ", money(storedRCV), money(storedREC + storedNON), money(storedACV)});
-    Report.NewLine();
-    Report.FinishTabBox(1);
+    PrintSummaryTotalRow(Report, style, ShadePercent,
+                         {"ESTIMATE GRAND TOTALS:  ", money(storedRCV), money(storedREC + storedNON), money(storedACV)});
 
     Report.SetFont(kReportFont, 12);
     page.MakeRoom(5);
