@@ -161,6 +161,36 @@ TEST(EstimateAreaSummary, ConnectorsHangEachRowFromItsLevelOrFromItsGroup)
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[0], "Building Estimate"));
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[0], "EST. Summary/" + std::string(GetVersionText())));
     EXPECT_TRUE(dialogs.messages.empty());
+
+    // The details: "Ungrouped Areas" joins the groups' level-1 line, its area hangs from it,
+    // and the group blocks hang on their level-2 line.
+    f->CBAST->setChecked(false);
+    f->CBAST2->setChecked(true);
+    const report::Document details = estimatetest::printItem(*f);
+    ASSERT_EQ(details.pages.size(), 1u);
+    const auto drows = printedRows(details);
+    const auto dlines = connectors(details.pages[0]);
+    const PrintedRow* ungrouped = rowHolding(drows, "Ungrouped Areas");
+    const PrintedRow* dshed = rowHolding(drows, "Detached shed");
+    const PrintedRow* dupper = rowHolding(drows, "Upper Level");
+    const PrintedRow* block = rowHolding(drows, "Totals for <Main Level>");
+    ASSERT_TRUE(ungrouped && dshed && dupper && block);
+    EXPECT_NEAR(ungrouped->cells[0].x, x0 + 0.05 + 0.225, 1e-6);
+    EXPECT_NEAR(block->cells[0].x, x0 + 0.05 + 0.375, 1e-6);
+    const report::Recorded* tUngrouped = tick(dlines, x0 + 0.225, x0 + 0.075, ungrouped->y);
+    const report::Recorded* tDUpper = tick(dlines, x0 + 0.225, x0 + 0.075, dupper->y);
+    ASSERT_TRUE(tUngrouped && tDUpper);
+    const report::Recorded* up = riser(dlines, x0 + 0.075, tUngrouped->y);
+    ASSERT_NE(up, nullptr);
+    EXPECT_LT(up->y2, tDUpper->y);   // up the level-1 line past the upper level's tick
+    const report::Recorded* tDShed = tick(dlines, x0 + 0.3, x0 + 0.15, dshed->y);
+    ASSERT_NE(tDShed, nullptr);
+    const report::Recorded* shedUp = riser(dlines, x0 + 0.15, tDShed->y);
+    ASSERT_NE(shedUp, nullptr);
+    EXPECT_NEAR(shedUp->y2, tUngrouped->y, 1e-6);
+    EXPECT_NE(tick(dlines, x0 + 0.375, x0 + 0.15, block->y), nullptr);
+    EXPECT_EQ(texts(rowHolding(drows, "Detached shed")),
+              (std::vector<std::string>{"Detached shed", "$180.00", "$18.00", "$162.00"}));
 }
 
 TEST(EstimateAreaSummary, GroupBlocksComputeOverheadProfitAndTaxesFromTheEstimatesSettings)
