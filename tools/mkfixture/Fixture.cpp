@@ -1,6 +1,7 @@
 #include "Fixture.h"
 #include "FormsFixture.h"
 #include "DemoEstimateAppendix.h"
+#include "DemoEstimateCover.h"
 #include "DemoEstimatePrint.h"
 #include "DemoStatement.h"
 #include "UploadFixture.h"
@@ -595,6 +596,7 @@ ClaimDescription demoClaim()
     addReportDemo(c);
     addLockedReportDemo(c);
     addALEDemo(c);
+    addEstimateCoverDemo(c);
     addEstimateAppendixDemo(c);
     return c;
 }
