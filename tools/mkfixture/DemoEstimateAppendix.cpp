@@ -61,20 +61,16 @@ void addEstimateAppendixDemo(ClaimDescription &c)
     AreaDescription bedroom{{{"UniqueTransaction", integer(62)},
                              {"Description", text("Primary bedroom")},
                              {"Level", integer(3)},
-                             {"ParentID", integer(bedrooms)},
-                             {"FloorSQFT", number(168)}},
+                             {"ParentID", integer(bedrooms)}},
                             {excludedByAdjuster(line("Clean smoke residue", 20, 1, 120, "SF", 0.35, 0.05)),
                              line("Paint walls, two coats", 14, 1, 300, "SF", 0.62, 0.21)},
-                            {{{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(14)},
-                              {"M2", number(12)}, {"M3", number(8)}}}};
+                            {}};
     AreaDescription bath{{{"UniqueTransaction", integer(63)},
                           {"Description", text("Upstairs bath")},
                           {"Level", integer(2)},
-                          {"ParentID", integer(upper)},
-                          {"FloorSQFT", number(50)}},
+                          {"ParentID", integer(upper)}},
                          {excludedByAdjuster(line("Paint ceiling", 14, 1, 50, "SF", 0.50, 0.20))},
-                         {{{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(10)},
-                           {"M2", number(5)}, {"M3", number(8)}}}};
+                         {}};
     // In no group, with a line of no trade.
     AreaDescription shed{{{"UniqueTransaction", integer(64)},
                           {"Description", text("Detached shed")},
