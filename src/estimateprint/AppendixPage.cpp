@@ -1,5 +1,7 @@
 #include "estimateprint/AppendixPage.h"
 
+#include "estimateprint/AppendixFields.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -81,8 +83,11 @@ void AppendixPage::PrintHeading(bool Continued)
     }
     if (OnTitle)
         OnTitle(l.pageKind);
+    // The lines after the title count from its foot: the title's line is as tall as its font.
+    const double titleBottom = r.LineBottom();
     r.SetBold(false);
     r.PopFont();
+    r.SetLineTop(titleBottom - r.LineHeight());
     for (int i = 0; i < l.linesAfterTitle; ++i)
         r.NewLine();
 
@@ -281,6 +286,87 @@ AppendixLayout AreaSummaryLayout(const std::string& Title, int PageKind, const S
     l.linesAfterHeader = 1;
     l.rowTabs = SummaryRowTabs(Style, false);
     return l;
+}
+
+void CloseSummaryFrame(report::TBaseReport& Report, const SummaryStyle& Style)
+{
+    Report.PushFont();
+    Report.SetFont(Style.fontName, 4);
+    Report.ResetLineHeight();
+    for (int i = 0; i < Report.TabCount(); ++i)
+        Report.PrintTab("");
+    Report.NewLine();
+    Report.PopFont();
+    Report.FinishTabBox(1);
+}
+
+namespace {
+void spacer(report::TBaseReport& Report, const SummaryStyle& Style)
+{
+    Report.PushFont();
+    Report.SetFont(Style.fontName, 4);
+    for (int i = 0; i < Report.TabCount(); ++i)
+        Report.PrintTab("");
+    Report.NewLine();
+    Report.PopFont();
+}
+}  // namespace
+
+void HookSummaryBreaks(AppendixPage& Page, SummaryTree& Tree, const SummaryStyle& Style)
+{
+    report::TBaseReport& r = Page.Report();
+    Page.BeforeBreak = [&r, Style] { CloseSummaryFrame(r, Style); };
+    Page.AfterContinued = [&r, &Tree, Style] {
+        spacer(r, Style);
+        Tree.Restart(r.LineTop());
+    };
+}
+
+void PrintSummaryCaption(report::TBaseReport& Report, const SummaryStyle& Style, const std::string& Caption)
+{
+    spacer(Report, Style);
+    Report.SetBold(true);
+    Report.PrintTab(Caption);
+    for (std::size_t i = 0; i < Style.amountCaptions.size(); ++i)
+        Report.PrintTab("");
+    Report.NewLine();
+    Report.SetBold(false);
+}
+
+std::vector<double> PrintSummaryTreeRows(AppendixPage& Page, SummaryTree& Tree, const SummaryStyle& Style,
+                                         db::TTable& Areas, const std::function<std::vector<double>(int)>& Amounts)
+{
+    report::TBaseReport& r = Page.Report();
+    std::vector<double> sums(Style.amountCaptions.size(), 0.0);
+    for (Areas.First(); !Areas.Eof(); Areas.Next()) {
+        Page.MakeRoom(Style.breakBelow);
+        const bool group = fieldFlag(Areas, "IsGroup");
+        const int level = fieldNumber(Areas, "Level");
+        const std::vector<double> amounts = Amounts(fieldNumber(Areas, "UniqueTransaction"));
+        const double lh = r.LineHeight();
+        const SummaryTree::Row row = Tree.Begin(r.MarginLeft(), r.LineTop(), lh, level, group);
+        r.SetBold(group);
+        r.PrintLeft(fieldString(Areas, "Description"), row.textX);
+        r.PrintTab("");
+        for (std::size_t i = 0; i < sums.size(); ++i)
+            r.PrintTab(MoneyCell(i < amounts.size() ? amounts[i] : 0));
+        r.SetBold(false);
+        Tree.Connect(r, row, lh);
+        r.NewLine();
+        if (level == 1)
+            for (std::size_t i = 0; i < sums.size() && i < amounts.size(); ++i)
+                sums[i] += amounts[i];
+    }
+    return sums;
+}
+
+void PrintSummaryTotalRow(report::TBaseReport& Report, const SummaryStyle& Style, int Shade,
+                          const std::vector<std::string>& Cells)
+{
+    CloseSummaryFrame(Report, Style);
+    PrintTotalCells(Report, SummaryRowTabs(Style, true), Shade, Cells);
+    Report.NewLine();
+    Report.FinishTabBox(1);
 }
 
 }  // namespace estimateprint

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace db {
+class TTable;
+}
+
 namespace estimateprint {
 
 // Every tab boxed as one row (left, top and bottom on the first; top and bottom between;
@@ -131,6 +135,8 @@ public:
     double& TopY(int Level) { return m_top[std::size_t(ClampLevel(Level))]; }
     double& LastY(int Level) { return m_last[std::size_t(ClampLevel(Level))]; }
     void SetAllLastY(double Y);
+    // The next row does not follow a group row.
+    void ClearGroup() { m_afterGroup = m_groupSeen = false; }
 
 private:
     std::array<double, kLevels + 1> m_x{}, m_top{}, m_last{};
@@ -165,5 +171,23 @@ struct SummaryStyle {
 };
 AppendixLayout AreaSummaryLayout(const std::string& Title, int PageKind, const SummaryStyle& Style);
 TabSetSpec SummaryRowTabs(const SummaryStyle& Style, bool Shaded);
+
+// A 4-point spacer row, then the frame of the line closed.
+void CloseSummaryFrame(report::TBaseReport& Report, const SummaryStyle& Style);
+// The summary's page breaks: the frame closed at the foot, and on the continued page a spacer
+// row below the heading with the open connectors restarting there.
+void HookSummaryBreaks(AppendixPage& Page, SummaryTree& Tree, const SummaryStyle& Style);
+// Under the first heading: a spacer row and the bold caption of the estimate's kind with
+// empty amount cells.
+void PrintSummaryCaption(report::TBaseReport& Report, const SummaryStyle& Style, const std::string& Caption);
+// Every row of Areas (IsGroup, Level, UniqueTransaction, Description) from its first as a
+// tree row, group rows bold, each with the amount cells Amounts gives for its id; the page
+// breaks when fewer than Style.breakBelow lines are left. Returns the sums of the top-level
+// rows' amounts, per column.
+std::vector<double> PrintSummaryTreeRows(AppendixPage& Page, SummaryTree& Tree, const SummaryStyle& Style,
+                                         db::TTable& Areas, const std::function<std::vector<double>(int)>& Amounts);
+// The bold, shaded total row of the summary between its closed frames.
+void PrintSummaryTotalRow(report::TBaseReport& Report, const SummaryStyle& Style, int Shade,
+                          const std::vector<std::string>& Cells);
 
 }  // namespace estimateprint

@@ -1344,9 +1344,3 @@ bool TForm_EstimatePrint::HasAdditionalItems(db::TTable& Estimate)
 }
 
 // Hooks the row, totals and section printers fill.
-void TForm_EstimatePrint::PrintAdditionalItems(report::TBaseReport&, int) {}
-void TForm_EstimatePrint::PrintExcludedTrades(report::TBaseReport&, const std::string&, const std::string&) {}
-void TForm_EstimatePrint::PrintSalvage(report::TBaseReport&) {}
-void TForm_EstimatePrint::PrintTradeBreakdown(report::TBaseReport&, bool, const std::string&) {}
-void TForm_EstimatePrint::PrintAreaSummary(report::TBaseReport&) {}
-void TForm_EstimatePrint::PrintAreaSummaryDetails(report::TBaseReport&) {}

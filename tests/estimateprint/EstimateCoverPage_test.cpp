@@ -544,15 +544,17 @@ TEST(EstimateCoverPage, TheDemoBuildingEstimatePrintsItsCoverAndDimensionSummary
     const std::string& cover = pages[0];
     EXPECT_TRUE(lineHolds(cover, {"Cover Page"})) << cover;
     // By hand from the demo's building lines (each 10 % depreciated but the vinyl plank's 20 %,
-    // not recoverable): RCV 1,248.00 + 16.00 + 850.00 + 135.00 + 240.00 = 2,489.00, depreciation
-    // 272.90, ACV 2,216.10. Overhead and profit 10 % each of the RCV less the smoke cleaning
-    // excluded from them: 2,473.00 x 0.1 = 247.30 twice. Debris removal 150.00. Sales tax 6.25 %
-    // on material: RCV 1,360.68 -> 85.04, ACV 1,360.68 - 152.57 = 1,208.11 -> 75.51.
-    // ACV total 2,216.10 + 247.30 + 247.30 + 150.00 + 75.51 = 2,936.21, less the adjuster's
-    // salvage 250.00: 2,686.21; with the removal protection add-on 240.00, 2,926.21. The
-    // adjuster's deductible 500.00 in place of Coverage A's leaves 2,186.21; 240.00 on top.
-    EXPECT_TRUE(lineHolds(cover, {"Final Totals:", "$2,426.21"})) << cover;
-    EXPECT_TRUE(lineHolds(cover, {"A.C.V. Estimate Totals:", "$2,926.21"})) << cover;
+    // not recoverable): RCV 1,248.00 + 16.00 + 850.00 + 135.00 + 240.00 on the main level,
+    // 48.00 + 249.00 + 35.00 upstairs and the shed's 180.00 = 3,001.00, depreciation 324.10, ACV
+    // 2,676.90. Overhead and profit 10 % each of the RCV less the smoke cleaning excluded from
+    // them (16.00 + 48.00) and the bath's ceiling the adjuster excluded (35.00): 2,902.00 x 0.1 =
+    // 290.20 twice. Debris removal 150.00. Sales tax 6.25 % on material: RCV 1,439.68 -> 89.98,
+    // ACV 1,279.21 -> 79.95. ACV total 2,676.90 + 290.20 + 290.20 + 150.00 + 79.95 = 3,487.25,
+    // less the adjuster's salvage 250.00: 3,237.25; with the removal protection add-on 240.00,
+    // 3,477.25. The adjuster's deductible 500.00 in place of Coverage A's leaves 2,737.25; 240.00
+    // on top.
+    EXPECT_TRUE(lineHolds(cover, {"Final Totals:", "$2,977.25"})) << cover;
+    EXPECT_TRUE(lineHolds(cover, {"A.C.V. Estimate Totals:", "$3,477.25"})) << cover;
     EXPECT_TRUE(lineHolds(cover, {"Policy Deductible:", "($500.00)"})) << cover;
     EXPECT_TRUE(lineHolds(cover, {"Type of Roof:", "Asphalt shingle"})) << cover;
     EXPECT_TRUE(lineHolds(cover, {"Value PSF:", "112.400000"})) << cover;

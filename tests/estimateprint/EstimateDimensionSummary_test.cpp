@@ -200,7 +200,7 @@ TEST(EstimateDimensionSummary, AnAreaTallerThanAPageRunsOnUnderTheContinuedHeadi
     }
     EXPECT_EQ(next, 91);
     // The other areas follow, and the totals close the section.
-    EXPECT_TRUE(has(doc.pages[doc.pages.size() - 2], "Area Name: Front elevation"));
+    EXPECT_TRUE(has(doc.pages[doc.pages.size() - 2], "Area Name: Detached shed"));   // the last area
     EXPECT_TRUE(has(doc.pages.back(), "AREA DIMENSION SUMMARY TOTALS"));
     EXPECT_EQ(lineOf(doc.pages.back(), "Total Floor Square Footage"), "Total Floor Square Footage | 268.00 SF");
 }

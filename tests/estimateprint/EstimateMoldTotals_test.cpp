@@ -78,7 +78,8 @@ TEST(EstimateMoldTotals, EachPassEndsWithItsBlockInItsColour)
                 ++deductibles;
     EXPECT_LE(deductibles, 2);   // the ordinary block's only
 
-    // The excluded part splits between the passes: 4.00 mold, 12.00 the rest, 16.00 in all.
+    // The excluded part (the cleaning 16.00 + 48.00 and the bath's ceiling 35.00) splits between
+    // the passes: 4.00 mold, 95.00 the rest, 99.00 in all.
     int lessLines = 0;
     for (const report::Page& p : doc.pages)
         for (const std::vector<std::string>& l : lines(p))
@@ -92,7 +93,7 @@ TEST(EstimateMoldTotals, EachPassEndsWithItsBlockInItsColour)
         for (const std::vector<std::string>& l : lines(p))
             if (!l.empty() && l.front() == "Less Non-OHP Trades")
                 amounts.push_back(l[1]);
-    EXPECT_EQ(amounts, (std::vector<std::string>{"($16.00)", "($4.00)", "($12.00)"}));
+    EXPECT_EQ(amounts, (std::vector<std::string>{"($99.00)", "($4.00)", "($95.00)"}));
 
     // Green in the mold pass, aqua in the other, grey in the ordinary run.
     const report::Rgb grey = tintOf(doc, "BUILDING FINAL TOTALS");

@@ -102,16 +102,18 @@ TEST(EstimateTotalsBlock, TheBuildingWalkFromItemTotalsToFinalTotals)
 TEST(EstimateTotalsBlock, TheNonOPPartIsTakenOutAndPutBack)
 {
     ui::RecordingDialogs dialogs;
-    // The demo's smoke cleaning (trade 20) carries no overhead and profit: 16.00, dep 1.60.
+    // The demo's smoke cleaning (trade 20/1: 16.00 and 48.00, dep 1.60 and 4.80) and the
+    // upstairs bath's ceiling the adjuster took out (35.00, dep 3.50) carry no overhead and
+    // profit: 99.00, dep 9.90, ACV 89.10.
     EstimateClaim claim;
     auto f = form();
     setRow(*EstimateTable, {{"RCV", 1000}, {"ACV", 900}, {"Recoverable", 100}, {"O_RCV", 98.4}, {"O_ACV", 98.4},
                             {"P_RCV", 98.4}, {"P_ACV", 98.4}, {"IsOpVariable", 0}});
     const Lines got = block(*f);
     ASSERT_GE(got.size(), 7u);
-    EXPECT_EQ(got[1], (std::vector<std::string>{"Less Non-OHP Trades", "($16.00)", "($1.60)", "($14.40)"}));
-    EXPECT_EQ(got[2], (std::vector<std::string>{"SubTotal For OHP", "$984.00", "$98.40", "$885.60"}));
-    EXPECT_EQ(got[5], (std::vector<std::string>{"Plus Non-OHP Trades", "$16.00", "$1.60", "$14.40"}));
+    EXPECT_EQ(got[1], (std::vector<std::string>{"Less Non-OHP Trades", "($99.00)", "($9.90)", "($89.10)"}));
+    EXPECT_EQ(got[2], (std::vector<std::string>{"SubTotal For OHP", "$901.00", "$90.10", "$810.90"}));
+    EXPECT_EQ(got[5], (std::vector<std::string>{"Plus Non-OHP Trades", "$99.00", "$9.90", "$89.10"}));
     EXPECT_EQ(got[6], (std::vector<std::string>{"Estimate Totals With OHP", "$1,196.80", "$100.00", "$1,096.80"}));
 
     // Counted: 1 + 3 + 1 + 1 + 1, grand-totals none of its own, 1 final, 1 without sign-off.

@@ -110,8 +110,9 @@ inline fixture::ClaimDescription withoutExcludedTrades()
 {
     fixture::ClaimDescription c = fixture::demoClaim();
     c.estimates.at(0).trades.clear();
-    for (fixture::Record& line : c.estimates.at(0).areas.at(2).lineItems)
-        mounttest::setValue(line, "printgraphspec", logical(false));
+    for (fixture::AreaDescription& area : c.estimates.at(0).areas)
+        for (fixture::Record& line : area.lineItems)
+            mounttest::setValue(line, "printgraphspec", logical(false));
     return c;
 }
 

@@ -1,5 +1,6 @@
 #include "Fixture.h"
 #include "FormsFixture.h"
+#include "DemoEstimateAppendix.h"
 #include "DemoEstimateCover.h"
 #include "DemoEstimatePrint.h"
 #include "DemoEstimateTotals.h"
@@ -597,6 +598,7 @@ ClaimDescription demoClaim()
     addLockedReportDemo(c);
     addALEDemo(c);
     addEstimateCoverDemo(c);
+    addEstimateAppendixDemo(c);
     addEstimateTotalsDemo(c);
     return c;
 }
