@@ -220,7 +220,7 @@ protected:
     }
     void PrintAreaSummary(report::TBaseReport& r) override { note(r, "section summary"); }
     void PrintAreaSummaryDetails(report::TBaseReport& r) override { note(r, "section summary details"); }
-    void PrintAreaDimSummary(report::TBaseReport& r) override { note(r, "section dimension summary"); }
+    void PrintAreaDimensionSummary(report::TBaseReport& r) override { note(r, "section dimension summary"); }
     void RunShells(report::TBaseReport& r) override
     {
         if (failInMold && MoldPass)

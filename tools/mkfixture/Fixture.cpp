@@ -1,5 +1,6 @@
 #include "Fixture.h"
 #include "FormsFixture.h"
+#include "DemoEstimateCover.h"
 #include "DemoEstimatePrint.h"
 #include "DemoStatement.h"
 #include "UploadFixture.h"
@@ -594,6 +595,7 @@ ClaimDescription demoClaim()
     addReportDemo(c);
     addLockedReportDemo(c);
     addALEDemo(c);
+    addEstimateCoverDemo(c);
     return c;
 }
 
