@@ -213,8 +213,8 @@ void expectForms(const std::vector<FormCase>& cases)
 
 // The demo's building (RCV 1,682.71, recoverable depreciation 126.40, ACV 1,556.31, $1,000
 // deductible), garage (640.00 / 64.00 / 576.00), contents (298.99, 21.80 recoverable and 57.00
-// non-recoverable, sharing the building's deductible) and living expense (2,400.00, 1 % of its
-// $50,000 limit deductible).
+// non-recoverable, sharing the building's deductible) and living expense (the A.L.E. worksheet:
+// actual 1,200.00 less normal 400.00 = 800.00, on a $50,000 limit without deductible).
 TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
 {
     expectForms({
@@ -242,8 +242,9 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"NFIP FINAL REPORT", "RISK CONSTRUCTION DATE", "05/01/2002"},
         {"PROOF OF LOSS PART 2", "ACV VALUE", "$190,333.00"},
         {"PROOF OF LOSS PART 2", "TOTAL RCV AMT.", "$2,621.70"},
-        {"PROOF OF LOSS PART 2", "TOTAL LOSS DEDUCTIBLE", "$1,000.00"},   // the A.L.E. coverage has none
-        {"PROOF OF LOSS PART 2", "TOTAL LOSS ACV", "$3,152.50"},   // with the A.L.E. worksheet's 800.00
+        {"PROOF OF LOSS PART 2", "TOTAL LOSS DEDUCTIBLE", "$1,000.00"},   // loss of use has none
+        // 1,556.31 + 576.00 + 220.19 + 800.00 of the building, garage, contents and A.L.E.
+        {"PROOF OF LOSS PART 2", "TOTAL LOSS ACV", "$3,152.50"},
         {"PROOF OF LOSS PART 2", "BLDG. UNIT GROSS LOSS RCV", "$640.00"},
         {"(NFIP) PROOF OF LOSS", "TOTAL POLICY COVERAGE AMT.", "$450,000.00"},
         {"(NFIP) PROOF OF LOSS", "BLDG. MAIN COVERAGE AMT.", "$250,000.00"},
@@ -369,11 +370,11 @@ TEST_F(DemoFamilies, LookupsLeaveTheEstimateTableUnfilteredOnTheLastFormEstimate
     EXPECT_FALSE(EstimateTable->Filtered());
     EXPECT_EQ(EstimateTable->Filter(), "");
     EXPECT_EQ(EstimateTable->FieldByName("UniqueTransaction").AsInteger(), 2);
-    EXPECT_EQ(EstimateTable->RecordCount(), 5);
+    EXPECT_EQ(EstimateTable->RecordCount(), 4);
     // A kind without a form estimate leaves the filter off too.
     EXPECT_FALSE(forms::LocateFormEstimate(5));
     EXPECT_FALSE(EstimateTable->Filtered());
-    EXPECT_EQ(EstimateTable->RecordCount(), 5);
+    EXPECT_EQ(EstimateTable->RecordCount(), 4);
     // A field the table lacks gives the preset value.
     std::string text = "x";
     EXPECT_TRUE(forms::GetFormEstimateMoney(forms::kFormBuilding, "NoSuchField", text));
