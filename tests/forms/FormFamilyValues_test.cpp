@@ -213,9 +213,10 @@ void expectForms(const std::vector<FormCase>& cases)
 
 // The demo's building (RCV 1,682.71, recoverable depreciation 126.40, ACV 1,556.31, $1,000
 // deductible on the coverage, the adjuster's $500 in its place and $250 salvage: the coverage's
-// limit is applied with its own deductible, so $500 of the claim shows as over the limit), garage (640.00 / 64.00 / 576.00), contents (298.99, 21.80 recoverable and 57.00
-// non-recoverable, sharing the building's deductible) and living expense (2,400.00, 1 % of its
-// $50,000 limit deductible).
+// limit is applied with its own deductible, so $500 of the claim shows as over the limit), garage
+// (640.00 / 64.00 / 576.00), contents (298.99, 21.80 recoverable and 57.00 non-recoverable,
+// sharing the building's deductible) and living expense (the A.L.E. worksheet: actual 1,200.00
+// less normal 400.00 = 800.00, on a $50,000 limit without deductible).
 TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
 {
     expectForms({
@@ -243,8 +244,10 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"NFIP FINAL REPORT", "RISK CONSTRUCTION DATE", "05/01/2002"},
         {"PROOF OF LOSS PART 2", "ACV VALUE", "$190,333.00"},
         {"PROOF OF LOSS PART 2", "TOTAL RCV AMT.", "$2,621.70"},
-        {"PROOF OF LOSS PART 2", "TOTAL LOSS DEDUCTIBLE", "$1,250.00"},   // the A.L.E. coverage has none
-        {"PROOF OF LOSS PART 2", "TOTAL LOSS ACV", "$3,152.50"},   // with the A.L.E. worksheet's 800.00
+        // The building's 500.00 deductible, 250.00 salvage and 500.00 over the limit; loss of use has none.
+        {"PROOF OF LOSS PART 2", "TOTAL LOSS DEDUCTIBLE", "$1,250.00"},
+        // 1,556.31 + 576.00 + 220.19 + 800.00 of the building, garage, contents and A.L.E.
+        {"PROOF OF LOSS PART 2", "TOTAL LOSS ACV", "$3,152.50"},
         {"PROOF OF LOSS PART 2", "BLDG. UNIT GROSS LOSS RCV", "$640.00"},
         {"(NFIP) PROOF OF LOSS", "TOTAL POLICY COVERAGE AMT.", "$450,000.00"},
         {"(NFIP) PROOF OF LOSS", "BLDG. MAIN COVERAGE AMT.", "$250,000.00"},
@@ -370,11 +373,11 @@ TEST_F(DemoFamilies, LookupsLeaveTheEstimateTableUnfilteredOnTheLastFormEstimate
     EXPECT_FALSE(EstimateTable->Filtered());
     EXPECT_EQ(EstimateTable->Filter(), "");
     EXPECT_EQ(EstimateTable->FieldByName("UniqueTransaction").AsInteger(), 2);
-    EXPECT_EQ(EstimateTable->RecordCount(), 5);
+    EXPECT_EQ(EstimateTable->RecordCount(), 4);
     // A kind without a form estimate leaves the filter off too.
     EXPECT_FALSE(forms::LocateFormEstimate(5));
     EXPECT_FALSE(EstimateTable->Filtered());
-    EXPECT_EQ(EstimateTable->RecordCount(), 5);
+    EXPECT_EQ(EstimateTable->RecordCount(), 4);
     // A field the table lacks gives the preset value.
     std::string text = "x";
     EXPECT_TRUE(forms::GetFormEstimateMoney(forms::kFormBuilding, "NoSuchField", text));

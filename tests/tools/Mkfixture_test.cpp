@@ -232,12 +232,11 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
     const paradox::Table areas(winfs::ResolveNoCase(claim, "areas.db")->string());
     const paradox::Table repairs(winfs::ResolveNoCase(claim, "repairs.db")->string());
     const paradox::Table roofs(winfs::ResolveNoCase(claim, "roofs.db")->string());
-    ASSERT_EQ(est.rowCount(), 5u);
+    ASSERT_EQ(est.rowCount(), 4u);
     EXPECT_EQ(valueOf(est, est.row(0), "EstimateType"), integer(2));
     EXPECT_EQ(valueOf(est, est.row(1), "EstimateType"), integer(9));
     EXPECT_EQ(valueOf(est, est.row(2), "EstimateType"), integer(8));
     EXPECT_EQ(valueOf(est, est.row(3), "EstimateType"), integer(10));
-    EXPECT_EQ(valueOf(est, est.row(4), "EstimateType"), integer(10));
 
     std::set<std::int64_t> estimateIds, areaIds;
     for (const paradox::Row &r : est.readAll())
