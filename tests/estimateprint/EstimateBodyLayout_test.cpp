@@ -220,7 +220,7 @@ protected:
     }
     void PrintAreaSummary(report::TBaseReport& r) override { note(r, "section summary"); }
     void PrintAreaSummaryDetails(report::TBaseReport& r) override { note(r, "section summary details"); }
-    void PrintAreaDimSummary(report::TBaseReport& r) override { note(r, "section dimension summary"); }
+    void PrintAreaDimensionSummary(report::TBaseReport& r) override { note(r, "section dimension summary"); }
     void RunShells(report::TBaseReport& r) override
     {
         if (failInMold && MoldPass)
@@ -255,7 +255,10 @@ TEST(EstimateBodyLayout, MoldAndNonMoldPassesEachRunOnAFreshPageWithCountersRese
                                           "area Hallway", "line Clean smoke residue", "area Laundry",
                                           "line Washer outlet box", "line Vinyl plank flooring",
                                           "line Custom wall cabinet, 36 in",   // by price-list id
-                                          "area Roof", "area Front elevation", "area Bedroom",
+                                          "area Roof", "area Front elevation", "area Upper Level", "area Bedrooms",
+                                          "area Primary bedroom", "line Clean smoke residue",
+                                          "line Paint walls, two coats", "area Upstairs bath", "line Paint ceiling",
+                                          "area Detached shed", "line Haul debris to dump", "area Bedroom",
                                           "line Stain window trim", "line Replace ceiling fan with light kit",
                                           "line Replace 1/2\" drywall", "line Replace 1/2\" drywall",
                                           "line Paint walls and ceiling, two coats", "totals"};
@@ -265,7 +268,9 @@ TEST(EstimateBodyLayout, MoldAndNonMoldPassesEachRunOnAFreshPageWithCountersRese
     // whose mold quantity is not its whole quantity.
     for (const std::string& w : std::vector<std::string>{"area Main Level", "area Kitchen", "line Remove drywall",
                                                          "line Hang, tape and finish drywall", "area Hallway", "area Laundry", "area Roof",
-                                                         "area Front elevation", "area Bedroom", "totals"})
+                                                         "area Front elevation", "area Upper Level", "area Bedrooms",
+                                                         "area Primary bedroom", "area Upstairs bath",
+                                                         "area Detached shed", "area Bedroom", "totals"})
         expected.push_back(w);
     expected.insert(expected.end(), run.begin(), run.end());
     EXPECT_EQ(f->whats(), expected);
@@ -409,7 +414,7 @@ TEST(EstimateBodyLayout, TheNonMoldPassAloneReadsAFreshRemainderRow)
     f->CBMold->setChecked(false);
     ASSERT_TRUE(f->CBNonmold->isChecked());
     estimatetest::printItem(*f);
-    EXPECT_EQ(f->whats("line").size(), 24u);   // the ordinary run and the non-mold pass, 12 lines each
+    EXPECT_EQ(f->whats("line").size(), 32u);   // the ordinary run and the non-mold pass, 16 lines each
 
     db::TTable sub;
     sub.SetDatabaseName(claim.claimFolder.string());

@@ -1,7 +1,10 @@
 #include "Fixture.h"
 #include "FormsFixture.h"
+#include "DemoEstimateAppendix.h"
+#include "DemoEstimateCover.h"
 #include "DemoEstimatePrint.h"
 #include "DemoWorkOrder.h"
+#include "DemoEstimateTotals.h"
 #include "DemoStatement.h"
 #include "UploadFixture.h"
 #include "MeasureFixture.h"
@@ -12,6 +15,7 @@
 #include "DemoMedia.h"
 #include "FormFieldsFixture.h"
 #include "DemoReports.h"
+#include "DemoALE.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -593,6 +597,10 @@ ClaimDescription demoClaim()
     addFormFieldsDemo(c);
     addReportDemo(c);
     addLockedReportDemo(c);
+    addALEDemo(c);
+    addEstimateCoverDemo(c);
+    addEstimateAppendixDemo(c);
+    addEstimateTotalsDemo(c);
     addWorkOrderDemo(c);
     return c;
 }
@@ -694,6 +702,7 @@ DemoPaths writeDemo(const fs::path &dir)
     db.pricingDatabases = demoPricingDatabases();
     writeDatabaseFolder(p.databaseFolder, db);
     writeEstimatePrintPrefs(p.databaseFolder);
+    writeEstimateTotalsFiles(p.databaseFolder);
     writeUploadFiles(p.databaseFolder);
     writeProgramIni(p.programIni, p.databaseFolder);
     writeClaimArchive(p.archive, demoClaim());
