@@ -66,7 +66,7 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
         (has(page, "Form CWrkOrd-1/" + GetVersionText()) ? order : list) += page;
     for (const char* text : {"WORK ORDER", "Main Grouping:", "Totals For Kitchen", "4.0 Drywall", "23.0 Unknown Trade",
                              "14.3 - Unknown Subtrade", "Total Squares:", "22.00 SQ (20.00 with 10.00% waste)",
-                             "Totals For Bedroom", "Hours", "Completed",
+                             "Totals For Guest bedroom", "Hours", "Completed",
                              "Work listed above completed to the owner's satisfaction.", "Chris Okafor"})
         EXPECT_TRUE(has(order, text)) << text << "\n" << order;
     EXPECT_FALSE(has(order, "Clean smoke residue")) << order;

@@ -258,7 +258,7 @@ TEST(EstimateBodyLayout, MoldAndNonMoldPassesEachRunOnAFreshPageWithCountersRese
                                           "area Roof", "area Front elevation", "area Upper Level", "area Bedrooms",
                                           "area Primary bedroom", "line Clean smoke residue",
                                           "line Paint walls, two coats", "area Upstairs bath", "line Paint ceiling",
-                                          "area Detached shed", "line Haul debris to dump", "area Bedroom",
+                                          "area Detached shed", "line Haul debris to dump", "area Guest bedroom",
                                           "line Stain window trim", "line Replace ceiling fan with light kit",
                                           "line Replace 1/2\" drywall", "line Replace 1/2\" drywall",
                                           "line Paint walls and ceiling, two coats", "totals"};
@@ -270,7 +270,7 @@ TEST(EstimateBodyLayout, MoldAndNonMoldPassesEachRunOnAFreshPageWithCountersRese
                                                          "line Hang, tape and finish drywall", "area Hallway", "area Laundry", "area Roof",
                                                          "area Front elevation", "area Upper Level", "area Bedrooms",
                                                          "area Primary bedroom", "area Upstairs bath",
-                                                         "area Detached shed", "area Bedroom", "totals"})
+                                                         "area Detached shed", "area Guest bedroom", "totals"})
         expected.push_back(w);
     expected.insert(expected.end(), run.begin(), run.end());
     EXPECT_EQ(f->whats(), expected);

@@ -2,6 +2,7 @@
 #include "FixtureRows.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace fixture {
 namespace {
@@ -63,9 +64,16 @@ void addWorkOrderDemo(ClaimDescription &c)
     setField(paint, "Scope", integer(2));
     Record trim = line("Stain window trim", 14, 3, 24, "LF", 1.40, 0.35);
     Record fan = line("Replace ceiling fan with light kit", 23, 1, 1, "EA", 85, 140);
-    AreaDescription bedroom{{{"Description", text("Bedroom")},
-                             {"Level", integer(2)},
-                             {"ParentID", integer(1)},
+    // Upstairs, under the upper level's group when the demo has it (a group's ParentID is its
+    // place in the estimate's tree of areas, counted from 1); else in no group.
+    std::int64_t upper = 0;
+    for (std::size_t i = 0; i < building->areas.size() && upper == 0; ++i)
+        for (const auto &[name, value] : building->areas[i].values)
+            if (name == "UniqueTransaction" && value.integer() == 60)
+                upper = std::int64_t(i) + 1;
+    AreaDescription bedroom{{{"Description", text("Guest bedroom")},
+                             {"Level", integer(upper ? 2 : 1)},
+                             {"ParentID", integer(upper)},
                              {"UniqueTransaction", integer(70)},
                              {"PagePrefix", text("3")},
                              {"FloorSQFT", number(132)},
