@@ -97,17 +97,27 @@ std::unique_ptr<db::TTable> OpenEstimateRepairs(int EstimateId)
 
 TradeHeadingTexts TradeHeadings(const TradeNames& Names, int Trade, int Subtrade)
 {
+    // Appended piece by piece: GCC 12 misreads a sum of short temporaries as out of bounds.
     TradeHeadingTexts t;
-    t.trade = std::to_string(Trade) + ".0";
+    t.trade = std::to_string(Trade);
+    t.trade.append(".0 ");
     const auto trade = Names.trades.find(Trade);
     if (trade == Names.trades.end()) {
-        t.trade += std::string(" ") + kUnknownTrade;
+        t.trade.append(kUnknownTrade);
         return t;
     }
-    t.trade += " " + trade->second;
-    t.subtrade = std::to_string(Trade) + "." + std::to_string(Subtrade);
+    t.trade.append(trade->second);
+    t.subtrade = std::to_string(Trade);
+    t.subtrade.append(".");
+    t.subtrade.append(std::to_string(Subtrade));
     const auto sub = Names.subtrades.find({Trade, Subtrade});
-    t.subtrade += sub != Names.subtrades.end() ? " " + sub->second : std::string(" - ") + kUnknownSubtrade;
+    if (sub != Names.subtrades.end()) {
+        t.subtrade.append(" ");
+        t.subtrade.append(sub->second);
+    } else {
+        t.subtrade.append(" - ");
+        t.subtrade.append(kUnknownSubtrade);
+    }
     return t;
 }
 
