@@ -9,6 +9,7 @@
 #include "docprints/MaterialListPrint.h"
 #include "docprints/WorkOrderPrint.h"
 #include "estimateprint/AreaDimensions.h"
+#include "estimateprint/EstimateLayout.h"
 #include "estimateprint/EstimatePrint.h"
 #include "platform/db/Table.h"
 #include "platform/ini/IniFiles.h"
@@ -695,4 +696,19 @@ TEST(WorkOrderBody, TheSignOffClosesTheLastPageInArialWithTheHeaderShade)
     EXPECT_TRUE(contact);
     EXPECT_TRUE(shaded);
     EXPECT_EQ(TForm_ContWrkOrdPrint::HeaderShade, 20);
+}
+
+TEST(AreaDimensionText, TheLeaderAndLongTextsStopAtTheirCellsEdge)
+{
+    report::JobSettings letter;
+    report::TBaseReport r(letter);
+    r.SetFont("Arial", 10);
+    estimateprint::ApplyTabSet(r, {{2.9, report::Justify::Left, 1, 2, false}, {estimateprint::kRest}}, 0);
+    const std::string cell = estimateprint::LeaderCell(r, "Windows");
+    EXPECT_EQ(cell.rfind("Windows ...", 0), 0u);
+    EXPECT_LT(cell.size(), estimateprint::kDotLeader.size() + 7);
+    EXPECT_LE(r.TextWidth(cell), r.TabTextEnd(1) - r.TabTextStart(1));
+    EXPECT_GT(r.TextWidth(cell + "."), r.TabTextEnd(1) - r.TabTextStart(1));
+    EXPECT_EQ(estimateprint::FitToTab(r, "Short", 2), "Short");
+    EXPECT_EQ(estimateprint::FitToTab(r, "Past the last tab", 3), "Past the last tab");
 }
