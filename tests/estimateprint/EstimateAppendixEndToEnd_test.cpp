@@ -116,7 +116,12 @@ TEST(EstimateAppendixEndToEnd, TheBuildingEstimatePrintsEveryAppendixAndBothSumm
     EXPECT_TRUE(lineHolds(text, {"14.1", "Walls", "$961.28", "$96.13", "$865.15"})) << text;
     EXPECT_TRUE(lineHolds(text, {"0.0", "UNCLASSIFIED", "$180.00", "$18.00", "$162.00"})) << text;
     EXPECT_LT(text.find("20.1"), text.find("UNCLASSIFIED"));
-    EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", "$3,540.36", "$378.03", "$3,162.33"})) << text;
+    // Pairs the price list does not name still count, under their "Unknown" names: the guest
+    // bedroom's stain (14.3) and fan (23.1). 3,540.36 + 42.00 + 225.00 = 3,807.36, the repair item
+    // totals; DEP 378.03 + 4.20 + 22.50 = 404.73.
+    EXPECT_TRUE(lineHolds(text, {"14.3", "Unknown Subtrade (3)", "$42.00", "$4.20", "$37.80"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"23.0", "Unknown Trade (23)", "$225.00", "$22.50", "$202.50"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", "$3,807.36", "$404.73", "$3,402.63"})) << text;
     // Additional items: the debris removal with its notes; the flood vent non-deductible.
     EXPECT_TRUE(lineHolds(text, {"1", "Debris removal", "$150.00", "$0.00", "$150.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Two 20-yard dumpsters"})) << text;
