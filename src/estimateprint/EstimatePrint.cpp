@@ -1206,7 +1206,6 @@ bool TForm_EstimatePrint::HasAdditionalItems(db::TTable& Estimate)
 }
 
 // Hooks the row, totals and section printers fill.
-void TForm_EstimatePrint::MasterShell1GroupAfterLast(report::TBaseReport&) {}
 void TForm_EstimatePrint::PrintCoverPage(report::TBaseReport&) {}
 void TForm_EstimatePrint::PrintTotalPage(report::TBaseReport&) {}
 void TForm_EstimatePrint::PrintAdditionalItems(report::TBaseReport&, int) {}
