@@ -150,6 +150,26 @@ void SaveContFonts(report::TBaseReport& Report, const std::string& Family, bool 
     save(kFontSmall, 8, false);
 }
 
+estimateprint::TotalsLineLayout ContTotalsLineLayout(bool Contents, const ContColumns& c, bool EmptyCells)
+{
+    using estimateprint::TotalsCell;
+    estimateprint::TotalsLineLayout layout;
+    layout.cells = {TotalsCell::Label};
+    if (Contents)
+        layout.cells.insert(layout.cells.end(), {TotalsCell::Empty, TotalsCell::Empty});
+    if (c.unitCost)
+        layout.cells.push_back(TotalsCell::Empty);
+    if (c.marker)
+        layout.cells.push_back(TotalsCell::Empty);
+    if (!Contents && c.elm)
+        layout.cells.insert(layout.cells.end(), 3, TotalsCell::Empty);
+    layout.cells.push_back(TotalsCell::RCV);
+    if (!Contents && c.tradeCode)
+        layout.cells.push_back(TotalsCell::Empty);
+    layout.emptyCells = EmptyCells;
+    return layout;
+}
+
 estimateprint::PageKindTable ContractorPageKinds(bool Contents)
 {
     using namespace estimateprint;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "estimateprint/EstimateLayout.h"
+#include "estimateprint/TotalsLine.h"
 
 #include <string>
 
@@ -48,6 +49,10 @@ void SaveContTabSets(report::TBaseReport& Report, bool Contents, const ContColum
 // 18 pt, the body bold, 8 pt.
 enum : int { kFontTitle = 1, kFontBody = 2, kFontLarge = 3, kFontBodyBold = 4, kFontSmall = 5 };
 void SaveContFonts(report::TBaseReport& Report, const std::string& Family, bool LabourColumns);
+
+// The totals line across tab set 10: the label, the empty cells of the columns between, the
+// amount in the estimate cell, an empty trade-code cell. EmptyCells: "Blanks" or "Lines".
+estimateprint::TotalsLineLayout ContTotalsLineLayout(bool Contents, const ContColumns& Columns, bool EmptyCells);
 
 // Page kinds 0 to 12. Counters (estimateprint::kCounter*): body, additional items, excluded
 // trades, trades, salvage, removal/protection; kinds 11 and 12 share the summary counter.

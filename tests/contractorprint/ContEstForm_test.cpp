@@ -46,6 +46,14 @@ std::string footerFormId(const report::Page& page)
     return "";
 }
 
+bool pageMentions(const report::Page& page, const std::string& part)
+{
+    for (const report::Recorded& r : report::recordedTexts(page))
+        if (r.text.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
 // Pages of the given kinds, one after another, each footed by the form.
 report::Document printKinds(TForm_ContEstPrint& f, const std::vector<int>& kinds,
                             const std::function<void(std::size_t)>& before = {})
@@ -156,7 +164,7 @@ TEST(ContEstForm, TheCoverPageIsFollowedByKindZeroAndOnlyItTakesTheCustomHeader)
         SCOPED_TRACE(i);
         EXPECT_EQ(footerFormId(doc.pages[i]), "Form EST-1/");
         // Header-Choice 2 puts no header of its own on the cover; the claim header elsewhere.
-        EXPECT_EQ(estimatetest::pageHas(doc.pages[i], "CL-2024-0117"), i != 0);
+        EXPECT_EQ(pageMentions(doc.pages[i], "CL-2024-0117"), i != 0);
     }
     EXPECT_EQ(footerLabel(doc.pages[1]), "");
 }
@@ -240,7 +248,9 @@ TEST(ContEstForm, SetupWordsTheOptionsForContents)
     EXPECT_TRUE(building->CBUOMs->isEnabled() && building->CBUOMs->isChecked());
     EXPECT_EQ(building->ReportFontName, "Arial");
     EXPECT_TRUE(building->Cop_Cost->isChecked());
-    EXPECT_EQ(building->LUCB->count(), 2);   // the empty entry and the kitchen plan
+    ASSERT_GE(building->LUCB->count(), 2);   // the empty entry, then the claim's diagrams
+    EXPECT_EQ(building->LUCB->itemText(0), "");
+    EXPECT_EQ(building->LUCB->itemText(1), "Kitchen floor plan");
 
     auto contents = setUp(2);
     EXPECT_EQ(contents->CBTPage->text(), "Inventory Summary");
