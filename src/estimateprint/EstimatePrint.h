@@ -212,7 +212,7 @@ protected:
     virtual void PrintTradeBreakdown(report::TBaseReport& Report, bool Detailed, const std::string& Title);
     virtual void PrintAreaSummary(report::TBaseReport& Report);
     virtual void PrintAreaSummaryDetails(report::TBaseReport& Report);
-    virtual void PrintAreaDimSummary(report::TBaseReport& Report);
+    virtual void PrintAreaDimensionSummary(report::TBaseReport& Report);
     // The claim header of the cover page when "Header-Choice" is not 0: the one call site of
     // the custom header.
     virtual void PrintCustomPageHeader(report::TBaseReport& Report);
@@ -267,6 +267,13 @@ private:
     };
     AreaHeaderBlock measureAreaBlock(report::TBaseReport& Report);
     void printAreaBlock(report::TBaseReport& Report, const AreaHeaderBlock& Block);
+    // The parts the area header shares with the dimension summary: a group row's title and
+    // notes kept for the areas below it, the enclosing groups' rows, the dimension lines of the
+    // sections (with the floor shape beside them when Shape) and the measured totals.
+    void rememberGroup(report::TBaseReport& Report);
+    void printEnclosingGroups(report::TBaseReport& Report, int Groups);
+    void printDimensionLines(report::TBaseReport& Report, const AreaHeaderBlock& Block, bool Shape);
+    void printMeasuredTotals(report::TBaseReport& Report, int Kind);
     void drawFloorShape(report::TBaseReport& Report, const AreaHeaderBlock& Block, double Top);
     void printPictureBand(report::TBaseReport& Report);
 

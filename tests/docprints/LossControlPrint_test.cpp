@@ -42,7 +42,14 @@ std::string valueOf(const report::Page& page, const std::string& label)
 
 TEST(LossControlPrint, TheDemoSheetShowsEveryBlockOnOnePageWithNotesToTheLastLine)
 {
-    const report::Page page = printSheet(fixture::demoClaim());
+    // The demo's loss of use has no deductible; a percent one there shows the third kind.
+    fixture::ClaimDescription c = fixture::demoClaim();
+    for (fixture::Record& r : rowsOf(c, "Coverage.db"))
+        if (r.front().second == integer(3)) {
+            mounttest::setValue(r, "DeductibleType", integer(2));
+            mounttest::setValue(r, "DeductiblePercent", number(1));
+        }
+    const report::Page page = printSheet(c);
     EXPECT_EQ(valueOf(page, "Our File #:"), "CL-2024-0117");
     EXPECT_EQ(valueOf(page, "Client Phone:"), "309-555-0100");
     EXPECT_EQ(valueOf(page, "Client Fax:"), "309-555-0101");
@@ -123,6 +130,7 @@ TEST(LossControlPrint, SixCoveragesAtMostAndAMissingParentLeavesItsCellEmpty)
     EXPECT_FALSE(hasText(page, "$7,000.00"));
     EXPECT_EQ(valueOf(page, "Incl. In Coverage"), "");
     EXPECT_EQ(count(page, "Dwelling"), 1);
+    EXPECT_EQ(count(page, "Loss of Use"), 1);
     EXPECT_EQ(valueOf(page, "Extra 5"), "$5,000.00");
 }
 

@@ -105,7 +105,7 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         "3 Inventory Summary =3",
         "1 A. L. E. ESTIMATE [10 estimate.db]",
         "2 Living expenses =7",
-        "2 Additional living expense =12",
+        "2 Temporary Housing and Meals =12",
         "1 SQFT VALUATIONS [6 value.db]",
         "2 Dwelling valuation =1",
         "1 REPORTS [3 report.db]",

@@ -96,13 +96,14 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
         EXPECT_EQ(form->Id, ident.Id);
         EXPECT_EQ(form->PageNo, 0);
         // The built prints make their own class; the others a stand-in under the class's name.
-        const std::set<int> built{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 17, 21, 22, 23, 24};
+        const std::set<int> built{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 17, 21, 22, 23, 24};
         EXPECT_EQ(typeid(*form) != typeid(TForm_QUEPrint), built.count(c.kind) == 1);
         const std::map<int, std::string> titles{
-            {4, "Printing Photos"}, {5, "No Options for Form Printing"}, {11, "Valuation Report"},
-            {14, "Statement of Loss"}, {7, "Estimate Printing Options"}, {8, "Estimate Printing Options"},
-            {9, "Estimate Printing Options"}, {22, "Contractor Estimate Printing Options"},
-            {23, "Contractor Estimate Printing Options"}, {24, "Contractor Estimate Printing Options"}};
+            {4, "Printing Photos"}, {5, "No Options for Form Printing"}, {10, "No Options for ALE Estimate Printing"},
+            {11, "Valuation Report"}, {14, "Statement of Loss"}, {7, "Estimate Printing Options"},
+            {8, "Estimate Printing Options"}, {9, "Estimate Printing Options"},
+            {22, "Contractor Estimate Printing Options"}, {23, "Contractor Estimate Printing Options"},
+            {24, "Contractor Estimate Printing Options"}};
         const auto title = titles.find(c.kind);
         EXPECT_EQ(form->windowTitle().toStdString(), title == titles.end() ? "Printing..." : title->second);
     }

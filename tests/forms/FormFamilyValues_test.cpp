@@ -213,8 +213,8 @@ void expectForms(const std::vector<FormCase>& cases)
 
 // The demo's building (RCV 1,682.71, recoverable depreciation 126.40, ACV 1,556.31, $1,000
 // deductible), garage (640.00 / 64.00 / 576.00), contents (298.99, 21.80 recoverable and 57.00
-// non-recoverable, sharing the building's deductible) and living expense (2,400.00, 1 % of its
-// $50,000 limit deductible).
+// non-recoverable, sharing the building's deductible) and living expense (the A.L.E. worksheet:
+// actual 1,200.00 less normal 400.00 = 800.00, on a $50,000 limit without deductible).
 TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
 {
     expectForms({
@@ -242,8 +242,9 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"NFIP FINAL REPORT", "RISK CONSTRUCTION DATE", "05/01/2002"},
         {"PROOF OF LOSS PART 2", "ACV VALUE", "$190,333.00"},
         {"PROOF OF LOSS PART 2", "TOTAL RCV AMT.", "$2,621.70"},
-        {"PROOF OF LOSS PART 2", "TOTAL LOSS DEDUCTIBLE", "$1,500.00"},
-        {"PROOF OF LOSS PART 2", "TOTAL LOSS ACV", "$4,752.50"},
+        {"PROOF OF LOSS PART 2", "TOTAL LOSS DEDUCTIBLE", "$1,000.00"},   // loss of use has none
+        // 1,556.31 + 576.00 + 220.19 + 800.00 of the building, garage, contents and A.L.E.
+        {"PROOF OF LOSS PART 2", "TOTAL LOSS ACV", "$3,152.50"},
         {"PROOF OF LOSS PART 2", "BLDG. UNIT GROSS LOSS RCV", "$640.00"},
         {"(NFIP) PROOF OF LOSS", "TOTAL POLICY COVERAGE AMT.", "$450,000.00"},
         {"(NFIP) PROOF OF LOSS", "BLDG. MAIN COVERAGE AMT.", "$250,000.00"},
@@ -287,7 +288,7 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"ICC ADJUSTER REPORT", "BLDG RCV AMT", "", false},
         {"NFIP ADJUSTER PRELIM ASSESSMENT", "BLDG. MAIN GROSS LOSS RCV", "$1,682.71"},
         {"NFIP PRELIMINARY REPORT", "ALE COVERAGE AMT.", "$50,000.00"},
-        {"NFIP PRELIMINARY REPORT", "ALE DEDUCTIBLE AMT", "$500.00"},
+        {"NFIP PRELIMINARY REPORT", "ALE DEDUCTIBLE AMT", "$0.00"},
         // Not a flood policy: the flood coverage row is not read.
         {"NFIP PRELIMINARY REPORT", "FLOOD ZONE", "", false},
     });
@@ -336,7 +337,7 @@ TEST_F(DemoFamilies, OtherFormsAgainstTheDemoClaim)
         {"NFIP RCBAP PENALTY WORK SHEET", "BLDG. MAIN SALVAGE", "$0.00"},
         {"NFIP RCBAP PENALTY WORK SHEET", "CONTENTS LOSS RCV", "", false},
         {"SWORN STATEMENT OF LOSS W/SUB", "FULL REPLACEMENT COST", "$232,980.00"},
-        {"SWORN STATEMENT OF LOSS W/SUB", "FULL COST OF REPAIR", "$5,021.70"},
+        {"SWORN STATEMENT OF LOSS W/SUB", "FULL COST OF REPAIR", "$3,821.70"},   // A.L.E. actual 1,200.00
         {"SWORN STATEMENT OF LOSS W/SUB", "TOTAL DEPRECIATION", "$269.20"},
         {"SWORN STATEMENT OF LOSS W/SUB", "RC CLAIM", "$126.40"},
     });

@@ -219,8 +219,14 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
     // Flat: every entry is a file of the claim folder.
     for (const auto &e : fs::directory_iterator(claim))
         EXPECT_TRUE(e.is_regular_file()) << e.path();
-    for (const TableDef *def : tablesAt(Place::Claim))
-        expectStructure(claim, *def);
+    // Every claim table but those the demo leaves for the program to make.
+    const std::vector<std::string> leftOut = demoClaim().leaveOut;
+    for (const TableDef *def : tablesAt(Place::Claim)) {
+        if (std::find(leftOut.begin(), leftOut.end(), def->file) != leftOut.end())
+            EXPECT_FALSE(winfs::ResolveNoCase(claim, def->file)) << def->file;
+        else
+            expectStructure(claim, *def);
+    }
 
     const paradox::Table est(winfs::ResolveNoCase(claim, "estimate.db")->string());
     const paradox::Table areas(winfs::ResolveNoCase(claim, "areas.db")->string());
@@ -239,8 +245,10 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
         areaIds.insert(valueOf(areas, r, "UniqueTransaction").integer());
         EXPECT_TRUE(estimateIds.count(valueOf(areas, r, "EstimateID").integer()));
     }
-    EXPECT_EQ(areaIds.size(), 8u);   // with the building's laundry, roof and front elevation
-    ASSERT_EQ(repairs.rowCount(), 10u);
+    // With the building's laundry, roof and front elevation, and the upper level, its
+    // bedrooms, bedroom and bath and the shed.
+    EXPECT_EQ(areaIds.size(), 13u);
+    ASSERT_EQ(repairs.rowCount(), 14u);
     for (const paradox::Row &r : repairs.readAll()) {
         EXPECT_TRUE(areaIds.count(valueOf(repairs, r, "Area").integer()));
         EXPECT_TRUE(estimateIds.count(valueOf(repairs, r, "Estimate").integer()));
@@ -304,7 +312,7 @@ TEST(Fixture, OlderClaimLeavesTheUpgradeItsWork)
         EXPECT_GT(valueOf(pb, r, "MTIndex").integer(), 0);
     // The data is the demo's: same line items.
     const paradox::Table repairs(winfs::ResolveNoCase(claim, "repairs.db")->string());
-    EXPECT_EQ(repairs.rowCount(), 10u);
+    EXPECT_EQ(repairs.rowCount(), 14u);
 }
 
 TEST(Fixture, ClaimFolderOptions)
@@ -361,10 +369,10 @@ TEST(Mkfixture, CommandLineAndTabledump)
         for (const auto &e : fs::directory_iterator(folder))
             if (winfs::SameNameNoCase(e.path().extension().string(), ".db") && e.path().filename() != "ExtraClm.db")
                 tables.push_back(e.path());
-    // Claim tables in the archive and in EMPTY, EMPTY's settings and search tables, the folder's
-    // own tables with its claims.db, and the help table.
-    EXPECT_EQ(tables.size(),
-              2 * tablesAt(Place::Claim).size() + 2 + tablesAt(Place::DatabaseFolder).size() + 1 + 1);
+    // Claim tables in the archive (but those the demo leaves out) and in EMPTY, EMPTY's settings
+    // and search tables, the folder's own tables with its claims.db, and the help table.
+    EXPECT_EQ(tables.size(), 2 * tablesAt(Place::Claim).size() - demoClaim().leaveOut.size() + 2 +
+                                 tablesAt(Place::DatabaseFolder).size() + 1 + 1);
     for (const fs::path &t : tables) {
         out = runTool("tabledump", "--blobs '" + t.string() + "'", &rc);
         EXPECT_EQ(rc, 0) << t << "\n" << out;

@@ -1,5 +1,7 @@
 #include "Fixture.h"
 #include "FormsFixture.h"
+#include "DemoEstimateAppendix.h"
+#include "DemoEstimateCover.h"
 #include "DemoEstimatePrint.h"
 #include "DemoStatement.h"
 #include "UploadFixture.h"
@@ -11,6 +13,7 @@
 #include "DemoMedia.h"
 #include "FormFieldsFixture.h"
 #include "DemoReports.h"
+#include "DemoALE.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -592,6 +595,9 @@ ClaimDescription demoClaim()
     addFormFieldsDemo(c);
     addReportDemo(c);
     addLockedReportDemo(c);
+    addALEDemo(c);
+    addEstimateCoverDemo(c);
+    addEstimateAppendixDemo(c);
     return c;
 }
 

@@ -1,0 +1,89 @@
+#include "DemoALE.h"
+#include "FixtureRows.h"
+#include "FormFieldsFixture.h"
+
+#include "platform/fs/NoCase.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace fixture {
+
+namespace {
+
+EstimateDescription &estimateWithId(ClaimDescription &c, std::int64_t id)
+{
+    for (EstimateDescription &e : c.estimates)
+        for (const auto &[n, v] : e.values)
+            if (winfs::SameNameNoCase(n, "UniqueTransaction") && v == integer(id))
+                return e;
+    throw std::logic_error("the demo has no estimate " + std::to_string(id));
+}
+
+}  // namespace
+
+void addALEDemo(ClaimDescription &c)
+{
+    // The claim's one A.L.E. estimate becomes the worksheet; the print screen, the forms and the
+    // statement of loss all take it.
+    Record &living = estimateWithId(c, kDemoAleEstimate).values;
+    // Items: actual 570.00 + 60.00 + 480.00 + 90.00 = 1,200.00 (RCV), normal 20.00 + 380.00 =
+    // 400.00 (Nonrecoverable); ACV 1,200.00 - 400.00 = 800.00.
+    const Record worksheet = {
+        {"Description", text("Temporary Housing and Meals")},
+        // Written once the six nights from 3/9 were spent.
+        {"DateOfEstimate", date(2024, 3, 16)},
+        {"InsuredIncome", number(86500)},
+        {"Residents", integer(4)},
+        {"costofrepairs", number(24800)},
+        {"timetorepair", text("6 weeks")},
+        {"timeagreedwith", text("Dana Harmon, insured")},
+        {"monthlyfrv", number(1850)},
+        {"frvbasis", text("Three-bedroom house, comparable rentals")},
+        {"frvsource", text("Springfield rental listings, March 2024")},
+        {"Payment", number(300)},
+        {"RCV", number(1200)},
+        {"Recoverable", number(0)},
+        {"Nonrecoverable", number(400)},
+        {"ACV", number(800)},
+        {"Notes", blob("Family of four placed at Lakeview Suites from 3/9 while the kitchen is rebuilt. Meals out "
+                       "until the kitchen can be used again; groceries are credited at the household's normal "
+                       "cost. Receipts are on file.\r\nAdvance of $300.00 paid by check on 3/11.")}};
+    for (const auto &[n, v] : worksheet)
+        setField(living, n, v);
+
+    // Loss of use carries no deductible here, as under most homeowners forms: with the 1 % of the
+    // limit (500.00) the 800.00 above normal would net to nothing after the 300.00 advance.
+    std::vector<Record> &coverages = rowsOf(c, "Coverage.db");
+    Record *lossOfUse = rowWithId(coverages, kDemoAleCoverage);
+    if (!lossOfUse)
+        throw std::logic_error("the demo has no loss-of-use coverage");
+    setField(*lossOfUse, "DeductibleType", integer(1));
+    setField(*lossOfUse, "DeductibleAmount", number(0));
+    setField(*lossOfUse, "DeductiblePercent", number(0));
+    setField(*lossOfUse, "InUse", logical(true));
+
+    rowsOf(c, "ALECATS.DB") = {{{"catid", integer(1)}, {"category", text("Lodging")}},
+                               {{"catid", integer(2)}, {"category", text("Meals")}},
+                               {{"catid", integer(3)}, {"category", text("Transportation")}}};
+    auto item = [](int cat, int no, const char *title, double normal, double actual) {
+        return Record{{"Estid", integer(kDemoAleEstimate)}, {"catid", integer(cat)}, {"ItemNo", integer(no)},
+                      {"Title", text(title)}, {"normal", number(normal)}, {"actual", number(actual)}};
+    };
+    rowsOf(c, "ALEITEMS.DB") = {
+        item(1, 1, "Lakeview Suites, 6 nights at $95.00", 0, 570),
+        item(1, 2, "Laundry service", 20, 60),
+        item(2, 1, "Restaurant meals, 6 days", 0, 480),
+        item(2, 2, "Groceries", 380, 90),
+        item(2, 3, "Kitchen supplies", 0, 0),
+        // Nothing spent on transport: the category does not print.
+        item(3, 1, "Extra mileage to school", 0, 0),
+    };
+
+    // The first print makes the advances table and records the previous payment in it.
+    if (std::find(c.leaveOut.begin(), c.leaveOut.end(), "ALEAdvances.db") == c.leaveOut.end())
+        c.leaveOut.push_back("ALEAdvances.db");
+}
+
+}  // namespace fixture
