@@ -3,6 +3,8 @@
 #include "DemoEstimateAppendix.h"
 #include "DemoEstimateCover.h"
 #include "DemoEstimatePrint.h"
+#include "DemoWorkOrder.h"
+#include "DemoEstimateTotals.h"
 #include "DemoStatement.h"
 #include "UploadFixture.h"
 #include "MeasureFixture.h"
@@ -598,6 +600,8 @@ ClaimDescription demoClaim()
     addALEDemo(c);
     addEstimateCoverDemo(c);
     addEstimateAppendixDemo(c);
+    addEstimateTotalsDemo(c);
+    addWorkOrderDemo(c);
     return c;
 }
 
@@ -698,6 +702,7 @@ DemoPaths writeDemo(const fs::path &dir)
     db.pricingDatabases = demoPricingDatabases();
     writeDatabaseFolder(p.databaseFolder, db);
     writeEstimatePrintPrefs(p.databaseFolder);
+    writeEstimateTotalsFiles(p.databaseFolder);
     writeUploadFiles(p.databaseFolder);
     writeProgramIni(p.programIni, p.databaseFolder);
     writeClaimArchive(p.archive, demoClaim());
