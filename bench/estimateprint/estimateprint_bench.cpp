@@ -141,7 +141,7 @@ int main(int argc, char** argv)
         c->setChecked(true);
     form.RBDetailed->setChecked(true);
 
-    std::vector<double> item, bare;
+    std::vector<double> item, bare, begin, body, render;
     report::Document doc;
     QByteArray enginePdf, barePdf;
     for (int run = 0; run < 5; ++run) {
@@ -155,9 +155,14 @@ int main(int argc, char** argv)
         job.OnPrint = [&](report::TBaseReport& r) { form.PrintBody(r); };
         form.PageNo = 1;
         form.BeginItem();
+        begin.push_back(seconds(start));
+        auto phase = std::chrono::steady_clock::now();
         doc = job.run();
         form.EndItem();
+        body.push_back(seconds(phase));
+        phase = std::chrono::steady_clock::now();
         enginePdf = report::renderPdf(doc);
+        render.push_back(seconds(phase));
         item.push_back(seconds(start));
 
         start = std::chrono::steady_clock::now();
@@ -169,9 +174,24 @@ int main(int argc, char** argv)
     std::size_t runs = 0;
     for (const report::Page& p : doc.pages)
         runs += p.commands.size();
+    if (getenv("BENCH_KINDS")) {
+        std::size_t kinds[9] = {}, shapes[8] = {};
+        for (const report::Page& p : doc.pages)
+            for (const report::Command& c : p.commands) {
+                ++kinds[c.index()];
+                if (auto* sh = std::get_if<report::cmd::Shape>(&c))
+                    ++shapes[int(sh->kind)];
+            }
+        for (int i = 0; i < 9; ++i)
+            std::printf("kind %d: %zu\n", i, kinds[i]);
+        for (int i = 0; i < 8; ++i)
+            std::printf("shape %d: %zu\n", i, shapes[i]);
+    }
     std::printf("5000-line estimate, %zu pages, %zu drawing commands\n", doc.pages.size(), runs);
     std::printf("print item + PDF: median %.4f s; bare QPdfWriter of its text runs: median %.4f s; ratio %.2fx\n",
                 median(item), median(bare), median(item) / std::max(median(bare), 1e-9));
+    std::printf("of which BeginItem %.4f s, the print job %.4f s, the PDF rendering %.4f s (medians)\n",
+                median(begin), median(body), median(render));
     std::printf("SetupOptions: %.4f s; peak memory %ld MB\n", setupSeconds, usage.ru_maxrss / 1024);
     if (!out.isEmpty()) {
         QFile a(out + "/estimate.pdf"), b(out + "/bare.pdf");
