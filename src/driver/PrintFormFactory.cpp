@@ -9,6 +9,7 @@
 #include "docprints/ReportPrint.h"
 #include "docprints/SOLPrint.h"
 #include "docprints/ValPrint.h"
+#include "estimateprint/ALEPrint.h"
 #include "estimateprint/EstimatePrint.h"
 
 #include <array>
@@ -61,6 +62,7 @@ std::unique_ptr<TForm_QUEPrint> makeForm(const PrintFormEntry& entry)
     case 3: return std::make_unique<TForm_LossControlPrint>();
     case 5: return std::make_unique<TForm_FormsPrint>();
     case 6: return std::make_unique<TForm_ReportPrint>();
+    case 10: return std::make_unique<TForm_ALEPrint>();
     case 11: return std::make_unique<TForm_ValPrint>();
     case 12: return std::make_unique<TForm_ActLogPrint>();
     case 13: return std::make_unique<TForm_InvoicePrint>();

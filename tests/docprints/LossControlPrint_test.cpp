@@ -111,19 +111,21 @@ TEST(LossControlPrint, SixCoveragesAtMostAndAMissingParentLeavesItsCellEmpty)
     for (fixture::Record& r : coverage)
         if (r.front().second == integer(2))
             mounttest::setValue(r, "deductibleparent", integer(42));
-    for (int id = 5; id <= 7; ++id)
+    // The demo has five coverages (two of them for loss of use); three more.
+    for (int id = 6; id <= 8; ++id)
         coverage.push_back({{"UniqueTransaction", integer(id)},
                             {"Description", text("Extra " + std::to_string(id))},
                             {"LimitAmount", number(1000 * id)},
                             {"DeductibleType", integer(0)}});
     const report::Page page = printSheet(c);
-    for (const char* shown : {"Dwelling", "Personal Property", "Loss of Use", "Other Structures", "Extra 5", "Extra 6"})
+    for (const char* shown : {"Dwelling", "Personal Property", "Loss of Use", "Other Structures", "Extra 6"})
         EXPECT_TRUE(hasText(page, shown)) << shown;
+    EXPECT_EQ(count(page, "Loss of Use"), 2);
     EXPECT_FALSE(hasText(page, "Extra 7"));
     EXPECT_FALSE(hasText(page, "$7,000.00"));
     EXPECT_EQ(valueOf(page, "Incl. In Coverage"), "");
     EXPECT_EQ(count(page, "Dwelling"), 1);
-    EXPECT_EQ(valueOf(page, "Extra 5"), "$5,000.00");
+    EXPECT_EQ(valueOf(page, "Extra 6"), "$6,000.00");
 }
 
 }  // namespace

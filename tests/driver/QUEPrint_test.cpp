@@ -97,10 +97,11 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
         EXPECT_EQ(form->Id, ident.Id);
         EXPECT_EQ(form->PageNo, 0);
         // The built prints make their own class; the others a stand-in under the class's name.
-        const std::set<int> built{1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 17, 21};
+        const std::set<int> built{1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 17, 21};
         EXPECT_EQ(typeid(*form) != typeid(TForm_QUEPrint), built.count(c.kind) == 1);
         const std::map<int, std::string> titles{
-            {4, "Printing Photos"}, {5, "No Options for Form Printing"}, {11, "Valuation Report"},
+            {4, "Printing Photos"}, {5, "No Options for Form Printing"}, {10, "No Options for ALE Estimate Printing"},
+            {11, "Valuation Report"},
             {14, "Statement of Loss"}};
         const auto title = titles.find(c.kind);
         EXPECT_EQ(form->windowTitle().toStdString(), title == titles.end() ? "Printing..." : title->second);

@@ -242,8 +242,8 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"NFIP FINAL REPORT", "RISK CONSTRUCTION DATE", "05/01/2002"},
         {"PROOF OF LOSS PART 2", "ACV VALUE", "$190,333.00"},
         {"PROOF OF LOSS PART 2", "TOTAL RCV AMT.", "$2,621.70"},
-        {"PROOF OF LOSS PART 2", "TOTAL LOSS DEDUCTIBLE", "$1,500.00"},
-        {"PROOF OF LOSS PART 2", "TOTAL LOSS ACV", "$4,752.50"},
+        {"PROOF OF LOSS PART 2", "TOTAL LOSS DEDUCTIBLE", "$1,000.00"},   // the A.L.E. coverage has none
+        {"PROOF OF LOSS PART 2", "TOTAL LOSS ACV", "$3,152.50"},   // with the A.L.E. worksheet's 800.00
         {"PROOF OF LOSS PART 2", "BLDG. UNIT GROSS LOSS RCV", "$640.00"},
         {"(NFIP) PROOF OF LOSS", "TOTAL POLICY COVERAGE AMT.", "$450,000.00"},
         {"(NFIP) PROOF OF LOSS", "BLDG. MAIN COVERAGE AMT.", "$250,000.00"},
@@ -287,7 +287,7 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"ICC ADJUSTER REPORT", "BLDG RCV AMT", "", false},
         {"NFIP ADJUSTER PRELIM ASSESSMENT", "BLDG. MAIN GROSS LOSS RCV", "$1,682.71"},
         {"NFIP PRELIMINARY REPORT", "ALE COVERAGE AMT.", "$50,000.00"},
-        {"NFIP PRELIMINARY REPORT", "ALE DEDUCTIBLE AMT", "$500.00"},
+        {"NFIP PRELIMINARY REPORT", "ALE DEDUCTIBLE AMT", "$0.00"},
         // Not a flood policy: the flood coverage row is not read.
         {"NFIP PRELIMINARY REPORT", "FLOOD ZONE", "", false},
     });
@@ -336,7 +336,7 @@ TEST_F(DemoFamilies, OtherFormsAgainstTheDemoClaim)
         {"NFIP RCBAP PENALTY WORK SHEET", "BLDG. MAIN SALVAGE", "$0.00"},
         {"NFIP RCBAP PENALTY WORK SHEET", "CONTENTS LOSS RCV", "", false},
         {"SWORN STATEMENT OF LOSS W/SUB", "FULL REPLACEMENT COST", "$232,980.00"},
-        {"SWORN STATEMENT OF LOSS W/SUB", "FULL COST OF REPAIR", "$5,021.70"},
+        {"SWORN STATEMENT OF LOSS W/SUB", "FULL COST OF REPAIR", "$3,821.70"},   // A.L.E. actual 1,200.00
         {"SWORN STATEMENT OF LOSS W/SUB", "TOTAL DEPRECIATION", "$269.20"},
         {"SWORN STATEMENT OF LOSS W/SUB", "RC CLAIM", "$126.40"},
     });
@@ -369,11 +369,11 @@ TEST_F(DemoFamilies, LookupsLeaveTheEstimateTableUnfilteredOnTheLastFormEstimate
     EXPECT_FALSE(EstimateTable->Filtered());
     EXPECT_EQ(EstimateTable->Filter(), "");
     EXPECT_EQ(EstimateTable->FieldByName("UniqueTransaction").AsInteger(), 2);
-    EXPECT_EQ(EstimateTable->RecordCount(), 4);
+    EXPECT_EQ(EstimateTable->RecordCount(), 5);
     // A kind without a form estimate leaves the filter off too.
     EXPECT_FALSE(forms::LocateFormEstimate(5));
     EXPECT_FALSE(EstimateTable->Filtered());
-    EXPECT_EQ(EstimateTable->RecordCount(), 4);
+    EXPECT_EQ(EstimateTable->RecordCount(), 5);
     // A field the table lacks gives the preset value.
     std::string text = "x";
     EXPECT_TRUE(forms::GetFormEstimateMoney(forms::kFormBuilding, "NoSuchField", text));

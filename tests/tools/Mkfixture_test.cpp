@@ -219,18 +219,25 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
     // Flat: every entry is a file of the claim folder.
     for (const auto &e : fs::directory_iterator(claim))
         EXPECT_TRUE(e.is_regular_file()) << e.path();
-    for (const TableDef *def : tablesAt(Place::Claim))
-        expectStructure(claim, *def);
+    // Every claim table but those the demo leaves for the program to make.
+    const std::vector<std::string> leftOut = demoClaim().leaveOut;
+    for (const TableDef *def : tablesAt(Place::Claim)) {
+        if (std::find(leftOut.begin(), leftOut.end(), def->file) != leftOut.end())
+            EXPECT_FALSE(winfs::ResolveNoCase(claim, def->file)) << def->file;
+        else
+            expectStructure(claim, *def);
+    }
 
     const paradox::Table est(winfs::ResolveNoCase(claim, "estimate.db")->string());
     const paradox::Table areas(winfs::ResolveNoCase(claim, "areas.db")->string());
     const paradox::Table repairs(winfs::ResolveNoCase(claim, "repairs.db")->string());
     const paradox::Table roofs(winfs::ResolveNoCase(claim, "roofs.db")->string());
-    ASSERT_EQ(est.rowCount(), 4u);
+    ASSERT_EQ(est.rowCount(), 5u);
     EXPECT_EQ(valueOf(est, est.row(0), "EstimateType"), integer(2));
     EXPECT_EQ(valueOf(est, est.row(1), "EstimateType"), integer(9));
     EXPECT_EQ(valueOf(est, est.row(2), "EstimateType"), integer(8));
     EXPECT_EQ(valueOf(est, est.row(3), "EstimateType"), integer(10));
+    EXPECT_EQ(valueOf(est, est.row(4), "EstimateType"), integer(10));
 
     std::set<std::int64_t> estimateIds, areaIds;
     for (const paradox::Row &r : est.readAll())
@@ -361,10 +368,10 @@ TEST(Mkfixture, CommandLineAndTabledump)
         for (const auto &e : fs::directory_iterator(folder))
             if (winfs::SameNameNoCase(e.path().extension().string(), ".db") && e.path().filename() != "ExtraClm.db")
                 tables.push_back(e.path());
-    // Claim tables in the archive and in EMPTY, EMPTY's settings and search tables, the folder's
-    // own tables with its claims.db, and the help table.
-    EXPECT_EQ(tables.size(),
-              2 * tablesAt(Place::Claim).size() + 2 + tablesAt(Place::DatabaseFolder).size() + 1 + 1);
+    // Claim tables in the archive (but those the demo leaves out) and in EMPTY, EMPTY's settings
+    // and search tables, the folder's own tables with its claims.db, and the help table.
+    EXPECT_EQ(tables.size(), 2 * tablesAt(Place::Claim).size() - demoClaim().leaveOut.size() + 2 +
+                                 tablesAt(Place::DatabaseFolder).size() + 1 + 1);
     for (const fs::path &t : tables) {
         out = runTool("tabledump", "--blobs '" + t.string() + "'", &rc);
         EXPECT_EQ(rc, 0) << t << "\n" << out;

@@ -207,7 +207,7 @@ TableDef estimate()
         addGuessed(d, {{"VID" + n, "I"}, {"VDescription" + n, "A40"}, {"VUser" + n, "L"}, {"VSQFT" + n, "N"},
                        {"VCost" + n, "N"}, {"VDep" + n, "N"}, {"VTotal" + n, "$"}});
     // The additional living expense worksheet's header.
-    d.guessed({{"InsuredIncome", "$"}, {"Residents", "I"}, {"costofrepairs", "$"}, {"timetorepair", "N"},
+    d.guessed({{"InsuredIncome", "$"}, {"Residents", "I"}, {"costofrepairs", "$"}, {"timetorepair", "A20"},
                {"timeagreedwith", "A40"}, {"monthlyfrv", "$"}, {"frvbasis", "A40"}, {"frvsource", "A40"}});
     d.upgradeAdds({{"DebrisPercentofEst", "L"}, {"DebrisPercent", "N"}, {"DebrisIsTax", "L"},
                    {"DebrisBeforeOandP", "L"}, {"DebrisRCV", "$"}, {"NewSTMethod", "I"}, {"STRDep", "$"},

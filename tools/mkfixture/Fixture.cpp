@@ -11,6 +11,7 @@
 #include "DemoMedia.h"
 #include "FormFieldsFixture.h"
 #include "DemoReports.h"
+#include "DemoALE.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -592,6 +593,7 @@ ClaimDescription demoClaim()
     addFormFieldsDemo(c);
     addReportDemo(c);
     addLockedReportDemo(c);
+    addALEDemo(c);
     return c;
 }
 
