@@ -3,6 +3,8 @@
 #include "Fixture.h"
 #include "estimateprint/AreaDimensions.h"
 #include "estimateprint/EstimatePrint.h"
+#include "datastore/Qjvdata.h"
+#include "estimate/PricingDatabase.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QCheckBox>
@@ -226,6 +228,61 @@ TEST(EstimateLineRows, MarkersShowCustomItemsAndOverrides)
     EXPECT_EQ(markerOf("Listed"), "");
     EXPECT_EQ(markerOf("Override"), "*b");
     EXPECT_EQ(markerOf("Kept"), "");
+}
+
+namespace {
+
+// The demo's pricing databases in the claim's database folder, the registry over them for as
+// long as it lives.
+struct DemoPriceLists {
+    explicit DemoPriceLists(const std::filesystem::path& databaseFolder)
+    {
+        for (const fixture::PricingDatabaseDescription& d : fixture::demoPricingDatabases())
+            fixture::writePricingDatabase(databaseFolder, d);
+        DBRegistry = new TQJVDBRegistry(databaseFolder.string(), "QUELDA", "QUELDA", "QUELDA", "QUELDA");
+    }
+    ~DemoPriceLists()
+    {
+        estimate::FreePricingObjects();
+        delete DBRegistry;
+        DBRegistry = nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(EstimateLineRows, ThePriceListAuditMarksUnitCostsAboveAndBelowTheList)
+{
+    ui::RecordingDialogs dialogs;
+    // The list's unit costs, as the pricing tests work them out: 101 remove 0.011 h at the
+    // crew's 48.50, so 0.53; 102 replace 0.022 h and 0.52 material, so 1.59; 103 replace
+    // 0.012 h and 0.21, so 0.79.
+    EstimateClaim claim(claimWith({item("Same as listed", 10, 0.53, 0, {{"Unique", integer(101)}, {"Scope", integer(1)}}),
+                                   item("Below the list", 10, 1.50, 0, {{"Unique", integer(102)}, {"Scope", integer(2)}}),
+                                   item("Above the list", 10, 0.90, 0, {{"Unique", integer(103)}, {"Scope", integer(2)}}),
+                                   item("Not listed", 10, 2, 0, {{"Unique", integer(999)}, {"Scope", integer(2)}}),
+                                   item("Custom", 10, 2, 0, {{"Unique", integer(150000)}})}));
+    const DemoPriceLists lists(claim.databaseFolder);
+    auto f = buildingForm();
+    f->CBGMT->setChecked(true);
+    f->Flags[TForm_EstimatePrint::fCustItem] = true;   // the audit takes the column over
+    const auto texts = allTexts(estimatetest::printItem(*f));
+    ASSERT_TRUE(estimate::PricingTree && estimate::PricingTree->Count() > 0);
+    auto markerOf = [&](const std::string& name) {
+        const report::Recorded* n = find(texts, name);
+        std::string out;
+        for (const report::Recorded& r : texts)
+            if (n && std::fabs(r.y - n->y) < 1e-6 && (r.text == "+" || r.text == "-" || r.text == "C"))
+                out = r.text + (r.font.bold ? "b" : "");
+        return out;
+    };
+    EXPECT_EQ(markerOf("Same as listed"), "");
+    EXPECT_EQ(markerOf("Below the list"), "-b");
+    EXPECT_EQ(markerOf("Above the list"), "+b");
+    EXPECT_EQ(markerOf("Not listed"), "");
+    EXPECT_EQ(markerOf("Custom"), "");
+    EXPECT_TRUE(find(texts, "*") != nullptr);   // the column's caption
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
 }
 
 TEST(EstimateLineRows, AnItemThatDoesNotFitMovesWholeUnderCaptionsAndTheContinuedHeader)

@@ -12,6 +12,7 @@
 #include "FormFieldsFixture.h"
 #include "DemoReports.h"
 #include "DemoALE.h"
+#include "DemoEstimateBody.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -594,6 +595,7 @@ ClaimDescription demoClaim()
     addReportDemo(c);
     addLockedReportDemo(c);
     addALEDemo(c);
+    addEstimateBodyAuditDemo(c);
     return c;
 }
 
