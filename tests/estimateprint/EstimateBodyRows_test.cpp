@@ -677,6 +677,84 @@ TEST(EstimateAreaHeader, PassesTitleTheirPagesAndTintTheHeaderCells)
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
 }
 
+namespace {
+
+// A form that notes the lines left on the page as each area's header begins.
+class HeaderRoomForm : public TForm_EstimatePrint {
+public:
+    HeaderRoomForm() : TForm_EstimatePrint(nullptr, false, 0) {}
+    std::vector<std::pair<std::string, int>> linesLeft;   // area, lines left
+
+protected:
+    void MasterShell1RowPrint(report::TBaseReport& r, bool Reprinting) override
+    {
+        if (!Reprinting && estimate::AreasTable && !estimate::AreasTable->FieldByName("IsGroup").AsBoolean()) {
+            r.RestoreFont(estimateprint::kFontBody);   // as the header counts its lines
+            linesLeft.emplace_back(estimate::AreasTable->FieldByName("Description").AsString(),
+                                   estimateprint::LinesLeftCounted(r));
+        }
+        TForm_EstimatePrint::MasterShell1RowPrint(r, Reprinting);
+    }
+};
+
+}  // namespace
+
+TEST(EstimateAreaHeader, AnAreaStartsANewPageWhenItsHeaderAndFiveLinesDoNotFitBelowItems)
+{
+    // With the header's extras off the hallway's header is 3 lines (its group, its section and
+    // the count's first line): it moves to a new page when 8 lines or fewer are left.
+    constexpr int kHeaderLines = 3;
+    struct Outcome {
+        int left = -1, kitchenPage = -1, hallPage = -1;
+    };
+    auto print = [](int kitchenItems) {
+        ui::RecordingDialogs dialogs;
+        std::vector<Record> lines;
+        for (int i = 1; i <= kitchenItems; ++i)
+            lines.push_back(item("Line " + std::to_string(i), 1, 1, 0));
+        EstimateClaim claim(claimWith(lines, {item("Hall line", 1, 1, 0)}));
+        HeaderRoomForm f;
+        f.Id = 1;
+        f.SetupOptions();
+        for (QCheckBox* off : {f.CBCover, f.CBTPage, f.CBAddons, f.CBRemprot, f.CBLessTrades, f.CBTrades, f.CBAST,
+                               f.CBAST2, f.CBAreaDimSum, f.CBMold, f.CBNonmold, f.CBAreaPics, f.CBDisclaimer, f.CBMain,
+                               f.CBUOMs, f.CBNotes, f.CBGnotes, f.CBBreak})
+            off->setChecked(false);
+        f.CBEst->setChecked(true);
+        f.RGFormat->SetItemIndex(0);
+        f.Flags.fill(false);
+        const report::Document doc = estimatetest::printItem(f);
+        Outcome o;
+        for (const auto& [area, l] : f.linesLeft)
+            if (area == "Hallway")
+                o.left = l;
+        o.kitchenPage = pageOf(doc, "Totals For Kitchen");
+        // The full header names the area alone under its group; the condensed one, its path.
+        o.hallPage = pageOf(doc, "Hallway");
+        EXPECT_EQ(pageOf(doc, "Main Level : Hallway"), -1) << kitchenItems;
+        EXPECT_TRUE(dialogs.messages.empty()) << kitchenItems << " " << dialogs.messages.front().text;
+        return o;
+    };
+    // Where the hallway begins after 20 kitchen lines; each more line takes one line of the page.
+    const Outcome first = print(20);
+    ASSERT_GT(first.left, kHeaderLines + 8);
+    const int edge = 20 + first.left - (kHeaderLines + 5);
+    bool broke = false, stayed = false;
+    for (int n = edge - 2; n <= edge + 2; ++n) {
+        const Outcome o = print(n);
+        ASSERT_GE(o.kitchenPage, 0) << n;
+        ASSERT_GE(o.hallPage, 0) << n;
+        if (o.left <= kHeaderLines + 5) {
+            EXPECT_EQ(o.hallPage, o.kitchenPage + 1) << n << " lines, " << o.left << " left";
+            broke = true;
+        } else {
+            EXPECT_EQ(o.hallPage, o.kitchenPage) << n << " lines, " << o.left << " left";
+            stayed = true;
+        }
+    }
+    EXPECT_TRUE(broke && stayed);
+}
+
 TEST(EstimateAreaHeader, AHeaderTallerThanAPageIsCondensedWithAWarning)
 {
     ui::RecordingDialogs dialogs;
