@@ -620,6 +620,70 @@ TEST(EstimateAreaHeader, TheFullHeaderShowsGroupsNotesDimensionsAndTheFloorShape
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
 }
 
+TEST(EstimateAreaHeader, TheFloorShapeFillsItsBoxBesideTheDimensionLines)
+{
+    // The demo kitchen (five dimension lines, fewer than the box's) and the same with twenty
+    // more windows, whose lines outgrow the 1.5 in box.
+    for (const int windows : {0, 20}) {
+        SCOPED_TRACE(windows);
+        ui::RecordingDialogs dialogs;
+        fixture::ClaimDescription c = claimWith({item("Drywall", 120, 2.5, 10)});
+        for (int i = 0; i < windows; ++i)
+            c.estimates.at(0).areas.at(1).sections.push_back(
+                {{"SectionType", integer(104)}, {"level", integer(2)}, {"Description", text("Closet door")},
+                 {"Quadrant", integer(0)}, {"Offset", number(0.5 * i)}, {"M1", number(1)}, {"M2", number(0.4)},
+                 {"M3", number(7)}});
+        EstimateClaim claim(c);
+        auto f = buildingForm();
+        f->CBMain->setChecked(true);
+        f->CBUOMs->setChecked(true);
+        f->ckbx_Include_Diagram->setChecked(true);
+        const report::Document doc = estimatetest::printItem(*f);
+        const report::Page& page = doc.pages.at(0);
+        const auto texts = report::recordedTexts(page);
+        const report::Recorded* section = find(texts, "Estimate Section:");
+        const report::Recorded* firstDim = find(texts, "Kitchen ", true);
+        const report::Recorded* secondDim = find(texts, "(10' High at 6' )");
+        const report::Recorded* below = find(texts, "Lower Perimeter:");
+        ASSERT_TRUE(section && firstDim && secondDim && below);
+        const double lineHeight = secondDim->y - firstDim->y;
+        const int dimensionLines = 5 + windows;   // the vaulted room 2, the door 2, the windows 1
+        // The shape: what is drawn from left margin + 5 on, but the cells' right-hand rules.
+        double x1 = 1e9, y1 = 1e9, x2 = -1e9, y2 = -1e9;
+        for (const report::Recorded& r : report::recordPage(page)) {
+            const bool rule = r.kind == report::Recorded::Kind::Line && std::fabs(r.x - 8) < 1e-6 &&
+                              std::fabs(r.x2 - 8) < 1e-6;
+            if (!rule &&
+                (r.kind == report::Recorded::Kind::Line || r.kind == report::Recorded::Kind::Polyline ||
+                 r.kind == report::Recorded::Kind::Polygon || r.kind == report::Recorded::Kind::Rectangle ||
+                 r.kind == report::Recorded::Kind::Arc) &&
+                std::min(r.x, r.x2) >= 5.5 - 1e-6 && r.y > section->y && r.y < below->y) {
+                x1 = std::min({x1, r.x, r.x2});
+                x2 = std::max({x2, r.x, r.x2});
+                y1 = std::min({y1, r.y, r.y2});
+                y2 = std::max({y2, r.y, r.y2});
+            }
+        }
+        ASSERT_LT(x1, x2);
+        // The box: left margin + 5 to the right margin less 0.1 (W - 5.1 wide), from the top of
+        // the dimension block (a spacer above the first line), 1.5 in high or as tall as the
+        // dimension lines less one.
+        const double boxLeft = 0.5 + 5, boxRight = 0.5 + 7.5 - 0.1;
+        const double height = std::max(1.5, lineHeight * (dimensionLines - 1));
+        EXPECT_GE(x1, boxLeft - 0.01);
+        EXPECT_LE(x2, boxRight + 0.01);
+        EXPECT_GT(y1, firstDim->y - lineHeight - 0.1);
+        EXPECT_LT(y1, firstDim->y - lineHeight / 2);
+        EXPECT_LE(y2, y1 + height + 0.01);
+        // Scaled to fit: it reaches across the box one way or the other.
+        EXPECT_TRUE(x2 - x1 > 0.9 * (boxRight - boxLeft) || y2 - y1 > 0.9 * height)
+            << x1 << " " << x2 << " " << y1 << " " << y2 << " " << height;
+        // The block is as tall as the box, and what follows stands below it.
+        EXPECT_GT(below->y, y1 + height);
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+    }
+}
+
 TEST(EstimateAreaHeader, GroupAndAreaLevelsOutsideTheArraysAreSafe)
 {
     ui::RecordingDialogs dialogs;
