@@ -418,6 +418,8 @@ void TForm_EstimatePrint::printDetailedRow(report::TBaseReport& Report, const Ru
         p.PrintRule();
         Report.NewPage();
         p.PrintColumnHeader(true);
+        // The new page's continued header asked for captions: they are printed.
+        DetailedCaptionsDue = false;
     }
     p.PrintItem();
     if (method == report::LineHeightMethod::Font)

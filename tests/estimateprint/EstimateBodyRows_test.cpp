@@ -887,3 +887,55 @@ TEST(EstimateLineRows, TheDetailedFormatPrintsEachItemsPartsAndItsTotalsRow)
         EXPECT_NE(find(texts, t), nullptr) << t;
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
 }
+
+TEST(EstimateLineRows, DetailedItemsStackTheirRowsAndTakeCaptionsOncePerPage)
+{
+    ui::RecordingDialogs dialogs;
+    std::vector<Record> lines;
+    for (int i = 1; i <= 9; ++i)
+        lines.push_back(item("Item " + std::to_string(i), 10, 1, 10,
+                             {{"SpecDesc", fixture::blob("Specification of item " + std::to_string(i))}}));
+    EstimateClaim claim(claimWith(lines));
+    auto f = buildingForm();
+    f->RGFormat->SetItemIndex(2);
+    const report::Document doc = estimatetest::printItem(*f);
+    ASSERT_GE(doc.pages.size(), 2u);
+    int items = 0;
+    for (const report::Page& page : doc.pages) {
+        const auto texts = report::recordedTexts(page);
+        int captions = 0;
+        for (const report::Recorded& r : texts)
+            captions += r.text == "Quality";
+        std::vector<const report::Recorded*> names, labor, material, equipment, specs;
+        for (const report::Recorded& r : texts) {
+            if (r.text.rfind("Item ", 0) == 0)
+                names.push_back(&r);
+            else if (r.text == "Labor")
+                labor.push_back(&r);
+            else if (r.text == "Material")
+                material.push_back(&r);
+            else if (r.text == "Equipment")
+                equipment.push_back(&r);
+            else if (r.text.rfind("Specification of", 0) == 0)
+                specs.push_back(&r);
+        }
+        if (names.empty())
+            continue;
+        EXPECT_EQ(captions, 1);
+        ASSERT_EQ(labor.size(), names.size());
+        ASSERT_EQ(specs.size(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            // Item row 0.37, three part rows 0.26 and the notes row 0.2, one below the other.
+            EXPECT_NEAR(labor[i]->y - names[i]->y, (0.37 + 0.26) / 2, 0.01) << names[i]->text;
+            EXPECT_NEAR(material[i]->y - labor[i]->y, 0.26, 0.01) << names[i]->text;
+            EXPECT_NEAR(equipment[i]->y - material[i]->y, 0.26, 0.01) << names[i]->text;
+            EXPECT_NEAR(specs[i]->y - equipment[i]->y, (0.26 + 0.2) / 2, 0.01) << names[i]->text;
+            if (i > 0) {
+                EXPECT_GT(names[i]->y, specs[i - 1]->y + 0.1);
+            }
+        }
+        items += int(names.size());
+    }
+    EXPECT_EQ(items, 9);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
