@@ -316,6 +316,29 @@ TEST(EstimateLineRows, AnItemThatDoesNotFitMovesWholeUnderCaptionsAndTheContinue
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
 }
 
+TEST(EstimateLineRows, TheFirstItemOfEachAreaHasCaptionsAboveIt)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(claimWith({item("Kitchen line", 1, 1, 0), item("Second kitchen line", 1, 1, 0)},
+                                  {item("Hall line", 1, 1, 0)}));
+    auto f = buildingForm();
+    const report::Document doc = estimatetest::printItem(*f);
+    ASSERT_EQ(pageOf(doc, "Kitchen line"), 0);
+    ASSERT_EQ(pageOf(doc, "Hall line"), 0);
+    const auto texts = report::recordedTexts(doc.pages[0]);
+    std::vector<double> captions;
+    for (const report::Recorded& r : texts)
+        if (r.text == "Description")
+            captions.push_back(r.y);
+    ASSERT_EQ(captions.size(), 2u);
+    const double kitchen = find(texts, "Kitchen line")->y, second = find(texts, "Second kitchen line")->y,
+                 hall = find(texts, "Hall line")->y;
+    EXPECT_LT(captions[0], kitchen);
+    EXPECT_GT(captions[1], second);
+    EXPECT_LT(captions[1], hall);
+    EXPECT_LT(find(texts, "Hallway")->y, captions[1]);   // below the area's header
+}
+
 TEST(EstimateLineRows, OverlongNotesOfAPagesFirstItemAreCutWithOneWarning)
 {
     ui::RecordingDialogs dialogs;
