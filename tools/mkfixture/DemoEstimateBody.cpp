@@ -2,6 +2,17 @@
 #include "FixtureRows.h"
 
 namespace fixture {
+namespace {
+
+bool named(const AreaDescription &area, const std::string &name)
+{
+    for (const auto &[field, value] : area.values)
+        if (field == "Description")
+            return value.isText() && value.text() == name;
+    return false;
+}
+
+}  // namespace
 
 void addEstimateBodyAuditDemo(ClaimDescription &c)
 {
@@ -21,6 +32,19 @@ void addEstimateBodyAuditDemo(ClaimDescription &c)
                   {"Hang, tape and finish drywall", 102, 2},
                   {"Paint walls, two coats", 103, 2},
                   {"Clean smoke residue", 104, 3}};
+    // The hallway (10 x 4 x 8) and the laundry (10 x 6 x 8) measured as the kitchen is.
+    const struct {
+        const char *area;
+        double perimeter, walls, ceiling;
+    } measured[] = {{"Hallway", 28, 224, 40}, {"Laundry", 32, 256, 60}};
+    for (AreaDescription &area : building->areas)
+        for (const auto &m : measured)
+            if (named(area, m.area)) {
+                setField(area.values, "LowerPerimeter", number(m.perimeter));
+                setField(area.values, "UpperPerimeter", number(m.perimeter));
+                setField(area.values, "WallSQFT", number(m.walls));
+                setField(area.values, "CeilingSQFT", number(m.ceiling));
+            }
     for (AreaDescription &area : building->areas)
         for (const auto &p : priced)
             if (Record *line = rowWith(area.lineItems, "name", text(p.name))) {

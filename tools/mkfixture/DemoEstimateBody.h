@@ -1,5 +1,6 @@
-// The demo claim's building lines priced from the demo price list, so that the price-list
-// audit of the estimate print has items to compare.
+// What the estimate body shows of the demo's building estimate beyond its first rows: its lines
+// priced from the demo price list, so that the price-list audit has items to compare, and the
+// hallway and laundry measured as the kitchen is.
 #pragma once
 
 #include "Fixture.h"
