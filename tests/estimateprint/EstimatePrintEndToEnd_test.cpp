@@ -163,7 +163,7 @@ TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachP
     // (Wrapped in the narrower column the markers leave.)
     EXPECT_TRUE(lineHolds(text, {"Hang, tape and finish drywall"})) << text;
     EXPECT_TRUE(lineHolds(text, {"(Includes 10%"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Paint walls, two coats (100.0% / 8.0')"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Paint walls, two coats (Age: 12) (100.0% / 8.0')"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Cut out to four feet above the floor"})) << text;
     EXPECT_TRUE(lineHolds(text, {"1/2\" gypsum board, level 4 finish"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Average Material Life:", "50 Years"})) << text;

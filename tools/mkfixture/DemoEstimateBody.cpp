@@ -45,6 +45,23 @@ void addEstimateBodyAuditDemo(ClaimDescription &c)
                 setField(area.values, "WallSQFT", number(m.walls));
                 setField(area.values, "CeilingSQFT", number(m.ceiling));
             }
+    // The materials' age, which the detailed format prints beside their depreciation.
+    for (AreaDescription &area : building->areas)
+        for (const char *name : {"Hang, tape and finish drywall", "Paint walls, two coats"})
+            if (Record *line = rowWith(area.lineItems, "name", text(name)))
+                setField(*line, "Age", number(12));
+    if (EstimateDescription *aps = estimateOfType(c, 8); aps && !aps->areas.empty()) {
+        // The garage: one 20 x 12 room with an 8 ft wall, its door panels 8 years old.
+        AreaDescription &garage = aps->areas.front();
+        garage.sections = {{{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(20)},
+                            {"M2", number(12)}, {"M3", number(8)}}};
+        setField(garage.values, "LowerPerimeter", number(64));
+        setField(garage.values, "UpperPerimeter", number(64));
+        setField(garage.values, "WallSQFT", number(512));
+        setField(garage.values, "CeilingSQFT", number(240));
+        for (Record &line : garage.lineItems)
+            setField(line, "Age", number(8));
+    }
     for (AreaDescription &area : building->areas)
         for (const auto &p : priced)
             if (Record *line = rowWith(area.lineItems, "name", text(p.name))) {
