@@ -47,7 +47,8 @@ void addEstimateBodyAuditDemo(ClaimDescription &c)
             }
     // The materials' age, which the detailed format prints beside their depreciation.
     for (AreaDescription &area : building->areas)
-        for (const char *name : {"Hang, tape and finish drywall", "Paint walls, two coats"})
+        for (const char *name : {"Hang, tape and finish drywall", "Paint walls, two coats", "Washer outlet box",
+                                 "Vinyl plank flooring", "Custom wall cabinet, 36 in"})
             if (Record *line = rowWith(area.lineItems, "name", text(name)))
                 setField(*line, "Age", number(12));
     if (EstimateDescription *aps = estimateOfType(c, 8); aps && !aps->areas.empty()) {
