@@ -1,7 +1,8 @@
 // A claim of 50 areas and 5,000 line items of several trades printed to PDF through the real
 // estimate print item (Condensed; "Estimate", the Total Page and the appendices on): BeginItem
 // to EndItem and the PDF rendering, median of 5, beside bare QPdfWriter drawing the same job's
-// text runs in the same run. Prints the ratio, the option set-up time and the peak memory.
+// text runs in the same run. Prints the ratio, the three parts of the item's time, the option
+// set-up time and the peak memory.
 //   bench_estimateprint [OUTPUT_FOLDER]
 #include "BareTextPdf.h"
 #include "Fixture.h"
@@ -174,19 +175,6 @@ int main(int argc, char** argv)
     std::size_t runs = 0;
     for (const report::Page& p : doc.pages)
         runs += p.commands.size();
-    if (getenv("BENCH_KINDS")) {
-        std::size_t kinds[9] = {}, shapes[8] = {};
-        for (const report::Page& p : doc.pages)
-            for (const report::Command& c : p.commands) {
-                ++kinds[c.index()];
-                if (auto* sh = std::get_if<report::cmd::Shape>(&c))
-                    ++shapes[int(sh->kind)];
-            }
-        for (int i = 0; i < 9; ++i)
-            std::printf("kind %d: %zu\n", i, kinds[i]);
-        for (int i = 0; i < 8; ++i)
-            std::printf("shape %d: %zu\n", i, shapes[i]);
-    }
     std::printf("5000-line estimate, %zu pages, %zu drawing commands\n", doc.pages.size(), runs);
     std::printf("print item + PDF: median %.4f s; bare QPdfWriter of its text runs: median %.4f s; ratio %.2fx\n",
                 median(item), median(bare), median(item) / std::max(median(bare), 1e-9));
