@@ -1,6 +1,7 @@
 #include "EstimateClaim.h"
 
 #include "Fixture.h"
+#include "FixtureRows.h"
 #include "estimateprint/AreaDimensions.h"
 #include "estimateprint/EstimatePrint.h"
 #include "datastore/Qjvdata.h"
@@ -771,6 +772,7 @@ class HeaderRoomForm : public TForm_EstimatePrint {
 public:
     HeaderRoomForm() : TForm_EstimatePrint(nullptr, false, 0) {}
     std::vector<std::pair<std::string, int>> linesLeft;   // area, lines left
+    double lineHeight = 0;
 
 protected:
     void MasterShell1RowPrint(report::TBaseReport& r, bool Reprinting) override
@@ -779,6 +781,7 @@ protected:
             r.RestoreFont(estimateprint::kFontBody);   // as the header counts its lines
             linesLeft.emplace_back(estimate::AreasTable->FieldByName("Description").AsString(),
                                    estimateprint::LinesLeftCounted(r));
+            lineHeight = r.LineHeight();
         }
         TForm_EstimatePrint::MasterShell1RowPrint(r, Reprinting);
     }
@@ -788,58 +791,86 @@ protected:
 
 TEST(EstimateAreaHeader, AnAreaStartsANewPageWhenItsHeaderAndFiveLinesDoNotFitBelowItems)
 {
-    // With the header's extras off the hallway's header is 3 lines (its group, its section and
-    // the count's first line): it moves to a new page when 8 lines or fewer are left.
-    constexpr int kHeaderLines = 3;
-    struct Outcome {
-        int left = -1, kitchenPage = -1, hallPage = -1;
-    };
-    auto print = [](int kitchenItems) {
-        ui::RecordingDialogs dialogs;
-        std::vector<Record> lines;
-        for (int i = 1; i <= kitchenItems; ++i)
-            lines.push_back(item("Line " + std::to_string(i), 1, 1, 0));
-        EstimateClaim claim(claimWith(lines, {item("Hall line", 1, 1, 0)}));
-        HeaderRoomForm f;
-        f.Id = 1;
-        f.SetupOptions();
-        for (QCheckBox* off : {f.CBCover, f.CBTPage, f.CBAddons, f.CBRemprot, f.CBLessTrades, f.CBTrades, f.CBAST,
-                               f.CBAST2, f.CBAreaDimSum, f.CBMold, f.CBNonmold, f.CBAreaPics, f.CBDisclaimer, f.CBMain,
-                               f.CBUOMs, f.CBNotes, f.CBGnotes, f.CBBreak})
-            off->setChecked(false);
-        f.CBEst->setChecked(true);
-        f.RGFormat->SetItemIndex(0);
-        f.Flags.fill(false);
-        const report::Document doc = estimatetest::printItem(f);
-        Outcome o;
-        for (const auto& [area, l] : f.linesLeft)
-            if (area == "Hallway")
-                o.left = l;
-        o.kitchenPage = pageOf(doc, "Totals For Kitchen");
-        // The full header names the area alone under its group; the condensed one, its path.
-        o.hallPage = pageOf(doc, "Hallway");
-        EXPECT_EQ(pageOf(doc, "Main Level : Hallway"), -1) << kitchenItems;
-        EXPECT_TRUE(dialogs.messages.empty()) << kitchenItems << " " << dialogs.messages.front().text;
-        return o;
-    };
-    // Where the hallway begins after 20 kitchen lines; each more line takes one line of the page.
-    const Outcome first = print(20);
-    ASSERT_GT(first.left, kHeaderLines + 8);
-    const int edge = 20 + first.left - (kHeaderLines + 5);
-    bool broke = false, stayed = false;
-    for (int n = edge - 2; n <= edge + 2; ++n) {
-        const Outcome o = print(n);
-        ASSERT_GE(o.kitchenPage, 0) << n;
-        ASSERT_GE(o.hallPage, 0) << n;
-        if (o.left <= kHeaderLines + 5) {
-            EXPECT_EQ(o.hallPage, o.kitchenPage + 1) << n << " lines, " << o.left << " left";
-            broke = true;
-        } else {
-            EXPECT_EQ(o.hallPage, o.kitchenPage) << n << " lines, " << o.left << " left";
-            stayed = true;
+    // The hallway after the kitchen's lines, with its header's extras off, and on: its group's
+    // notes, its own notes, its dimension line and its measurements, beside the floor shape or
+    // above a picture. The kitchen's own header is kept short.
+    enum class Header { Bare, Shape, Picture };
+    for (const Header kind : {Header::Bare, Header::Shape, Header::Picture}) {
+        SCOPED_TRACE(int(kind));
+        struct Outcome {
+            int left = -1, kitchenPage = -1, hallPage = -1;
+            double lineHeight = 0;
+        };
+        auto print = [kind](int kitchenItems) {
+            ui::RecordingDialogs dialogs;
+            std::vector<Record> lines;
+            for (int i = 1; i <= kitchenItems; ++i)
+                lines.push_back(item("Line " + std::to_string(i), 1, 1, 0));
+            fixture::ClaimDescription c = claimWith(lines, {item("Hall line", 1, 1, 0)});
+            fixture::AreaDescription& kitchen = c.estimates.at(0).areas.at(1);
+            kitchen.sections.clear();
+            for (const char* field : {"DrawMe", "Pic1", "Pic2", "FloorSQFT", "notes"})
+                std::erase_if(kitchen.values, [&](const auto& v) { return v.first == field; });
+            fixture::AreaDescription& hall = c.estimates.at(0).areas.at(2);
+            fixture::setField(hall.values, "notes", fixture::blob("Soot on the walls."));
+            fixture::setField(hall.values, "DrawMe", logical(kind == Header::Shape));
+            fixture::setField(hall.values, "Pic1", integer(kind == Header::Picture ? 1 : 0));
+            EstimateClaim claim(c);
+            HeaderRoomForm f;
+            f.Id = 1;
+            f.SetupOptions();
+            for (QCheckBox* off : {f.CBCover, f.CBTPage, f.CBAddons, f.CBRemprot, f.CBLessTrades, f.CBTrades, f.CBAST,
+                                   f.CBAST2, f.CBAreaDimSum, f.CBMold, f.CBNonmold, f.CBDisclaimer, f.CBBreak})
+                off->setChecked(false);
+            for (QCheckBox* extra : {f.CBMain, f.CBUOMs, f.CBNotes, f.CBGnotes, f.CBAreaPics, f.ckbx_Include_Diagram})
+                extra->setChecked(kind != Header::Bare);
+            f.CBEst->setChecked(true);
+            f.RGFormat->SetItemIndex(0);
+            f.Flags.fill(false);
+            const report::Document doc = estimatetest::printItem(f);
+            Outcome o;
+            for (const auto& [area, l] : f.linesLeft)
+                if (area == "Hallway")
+                    o.left = l;
+            o.lineHeight = f.lineHeight;
+            o.kitchenPage = pageOf(doc, "Totals For Kitchen");
+            // The full header names the area alone under its group; the condensed one, its path.
+            o.hallPage = pageOf(doc, "Hallway");
+            EXPECT_EQ(pageOf(doc, "Main Level : Hallway"), -1) << kitchenItems;
+            if (kind != Header::Bare && o.hallPage >= 0) {
+                EXPECT_TRUE(estimatetest::pageHas(doc.pages[std::size_t(o.hallPage)], "Soot on the walls."));
+            }
+            EXPECT_TRUE(dialogs.messages.empty()) << kitchenItems << " " << dialogs.messages.front().text;
+            return o;
+        };
+        // Where the hallway begins after 5 kitchen lines; each more line takes one line of the page.
+        const Outcome first = print(5);
+        ASSERT_GT(first.lineHeight, 0);
+        // The header's lines: 1; its group 1, and its notes' line and a spacer; its section 1,
+        // and its notes' line and a spacer; the dimension block (the one line, or the 1.5 in of
+        // the shape box) and a line; 3 of measurements; the picture band of 1.7 in and a line.
+        const int shapeBox = int(1.5 / first.lineHeight) + 1, band = int(1.7 / first.lineHeight) + 1;
+        const int header = kind == Header::Bare      ? 3
+                           : kind == Header::Shape   ? 1 + 3 + 3 + shapeBox + 1 + 3
+                                                     : 1 + 3 + 3 + 1 + 1 + 3 + band;
+        const int start = 5;
+        ASSERT_GT(first.left, header + 7);
+        const int edge = start + first.left - (header + 5);
+        bool broke = false, stayed = false;
+        for (int n = edge - 1; n <= edge + 1; ++n) {
+            const Outcome o = print(n);
+            ASSERT_GE(o.kitchenPage, 0) << n;
+            ASSERT_GE(o.hallPage, 0) << n;
+            if (o.left <= header + 5) {
+                EXPECT_EQ(o.hallPage, o.kitchenPage + 1) << n << " lines, " << o.left << " left";
+                broke = true;
+            } else {
+                EXPECT_EQ(o.hallPage, o.kitchenPage) << n << " lines, " << o.left << " left";
+                stayed = true;
+            }
         }
+        EXPECT_TRUE(broke && stayed);
     }
-    EXPECT_TRUE(broke && stayed);
 }
 
 TEST(EstimateAreaHeader, AHeaderTallerThanAPageIsCondensedWithAWarning)
