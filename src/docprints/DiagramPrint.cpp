@@ -19,6 +19,7 @@
 #include "platform/text/NumberText.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
+#include "printbase/FittedBitmap.h"
 #include "sketch/Diag32.h"
 #include "sketch/QKDraw.h"
 
@@ -359,23 +360,4 @@ void TForm_DiagramPrint::PrintCalculationsHeader(TBaseReport& Report, int PageNo
     Report.SetTab(L, Justify::Left, 1, 3, report::BOXLINEALL, 0);
     Report.SetTab(NA, Justify::Left, S - 2.5, 3, report::BOXLINEALL, 0);
     Report.SetTab(NA, Justify::Right, 1.5, 3, report::BOXLINEALL, 0);
-}
-
-void TForm_DiagramPrint::PrintFittedBitmap(TBaseReport& Report, const QImage& Bitmap, double Left, double Top,
-                                           double Width, double Height)
-{
-    if (Bitmap.isNull())
-        return;
-    const double aspect = double(Bitmap.height()) / Bitmap.width();
-    if (Height <= 0)
-        Height = Width * aspect;
-    if (Width <= 0) {
-        // Narrowed until it fits 6 in across.
-        Width = Height / aspect;
-        while (Width > 6 && Height > 0.01) {
-            Height -= 0.01;
-            Width = Height / aspect;
-        }
-    }
-    Report.PrintBitmapRect(Left, Top, Left + Width, Top + Height, Bitmap);
 }

@@ -49,8 +49,6 @@ protected:
 private:
     void PrintCalculations(report::TBaseReport& Report);
     void PrintCalculationsHeader(report::TBaseReport& Report, int PageNo);
-    static void PrintFittedBitmap(report::TBaseReport& Report, const QImage& Bitmap, double Left, double Top,
-                                  double Width, double Height);
 
     std::unique_ptr<sketch::TForm_Diag32> m_diagram;
     double m_savedZoom = 0;

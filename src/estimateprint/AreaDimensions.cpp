@@ -195,4 +195,54 @@ std::string DimensionLine(const std::string& Text, const DimensionWording& W)
     return line;
 }
 
+double SquaresWithWaste(double Squares, double WastePercent)
+{
+    return RoundDecimal((WastePercent / 100 + 1) * Squares, 2);
+}
+
+void DimensionTotals::Add(const AreaMeasures& Area)
+{
+    switch (Area.kind) {
+    case 1:
+        if (Area.roofingSquares > 0)
+            roofingSquares += SquaresWithWaste(Area.roofingSquares, Area.roofingWaste);
+        break;
+    case 2:
+        if (Area.wallSqft > 0)
+            exteriorWallSqft += Area.wallSqft;
+        break;
+    case 3:
+        if (Area.floorSqft > 0) {
+            floorSqft += Area.floorSqft;
+            interiorWallSqft += Area.wallSqft;
+            ceilingSqft += Area.ceilingSqft;
+            lowerPerimeter += Area.lowerPerimeter;
+            upperPerimeter += Area.upperPerimeter;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+std::vector<DimensionTotalsRow> DimensionTotalsRows(const DimensionTotals& T)
+{
+    auto f = [](double v) { return FormatFixed(v, 1, 2); };
+    std::vector<DimensionTotalsRow> rows = {
+        {"Total Floor Square Footage", f(T.floorSqft), " SF "},
+        {"Total Floor Square Yardage", f(T.floorSqft / 9), " SY "},
+        {"Total Interior Wall Square Footage", f(T.interiorWallSqft), " SF "},
+        {"Total Interior Wall Square Yardage", f(T.interiorWallSqft / 9), " SY "},
+        {"Total Exterior Wall Square Footage", f(T.exteriorWallSqft), " SF "},
+        {"Total Exterior Wall Square Yardage", f(T.exteriorWallSqft / 9), " SY "},
+        {"Total Ceiling Square Footage", f(T.ceilingSqft), " SF "},
+        {"Total Ceiling Square Yardage", f(T.ceilingSqft / 9), " SY "},
+        {"Total Lower Perimeter", f(T.lowerPerimeter), " LF "},
+        {"Total Upper Perimeter", f(T.upperPerimeter), " LF "},
+    };
+    if (T.roofingSquares > 0)
+        rows.push_back({"Total Roofing Squares", f(T.roofingSquares), " SQ "});
+    return rows;
+}
+
 }  // namespace estimateprint

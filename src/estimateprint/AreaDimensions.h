@@ -74,4 +74,33 @@ ElevationDimensions ElevationDimensionText(const SectionMeasures& S, bool IsElev
 // A laid-out line: the wording's indent, then Text, cut to its line limit.
 std::string DimensionLine(const std::string& Text, const DimensionWording& W);
 
+// The measured totals of one area row: its kind (1 roof, 2 elevation, 3 area) and measures.
+struct AreaMeasures {
+    int kind = 3;
+    double floorSqft = 0, wallSqft = 0, ceilingSqft = 0;
+    double lowerPerimeter = 0, upperPerimeter = 0;
+    double roofingSquares = 0, roofingWaste = 0;
+};
+
+// The measures of an estimate's areas added up: a room's only when it has a floor (its walls are
+// interior walls), an elevation's walls as exterior walls, a roof's squares with their waste
+// (rounded to cents).
+struct DimensionTotals {
+    double floorSqft = 0, interiorWallSqft = 0, exteriorWallSqft = 0, ceilingSqft = 0;
+    double lowerPerimeter = 0, upperPerimeter = 0, roofingSquares = 0;
+    void Add(const AreaMeasures& Area);
+};
+
+// A roof's squares with its waste percentage, rounded to cents.
+double SquaresWithWaste(double Squares, double WastePercent);
+
+// The rows of the totals page: label, amount text and unit. The roofing squares have a row
+// only when there are any.
+struct DimensionTotalsRow {
+    std::string label;
+    std::string value;
+    std::string unit;
+};
+std::vector<DimensionTotalsRow> DimensionTotalsRows(const DimensionTotals& Totals);
+
 }  // namespace estimateprint

@@ -766,6 +766,21 @@ std::string TForm_EstimatePrint::areaPath() const
     return path;
 }
 
+void TForm_EstimatePrint::rememberGroup(report::TBaseReport& Report)
+{
+    db::TTable& a = *estimate::AreasTable;
+    const int level = integer(a, "Level");
+    // Groups nest at most 15 deep; a row outside that is no group of any area.
+    if (level < 1 || level > int(GroupTitles.size()))
+        return;
+    GroupTitles[std::size_t(level - 1)] = str(a, "Description").substr(0, 48);
+    report::TMemoBuf& notes = GroupNotes[std::size_t(level - 1)];
+    notes.SetText(str(a, "notes"));
+    notes.SetPrintStart(Report.MarginLeft() + 0.2);
+    notes.SetPrintEnd(Report.PageWidth() - (Report.MarginRight() + 0.05));
+    notes.Reset();
+}
+
 void TForm_EstimatePrint::MasterShell1RowPrint(report::TBaseReport& Report, bool Reprinting)
 {
     DetailedCaptionsDue = true;
@@ -777,17 +792,8 @@ void TForm_EstimatePrint::MasterShell1RowPrint(report::TBaseReport& Report, bool
     db::TTable& a = *areas;
     if (PageIsEmpty)
         printPassTitle(Report);
-    const int level = integer(a, "Level");
     if (flag(a, "IsGroup")) {
-        // Groups nest at most 15 deep; a row outside that is no group of any area.
-        if (level < 1 || level > int(GroupTitles.size()))
-            return;
-        GroupTitles[std::size_t(level - 1)] = str(a, "Description").substr(0, 48);
-        report::TMemoBuf& notes = GroupNotes[std::size_t(level - 1)];
-        notes.SetText(str(a, "notes"));
-        notes.SetPrintStart(Report.MarginLeft() + 0.2);
-        notes.SetPrintEnd(Report.PageWidth() - (Report.MarginRight() + 0.05));
-        notes.Reset();
+        rememberGroup(Report);
         return;
     }
     const bool pass = MoldPass || NonMoldPass;
@@ -886,20 +892,7 @@ void TForm_EstimatePrint::printAreaHeader(report::TBaseReport& Report, const std
     }
 
     PrintSpacerRow(Report, 4);
-    for (int n = 1; n <= groups; ++n) {
-        Report.SetBold(true);
-        Report.PrintTab(n == 1 ? std::string("Main Grouping:") : "Sub-group #" + std::to_string(n - 1) + ":");
-        Report.PrintTab(GroupTitles[std::size_t(n - 1)]);
-        Report.NewLine();
-        Report.SetBold(false);
-        report::TMemoBuf& notes = GroupNotes[std::size_t(n - 1)];
-        if (CBGnotes->isChecked() && Report.MemoLines(notes) > 0) {
-            PrintSpacerRow(Report, 4);
-            Report.PrintMemo(notes, 0, true);
-            PrintSpacerRow(Report, 4);
-            notes.Reset();
-        }
-    }
+    printEnclosingGroups(Report, groups);
     Report.SetBold(true);
     Report.PrintTab("Estimate Section:");
     Report.PrintTab(str(a, "Description") + passSuffix());
@@ -915,6 +908,25 @@ void TForm_EstimatePrint::printAreaHeader(report::TBaseReport& Report, const std
         PrintSpacerRow(Report, 2);
     printAreaBlock(Report, block);
     (void)lineHeight;
+}
+
+void TForm_EstimatePrint::printEnclosingGroups(report::TBaseReport& Report, int Groups)
+{
+    for (int n = 1; n <= Groups; ++n) {
+        Report.SetBold(true);
+        Report.PrintTab(n == 1 ? std::string("Main Grouping:") : "Sub-group #" + std::to_string(n - 1) + ":");
+        Report.PrintTab(GroupTitles[std::size_t(n - 1)]);
+        Report.NewLine();
+        Report.SetBold(false);
+        report::TMemoBuf& notes = GroupNotes[std::size_t(n - 1)];
+        notes.SetBaseReport(&Report);
+        if (CBGnotes->isChecked() && Report.MemoLines(notes) > 0) {
+            PrintSpacerRow(Report, 4);
+            Report.PrintMemo(notes, 0, true);
+            PrintSpacerRow(Report, 4);
+            notes.Reset();
+        }
+    }
 }
 
 TForm_EstimatePrint::AreaHeaderBlock TForm_EstimatePrint::measureAreaBlock(report::TBaseReport& Report)
@@ -976,106 +988,115 @@ TForm_EstimatePrint::AreaHeaderBlock TForm_EstimatePrint::measureAreaBlock(repor
 
 void TForm_EstimatePrint::printAreaBlock(report::TBaseReport& Report, const AreaHeaderBlock& B)
 {
-    db::TTable& a = *estimate::AreasTable;
     Report.RestoreTabs(kTabsDetail9);
-    if (CBMain->isChecked()) {
-        const double top = Report.LineTop();
-        PrintSpacerRow(Report, 4);
-        int pad = B.drawShape ? B.shapeLines : 0;
-        const std::string leader = " " + std::string(68, '.');
-        for (const AreaHeaderBlock::Section& s : B.sections) {
-            if (B.kind != 3) {
-                Report.RestoreTabs(kTabsDetail9);
-                const ElevationDimensions e =
-                    ElevationDimensionText(s.measures, B.kind == 2, DimensionTexts);
-                if (trimmed(e.value).empty())
-                    continue;
-                const double value = B.kind == 2 ? s.measures.wallSqft : s.measures.roofingSquares;
-                Report.PrintTab(s.description + (value >= 0 ? ":" : " (DEDUCT):"));
-                Report.PrintTab(e.value);
-                Report.PrintTab(e.unit);
-                Report.PrintTab(e.shape);
-                Report.NewLine();
-                continue;
-            }
-            Report.RestoreTabs(kTabsDetail8);
-            const int lines = DimensionLineCount(s.measures, DimensionTexts);
-            for (int n = 1; n <= lines; ++n) {
-                if (n == 1) {
-                    const std::string label =
-                        s.measures.type == 100
-                            ? str(a, "Description")
-                            : std::string(std::size_t(std::max(0, s.level - 1) * 3), ' ') + s.description;
-                    // The leader fills the cell and stops at its edge.
-                    std::string cell = label + leader;
-                    const double room = Report.TabTextEnd(1) - Report.TabTextStart(1);
-                    while (cell.size() > label.size() && Report.TextWidth(cell) > room)
-                        cell.pop_back();
-                    Report.PrintTab(cell);
-                } else {
-                    Report.PrintTab("");
-                }
-                Report.PrintTab(AreaDimensionText(s.measures, n, DimensionTexts));
-                Report.NewLine();
-                --pad;
-            }
-        }
-        if (B.drawShape) {
-            Report.RestoreTabs(kTabsDetail8);
-            while (pad-- > 1) {
-                Report.PrintTab("");
-                Report.PrintTab("");
-                Report.NewLine();
-            }
+    if (CBMain->isChecked())
+        printDimensionLines(Report, B, B.drawShape);
+    Report.RestoreTabs(kTabsDetail9);
+    if (CBUOMs->isChecked())
+        printMeasuredTotals(Report, B.kind);
+    if (B.pictures)
+        printPictureBand(Report);
+}
+
+void TForm_EstimatePrint::printDimensionLines(report::TBaseReport& Report, const AreaHeaderBlock& B, bool Shape)
+{
+    db::TTable& a = *estimate::AreasTable;
+    const double top = Report.LineTop();
+    PrintSpacerRow(Report, 4);
+    int pad = Shape ? B.shapeLines : 0;
+    const std::string leader = " " + std::string(68, '.');
+    for (const AreaHeaderBlock::Section& s : B.sections) {
+        if (B.kind != 3) {
             Report.RestoreTabs(kTabsDetail9);
-            drawFloorShape(Report, B, top);
+            const ElevationDimensions e =
+                ElevationDimensionText(s.measures, B.kind == 2, DimensionTexts);
+            if (trimmed(e.value).empty())
+                continue;
+            const double value = B.kind == 2 ? s.measures.wallSqft : s.measures.roofingSquares;
+            Report.PrintTab(s.description + (value >= 0 ? ":" : " (DEDUCT):"));
+            Report.PrintTab(e.value);
+            Report.PrintTab(e.unit);
+            Report.PrintTab(e.shape);
+            Report.NewLine();
+            continue;
+        }
+        Report.RestoreTabs(kTabsDetail8);
+        const int lines = DimensionLineCount(s.measures, DimensionTexts);
+        for (int n = 1; n <= lines; ++n) {
+            if (n == 1) {
+                const std::string label =
+                    s.measures.type == 100
+                        ? str(a, "Description")
+                        : std::string(std::size_t(std::max(0, s.level - 1) * 3), ' ') + s.description;
+                // The leader fills the cell and stops at its edge.
+                std::string cell = label + leader;
+                const double room = Report.TabTextEnd(1) - Report.TabTextStart(1);
+                while (cell.size() > label.size() && Report.TextWidth(cell) > room)
+                    cell.pop_back();
+                Report.PrintTab(cell);
+            } else {
+                Report.PrintTab("");
+            }
+            Report.PrintTab(AreaDimensionText(s.measures, n, DimensionTexts));
+            Report.NewLine();
+            --pad;
+        }
+    }
+    if (Shape) {
+        Report.RestoreTabs(kTabsDetail8);
+        while (pad-- > 1) {
+            Report.PrintTab("");
+            Report.PrintTab("");
+            Report.NewLine();
+        }
+        Report.RestoreTabs(kTabsDetail9);
+        drawFloorShape(Report, B, top);
+    }
+    Report.RestoreTabs(kTabsDetail9);
+    PrintSpacerRow(Report, 4);
+    Report.FinishTabBox(1);
+}
+
+void TForm_EstimatePrint::printMeasuredTotals(report::TBaseReport& Report, int Kind)
+{
+    db::TTable& a = *estimate::AreasTable;
+    auto f2 = [](double v) { return FormatFixed(v, 1, 2); };
+    if (Kind == 1 && num(a, "RoofingSquares") > 0) {
+        const double squares = num(a, "RoofingSquares"), waste = num(a, "RoofingWaste");
+        PrintSpacerRow(Report, 4);
+        Report.PrintTab("Total Squares:");
+        Report.PrintTab(FormatFixed(SquaresWithWaste(squares, waste), 10, 2));
+        Report.PrintTab(" SQ  ");
+        Report.PrintTab("(" + f2(squares) + " with " + f2(waste) + "% waste)");
+        Report.NewLine();
+        PrintSpacerRow(Report, 4);
+        Report.FinishTabBox(1);
+    } else if (Kind == 2 && num(a, "WallSQFT") > 0) {
+        PrintSpacerRow(Report, 4);
+        Report.PrintTab("Total Wall SQFT:");
+        Report.PrintTab(FormatFixed(num(a, "WallSQFT"), 10, 2));
+        Report.PrintTab(" SF");
+        Report.PrintTab("");
+        Report.NewLine();
+        PrintSpacerRow(Report, 4);
+        Report.FinishTabBox(1);
+    } else if (Kind == 3 && num(a, "FloorSQFT") > 0) {
+        PrintSpacerRow(Report, 4);
+        Report.RestoreTabs(kTabsDimensions);
+        for (const auto& row :
+             {std::array<std::string, 9>{"Lower Perimeter:", f2(num(a, "LowerPerimeter")), "LF", "Floor SF:",
+                                         f2(num(a, "FloorSQFT")), "SF", "Wall SF:", f2(num(a, "WallSQFT")), "SF"},
+              std::array<std::string, 9>{"Upper Perimeter:", f2(num(a, "UpperPerimeter")), "LF", "Floor SY:",
+                                         f2(num(a, "FloorSQFT") / 9), "SY", "Ceiling SF:",
+                                         f2(num(a, "CeilingSQFT")), "SF"}}) {
+            for (const std::string& cell : row)
+                Report.PrintTab(cell);
+            Report.NewLine();
         }
         Report.RestoreTabs(kTabsDetail9);
         PrintSpacerRow(Report, 4);
         Report.FinishTabBox(1);
     }
-    Report.RestoreTabs(kTabsDetail9);
-    if (CBUOMs->isChecked()) {
-        auto f2 = [](double v) { return FormatFixed(v, 1, 2); };
-        if (B.kind == 1 && num(a, "RoofingSquares") > 0) {
-            const double squares = num(a, "RoofingSquares"), waste = num(a, "RoofingWaste");
-            PrintSpacerRow(Report, 4);
-            Report.PrintTab("Total Squares:");
-            Report.PrintTab(FormatFixed(RoundDecimal((waste / 100 + 1) * squares, 2), 10, 2));
-            Report.PrintTab(" SQ  ");
-            Report.PrintTab("(" + f2(squares) + " with " + f2(waste) + "% waste)");
-            Report.NewLine();
-            PrintSpacerRow(Report, 4);
-            Report.FinishTabBox(1);
-        } else if (B.kind == 2 && num(a, "WallSQFT") > 0) {
-            PrintSpacerRow(Report, 4);
-            Report.PrintTab("Total Wall SQFT:");
-            Report.PrintTab(FormatFixed(num(a, "WallSQFT"), 10, 2));
-            Report.PrintTab(" SF");
-            Report.PrintTab("");
-            Report.NewLine();
-            PrintSpacerRow(Report, 4);
-            Report.FinishTabBox(1);
-        } else if (B.kind == 3 && num(a, "FloorSQFT") > 0) {
-            PrintSpacerRow(Report, 4);
-            Report.RestoreTabs(kTabsDimensions);
-            for (const auto& row :
-                 {std::array<std::string, 9>{"Lower Perimeter:", f2(num(a, "LowerPerimeter")), "LF", "Floor SF:",
-                                             f2(num(a, "FloorSQFT")), "SF", "Wall SF:", f2(num(a, "WallSQFT")), "SF"},
-                  std::array<std::string, 9>{"Upper Perimeter:", f2(num(a, "UpperPerimeter")), "LF", "Floor SY:",
-                                             f2(num(a, "FloorSQFT") / 9), "SY", "Ceiling SF:",
-                                             f2(num(a, "CeilingSQFT")), "SF"}}) {
-                for (const std::string& cell : row)
-                    Report.PrintTab(cell);
-                Report.NewLine();
-            }
-            Report.RestoreTabs(kTabsDetail9);
-            PrintSpacerRow(Report, 4);
-            Report.FinishTabBox(1);
-        }
-    }
-    if (B.pictures)
-        printPictureBand(Report);
 }
 
 void TForm_EstimatePrint::drawFloorShape(report::TBaseReport& Report, const AreaHeaderBlock& B, double Top)

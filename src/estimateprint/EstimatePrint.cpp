@@ -1022,6 +1022,7 @@ void TForm_EstimatePrint::RunShells(report::TBaseReport& Report)
 
 void TForm_EstimatePrint::PrintBody(report::TBaseReport& Report)
 {
+    m_excludedPart.reset();
     if (LUCB->currentText().isEmpty())
         CoverDiagramId = -1;
 
@@ -1322,7 +1323,7 @@ void TForm_EstimatePrint::ReportShell1ReportAfter(report::TBaseReport& Report)
     if (CBAST2->isChecked())
         PrintAreaSummaryDetails(Report);
     if (CBAreaDimSum->isChecked())
-        PrintAreaDimSummary(Report);
+        PrintAreaDimensionSummary(Report);
 }
 
 bool TForm_EstimatePrint::HasAdditionalItems(db::TTable& Estimate)
@@ -1343,13 +1344,3 @@ bool TForm_EstimatePrint::HasAdditionalItems(db::TTable& Estimate)
 }
 
 // Hooks the row, totals and section printers fill.
-void TForm_EstimatePrint::MasterShell1GroupAfterLast(report::TBaseReport&) {}
-void TForm_EstimatePrint::PrintCoverPage(report::TBaseReport&) {}
-void TForm_EstimatePrint::PrintTotalPage(report::TBaseReport&) {}
-void TForm_EstimatePrint::PrintAdditionalItems(report::TBaseReport&, int) {}
-void TForm_EstimatePrint::PrintExcludedTrades(report::TBaseReport&, const std::string&, const std::string&) {}
-void TForm_EstimatePrint::PrintSalvage(report::TBaseReport&) {}
-void TForm_EstimatePrint::PrintTradeBreakdown(report::TBaseReport&, bool, const std::string&) {}
-void TForm_EstimatePrint::PrintAreaSummary(report::TBaseReport&) {}
-void TForm_EstimatePrint::PrintAreaSummaryDetails(report::TBaseReport&) {}
-void TForm_EstimatePrint::PrintAreaDimSummary(report::TBaseReport&) {}

@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,17 @@ public:
     void ReportShell1ReportAfter(report::TBaseReport& Report);
     static bool HasAdditionalItems(db::TTable& EstimateTable);
 
+    // The estimate totals block of each run and the lines it is expected to take.
+    int CountTotalsLines(report::TBaseReport& Report);
+    int CountMoldTotalsLines(report::TBaseReport& Report);
+    int CountNonMoldTotalsLines(report::TBaseReport& Report);
+    void PrintEstimateTotals(report::TBaseReport& Report);
+    void PrintMoldTotals(report::TBaseReport& Report);
+    void PrintNonMoldTotals(report::TBaseReport& Report);
+    // RCV, REC, NON and ACV of the estimate's part excluded from overhead and profit, asked of
+    // Trades once per print: the line count, the block and the Total Page read the same.
+    std::array<double, 4> ExcludedTradeTotals(db::TTable* Trades);
+
 protected:
     // Row and section printers: empty here.
     virtual void MasterShell1RowPrint(report::TBaseReport& Report, bool Reprinting);
@@ -204,7 +216,7 @@ protected:
     virtual void PrintTradeBreakdown(report::TBaseReport& Report, bool Detailed, const std::string& Title);
     virtual void PrintAreaSummary(report::TBaseReport& Report);
     virtual void PrintAreaSummaryDetails(report::TBaseReport& Report);
-    virtual void PrintAreaDimSummary(report::TBaseReport& Report);
+    virtual void PrintAreaDimensionSummary(report::TBaseReport& Report);
     // The claim header of the cover page when "Header-Choice" is not 0: the one call site of
     // the custom header.
     virtual void PrintCustomPageHeader(report::TBaseReport& Report);
@@ -259,6 +271,13 @@ private:
     };
     AreaHeaderBlock measureAreaBlock(report::TBaseReport& Report);
     void printAreaBlock(report::TBaseReport& Report, const AreaHeaderBlock& Block);
+    // The parts the area header shares with the dimension summary: a group row's title and
+    // notes kept for the areas below it, the enclosing groups' rows, the dimension lines of the
+    // sections (with the floor shape beside them when Shape) and the measured totals.
+    void rememberGroup(report::TBaseReport& Report);
+    void printEnclosingGroups(report::TBaseReport& Report, int Groups);
+    void printDimensionLines(report::TBaseReport& Report, const AreaHeaderBlock& Block, bool Shape);
+    void printMeasuredTotals(report::TBaseReport& Report, int Kind);
     void drawFloorShape(report::TBaseReport& Report, const AreaHeaderBlock& Block, double Top);
     void printPictureBand(report::TBaseReport& Report);
 
@@ -287,6 +306,7 @@ private:
     std::vector<QCheckBox*> detailedSwitchesOff() const;
 
     bool m_contents = false;
+    std::optional<std::array<double, 4>> m_excludedPart;
     bool m_rememberedBreak = false;
     bool m_fillingList = false;
     // The list's item index -> flag, -1 none.

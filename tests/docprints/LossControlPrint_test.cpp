@@ -42,7 +42,14 @@ std::string valueOf(const report::Page& page, const std::string& label)
 
 TEST(LossControlPrint, TheDemoSheetShowsEveryBlockOnOnePageWithNotesToTheLastLine)
 {
-    const report::Page page = printSheet(fixture::demoClaim());
+    // The demo's loss of use has no deductible; a percent one there shows the third kind.
+    fixture::ClaimDescription c = fixture::demoClaim();
+    for (fixture::Record& r : rowsOf(c, "Coverage.db"))
+        if (r.front().second == integer(3)) {
+            mounttest::setValue(r, "DeductibleType", integer(2));
+            mounttest::setValue(r, "DeductiblePercent", number(1));
+        }
+    const report::Page page = printSheet(c);
     EXPECT_EQ(valueOf(page, "Our File #:"), "CL-2024-0117");
     EXPECT_EQ(valueOf(page, "Client Phone:"), "309-555-0100");
     EXPECT_EQ(valueOf(page, "Client Fax:"), "309-555-0101");
@@ -111,21 +118,20 @@ TEST(LossControlPrint, SixCoveragesAtMostAndAMissingParentLeavesItsCellEmpty)
     for (fixture::Record& r : coverage)
         if (r.front().second == integer(2))
             mounttest::setValue(r, "deductibleparent", integer(42));
-    // The demo has five coverages (two of them for loss of use); three more.
-    for (int id = 6; id <= 8; ++id)
+    for (int id = 5; id <= 7; ++id)
         coverage.push_back({{"UniqueTransaction", integer(id)},
                             {"Description", text("Extra " + std::to_string(id))},
                             {"LimitAmount", number(1000 * id)},
                             {"DeductibleType", integer(0)}});
     const report::Page page = printSheet(c);
-    for (const char* shown : {"Dwelling", "Personal Property", "Loss of Use", "Other Structures", "Extra 6"})
+    for (const char* shown : {"Dwelling", "Personal Property", "Loss of Use", "Other Structures", "Extra 5", "Extra 6"})
         EXPECT_TRUE(hasText(page, shown)) << shown;
-    EXPECT_EQ(count(page, "Loss of Use"), 2);
     EXPECT_FALSE(hasText(page, "Extra 7"));
     EXPECT_FALSE(hasText(page, "$7,000.00"));
     EXPECT_EQ(valueOf(page, "Incl. In Coverage"), "");
     EXPECT_EQ(count(page, "Dwelling"), 1);
-    EXPECT_EQ(valueOf(page, "Extra 6"), "$6,000.00");
+    EXPECT_EQ(count(page, "Loss of Use"), 1);
+    EXPECT_EQ(valueOf(page, "Extra 5"), "$5,000.00");
 }
 
 }  // namespace

@@ -223,7 +223,14 @@ TEST(SOLPrint, ABreakInsideASectionRepeatsItsTitleButASectionThatOpensAPageDoesN
 
 TEST(SOLPrint, BeginItemBringsTheCoverageLimitsUpToDateAndEndItemClosesTheTables)
 {
-    Claim claim(fixture::demoClaim());
+    // A percent deductible on the loss-of-use coverage, which in the demo has none.
+    fixture::ClaimDescription c = fixture::demoClaim();
+    for (fixture::Record& r : rowsOf(c, "Coverage.db"))
+        if (r.front().second == integer(3)) {
+            mounttest::setValue(r, "DeductibleType", integer(2));
+            mounttest::setValue(r, "DeductiblePercent", number(1));
+        }
+    Claim claim(c);
     TForm_SOLPrint form;
     form.BeginItem();
     EXPECT_TRUE(form.SOLTbl.Active());

@@ -105,8 +105,7 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         "3 Inventory Summary =3",
         "1 A. L. E. ESTIMATE [10 estimate.db]",
         "2 Living expenses =7",
-        "2 Temporary Housing and Meals =10",
-        "2 Additional living expense =12",
+        "2 Temporary Housing and Meals =12",
         "1 SQFT VALUATIONS [6 value.db]",
         "2 Dwelling valuation =1",
         "1 REPORTS [3 report.db]",
@@ -144,7 +143,7 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         if (const EnclosureTableObject* t = EnclosureNodeTable(*it)) {
             EXPECT_FALSE(t->Active());
         }
-    EXPECT_EQ(TaggedBlockList->count(), 42u);
+    EXPECT_EQ(TaggedBlockList->count(), 41u);
     ClearEnclosureTree(odet);
     EXPECT_EQ(odet.topLevelItemCount(), 0);
     EXPECT_EQ(TaggedBlockList->count(), 0u);

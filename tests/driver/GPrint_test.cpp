@@ -27,6 +27,7 @@
 #include "printbase/Common.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -108,13 +109,20 @@ void showActive(TForm_GPrint& screen)
     screen.show();
     QApplication::setActiveWindow(&screen);
     screen.activateWindow();
-    QApplication::processEvents();
+    // Activation arrives through the event queue; on a loaded machine it can take a while.
+    QDeadlineTimer deadline(5000);
+    do
+        QApplication::processEvents();
+    while (!screen.isActiveWindow() && !deadline.hasExpired());
 }
 
 void focus(QWidget* w)
 {
     w->setFocus(Qt::OtherFocusReason);
-    QApplication::processEvents();
+    QDeadlineTimer deadline(5000);
+    do
+        QApplication::processEvents();
+    while (!w->hasFocus() && !deadline.hasExpired());
 }
 
 // A print form that writes every call of the run into a shared log and prints Pages pages.

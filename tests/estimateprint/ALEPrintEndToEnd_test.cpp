@@ -1,5 +1,5 @@
-#include "DemoALE.h"
 #include "DemoPrintRun.h"
+#include "FormFieldsFixture.h"
 #include "TestSupport.h"
 
 #include "datastore/Misc_Funcs.h"
@@ -60,7 +60,7 @@ TEST(ALEWorksheet, TheDemoWorksheetPrintsFromThePrintScreenToPdf)
     }));
     EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
     EXPECT_EQ(formClass, "Form_ALEPrint");
-    EXPECT_EQ(formId, fixture::kDemoWorksheetEstimate);
+    EXPECT_EQ(formId, fixture::kDemoAleEstimate);
     ASSERT_TRUE(fs::exists(pdf));
     demoprint::expectQpdfAccepts(pdf);
     // ALE_KEEP_PDF=path keeps the printed worksheet to look at.
@@ -78,12 +78,14 @@ TEST(ALEWorksheet, TheDemoWorksheetPrintsFromThePrintScreenToPdf)
     EXPECT_TRUE(lineHolds(text, {"Groceries", "$380.00", "$90.00"})) << text;
     EXPECT_EQ(text.find("Transportation"), std::string::npos) << text;
     // By hand from the demo rows: actual 570 + 60 + 480 + 90 = 1,200.00, normal 20 + 380 =
-    // 400.00; 800.00 more than normal, less the 300.00 paid, no deductible.
+    // 400.00; 1,200.00 - 400.00 = 800.00 more than normal; Coverage D has no deductible, so
+    // 800.00 - 300.00 paid = 500.00.
     EXPECT_TRUE(lineHolds(text, {"Normal vs. Actual Expense Totals:", "$400.00", "$1,200.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Deduct Normal Expenses:", "($400.00)"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Additional Living Expense Total:", "$800.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Less Previously Paid Advances:", "($300.00)"})) << text;
     EXPECT_TRUE(lineHolds(text, {"A.L.E. Claim Amount:", "$500.00"})) << text;
+    EXPECT_EQ(text.find("Less Deductible"), std::string::npos) << text;
     EXPECT_TRUE(lineHolds(text, {"Family of four placed at Lakeview Suites"})) << text;
     EXPECT_TRUE(lineHolds(text, {"ADJUSTER: ____", "DATE: ____"})) << text;
     EXPECT_TRUE(lineHolds(text, {"ALE-1/" + GetVersionText()})) << text;

@@ -1,7 +1,7 @@
 #include "EstimateClaim.h"
 
-#include "DemoALE.h"
 #include "FixtureRows.h"
+#include "FormFieldsFixture.h"
 
 #include "datastore/Misc_Funcs.h"
 #include "estimateprint/ALEPrint.h"
@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 using estimatetest::EstimateClaim;
 using estimatetest::pageHas;
 using estimatetest::pageTexts;
-using fixture::kDemoWorksheetCoverage;
-using fixture::kDemoWorksheetEstimate;
+using fixture::kDemoAleCoverage;
+using fixture::kDemoAleEstimate;
 
 namespace {
 
@@ -26,7 +26,7 @@ fixture::EstimateDescription& worksheetEstimate(fixture::ClaimDescription& c)
 {
     for (fixture::EstimateDescription& e : c.estimates)
         for (const auto& [n, v] : e.values)
-            if (n == "UniqueTransaction" && v == fixture::integer(kDemoWorksheetEstimate))
+            if (n == "UniqueTransaction" && v == fixture::integer(kDemoAleEstimate))
                 return e;
     throw std::logic_error("no worksheet estimate");
 }
@@ -52,7 +52,7 @@ report::Recorded textStarting(const report::Page& page, const std::string& start
     return none;
 }
 
-std::unique_ptr<TForm_ALEPrint> worksheet(int id = kDemoWorksheetEstimate)
+std::unique_ptr<TForm_ALEPrint> worksheet(int id = kDemoAleEstimate)
 {
     auto form = std::make_unique<TForm_ALEPrint>();
     form->Id = id;
@@ -244,17 +244,17 @@ TEST(ALEWorksheet, TheDemoWorksheetPrintsItsHouseholdCategoriesAndClaim)
     EXPECT_TRUE(notesBox) << report::describePage(page);
 
     // What the print wrote: the totals, the advance and the coverage mark.
-    const auto estimate = rowWith(claim.claimFolder, "Estimate.db", kDemoWorksheetEstimate);
+    const auto estimate = rowWith(claim.claimFolder, "Estimate.db", kDemoAleEstimate);
     EXPECT_EQ(estimate.at("rcv"), "1200");
     EXPECT_EQ(estimate.at("nonrecoverable"), "400");
     EXPECT_EQ(estimate.at("acv"), "800");
     const auto advances = rowsOf(claim.claimFolder, "ALEAdvances.db");
     ASSERT_EQ(advances.size(), 1u);
-    EXPECT_EQ(advances[0].at("estid"), std::to_string(kDemoWorksheetEstimate));
+    EXPECT_EQ(advances[0].at("estid"), std::to_string(kDemoAleEstimate));
     EXPECT_EQ(advances[0].at("description"), "Previous Advance");
     EXPECT_EQ(advances[0].at("amount"), "300");
     EXPECT_FALSE(advances[0].at("advdate").empty());
-    EXPECT_EQ(rowWith(claim.claimFolder, "Coverage.db", kDemoWorksheetCoverage).at("inuse"), "True");
+    EXPECT_EQ(rowWith(claim.claimFolder, "Coverage.db", kDemoAleCoverage).at("inuse"), "True");
 }
 
 TEST(ALEWorksheet, OnlyTheFirstPrintRecordsThePreviousPayment)
@@ -280,7 +280,7 @@ TEST(ALEWorksheet, ACategoryRunningOntoANewPageRepeatsItsRowThere)
     fixture::ClaimDescription c = aleClaim();
     std::vector<fixture::Record>& items = fixture::rowsOf(c, "ALEITEMS.DB");
     for (int i = 0; i < 70; ++i)
-        items.push_back({{"Estid", fixture::integer(kDemoWorksheetEstimate)}, {"catid", fixture::integer(1)},
+        items.push_back({{"Estid", fixture::integer(kDemoAleEstimate)}, {"catid", fixture::integer(1)},
                          {"ItemNo", fixture::integer(100 + i)},
                          {"Title", fixture::text("Receipt " + std::to_string(i + 1))},
                          {"normal", fixture::number(0)}, {"actual", fixture::number(10)}});
@@ -317,7 +317,7 @@ TEST(ALEWorksheet, NoCategoryRowStandsOverNothingAtAPageEnd)
     auto form = worksheet();
     for (int n = 0; n < 12; ++n) {
         items.Append();
-        items.FieldByName("Estid").SetAsInteger(kDemoWorksheetEstimate);
+        items.FieldByName("Estid").SetAsInteger(kDemoAleEstimate);
         items.FieldByName("catid").SetAsInteger(1);
         items.FieldByName("ItemNo").SetAsInteger(200 + n);
         items.FieldByName("Title").SetAsString("Extra night " + std::to_string(n + 1));
@@ -327,7 +327,7 @@ TEST(ALEWorksheet, NoCategoryRowStandsOverNothingAtAPageEnd)
         if (n == 0)
             for (int k = 0; k < 26; ++k) {
                 items.Append();
-                items.FieldByName("Estid").SetAsInteger(kDemoWorksheetEstimate);
+                items.FieldByName("Estid").SetAsInteger(kDemoAleEstimate);
                 items.FieldByName("catid").SetAsInteger(1);
                 items.FieldByName("ItemNo").SetAsInteger(300 + k);
                 items.FieldByName("Title").SetAsString("Receipt " + std::to_string(k + 1));
@@ -365,7 +365,8 @@ TEST(ALEWorksheet, AnEstimateWithNothingSpentPrintsOnlyItsClosingPart)
     }
     // And one item with nothing normal and 25.00 actual in another estimate's list.
     fixture::rowsOf(c, "ALEITEMS.DB")
-        .push_back({{"Estid", fixture::integer(12)}, {"catid", fixture::integer(1)}, {"ItemNo", fixture::integer(1)},
+        .push_back({{"Estid", fixture::integer(kDemoAleEstimate + 1)}, {"catid", fixture::integer(1)},
+                    {"ItemNo", fixture::integer(1)},
                     {"Title", fixture::text("Not this estimate's")}, {"normal", fixture::number(0)},
                     {"actual", fixture::number(25)}});
     EstimateClaim claim(c);
@@ -380,7 +381,7 @@ TEST(ALEWorksheet, AnEstimateWithNothingSpentPrintsOnlyItsClosingPart)
     EXPECT_TRUE(pageHas(page, "Previous Advance"));
     EXPECT_TRUE(pageHas(page, "A.L.E. Claim Amount:"));
     EXPECT_TRUE(pageHas(page, "ADJUSTER: ___________________________________"));
-    const auto estimate = rowWith(claim.claimFolder, "Estimate.db", kDemoWorksheetEstimate);
+    const auto estimate = rowWith(claim.claimFolder, "Estimate.db", kDemoAleEstimate);
     EXPECT_EQ(estimate.at("rcv"), "0");
     EXPECT_EQ(estimate.at("acv"), "0");
 }
@@ -390,7 +391,7 @@ TEST(ALEWorksheet, AnItemOfNothingNormalAndSomeActualPrints)
     ui::RecordingDialogs dialogs;
     fixture::ClaimDescription c = aleClaim();
     fixture::rowsOf(c, "ALEITEMS.DB")
-        .push_back({{"Estid", fixture::integer(kDemoWorksheetEstimate)}, {"catid", fixture::integer(3)},
+        .push_back({{"Estid", fixture::integer(kDemoAleEstimate)}, {"catid", fixture::integer(3)},
                     {"ItemNo", fixture::integer(2)}, {"Title", fixture::text("Bus passes")},
                     {"normal", fixture::number(0)}, {"actual", fixture::number(25)}});
     EstimateClaim claim(c);
@@ -410,7 +411,7 @@ TEST(ALEWorksheet, AnEstimateTheTablesDoNotHoldIsReportedAndNothingIsWritten)
         bool dropFromFile;   // gone from estimate.db after the global table read it
     } cases[] = {
         {"no such estimate", 99, false},
-        {"row gone from the file", kDemoWorksheetEstimate, true},
+        {"row gone from the file", kDemoAleEstimate, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -453,14 +454,14 @@ TEST(ALEWorksheet, AJobFailingInTheBodyLeavesTheCoverageMarkAsItWas)
         // The print driver skips EndItem after a failed job; the form goes with the list.
     }
     EXPECT_EQ(testsupport::readFile(claim.claimFolder / "Coverage.db"), coverage);
-    EXPECT_EQ(rowWith(claim.claimFolder, "Coverage.db", kDemoWorksheetCoverage).at("inuse"), "True");
+    EXPECT_EQ(rowWith(claim.claimFolder, "Coverage.db", kDemoAleCoverage).at("inuse"), "True");
     // The totals were never posted.
-    EXPECT_EQ(rowWith(claim.claimFolder, "Estimate.db", kDemoWorksheetEstimate).at("rcv"), "1");
+    EXPECT_EQ(rowWith(claim.claimFolder, "Estimate.db", kDemoAleEstimate).at("rcv"), "1");
     // A later job starts afresh and ends with everything written.
     auto again = worksheet();
     estimatetest::printItem(*again);
-    EXPECT_EQ(rowWith(claim.claimFolder, "Estimate.db", kDemoWorksheetEstimate).at("rcv"), "1200");
-    EXPECT_EQ(rowWith(claim.claimFolder, "Coverage.db", kDemoWorksheetCoverage).at("inuse"), "True");
+    EXPECT_EQ(rowWith(claim.claimFolder, "Estimate.db", kDemoAleEstimate).at("rcv"), "1200");
+    EXPECT_EQ(rowWith(claim.claimFolder, "Coverage.db", kDemoAleCoverage).at("inuse"), "True");
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -473,8 +474,8 @@ TEST(ALEWorksheet, TheEndStateOfTheCoverageLink)
         bool wantApply;
         bool wantInUse;
     } cases[] = {
-        {"a free row becomes used", kDemoWorksheetCoverage, false, true, true},
-        {"a used row stays used", kDemoWorksheetCoverage, true, true, true},
+        {"a free row becomes used", kDemoAleCoverage, false, true, true},
+        {"a used row stays used", kDemoAleCoverage, true, true, true},
         {"a link to no row switches coverage off", 77, true, false, true},
     };
     for (const auto& c : cases) {
@@ -482,15 +483,15 @@ TEST(ALEWorksheet, TheEndStateOfTheCoverageLink)
         ui::RecordingDialogs dialogs;
         fixture::ClaimDescription claim = aleClaim();
         fixture::setField(worksheetEstimate(claim).values, "coverage", fixture::integer(c.coverage));
-        fixture::setField(*fixture::rowWithId(fixture::rowsOf(claim, "Coverage.db"), kDemoWorksheetCoverage), "InUse",
+        fixture::setField(*fixture::rowWithId(fixture::rowsOf(claim, "Coverage.db"), kDemoAleCoverage), "InUse",
                           fixture::logical(c.inUseBefore));
         EstimateClaim mounted(claim);
         auto form = worksheet();
         estimatetest::printItem(*form);
         EXPECT_TRUE(dialogs.messages.empty());
-        const auto estimate = rowWith(mounted.claimFolder, "Estimate.db", kDemoWorksheetEstimate);
+        const auto estimate = rowWith(mounted.claimFolder, "Estimate.db", kDemoAleEstimate);
         EXPECT_EQ(estimate.at("applycoverage"), c.wantApply ? "True" : "False");
-        EXPECT_EQ(rowWith(mounted.claimFolder, "Coverage.db", kDemoWorksheetCoverage).at("inuse"),
+        EXPECT_EQ(rowWith(mounted.claimFolder, "Coverage.db", kDemoAleCoverage).at("inuse"),
                   c.wantInUse ? "True" : "False");
     }
 }
@@ -499,7 +500,7 @@ TEST(ALEWorksheet, ADeductibleOfTheCoverageIsTakenOff)
 {
     ui::RecordingDialogs dialogs;
     fixture::ClaimDescription c = aleClaim();
-    fixture::setField(*fixture::rowWithId(fixture::rowsOf(c, "Coverage.db"), kDemoWorksheetCoverage),
+    fixture::setField(*fixture::rowWithId(fixture::rowsOf(c, "Coverage.db"), kDemoAleCoverage),
                       "DeductibleAmount", fixture::number(150));
     EstimateClaim claim(c);
     auto form = worksheet();

@@ -220,7 +220,7 @@ protected:
     }
     void PrintAreaSummary(report::TBaseReport& r) override { note(r, "section summary"); }
     void PrintAreaSummaryDetails(report::TBaseReport& r) override { note(r, "section summary details"); }
-    void PrintAreaDimSummary(report::TBaseReport& r) override { note(r, "section dimension summary"); }
+    void PrintAreaDimensionSummary(report::TBaseReport& r) override { note(r, "section dimension summary"); }
     void RunShells(report::TBaseReport& r) override
     {
         if (failInMold && MoldPass)
@@ -255,14 +255,19 @@ TEST(EstimateBodyLayout, MoldAndNonMoldPassesEachRunOnAFreshPageWithCountersRese
                                           "area Hallway", "line Clean smoke residue", "area Laundry",
                                           "line Washer outlet box", "line Vinyl plank flooring",
                                           "line Custom wall cabinet, 36 in",   // by price-list id
-                                          "area Roof", "area Front elevation", "totals"};
+                                          "area Roof", "area Front elevation", "area Upper Level", "area Bedrooms",
+                                          "area Primary bedroom", "line Clean smoke residue",
+                                          "line Paint walls, two coats", "area Upstairs bath", "line Paint ceiling",
+                                          "area Detached shed", "line Haul debris to dump", "totals"};
     std::vector<std::string> expected = run;
     expected.push_back("section total page");
     // The mold pass prints the lines with a mold quantity only; the non-mold pass every line
     // whose mold quantity is not its whole quantity.
     for (const std::string& w : std::vector<std::string>{"area Main Level", "area Kitchen", "line Remove drywall",
                                                          "line Hang, tape and finish drywall", "area Hallway", "area Laundry", "area Roof",
-                                                         "area Front elevation", "totals"})
+                                                         "area Front elevation", "area Upper Level", "area Bedrooms",
+                                                         "area Primary bedroom", "area Upstairs bath",
+                                                         "area Detached shed", "totals"})
         expected.push_back(w);
     expected.insert(expected.end(), run.begin(), run.end());
     EXPECT_EQ(f->whats(), expected);
@@ -406,7 +411,7 @@ TEST(EstimateBodyLayout, TheNonMoldPassAloneReadsAFreshRemainderRow)
     f->CBMold->setChecked(false);
     ASSERT_TRUE(f->CBNonmold->isChecked());
     estimatetest::printItem(*f);
-    EXPECT_EQ(f->whats("line").size(), 14u);   // the ordinary run and the non-mold pass, 7 lines each
+    EXPECT_EQ(f->whats("line").size(), 22u);   // the ordinary run and the non-mold pass, 11 lines each
 
     db::TTable sub;
     sub.SetDatabaseName(claim.claimFolder.string());

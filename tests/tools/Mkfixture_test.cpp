@@ -232,12 +232,11 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
     const paradox::Table areas(winfs::ResolveNoCase(claim, "areas.db")->string());
     const paradox::Table repairs(winfs::ResolveNoCase(claim, "repairs.db")->string());
     const paradox::Table roofs(winfs::ResolveNoCase(claim, "roofs.db")->string());
-    ASSERT_EQ(est.rowCount(), 5u);
+    ASSERT_EQ(est.rowCount(), 4u);
     EXPECT_EQ(valueOf(est, est.row(0), "EstimateType"), integer(2));
     EXPECT_EQ(valueOf(est, est.row(1), "EstimateType"), integer(9));
     EXPECT_EQ(valueOf(est, est.row(2), "EstimateType"), integer(8));
     EXPECT_EQ(valueOf(est, est.row(3), "EstimateType"), integer(10));
-    EXPECT_EQ(valueOf(est, est.row(4), "EstimateType"), integer(10));
 
     std::set<std::int64_t> estimateIds, areaIds;
     for (const paradox::Row &r : est.readAll())
@@ -246,8 +245,10 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
         areaIds.insert(valueOf(areas, r, "UniqueTransaction").integer());
         EXPECT_TRUE(estimateIds.count(valueOf(areas, r, "EstimateID").integer()));
     }
-    EXPECT_EQ(areaIds.size(), 8u);   // with the building's laundry, roof and front elevation
-    ASSERT_EQ(repairs.rowCount(), 10u);
+    // With the building's laundry, roof and front elevation, and the upper level, its
+    // bedrooms, bedroom and bath and the shed.
+    EXPECT_EQ(areaIds.size(), 13u);
+    ASSERT_EQ(repairs.rowCount(), 14u);
     for (const paradox::Row &r : repairs.readAll()) {
         EXPECT_TRUE(areaIds.count(valueOf(repairs, r, "Area").integer()));
         EXPECT_TRUE(estimateIds.count(valueOf(repairs, r, "Estimate").integer()));
@@ -311,7 +312,7 @@ TEST(Fixture, OlderClaimLeavesTheUpgradeItsWork)
         EXPECT_GT(valueOf(pb, r, "MTIndex").integer(), 0);
     // The data is the demo's: same line items.
     const paradox::Table repairs(winfs::ResolveNoCase(claim, "repairs.db")->string());
-    EXPECT_EQ(repairs.rowCount(), 10u);
+    EXPECT_EQ(repairs.rowCount(), 14u);
 }
 
 TEST(Fixture, ClaimFolderOptions)

@@ -287,7 +287,8 @@ TableDef addons()
     Def d("Addons.db", Place::Claim);
     d.guessed({{"UniqueTransaction", "I"}, {"EstimateID", "I"}, {"Description", "A60"}, {"remprot", "L"},
                {"IsVariableCost", "L"}, {"Percentage", "N"}, {"ApplyTo", "I"}, {"RCV", "$"}, {"Depreciation", "$"},
-               {"IsTaxable", "L"}, {"IsRecoverable", "L"}});
+               {"IsTaxable", "L"}, {"IsRecoverable", "L"},
+               {"IncludeNotes", "L"}, {"notes", "M1"}});
     d.upgradeAdds({{"Mitigation", "I"}, {"IsInMold", "L"}, {"ComputeAmt", "L"}, {"HrsLabor", "N"}, {"MatAmt", "$"}});
     return d.key(1).done();
 }

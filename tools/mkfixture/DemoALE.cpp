@@ -1,26 +1,39 @@
 #include "DemoALE.h"
 #include "FixtureRows.h"
+#include "FormFieldsFixture.h"
+
+#include "platform/fs/NoCase.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace fixture {
 
+namespace {
+
+EstimateDescription &estimateWithId(ClaimDescription &c, std::int64_t id)
+{
+    for (EstimateDescription &e : c.estimates)
+        for (const auto &[n, v] : e.values)
+            if (winfs::SameNameNoCase(n, "UniqueTransaction") && v == integer(id))
+                return e;
+    throw std::logic_error("the demo has no estimate " + std::to_string(id));
+}
+
+}  // namespace
+
 void addALEDemo(ClaimDescription &c)
 {
-    // Items: actual 570.00 + 60.00 + 480.00 + 90.00 = 1,200.00, normal 20.00 + 380.00 = 400.00.
-    EstimateDescription living;
-    living.values = {
-        {"UniqueTransaction", integer(kDemoWorksheetEstimate)},
+    // The claim's one A.L.E. estimate becomes the worksheet; the print screen, the forms and the
+    // statement of loss all take it.
+    Record &living = estimateWithId(c, kDemoAleEstimate).values;
+    // Items: actual 570.00 + 60.00 + 480.00 + 90.00 = 1,200.00 (RCV), normal 20.00 + 380.00 =
+    // 400.00 (Nonrecoverable); ACV 1,200.00 - 400.00 = 800.00.
+    const Record worksheet = {
         {"Description", text("Temporary Housing and Meals")},
-        {"EstimateType", integer(10)},
-        {"OrigEstType", integer(10)},
-        {"DatabaseName", text("Building")},
-        {"ParentID", integer(0)},
+        // Written once the six nights from 3/9 were spent.
         {"DateOfEstimate", date(2024, 3, 16)},
-        {"coverage", integer(kDemoWorksheetCoverage)},
-        {"ApplyCoverage", logical(true)},
-        // The first A.L.E. estimate of the claim: the one the forms and the statement of loss take.
-        {"UseOnForms", logical(true)},
         {"InsuredIncome", number(86500)},
         {"Residents", integer(4)},
         {"costofrepairs", number(24800)},
@@ -37,24 +50,25 @@ void addALEDemo(ClaimDescription &c)
         {"Notes", blob("Family of four placed at Lakeview Suites from 3/9 while the kitchen is rebuilt. Meals out "
                        "until the kitchen can be used again; groceries are credited at the household's normal "
                        "cost. Receipts are on file.\r\nAdvance of $300.00 paid by check on 3/11.")}};
-    c.estimates.push_back(living);
+    for (const auto &[n, v] : worksheet)
+        setField(living, n, v);
 
-    rowsOf(c, "Coverage.db")
-        .push_back({{"UniqueTransaction", integer(kDemoWorksheetCoverage)},
-                    {"title", text("Coverage D")},
-                    {"Description", text("Loss of Use")},
-                    {"parent", integer(0)},
-                    {"LimitAmount", number(50000)},
-                    {"DeductibleType", integer(1)},
-                    {"DeductibleAmount", number(0)},
-                    {"ReserveAmount", number(1500)},
-                    {"InUse", logical(true)}});
+    // Loss of use carries no deductible here, as under most homeowners forms: with the 1 % of the
+    // limit (500.00) the 800.00 above normal would net to nothing after the 300.00 advance.
+    std::vector<Record> &coverages = rowsOf(c, "Coverage.db");
+    Record *lossOfUse = rowWithId(coverages, kDemoAleCoverage);
+    if (!lossOfUse)
+        throw std::logic_error("the demo has no loss-of-use coverage");
+    setField(*lossOfUse, "DeductibleType", integer(1));
+    setField(*lossOfUse, "DeductibleAmount", number(0));
+    setField(*lossOfUse, "DeductiblePercent", number(0));
+    setField(*lossOfUse, "InUse", logical(true));
 
     rowsOf(c, "ALECATS.DB") = {{{"catid", integer(1)}, {"category", text("Lodging")}},
                                {{"catid", integer(2)}, {"category", text("Meals")}},
                                {{"catid", integer(3)}, {"category", text("Transportation")}}};
     auto item = [](int cat, int no, const char *title, double normal, double actual) {
-        return Record{{"Estid", integer(kDemoWorksheetEstimate)}, {"catid", integer(cat)}, {"ItemNo", integer(no)},
+        return Record{{"Estid", integer(kDemoAleEstimate)}, {"catid", integer(cat)}, {"ItemNo", integer(no)},
                       {"Title", text(title)}, {"normal", number(normal)}, {"actual", number(actual)}};
     };
     rowsOf(c, "ALEITEMS.DB") = {

@@ -1,17 +1,14 @@
-// The demo claim's additional living expense worksheet: the household's A.L.E. estimate on a
-// loss-of-use coverage of its own, three expense categories (one with nothing spent) and the
-// items of the other two, a previous payment, and no advances table, so the first print makes
-// it.
+// The demo claim's additional living expense worksheet, on the claim's one A.L.E. estimate and
+// its loss-of-use coverage (both made by the form-fields demo): the household, three expense
+// categories (one with nothing spent) and the items of the other two, a previous payment, and
+// no advances table, so the first print makes it.
 #pragma once
 
 #include "Fixture.h"
 
 namespace fixture {
 
-// Ids the additions use (estimate and coverage UniqueTransaction).
-inline constexpr int kDemoWorksheetEstimate = 10;
-inline constexpr int kDemoWorksheetCoverage = 5;
-
+// Runs after addFormFieldsDemo and addStatementDemo, whose A.L.E. estimate and coverage it fills.
 void addALEDemo(ClaimDescription &claim);
 
 }  // namespace fixture

@@ -1,6 +1,9 @@
 #include "Fixture.h"
 #include "FormsFixture.h"
+#include "DemoEstimateAppendix.h"
+#include "DemoEstimateCover.h"
 #include "DemoEstimatePrint.h"
+#include "DemoEstimateTotals.h"
 #include "DemoStatement.h"
 #include "UploadFixture.h"
 #include "MeasureFixture.h"
@@ -595,6 +598,9 @@ ClaimDescription demoClaim()
     addReportDemo(c);
     addLockedReportDemo(c);
     addALEDemo(c);
+    addEstimateCoverDemo(c);
+    addEstimateAppendixDemo(c);
+    addEstimateTotalsDemo(c);
     addEstimateBodyAuditDemo(c);
     return c;
 }
@@ -696,6 +702,7 @@ DemoPaths writeDemo(const fs::path &dir)
     db.pricingDatabases = demoPricingDatabases();
     writeDatabaseFolder(p.databaseFolder, db);
     writeEstimatePrintPrefs(p.databaseFolder);
+    writeEstimateTotalsFiles(p.databaseFolder);
     writeUploadFiles(p.databaseFolder);
     writeProgramIni(p.programIni, p.databaseFolder);
     writeClaimArchive(p.archive, demoClaim());

@@ -1,0 +1,44 @@
+// Field reads of the appendices: a missing or null field reads as 0, False or empty, and the
+// tables they open. UI thread only.
+#pragma once
+
+#include "platform/db/Table.h"
+
+#include <memory>
+#include <string>
+
+namespace estimateprint {
+
+inline double fieldAmount(db::TTable& t, const char* name)
+{
+    db::TField* f = t.FindField(name);
+    return f && !f->IsNull() ? f->AsFloat() : 0;
+}
+
+inline int fieldNumber(db::TTable& t, const char* name)
+{
+    db::TField* f = t.FindField(name);
+    return f && !f->IsNull() ? f->AsInteger() : 0;
+}
+
+inline bool fieldFlag(db::TTable& t, const char* name)
+{
+    db::TField* f = t.FindField(name);
+    return f && !f->IsNull() && f->AsBoolean();
+}
+
+inline std::string fieldString(db::TTable& t, const char* name)
+{
+    db::TField* f = t.FindField(name);
+    return f && !f->IsNull() ? f->AsString() : std::string();
+}
+
+// A table of Folder opened through the guarded operations (a failure, its box shown, raises
+// the silent database error), with Index and Filter when given, on its first row. The table
+// is freed with the pointer, on every way out.
+std::unique_ptr<db::TTable> OpenAppendixTable(const std::string& Folder, const std::string& Name,
+                                              const std::string& Filter = {}, const std::string& Index = {});
+// Closes through the guarded operation (a failure raises the silent database error).
+void CloseAppendixTable(std::unique_ptr<db::TTable>& Table);
+
+}  // namespace estimateprint

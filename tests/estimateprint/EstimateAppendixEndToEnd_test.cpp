@@ -1,0 +1,142 @@
+#include "DemoPrintRun.h"
+#include "TestSupport.h"
+
+#include "driver/GPrint.h"
+#include "estimateprint/EstimatePrint.h"
+#include "platform/ui/RecordingDialogs.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The demo archive printed from the print screen with Items added and Setup run on each
+// estimate form; the PDF's pages as text.
+std::vector<std::string> printDemo(const fs::path& dir, std::initializer_list<const char*> items,
+                                   const std::function<void(TForm_EstimatePrint&)>& setup,
+                                   std::vector<std::string>& messages)
+{
+    ui::RecordingDialogs dialogs;
+    const fs::path pdf = dir / "out" / "Appendices.PDF";
+    demoprint::printDemo(dir, pdf, [&](TForm_GPrint& screen) {
+        demoprint::addItems(screen, items);
+        for (int i = 0; i < screen.PrintListCount(); ++i)
+            if (auto* form = dynamic_cast<TForm_EstimatePrint*>(screen.PrintListForm(i)))
+                setup(*form);
+    });
+    for (const auto& m : dialogs.messages)
+        messages.push_back(m.text);
+    // ESTIMATE_KEEP_PDF=path keeps the printed estimate to look at.
+    if (const char* keep = std::getenv("ESTIMATE_KEEP_PDF"))
+        fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
+    return demoprint::pdfPages(pdf);
+}
+
+// One line of Text holding every one of Parts in that order.
+bool lineHolds(const std::string& text, const std::vector<std::string>& parts)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        std::size_t at = 0;
+        bool all = true;
+        for (const std::string& p : parts) {
+            at = line.find(p, at);
+            if (at == std::string::npos) {
+                all = false;
+                break;
+            }
+            at += p.size();
+        }
+        if (all)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+void everyAppendix(TForm_EstimatePrint& f)
+{
+    f.CBCover->setChecked(false);
+    f.CBEst->setChecked(false);
+    f.CBTPage->setChecked(true);
+    f.CBAddons->setChecked(true);
+    f.CBRemprot->setChecked(true);
+    f.CBLessTrades->setChecked(true);
+    f.CBTrades->setChecked(true);
+    f.RBDetailed->setChecked(true);
+    f.CBAST->setChecked(true);
+    f.CBAST2->setEnabled(true);
+    f.CBAST2->setChecked(true);
+    f.CBMold->setChecked(false);
+    f.CBNonmold->setChecked(false);
+}
+
+}  // namespace
+
+TEST(EstimateAppendixEndToEnd, TheBuildingEstimatePrintsEveryAppendixAndBothSummaries)
+{
+    testsupport::ScratchDir dir;
+    std::vector<std::string> messages;
+    const std::vector<std::string> pages = printDemo(dir.path(), {"A.L.E Estimate", "Building Estimate"}, everyAppendix, messages);
+    std::string text;
+    for (const std::string& p : pages)
+        text += p + "\f";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    // The worksheet first, in the same job.
+    EXPECT_TRUE(lineHolds(text, {"A.L.E. Claim Amount:", "$500.00"})) << text;
+    EXPECT_LT(text.find("A.L.E. Claim Amount:"), text.find("ESTIMATE ADDITIONAL ITEMS"));
+
+    // By hand from the demo rows. Lines: kitchen 1,248.00 (dep 124.80), hallway 16.00 (1.60),
+    // laundry 1,225.00 (146.50, 48.00 of it not recoverable), bedroom 48.00 (4.80) + 249.00
+    // (24.90), bath 35.00 (3.50), shed 180.00 (18.00): 3,001.00, 324.10, 2,676.90.
+    // Excluded 20/1: the hallway's and the bedroom's cleaning, 64.00 (6.40); the bath's
+    // ceiling excluded by the adjuster outside it, 35.00 (3.50).
+    EXPECT_TRUE(lineHolds(text, {"20.0 Cleaning", "$64.00", "$6.40", "$57.60"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Clean smoke residue (Primary bedroom)", "INCL*", "INCL*", "INCL*"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Paint ceiling (Upstairs bath)", "$35.00", "$3.50", "$31.50"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"TOTAL AMOUNT EXCLUDED FROM O&P", "$99.00", "$9.90", "$89.10"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"* Cost Included in Trades Excluded Above"})) << text;
+    // Trades: drywall 1,248.00 - 345.28 + 1,225.00, painting 345.28 + 249.00 + 35.00, the
+    // shed's haul-off unclassified, last.
+    EXPECT_TRUE(lineHolds(text, {"4.0", "Drywall", "$2,127.72", "$236.77", "$1,890.95"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"14.1", "Walls", "$629.28", "$62.93", "$566.35"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"0.0", "UNCLASSIFIED", "$180.00", "$18.00", "$162.00"})) << text;
+    EXPECT_LT(text.find("20.1"), text.find("UNCLASSIFIED"));
+    EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", "$3,001.00", "$324.10", "$2,676.90"})) << text;
+    // Additional items: the debris removal with its notes; the flood vent non-deductible.
+    EXPECT_TRUE(lineHolds(text, {"1", "Debris removal", "$150.00", "$0.00", "$150.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Two 20-yard dumpsters"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"ADDITIONAL ITEMS TOTAL", "$150.00", "$0.00", "$150.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"NON-DEDUCTIBLE ITEMS TOTAL", "$240.00", "$0.00", "$240.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Page: E.1"})) << text;
+    // Summary totals over the top-level rows: Main Level, Upper Level, the shed.
+    EXPECT_TRUE(lineHolds(text, {"Upper Level", "$332.00", "$33.20", "$298.80"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"ESTIMATE TOTALS:", "$3,001.00", "$324.10", "$2,676.90"})) << text;
+    // Details. Main Level: O&P 10 % + 10 % of 2,489.00 less the excluded 16.00; sales tax
+    // 6.25 % of its material, 1,360.68 (ACV 1,208.11). Upper Level: of 332.00 less 48.00
+    // and 35.00; material 79.00 (71.10). Ungrouped: the shed, no material.
+    EXPECT_TRUE(lineHolds(text, {"Contractor O & P for <Main Level>", "$494.60", "$0.00", "$494.60"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Sales Tax for <Main Level>", "$85.04", "$9.53", "$75.51"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Grand Totals for <Main Level>", "$3,068.64", "$282.43", "$2,786.21"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Contractor O & P for <Upper Level>", "$49.80", "$0.00", "$49.80"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Grand Totals for <Upper Level>", "$386.74", "$33.70", "$353.04"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Ungrouped Areas"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Grand Totals for Ungrouped Areas", "$216.00", "$18.00", "$198.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Additional Items (Including Tax) :", "$150.00", "$0.00", "$150.00"})) << text;
+    // Stored: 3,001.00 + O 290.20 + P 290.20 + add-ons 150.00 + sales tax 89.98 (ACV 79.95),
+    // which the blocks match to the cent.
+    EXPECT_TRUE(lineHolds(text, {"Rounding Adjustments :", "$0.00", "$0.00", "$0.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"ESTIMATE GRAND TOTALS:", "$3,821.38", "$334.13", "$3,487.25"})) << text;
+    EXPECT_GE(demoprint::count(text, "EST. Summary/"), 2);
+}

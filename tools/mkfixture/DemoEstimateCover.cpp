@@ -1,0 +1,37 @@
+#include "DemoEstimateCover.h"
+#include "FixtureRows.h"
+
+namespace fixture {
+
+void addEstimateCoverDemo(ClaimDescription &c)
+{
+    EstimateDescription *building = estimateOfType(c, 2);
+    if (!building)
+        return;
+    Record &e = building->values;
+    // The building facts; the foundation is the one the forms already read.
+    setFieldIfAbsent(e, "Foundation", text("Crawl space"));
+    setField(e, "ExteriorWall", text("Vinyl siding"));
+    setField(e, "Roof", text("Asphalt shingle"));
+    setField(e, "InteriorWall", text("Drywall, painted"));
+    setField(e, "RoofAge", number(12));
+    setField(e, "Basement", text("None"));
+    setField(e, "Elevated", text("No"));
+    setField(e, "Stories", number(1));
+    setField(e, "Rooms", number(7));
+    setField(e, "Baths", number(2));
+    // The valuation's price is the pricing database's.
+    setField(e, "VUser1", logical(false));
+    setFieldIfAbsent(e, "Notes",
+                     blob("Fire started at the range and was put out by the insured. Smoke damage throughout the "
+                          "ground floor; heat damage confined to the kitchen.\r\n"
+                          "Moisture readings in the kitchen walls were normal on 3/12.\r\n"
+                          "Mold found behind the range wall is broken out of this estimate."));
+    setFieldIfAbsent(e, "DepTableName", text("QUELDA Building Depreciation Table"));
+    setFieldIfAbsent(e, "DepMatOnly", logical(true));
+    setFieldIfAbsent(e, "LFLabor", number(100));
+    setFieldIfAbsent(e, "LFMaterial", number(98));
+    setFieldIfAbsent(e, "LFEquipment", number(100));
+}
+
+}  // namespace fixture
