@@ -255,9 +255,9 @@ struct DemoPriceLists {
 TEST(EstimateLineRows, ThePriceListAuditMarksUnitCostsAboveAndBelowTheList)
 {
     ui::RecordingDialogs dialogs;
-    // The list's unit costs, as the pricing tests work them out: 101 remove 0.011 h at the
-    // crew's 48.50, so 0.53; 102 replace 0.022 h and 0.52 material, so 1.59; 103 replace
-    // 0.012 h and 0.21, so 0.79.
+    // The list's unit costs at the demo estimate's factors (labour 100 %, material 98 %): 101
+    // remove 0.011 h at the crew's 48.50, so 0.53; 102 replace 0.022 h and 0.52 material, so
+    // 1.58; 103 replace 0.012 h and 0.21, so 0.79.
     EstimateClaim claim(claimWith({item("Same as listed", 10, 0.53, 0, {{"Unique", integer(101)}, {"Scope", integer(1)}}),
                                    item("Below the list", 10, 1.50, 0, {{"Unique", integer(102)}, {"Scope", integer(2)}}),
                                    item("Above the list", 10, 0.90, 0, {{"Unique", integer(103)}, {"Scope", integer(2)}}),

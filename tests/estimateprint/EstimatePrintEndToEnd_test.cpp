@@ -221,10 +221,10 @@ TEST(EstimateBodyEndToEnd, TheContentsEstimatePrintsItsItemsWithTheirIdentificat
         f.Flags[TForm_EstimatePrint::fTrackNum] = true;
     }, messages);
     EXPECT_TRUE(messages.empty()) << messages.front();
-    // The item counter, then the tracking number the claim gave each item.
+    // The item counter, then the tag number the adjuster gave each item.
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(#  +T ?#  +Description  +Age  +Quantity)"))) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n *1 +8 +Microwave oven)"))) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n *2 +9 +Dish set, 12 pieces)"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n *1 +1001 +Microwave oven)"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n *2 +1002 +Dish set, 12 pieces)"))) << text;
     EXPECT_TRUE(lineHolds(text, {"NOTES :"})) << text;
     EXPECT_TRUE(lineHolds(text, {"FEATURES :"})) << text;
     // 1 at 189.99, 30 % off; 2 at 54.50, 20 % off.

@@ -19,10 +19,11 @@ void addEstimateBodyAuditDemo(ClaimDescription &c)
     EstimateDescription *building = estimateOfType(c, 2);
     if (!building)
         return;
-    // Priced at the list's own labour, material and equipment rates, crews with their burden.
+    // Priced at the list's own labour, material and equipment rates, crews with their burden,
+    // unless the demo gave the estimate factors of its own.
     for (const char *factor : {"LFLabor", "LFMaterial", "LFEquipment"})
-        setField(building->values, factor, number(100));
-    setField(building->values, "IncludeBurden", logical(true));
+        setFieldIfAbsent(building->values, factor, number(100));
+    setFieldIfAbsent(building->values, "IncludeBurden", logical(true));
     // The kitchen's and hallway's lines came from the "IL Spring 2024" list (items 101 to 104);
     // the adjuster's unit costs have since drifted from it.
     const struct {
@@ -46,6 +47,13 @@ void addEstimateBodyAuditDemo(ClaimDescription &c)
                 setField(area.values, "CeilingSQFT", number(m.ceiling));
             }
     // The materials' age, which the detailed format prints beside their depreciation.
+    // The contents carry the tag numbers the adjuster gave them on site.
+    if (EstimateDescription *contents = estimateOfType(c, 9)) {
+        int tag = 1001;
+        for (AreaDescription &area : contents->areas)
+            for (Record &line : area.lineItems)
+                setField(line, "RepUniqueID", integer(tag++));
+    }
     for (AreaDescription &area : building->areas)
         for (const char *name : {"Hang, tape and finish drywall", "Paint walls, two coats", "Washer outlet box",
                                  "Vinyl plank flooring", "Custom wall cabinet, 36 in"})
@@ -65,7 +73,8 @@ void addEstimateBodyAuditDemo(ClaimDescription &c)
     }
     for (AreaDescription &area : building->areas)
         for (const auto &p : priced)
-            if (Record *line = rowWith(area.lineItems, "name", text(p.name))) {
+            if (Record *line = rowWith(area.lineItems, "name", text(p.name));
+                line && (named(area, "Kitchen") || named(area, "Hallway"))) {
                 setField(*line, "Unique", integer(p.unique));
                 setField(*line, "Scope", integer(p.scope));
             }
