@@ -16,13 +16,16 @@ const QLocale &usEnglish()
 }
 
 // Decimal rounding half away from zero; the small nudge undoes binary representation error
-// (2.675 is stored as 2.67499999...).
+// (2.675 is stored as 2.67499999...). It stays far below half a unit, so that large amounts
+// ($5,000,000.00) do not gain a cent; past 2^52 units a double holds no fraction to round.
 double roundDecimal(double v, int decimals)
 {
     static const double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     const double scale = decimals >= 0 && decimals < 10 ? kPowers[decimals] : std::pow(10.0, decimals);
     const double scaled = std::fabs(v) * scale;
-    double r = std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled));
+    if (!(scaled < 4503599627370496.0))   // 2^52, and NaN
+        return v;
+    const double r = std::floor(scaled + 0.5 + std::min(1e-9 * std::max(1.0, scaled), 1e-6));
     return std::copysign(r / scale, v);
 }
 
