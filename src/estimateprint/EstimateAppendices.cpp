@@ -289,6 +289,9 @@ void TForm_EstimatePrint::PrintExcludedTrades(report::TBaseReport& Report, const
 
 // --- Trade breakdown ------------------------------------------------------------------------
 
+// The totals keep trades and subtrades 0 to 24.
+constexpr int kLastTradeCell = 24;
+
 void TForm_EstimatePrint::PrintTradeBreakdown(report::TBaseReport& Report, bool Detailed, const std::string& Title)
 {
     const std::string pricing = DBRegistry ? DBRegistry->GetDatabasePath() : std::string();
@@ -298,22 +301,19 @@ void TForm_EstimatePrint::PrintTradeBreakdown(report::TBaseReport& Report, bool 
     const bool contents = !IsNotContentsEstimate();
     TradeNames names(pricing, contents);
 
-    // The rows with an amount, in key order; trade 0 comes last as its own row.
+    // The rows with an amount, in key order; trade 0 comes last as its own row. Every cell of the
+    // totals is a candidate, so a trade or subtrade the price list does not name still adds up to
+    // the total under its "Unknown" name.
     std::vector<std::pair<int, int>> rows;
-    if (Detailed) {
-        db::TTable& st = names.Subtrades();
-        for (st.First(); !st.Eof(); st.Next()) {
-            const int t = fieldNumber(st, "Trade"), s = fieldNumber(st, "SubTrade");
-            if (t != 0 && !SameWithin(totals->GetCellRCV(0, t, s), 0, kNear))
-                rows.emplace_back(t, s);
-        }
-    } else {
-        db::TTable& tt = names.Trades();
-        for (tt.First(); !tt.Eof(); tt.Next()) {
-            const int t = fieldNumber(tt, "Trade");
-            if (t != 0 && !SameWithin(totals->GetTradeRCV(0, t), 0, kNear))
+    for (int t = 1; t <= kLastTradeCell; ++t) {
+        if (!Detailed) {
+            if (!SameWithin(totals->GetTradeRCV(0, t), 0, kNear))
                 rows.emplace_back(t, 0);
+            continue;
         }
+        for (int s = 0; s <= kLastTradeCell; ++s)
+            if (!SameWithin(totals->GetCellRCV(0, t, s), 0, kNear))
+                rows.emplace_back(t, s);
     }
     std::sort(rows.begin(), rows.end());
     const bool unclassified = !SameWithin(totals->GetTradeRCV(0, 0), 0, kNear);

@@ -206,7 +206,7 @@ void PrintSignOffBlock(report::TBaseReport& Report, const SignOffStyle& Style, c
     const double row0 = Report.LineTop();
     for (const std::string& memo : Settings.memo) {
         Report.NewLine();
-        printRow(Report, memo);
+        printRow(Report, cutToColumn(Report, memo, 2));
     }
     Report.NewLine();
     printRow(Report);   // row 5

@@ -4,6 +4,7 @@
 #include "MountedClaim.h"
 #include "TestSupport.h"
 
+#include "datastore/ClaimGlobals.h"
 #include "docprints/DiagramPrint.h"
 #include "docprints/PDFPrint.h"
 #include "docprints/PhotosPrint.h"
@@ -68,11 +69,20 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
     };
     // The photo and scan forms offer the claim's rows from the time they are made.
     mounttest::MountedClaim claim(fixture::demoClaim());
+    // The work order and material list set up from the claim's building estimate.
+    db::TTable estimate;
+    estimate.SetDatabaseName(claim.claimFolder.string());
+    estimate.SetTableName("estimate.db");
+    estimate.Open();
+    EstimateTable = &estimate;
+    struct ClearEstimate {
+        ~ClearEstimate() { EstimateTable = nullptr; }
+    } clearEstimate;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         TSourceIdent ident;
         ident.Kind = c.kind;
-        ident.Id = c.kind == 12 ? -1 : 500 + c.kind;
+        ident.Id = c.kind == 12 ? -1 : c.kind == 15 || c.kind == 16 ? 1 : 500 + c.kind;
         const PrintFormEntry* entry = FindPrintFormEntry(c.kind);
         std::unique_ptr<TForm_QUEPrint> form =
             c.kind >= 7 && c.kind <= 9 ? nullptr : CreatePrintForm(&ident);
@@ -97,12 +107,12 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
         EXPECT_EQ(form->Id, ident.Id);
         EXPECT_EQ(form->PageNo, 0);
         // The built prints make their own class; the others a stand-in under the class's name.
-        const std::set<int> built{1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 17, 21};
+        const std::set<int> built{1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15, 16, 17, 21};
         EXPECT_EQ(typeid(*form) != typeid(TForm_QUEPrint), built.count(c.kind) == 1);
         const std::map<int, std::string> titles{
             {4, "Printing Photos"}, {5, "No Options for Form Printing"}, {10, "No Options for ALE Estimate Printing"},
             {11, "Valuation Report"},
-            {14, "Statement of Loss"}};
+            {14, "Statement of Loss"}, {15, "ContWrkOrdPrint"}, {16, "Material Listing Printing Options"}};
         const auto title = titles.find(c.kind);
         EXPECT_EQ(form->windowTitle().toStdString(), title == titles.end() ? "Printing..." : title->second);
     }

@@ -189,10 +189,11 @@ TEST(EstimateAppendices, TheBreakdownEndsWithUnclassifiedAndReadsAsCategoriesFor
         for (const PrintedRow& r : rows)
             if (r.cells.size() == 6 && r.cells[0].text.find(".0") != std::string::npos)
                 numbers.push_back(r.cells[0].text + " " + r.cells[2].text);
-        EXPECT_EQ(numbers, (std::vector<std::string>{"4.0 Drywall", "14.0 Painting", "20.0 Cleaning", "0.0 UNCLASSIFIED"}));
+        EXPECT_EQ(numbers, (std::vector<std::string>{"4.0 Drywall", "14.0 Painting", "20.0 Cleaning", "23.0 Unknown Trade (23)",
+                                             "0.0 UNCLASSIFIED"}));
         EXPECT_EQ(texts(rowStarting(rows, "0.0")), (std::vector<std::string>{"0.0", " ", "UNCLASSIFIED", "$180.00", "$18.00", "$162.00"}));
         EXPECT_EQ(texts(rowStarting(rows, "ALL TRADES TOTAL")),
-                  (std::vector<std::string>{"ALL TRADES TOTAL", "$3,001.00", "$324.10", "$2,676.90"}));
+                  (std::vector<std::string>{"ALL TRADES TOTAL", "$3,807.36", "$404.73", "$3,402.63"}));
         EXPECT_TRUE(onPage(doc, 0, "TRADE BREAKDOWN SUMMARY"));
         EXPECT_TRUE(onPage(doc, 0, "Page: D.1"));
         EXPECT_TRUE(onPage(doc, 0, "the complete and final totals for this estimate."));

@@ -256,6 +256,26 @@ TEST(EstimateTotalsBlock, SignOffPutsItsRowsRulesAndShadeInPlace)
     EXPECT_EQ(p.r.TabCount(), 6);
 }
 
+TEST(EstimateTotalsBlock, SignOffTextsLongerThanTheShadedBoxAreCutToIt)
+{
+    EstimateClaim claim(phoneBookClaim());
+    Page p;
+    SignOffSettings s = settings(2);
+    std::string longMemo = "The scope was reviewed with the insured on site";
+    longMemo += " and every repair listed here was agreed before work began.";
+    s.memo[0] = longMemo;
+    PrintSignOffBlock(p.r, EstimateSignOffStyle(15), s);
+    std::string printed;
+    for (const std::string& t : p.texts())
+        if (t.rfind("The scope was reviewed", 0) == 0)
+            printed = t;
+    const report::Recorded* memo = p.text(printed);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_LT(memo->text.size(), longMemo.size());
+    // Inside the shaded column: 0.7 to 0.7 + 3.3, less the cell margins.
+    EXPECT_LE(memo->x2, 0.7 + 7.5 - 4.2 + kEps);
+}
+
 TEST(EstimateTotalsBlock, SignOffWithoutTextsOrCaptionsLeavesOutTheBoxAndEndsOnRowTwo)
 {
     EstimateClaim claim(phoneBookClaim());

@@ -3,6 +3,7 @@
 #include "DemoEstimateAppendix.h"
 #include "DemoEstimateCover.h"
 #include "DemoEstimatePrint.h"
+#include "DemoWorkOrder.h"
 #include "DemoEstimateTotals.h"
 #include "DemoStatement.h"
 #include "UploadFixture.h"
@@ -601,6 +602,7 @@ ClaimDescription demoClaim()
     addEstimateCoverDemo(c);
     addEstimateAppendixDemo(c);
     addEstimateTotalsDemo(c);
+    addWorkOrderDemo(c);
     addEstimateBodyAuditDemo(c);
     return c;
 }
