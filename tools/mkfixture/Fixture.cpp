@@ -16,6 +16,7 @@
 #include "FormFieldsFixture.h"
 #include "DemoReports.h"
 #include "DemoALE.h"
+#include "DemoEstimateBody.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -602,6 +603,7 @@ ClaimDescription demoClaim()
     addEstimateAppendixDemo(c);
     addEstimateTotalsDemo(c);
     addWorkOrderDemo(c);
+    addEstimateBodyAuditDemo(c);
     return c;
 }
 
