@@ -367,7 +367,11 @@ void TForm_ContEstPrint::DetailShell2RowBefore(report::TBaseReport&, bool& Valid
 
 void TForm_ContEstPrint::DetailShell1RowAfter(report::TBaseReport&, bool& Valid)
 {
-    RepairsTable->Next();
+    // A row that did not fit stays current for the next page.
+    if (RowDeferred)
+        RowDeferred = false;
+    else
+        RepairsTable->Next();
     Valid = !RepairsTable->Eof();
 }
 
@@ -442,10 +446,7 @@ void TForm_ContEstPrint::PrintSimplifiedSpacer2(report::TBaseReport& Report)
     Report.ResetLineHeight();
 }
 
-// Hooks the area, line-item and section printers fill.
-void TForm_ContEstPrint::PrintAreaHeader(report::TBaseReport&, bool) {}
-void TForm_ContEstPrint::DetailShell1RowPrint(report::TBaseReport&) {}
-void TForm_ContEstPrint::DetailShell1BodyFooter(report::TBaseReport&) {}
+// Hooks the section printers fill.
 void TForm_ContEstPrint::PrintCoverPage(report::TBaseReport&) {}
 void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport&) {}
 void TForm_ContEstPrint::PrintAdditionalItemsReport(report::TBaseReport&, bool) {}

@@ -41,6 +41,11 @@ extern std::uint8_t HeaderShade;
 
 }  // namespace contractorprint
 
+// The heading line of a contents grid (cells separated by tabs) and the area totals check's
+// error text.
+std::string ContentsHeadingText(bool Marker, bool UnitCost);
+std::string AreaTotalsErrorText();
+
 class TForm_ContEstPrint : public TForm_QUEPrint {
 public:
     TForm_ContEstPrint(QWidget* AOwner, bool SingleArea, int AreaId);
@@ -125,6 +130,11 @@ public:
     bool PageFresh = true;
     bool PageHasLines = false;
     bool LineOnPage = false;
+    // The line-item row that did not fit and prints again on the next page; the sums of the
+    // area's printed line items; column headings due before the next line item.
+    bool RowDeferred = false;
+    double AreaLinesRCV = 0, AreaLinesDepreciation = 0, AreaLinesACV = 0;
+    bool CaptionsDue = true;
 
     report::TMasterShell MasterShell1;
     report::TDetailShell DetailShell2;

@@ -2,6 +2,8 @@
 // rows and the area totals line with its check against the totals model.
 #include "estimateprint/EstimatePrint.h"
 
+#include "estimateprint/BodyRows.h"
+
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
 #include "estimate/PricingDatabase.h"
@@ -84,21 +86,6 @@ std::string plainNumber(double v)
 
 const std::string kRowLine(14, '_');
 const std::string kPercentLine(8, '_');
-
-// Unit-of-measure codes whose items carry the wall percentage, and of those the ones with the
-// wall height too.
-bool inCodes(int code, std::initializer_list<int> codes)
-{
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-bool wallPercentCode(int code)
-{
-    return inCodes(code, {0, 1, 2, 3, 4, 10, 11, 21, 24, 46, 47, 50, 52, 54, 56, 58});
-}
-bool wallHeightCode(int code)
-{
-    return inCodes(code, {3, 10, 24, 58});
-}
 
 // The lines of a memo field one after another with no separator between them.
 std::string joinedLines(const std::string& text)
@@ -194,19 +181,8 @@ void TForm_EstimatePrint::printColumnCaptions(report::TBaseReport& Report)
 std::string TForm_EstimatePrint::markerCell(bool Contents)
 {
     db::TTable& r = *RepairsTable;
-    if (CBGMT->isChecked()) {
-        if (!estimate::PricingTree || estimate::PricingTree->Count() == 0)
-            return {};
-        int hint = integer(r, "LastTreeIndex");
-        const estimate::TDBRepair* item = estimate::FindCostItem(integer(r, "Unique"), integer(r, "OrigUnique"), hint);
-        if (!item)
-            return {};
-        const double listed = estimate::GetCostItemUnitCost(*item, integer(r, "Scope"));
-        const double own = num(r, "UCTotal");
-        if (SameWithin(listed, own, 0.001))
-            return {};
-        return listed > own ? "-" : "+";
-    }
+    if (CBGMT->isChecked())
+        return PriceListMarker(r);
     if (Flags[fOr] && (!Contents || RGCosts->ItemIndex() == 0) && estimate::RepairUnitCostChanged(r))
         return "*";
     const int unique = integer(r, "Unique");
@@ -255,21 +231,7 @@ void TForm_EstimatePrint::printMoneyCells(report::TBaseReport& Report, const Run
 // Returns false when the item is to be printed again on the next page.
 bool TForm_EstimatePrint::fitCheck(report::TBaseReport& Report, int& Need, int& NotesLines)
 {
-    RepeatLineItem = false;
-    const int left = LinesLeftCounted(Report);
-    if (left >= Need)
-        return true;
-    if (PageHasLineItem) {
-        Report.FinishTabBox(1);
-        while (Report.LinesLeft() > 0)
-            Report.NewLine();
-        RepeatLineItem = true;
-        return false;
-    }
-    NotesLines -= Need - left;
-    Need = left;
-    ui::messageBox("Notes on a single item too long, truncated.", "Warning", ui::Icon::Warning, ui::Buttons::Ok);
-    return true;
+    return FitLineItem(Report, Need, NotesLines, PageHasLineItem, RepeatLineItem);
 }
 
 void TForm_EstimatePrint::DetailShell1RowPrint(report::TBaseReport& Report)
@@ -320,12 +282,7 @@ void TForm_EstimatePrint::printBuildingRow(report::TBaseReport& Report, const Ru
         db::TField* codeField = r.FindField("UOMCode");
         const int code = codeField && !codeField->IsNull() ? codeField->AsInteger() : -1;
         const bool elevation = estimate::AreasTable && flag(*estimate::AreasTable, "IsElevation");
-        if (wallPercentCode(code)) {
-            if (wallHeightCode(code) && !elevation)
-                text += " (" + FormatFixed(num(r, "Walls"), 1, 1) + "% / " + FormatFixed(num(r, "Height"), 1, 1) + "')";
-            else
-                text += " (" + FormatFixed(num(r, "Walls"), 1, 1) + "%)";
-        }
+        text += WallSuffix(code, num(r, "Walls"), num(r, "Height"), elevation, " / ");
     }
     description.SetText(text);
     const int p = std::max(1, Report.MemoLines(description));
@@ -912,21 +869,7 @@ void TForm_EstimatePrint::printAreaHeader(report::TBaseReport& Report, const std
 
 void TForm_EstimatePrint::printEnclosingGroups(report::TBaseReport& Report, int Groups)
 {
-    for (int n = 1; n <= Groups; ++n) {
-        Report.SetBold(true);
-        Report.PrintTab(n == 1 ? std::string("Main Grouping:") : "Sub-group #" + std::to_string(n - 1) + ":");
-        Report.PrintTab(GroupTitles[std::size_t(n - 1)]);
-        Report.NewLine();
-        Report.SetBold(false);
-        report::TMemoBuf& notes = GroupNotes[std::size_t(n - 1)];
-        notes.SetBaseReport(&Report);
-        if (CBGnotes->isChecked() && Report.MemoLines(notes) > 0) {
-            PrintSpacerRow(Report, 4);
-            Report.PrintMemo(notes, 0, true);
-            PrintSpacerRow(Report, 4);
-            notes.Reset();
-        }
-    }
+    PrintGroupLines(Report, GroupTitles, GroupNotes, Groups, CBGnotes->isChecked());
 }
 
 TForm_EstimatePrint::AreaHeaderBlock TForm_EstimatePrint::measureAreaBlock(report::TBaseReport& Report)
@@ -1059,44 +1002,7 @@ void TForm_EstimatePrint::printDimensionLines(report::TBaseReport& Report, const
 
 void TForm_EstimatePrint::printMeasuredTotals(report::TBaseReport& Report, int Kind)
 {
-    db::TTable& a = *estimate::AreasTable;
-    auto f2 = [](double v) { return FormatFixed(v, 1, 2); };
-    if (Kind == 1 && num(a, "RoofingSquares") > 0) {
-        const double squares = num(a, "RoofingSquares"), waste = num(a, "RoofingWaste");
-        PrintSpacerRow(Report, 4);
-        Report.PrintTab("Total Squares:");
-        Report.PrintTab(FormatFixed(SquaresWithWaste(squares, waste), 10, 2));
-        Report.PrintTab(" SQ  ");
-        Report.PrintTab("(" + f2(squares) + " with " + f2(waste) + "% waste)");
-        Report.NewLine();
-        PrintSpacerRow(Report, 4);
-        Report.FinishTabBox(1);
-    } else if (Kind == 2 && num(a, "WallSQFT") > 0) {
-        PrintSpacerRow(Report, 4);
-        Report.PrintTab("Total Wall SQFT:");
-        Report.PrintTab(FormatFixed(num(a, "WallSQFT"), 10, 2));
-        Report.PrintTab(" SF");
-        Report.PrintTab("");
-        Report.NewLine();
-        PrintSpacerRow(Report, 4);
-        Report.FinishTabBox(1);
-    } else if (Kind == 3 && num(a, "FloorSQFT") > 0) {
-        PrintSpacerRow(Report, 4);
-        Report.RestoreTabs(kTabsDimensions);
-        for (const auto& row :
-             {std::array<std::string, 9>{"Lower Perimeter:", f2(num(a, "LowerPerimeter")), "LF", "Floor SF:",
-                                         f2(num(a, "FloorSQFT")), "SF", "Wall SF:", f2(num(a, "WallSQFT")), "SF"},
-              std::array<std::string, 9>{"Upper Perimeter:", f2(num(a, "UpperPerimeter")), "LF", "Floor SY:",
-                                         f2(num(a, "FloorSQFT") / 9), "SY", "Ceiling SF:",
-                                         f2(num(a, "CeilingSQFT")), "SF"}}) {
-            for (const std::string& cell : row)
-                Report.PrintTab(cell);
-            Report.NewLine();
-        }
-        Report.RestoreTabs(kTabsDetail9);
-        PrintSpacerRow(Report, 4);
-        Report.FinishTabBox(1);
-    }
+    PrintMeasuredTotals(Report, ReadAreaMeasures(*estimate::AreasTable, Kind), kTabsDetail9, kTabsDimensions);
 }
 
 void TForm_EstimatePrint::drawFloorShape(report::TBaseReport& Report, const AreaHeaderBlock& B, double Top)

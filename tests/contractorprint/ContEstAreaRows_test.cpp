@@ -19,10 +19,11 @@ public:
     std::vector<std::string> titles;
 
 protected:
-    void PrintAreaHeader(report::TBaseReport&, bool Reprinting) override
+    void PrintAreaHeader(report::TBaseReport& Report, bool Reprinting) override
     {
         if (!Reprinting)
             titles.push_back(AreaTitle());
+        TForm_ContEstPrint::PrintAreaHeader(Report, Reprinting);
     }
 };
 

@@ -100,7 +100,8 @@ TEST(ContEstItemEndToEnd, BothContractorItemsCloseWithTheirTotalsAndSignOff)
     EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", "$4,807.71"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Less Deductible Amount", "($500.00)"})) << text;
     EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", "$4,307.71"})) << text;
-    EXPECT_NE(text.find("Form EST-1/" + GetVersionText()), std::string::npos) << text;
+    // The body pages are Condensed pages.
+    EXPECT_NE(text.find("Form CEST-1/" + GetVersionText()), std::string::npos) << text;
 
     // The contents: the microwave 189.99 and the dish set 2 x 54.50 = 109.00: 298.99, no
     // overhead, profit or tax of their own.
