@@ -17,6 +17,7 @@
 #include "DemoReports.h"
 #include "DemoALE.h"
 #include "DemoEstimateBody.h"
+#include "DemoContractorBody.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -604,6 +605,7 @@ ClaimDescription demoClaim()
     addEstimateTotalsDemo(c);
     addWorkOrderDemo(c);
     addEstimateBodyAuditDemo(c);
+    addContractorBodyDemo(c);
     return c;
 }
 

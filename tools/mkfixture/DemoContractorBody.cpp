@@ -1,0 +1,23 @@
+#include "DemoContractorBody.h"
+#include "FixtureRows.h"
+
+namespace fixture {
+
+void addContractorBodyDemo(ClaimDescription &c)
+{
+    EstimateDescription *building = estimateOfType(c, 2);
+    if (!building)
+        return;
+    for (AreaDescription &area : building->areas) {
+        bool hallway = false;
+        for (const auto &[field, value] : area.values)
+            hallway = hallway || (field == "Description" && value.isText() && value.text() == "Hallway");
+        if (!hallway)
+            continue;
+        // The linen closet's walls were measured on site, not drawn.
+        area.sections.push_back({{"SectionType", integer(107)}, {"level", integer(2)},
+                                 {"Description", text("Linen closet")}, {"M2", number(96)}});
+    }
+}
+
+}  // namespace fixture
