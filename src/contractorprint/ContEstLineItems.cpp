@@ -405,9 +405,9 @@ void TForm_ContEstPrint::DetailShell1BodyFooter(report::TBaseReport& Report)
         Report.PrintTab(report::formatNumber("%m", AreaLinesRCV));
     }
     Report.NewLine();
+    // The bold of the totals would carry into a page the empty line below them starts.
+    Report.RestoreFont(kFontBody);
     Report.NewLine();
     PageHasLines = true;
     PageFresh = false;
-    // The bold of the totals would carry into a page started before the next row section.
-    Report.RestoreFont(kFontBody);
 }

@@ -812,6 +812,13 @@ TEST(EstimateAreaHeader, AnAreaStartsANewPageWhenItsHeaderAndFiveLinesDoNotFitBe
             for (const char* field : {"DrawMe", "Pic1", "Pic2", "FloorSQFT", "notes"})
                 std::erase_if(kitchen.values, [&](const auto& v) { return v.first == field; });
             fixture::AreaDescription& hall = c.estimates.at(0).areas.at(2);
+            // The hallway measured by its room section alone.
+            std::erase_if(hall.sections, [](const Record& r) {
+                for (const auto& [field, value] : r)
+                    if (field == "SectionType")
+                        return value.isInteger() && value.integer() == 107;
+                return false;
+            });
             fixture::setField(hall.values, "notes", fixture::blob("Soot on the walls."));
             fixture::setField(hall.values, "DrawMe", logical(kind == Header::Shape));
             fixture::setField(hall.values, "Pic1", integer(kind == Header::Picture ? 1 : 0));
