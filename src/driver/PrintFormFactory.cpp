@@ -1,5 +1,6 @@
 #include "driver/PrintFormFactory.h"
 
+#include "contractorprint/ContEstPrint.h"
 #include "docprints/ActLogPrint.h"
 #include "docprints/FormsPrint.h"
 #include "docprints/InvoicePrint.h"
@@ -95,6 +96,13 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
     // is stamped first and Kind last.
     if (Ident->Kind >= 7 && Ident->Kind <= 9) {
         auto estimate = std::make_unique<TForm_EstimatePrint>(nullptr, Ident->SingleArea, Ident->Extra);
+        estimate->Id = Ident->Id;
+        estimate->SetupOptions();
+        estimate->Kind = Ident->Kind;
+        return estimate;
+    }
+    if (Ident->Kind >= 22 && Ident->Kind <= 24) {
+        auto estimate = std::make_unique<TForm_ContEstPrint>(nullptr, Ident->SingleArea, Ident->Extra);
         estimate->Id = Ident->Id;
         estimate->SetupOptions();
         estimate->Kind = Ident->Kind;

@@ -188,6 +188,14 @@ public:
     void ReportShell1ReportAfter(report::TBaseReport& Report);
     static bool HasAdditionalItems(db::TTable& EstimateTable);
 
+    // The estimate totals block of each run and the lines it is expected to take.
+    int CountTotalsLines(report::TBaseReport& Report);
+    int CountMoldTotalsLines(report::TBaseReport& Report);
+    int CountNonMoldTotalsLines(report::TBaseReport& Report);
+    void PrintEstimateTotals(report::TBaseReport& Report);
+    void PrintMoldTotals(report::TBaseReport& Report);
+    void PrintNonMoldTotals(report::TBaseReport& Report);
+
 protected:
     // Row and section printers: empty here.
     virtual void MasterShell1RowPrint(report::TBaseReport& Report, bool Reprinting);
