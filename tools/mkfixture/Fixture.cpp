@@ -1,5 +1,6 @@
 #include "Fixture.h"
 #include "FormsFixture.h"
+#include "DemoContractorSections.h"
 #include "DemoEstimateAppendix.h"
 #include "DemoEstimateCover.h"
 #include "DemoEstimatePrint.h"
@@ -264,7 +265,8 @@ void writeClaimFolder(const fs::path &folder, const ClaimDescription &claim)
         }
     }
     for (const auto &[name, records] : claim.tables) {
-        std::vector<Record> &into = rows[&table(name)];
+        const TableDef *def = findTable(name, Place::Claim);
+        std::vector<Record> &into = rows[def ? def : &table(name, Place::DatabaseFolder)];
         into.insert(into.end(), records.begin(), records.end());
     }
 
@@ -285,6 +287,10 @@ void writeClaimFolder(const fs::path &folder, const ClaimDescription &claim)
         const bool older = hasOlderForm(*def) && (allOlder || listed(claim.olderTables, *def));
         createTable(folder, *def, records, older);
     }
+    // A claim's own copy of a folder-level table (its INIData.db) when it has rows.
+    for (const auto &[def, records] : rows)
+        if (def->place != Place::Claim && !listed(claim.leaveOut, *def))
+            createTable(folder, *def, records, false);
     addTimeSheetIndex(folder);
     if (!claim.extraClm.empty())
         winfs::WriteFileAtomic(folder / "ExtraClm.db", claim.extraClm);
@@ -598,6 +604,7 @@ ClaimDescription demoClaim()
     addALEDemo(c);
     addEstimateCoverDemo(c);
     addEstimateAppendixDemo(c);
+    addContractorSectionsDemo(c);
     return c;
 }
 
