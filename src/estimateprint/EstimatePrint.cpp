@@ -987,6 +987,7 @@ void TForm_EstimatePrint::RunShells(report::TBaseReport& Report)
 
 void TForm_EstimatePrint::PrintBody(report::TBaseReport& Report)
 {
+    m_excludedPart.reset();
     if (LUCB->currentText().isEmpty())
         CoverDiagramId = -1;
 
@@ -1206,4 +1207,3 @@ bool TForm_EstimatePrint::HasAdditionalItems(db::TTable& Estimate)
 }
 
 // Hooks the row, totals and section printers fill.
-void TForm_EstimatePrint::PrintTotalPage(report::TBaseReport&) {}

@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,9 @@ public:
     void PrintEstimateTotals(report::TBaseReport& Report);
     void PrintMoldTotals(report::TBaseReport& Report);
     void PrintNonMoldTotals(report::TBaseReport& Report);
+    // RCV, REC, NON and ACV of the estimate's part excluded from overhead and profit, asked of
+    // Trades once per print: the line count, the block and the Total Page read the same.
+    std::array<double, 4> ExcludedTradeTotals(db::TTable* Trades);
 
 protected:
     // Row and section printers: empty here.
@@ -302,6 +306,7 @@ private:
     std::vector<QCheckBox*> detailedSwitchesOff() const;
 
     bool m_contents = false;
+    std::optional<std::array<double, 4>> m_excludedPart;
     bool m_rememberedBreak = false;
     bool m_fillingList = false;
     // The list's item index -> flag, -1 none.

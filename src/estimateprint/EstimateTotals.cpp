@@ -113,7 +113,7 @@ Four excludedOf(db::TTable* trades, const estimate::TQJVEstimate* Estimate)
 }
 
 // The ordinary run's inputs: the estimate row with salvage, deductible and removal protection.
-WalkInputs ordinaryInputs(db::TTable* trades)
+WalkInputs ordinaryInputs(TForm_EstimatePrint& f, db::TTable* trades)
 {
     db::TTable& e = *EstimateTable;
     WalkInputs in;
@@ -128,12 +128,13 @@ WalkInputs ordinaryInputs(db::TTable* trades)
         estimate::GetCurrentCoverageTerms(apply, limit, in.deductible);
     }
     in.removal = num(e, "RemovalProtection");
-    in.excluded = excludedOf(trades, nullptr);
+    const std::array<double, 4> x = f.ExcludedTradeTotals(trades);
+    in.excluded = {x[0], x[1], x[2], x[3]};
     return in;
 }
 
 // A pass's inputs from its sub-estimate row; nothing when the pass has no row.
-std::optional<WalkInputs> passInputs(Pass pass, const estimate::TQJVEstimate* Mold)
+std::optional<WalkInputs> passInputs(TForm_EstimatePrint& f, Pass pass, const estimate::TQJVEstimate* Mold)
 {
     db::TTable& e = *EstimateTable;
     TGuardedTable trades = openTrades();
@@ -152,7 +153,8 @@ std::optional<WalkInputs> passInputs(Pass pass, const estimate::TQJVEstimate* Mo
         if (pass == Pass::Mold) {
             in->excluded = mold;
         } else {
-            const Four whole = excludedOf(trades.get(), nullptr);
+            const std::array<double, 4> w = f.ExcludedTradeTotals(trades.get());
+            const Four whole{w[0], w[1], w[2], w[3]};
             in->excluded = {whole.rcv - mold.rcv, whole.rec - mold.rec, whole.non - mold.non, whole.acv - mold.acv};
         }
     }
@@ -373,30 +375,39 @@ TotalsLinePrinter totalsLinePrinter(const TForm_EstimatePrint& f)
 
 }  // namespace
 
+std::array<double, 4> TForm_EstimatePrint::ExcludedTradeTotals(db::TTable* Trades)
+{
+    if (!m_excludedPart) {
+        const Four x = excludedOf(Trades, nullptr);
+        m_excludedPart = std::array<double, 4>{x.rcv, x.rec, x.non, x.acv};
+    }
+    return *m_excludedPart;
+}
+
 int TForm_EstimatePrint::CountTotalsLines(report::TBaseReport&)
 {
     TGuardedTable trades = openTrades();
-    const WalkInputs in = ordinaryInputs(trades.get());
+    const WalkInputs in = ordinaryInputs(*this, trades.get());
     trades.close(kIdent);
     return countLines(in, walkOptions(*this, Pass::Ordinary));
 }
 
 int TForm_EstimatePrint::CountMoldTotalsLines(report::TBaseReport&)
 {
-    const std::optional<WalkInputs> in = passInputs(Pass::Mold, MoldEstimate);
+    const std::optional<WalkInputs> in = passInputs(*this, Pass::Mold, MoldEstimate);
     return in ? countLines(*in, walkOptions(*this, Pass::Mold)) : 0;
 }
 
 int TForm_EstimatePrint::CountNonMoldTotalsLines(report::TBaseReport&)
 {
-    const std::optional<WalkInputs> in = passInputs(Pass::NonMold, MoldEstimate);
+    const std::optional<WalkInputs> in = passInputs(*this, Pass::NonMold, MoldEstimate);
     return in ? countLines(*in, walkOptions(*this, Pass::NonMold)) : 0;
 }
 
 void TForm_EstimatePrint::PrintEstimateTotals(report::TBaseReport& Report)
 {
     TGuardedTable trades = openTrades();
-    const WalkInputs in = ordinaryInputs(trades.get());
+    const WalkInputs in = ordinaryInputs(*this, trades.get());
     TotalsLinePrinter line = totalsLinePrinter(*this);
     printWalk(Report, line, in, walkOptions(*this, Pass::Ordinary));
     if (CBSOff->isChecked())
@@ -407,7 +418,7 @@ void TForm_EstimatePrint::PrintEstimateTotals(report::TBaseReport& Report)
 void TForm_EstimatePrint::PrintMoldTotals(report::TBaseReport& Report)
 {
     TabColorScope colour(Report, MoldShadeColor);
-    if (const std::optional<WalkInputs> in = passInputs(Pass::Mold, MoldEstimate)) {
+    if (const std::optional<WalkInputs> in = passInputs(*this, Pass::Mold, MoldEstimate)) {
         TotalsLinePrinter line = totalsLinePrinter(*this);
         printWalk(Report, line, *in, walkOptions(*this, Pass::Mold));
         if (CBSOff->isChecked())
@@ -418,7 +429,7 @@ void TForm_EstimatePrint::PrintMoldTotals(report::TBaseReport& Report)
 void TForm_EstimatePrint::PrintNonMoldTotals(report::TBaseReport& Report)
 {
     TabColorScope colour(Report, NonMoldShadeColor);
-    if (const std::optional<WalkInputs> in = passInputs(Pass::NonMold, MoldEstimate)) {
+    if (const std::optional<WalkInputs> in = passInputs(*this, Pass::NonMold, MoldEstimate)) {
         TotalsLinePrinter line = totalsLinePrinter(*this);
         printWalk(Report, line, *in, walkOptions(*this, Pass::NonMold));
         if (CBSOff->isChecked())

@@ -549,12 +549,13 @@ TEST(EstimateCoverPage, TheDemoBuildingEstimatePrintsItsCoverAndDimensionSummary
     // 2,676.90. Overhead and profit 10 % each of the RCV less the smoke cleaning excluded from
     // them (16.00 + 48.00) and the bath's ceiling the adjuster excluded (35.00): 2,902.00 x 0.1 =
     // 290.20 twice. Debris removal 150.00. Sales tax 6.25 % on material: RCV 1,439.68 -> 89.98,
-    // ACV 1,279.21 -> 79.95. ACV total 2,676.90 + 290.20 + 290.20 + 150.00 + 79.95 = 3,487.25, no
-    // salvage; Coverage A's deductible 1,000.00 leaves 2,487.25; the removal protection add-on
-    // 240.00 on top.
-    EXPECT_TRUE(lineHolds(cover, {"Final Totals:", "$2,727.25"})) << cover;
-    EXPECT_TRUE(lineHolds(cover, {"A.C.V. Estimate Totals:", "$3,727.25"})) << cover;
-    EXPECT_TRUE(lineHolds(cover, {"Policy Deductible:", "($1,000.00)"})) << cover;
+    // ACV 1,279.21 -> 79.95. ACV total 2,676.90 + 290.20 + 290.20 + 150.00 + 79.95 = 3,487.25,
+    // less the adjuster's salvage 250.00: 3,237.25; with the removal protection add-on 240.00,
+    // 3,477.25. The adjuster's deductible 500.00 in place of Coverage A's leaves 2,737.25; 240.00
+    // on top.
+    EXPECT_TRUE(lineHolds(cover, {"Final Totals:", "$2,977.25"})) << cover;
+    EXPECT_TRUE(lineHolds(cover, {"A.C.V. Estimate Totals:", "$3,477.25"})) << cover;
+    EXPECT_TRUE(lineHolds(cover, {"Policy Deductible:", "($500.00)"})) << cover;
     EXPECT_TRUE(lineHolds(cover, {"Type of Roof:", "Asphalt shingle"})) << cover;
     EXPECT_TRUE(lineHolds(cover, {"Value PSF:", "112.400000"})) << cover;
 

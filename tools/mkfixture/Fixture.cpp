@@ -4,6 +4,7 @@
 #include "DemoEstimateAppendix.h"
 #include "DemoEstimateCover.h"
 #include "DemoEstimatePrint.h"
+#include "DemoEstimateTotals.h"
 #include "DemoStatement.h"
 #include "UploadFixture.h"
 #include "MeasureFixture.h"
@@ -604,6 +605,7 @@ ClaimDescription demoClaim()
     addALEDemo(c);
     addEstimateCoverDemo(c);
     addEstimateAppendixDemo(c);
+    addEstimateTotalsDemo(c);
     addContractorSectionsDemo(c);
     return c;
 }
@@ -615,7 +617,10 @@ ClaimDescription olderClaim()
     c.olderTables = {"*"};
     // Strip every value of a field the older tables lack.
     for (auto &[name, records] : c.tables) {
-        const TableDef &def = table(name);
+        const TableDef *found = findTable(name, Place::Claim);
+        if (!found)
+            continue;
+        const TableDef &def = *found;
         for (Record &r : records)
             std::erase_if(r, [&](const auto &v) {
                 return std::any_of(def.addedByUpgrade.begin(), def.addedByUpgrade.end(),
@@ -705,6 +710,7 @@ DemoPaths writeDemo(const fs::path &dir)
     db.pricingDatabases = demoPricingDatabases();
     writeDatabaseFolder(p.databaseFolder, db);
     writeEstimatePrintPrefs(p.databaseFolder);
+    writeEstimateTotalsFiles(p.databaseFolder);
     writeUploadFiles(p.databaseFolder);
     writeProgramIni(p.programIni, p.databaseFolder);
     writeClaimArchive(p.archive, demoClaim());
