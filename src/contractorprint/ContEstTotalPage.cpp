@@ -11,6 +11,7 @@
 #include "estimate/TableStores.h"
 #include "estimateprint/AppendixFields.h"
 #include "estimateprint/EstimateLayout.h"
+#include "estimateprint/SignOff.h"
 #include "estimateprint/TotalsLine.h"
 #include "platform/db/Table.h"
 #include "platform/report/TMemoBuf.h"
@@ -263,7 +264,17 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
     const double left = Report.MarginLeft(), right = Report.PageWidth() - Report.MarginRight();
     const double bottom = Report.PageHeight() - Report.MarginBottom();
     const double y = Report.LineTop();
-    const double boxHeight = bottom - y - ((signOff ? kSignOffHeight : 0) + 0.05);
+    // The sign-off takes 2 in, or the lines its rows need at 10 point when that is more, so
+    // that the lines it ends with do not start a page of their own.
+    Report.PushFont();
+    Report.SetFont(ReportFontName, 10);
+    const double signOffHeight =
+        signOff ? std::max(kSignOffHeight,
+                           (SignOffRows(ContractorSignOffStyle(contractorprint::HeaderShade, ReportFontName)) + 3) *
+                               Report.LineHeight())
+                : 0;
+    Report.PopFont();
+    const double boxHeight = bottom - y - (signOffHeight + 0.05);
     if (boxHeight > 0)
         Report.Rectangle(left, y, right, y + boxHeight);
     Report.SetFont(ReportFontName, 12);
@@ -291,7 +302,10 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
         const std::optional<std::string> why = memoText(e, memoName);
         if (!fieldFlag(e, flagName) || !why)
             continue;
-        // The heading prints even when none of its text fits.
+        // The heading prints even when none of its text fits, but not into the sign-off's
+        // place below the box.
+        if (boxHeight > 0 && Report.LineBottom() + Report.LineHeight() > y + boxHeight + 1e-9)
+            break;
         Report.NewLine();
         --room;
         Report.SetBold(true);
@@ -305,7 +319,7 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
     if (signOff) {
         if (boxHeight <= 0 && Report.CurrentPage() == page)
             Report.NewPage();
-        Report.SetLineTop(bottom - kSignOffHeight);
+        Report.SetLineTop(bottom - signOffHeight);
         Report.SetXPos(left);
         Report.NewLine();
         PrintSignOff(Report);
