@@ -75,25 +75,28 @@ TEST(ContEstItemEndToEnd, BothContractorItemsCloseWithTheirTotalsAndSignOff)
 
     // The dwelling by hand from the demo rows (the totals model recalculated on set-up):
     //   lines: kitchen 416 SF x 0.55 = 228.80, x (1.10 + 0.52) = 673.92, x (0.62 + 0.21) = 345.28;
-    //   hallway 40 SF x (0.35 + 0.05) = 16.00; laundry 850.00 + 135.00 + 60 SF x 4.00 = 240.00:
-    //   RCV = 1,248.00 + 16.00 + 1,225.00 = 2,489.00.
-    //   The hallway's cleaning (trade 20/1, excluded) carries no overhead and profit: 16.00,
-    //   so the base is 2,473.00; overhead and profit 10 % each: 247.30 + 247.30; with them 2,983.60.
-    //   Additional items: the debris removal, 150.00 -> 3,133.60.
-    //   Sales tax 6.25 % on materials: 0.52 x 416 + 0.21 x 416 + 0.05 x 40 + 850 + 40 + 2.75 x 60
-    //   = 216.32 + 87.36 + 2.00 + 1,055.00 = 1,360.68 -> 85.04; grand total 3,218.64.
-    //   The adjuster's deductible 500.00 leaves 2,718.64.
-    EXPECT_TRUE(lineHolds(text, {"Line Item Total", "$2,489.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "$16.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP", "$2,473.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"General Contractor's Overhead (10.0%)", "$247.30"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"General Contractor's Profit (10.0%)", "$247.30"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit", "$2,983.60"})) << text;
+    //   hallway 40 SF x (0.35 + 0.05) = 16.00; laundry 850.00 + 135.00 + 60 SF x 4.00 = 240.00;
+    //   primary bedroom 120 SF x (0.35 + 0.05) = 48.00 and 300 SF x (0.62 + 0.21) = 249.00;
+    //   upstairs bath 50 SF x (0.50 + 0.20) = 35.00; shed 180.00:
+    //   RCV = 1,248.00 + 16.00 + 1,225.00 + 297.00 + 35.00 + 180.00 = 3,001.00.
+    //   No overhead and profit on the smoke cleaning's trade (20/1, excluded: 16.00 + 48.00) and
+    //   on the bath's ceiling the adjuster excluded (35.00): 99.00, so the base is 2,902.00;
+    //   overhead and profit 10 % each: 290.20 + 290.20; with them 3,581.40.
+    //   Additional items: the debris removal, 150.00 -> 3,731.40.
+    //   Sales tax 6.25 % on materials: 216.32 + 87.36 (kitchen) + 2.00 (hallway) + 1,055.00
+    //   (laundry) + 6.00 + 63.00 (bedroom) + 10.00 (bath) = 1,439.68 -> 89.98; grand total 3,821.38.
+    //   The adjuster's deductible 500.00 leaves 3,321.38.
+    EXPECT_TRUE(lineHolds(text, {"Line Item Total", "$3,001.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "$99.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP", "$2,902.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"General Contractor's Overhead (10.0%)", "$290.20"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"General Contractor's Profit (10.0%)", "$290.20"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit", "$3,581.40"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Additional Items Total", "$150.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$85.04"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", "$3,218.64"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$89.98"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", "$3,821.38"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Less Deductible Amount", "($500.00)"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", "$2,718.64"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", "$3,321.38"})) << text;
     EXPECT_NE(text.find("Form EST-1/" + GetVersionText()), std::string::npos) << text;
 
     // The contents: the microwave 189.99 and the dish set 2 x 54.50 = 109.00: 298.99, no

@@ -303,3 +303,27 @@ TEST(ContEstForm, TheTabSetsLayTheGridColumnsOutAsData)
     EXPECT_NEAR(split[3], W - (0.35 + 0.75 + 0.75 + 0.35 + 0.75 + 0.85), 1e-9);
     EXPECT_EQ(GridTabs(kSetTotals, true, plain).size(), 5u);
 }
+
+TEST(ContEstForm, TheSimplifiedFooterNamesTheInsuredAndCountsItsPages)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim;
+    auto f = setUp(1);
+    f->RGFormat->SetItemIndex(2);
+    f->BeginItem();
+    const report::Document doc = printKinds(*f, {10, 4});   // whatever the kind
+    f->EndItem();
+    ASSERT_EQ(doc.pages.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<std::string> footer;
+        for (const report::Recorded& r : report::recordedTexts(doc.pages[i])) {
+            EXPECT_EQ(r.font.name, "Times Roman");
+            EXPECT_NEAR(r.y, 11 - 0.5 + 0.1, 1e-6);
+            footer.push_back(r.text);
+        }
+        ASSERT_EQ(footer.size(), 3u);
+        EXPECT_EQ(footer[0], "Harmon, Dana R.");
+        EXPECT_EQ(footer[2], "Page: " + std::to_string(i + 1));
+    }
+}

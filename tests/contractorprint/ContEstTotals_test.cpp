@@ -101,14 +101,15 @@ TEST(ContEstTotals, EstimateRowsWalkToTheirLinesAndCount)
         int count;
     };
     const Case cases[] = {
-        // The demo dwelling keeps 16.00 of smoke cleaning out of overhead and profit.
+        // The demo dwelling keeps 99.00 out of overhead and profit: the smoke cleaning's trade
+        // (16.00 + 48.00) and the upstairs ceiling the adjuster excluded (35.00).
         {"building with overhead, profit and a non-OHP trade", 1,
          with(kNoExtras, {{"RCV", 1000}, {"O_RCV", 100}, {"P_RCV", 100}, {"IsOpVariable", 1}, {"O_Percent", 10},
                           {"P_Percent", 12.5}, {"UserDeductible", 300}}),
          false,
          {{"Line Item Total", "$1,000.00"},
-          {"Less Non-OHP Trades", "$16.00"},
-          {"SubTotal For OHP", "$984.00"},
+          {"Less Non-OHP Trades", "$99.00"},
+          {"SubTotal For OHP", "$901.00"},
           {"General Contractor's Overhead (10.0%)", "$100.00"},
           {"General Contractor's Profit (12.5%)", "$100.00"},
           {"Estimate Total With Overhead and Profit", "$1,200.00"},
