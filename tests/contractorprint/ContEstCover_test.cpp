@@ -99,7 +99,7 @@ TEST(ContEstCover, TheDemoCoverStacksSixBlocksAndGivesCommentsTheRest)
     EXPECT_EQ(valueRightOf(texts, "Age of Roof:"), "12");
     EXPECT_EQ(valueRightOf(texts, "Carrier:"), "Prairie Mutual");
     EXPECT_EQ(valueRightOf(texts, "Claim Number:"), "Harmon kitchen fire");
-    EXPECT_EQ(valueRightOf(texts, "Adjuster Phone:"), "217-555-0150");
+    EXPECT_EQ(valueRightOf(texts, "Adjuster Phone:"), "217-555-0150 Ext 214");
 
     // Line 2 is empty: the garage prints right under the dwelling, the total stays four rows down.
     const double step = 10.0 / 72 + 0.07;
