@@ -446,4 +446,3 @@ void TForm_ContEstPrint::PrintSimplifiedSpacer2(report::TBaseReport& Report)
 void TForm_ContEstPrint::MasterShell1RowPrint(report::TBaseReport&, bool) {}
 void TForm_ContEstPrint::DetailShell1RowPrint(report::TBaseReport&) {}
 void TForm_ContEstPrint::DetailShell1BodyFooter(report::TBaseReport&) {}
-void TForm_ContEstPrint::PrintAreaDimensionSummary(report::TBaseReport&) {}

@@ -45,7 +45,7 @@ bool lineHolds(const std::string& text, const std::vector<std::string>& parts)
 
 }  // namespace
 
-TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAndAppendices)
+TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAppendicesAndSummaries)
 {
     testsupport::ScratchDir dir;
     ui::RecordingDialogs dialogs;
@@ -58,7 +58,7 @@ TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAndApp
         f->RGFormat->SetItemIndex(1);
         for (QCheckBox* on : {f->CBCover, f->CBInfo, f->CBIns, f->CBVal, f->CBRecap, f->CBEnote, f->CBVital,
                               f->CBTPage, f->CBSOff, f->CB_NoDeduct, f->CBAddons, f->CBRemprot, f->CBLessTrades,
-                              f->CBTrades, f->CBAST})
+                              f->CBTrades, f->CBAST, f->CBAreaDimSum, f->CBMain, f->CBUOMs})
             on->setChecked(true);
         f->LUCB->setCurrentIndex(f->LUCB->findText("Kitchen floor plan"));
         ASSERT_EQ(f->DiagramId, 1);
@@ -74,7 +74,7 @@ TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAndApp
         text += p;
 
     for (const char* s : {"DWELLING", "Cover Page", "Total Page", "Page: A.1", "Form Add'l Items-1/", "Page: B.1",
-                          "Page: E.1", "EST. Summary/"})
+                          "Page: E.1", "EST. Summary/", "AREA DIMENSION SUMMARY", "EST. Dimen. Summary/"})
         EXPECT_NE(text.find(s), std::string::npos) << s;
 
     // The dwelling by hand from the demo rows (the totals model recalculated on set-up):
@@ -109,5 +109,7 @@ TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAndApp
     EXPECT_TRUE(lineHolds(text, {"TOTAL AMOUNT EXCLUDED FROM O&P", "$99.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", "$3,001.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"ESTIMATE TOTALS:", "$3,001.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Area Name:", "Kitchen"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Total Squares:", "22.00", "(20.00 with 10.00% waste)"})) << text;
     EXPECT_GE(demoprint::count(text, "Chris Okafor"), 2) << text;
 }

@@ -4,6 +4,8 @@
 #include "datastore/Misc_Funcs.h"
 #include "platform/ui/RecordingDialogs.h"
 
+#include <QCheckBox>
+
 #include <gtest/gtest.h>
 
 using estimatetest::AppendixClaim;
@@ -94,4 +96,66 @@ TEST(ContEstSummaries, LongListsContinueAndOddLevelsAfterAGroupPrintWhole)
             lastOnFirst = std::max(lastOnFirst, r.y);
     }
     EXPECT_LT(lastOnFirst, 11 - 0.5 - 2 * (10.0 / 60));
+}
+
+TEST(ContEstSummaries, TheDimensionSummaryPrintsEachAreasHeaderBlockOnTheSummaryCounter)
+{
+    ui::RecordingDialogs dialogs;
+    AppendixClaim claim;
+    auto f = conttest::sectionsForm(1);
+    for (QCheckBox* on : {f->CBAST, f->CBAreaDimSum, f->CBMain, f->CBUOMs, f->CBNotes, f->CBGnotes})
+        on->setChecked(true);
+    const report::Document doc = estimatetest::printItem(*f);
+    estimatetest::keepPdf(doc, "ContDimensionSummary");
+    // The area summary fills the first page; the dimension summary follows.
+    std::vector<PrintedRow> rows;
+    for (const PrintedRow& r : printedRows(doc))
+        if (r.page > 0)
+            rows.push_back(r);
+    EXPECT_EQ(countText(doc, "AREA DIMENSION SUMMARY"), 1);
+    EXPECT_EQ(countText(doc, "AREA DIMENSION SUMMARY TOTALS"), 0);
+    EXPECT_EQ(texts(rowHolding(rows, "Kitchen")), (Texts{"Area Name:", "Kitchen"}));
+    EXPECT_EQ(texts(rowHolding(rows, "Primary bedroom")).at(0), "Area Name:");
+    // The bedroom's groups, level 1 and 2.
+    EXPECT_GE(countText(doc, "Main Grouping:"), 3);
+    EXPECT_GE(countText(doc, "Sub-group #1:"), 1);
+    // The chimney's negative squares keep the plain label here.
+    EXPECT_EQ(countText(doc, "Chimney:"), 1);
+    EXPECT_EQ(countText(doc, "Chimney(DEDUCT):"), 0);
+    // 20 squares with 10 % waste.
+    const PrintedRow* squares = rowHolding(rows, "Total Squares:");
+    ASSERT_NE(squares, nullptr);
+    EXPECT_EQ(squares->texts().at(1), "     22.00");
+    EXPECT_EQ(squares->texts().at(3), "(20.00 with 10.00% waste)");
+    EXPECT_NE(rowHolding(rows, "Lower Perimeter:"), nullptr);
+    // The summaries continue one page counter.
+    ASSERT_EQ(doc.pages.size(), 3u);
+    EXPECT_TRUE(estimatetest::pageHas(doc.pages[0], "Page: 1"));
+    EXPECT_TRUE(estimatetest::pageHas(doc.pages[1], "Page: 2"));
+    EXPECT_TRUE(estimatetest::pageHas(doc.pages[2], "Page: 3"));
+    EXPECT_TRUE(estimatetest::pageHas(doc.pages[1], "EST. Dimen. Summary/" + std::string(GetVersionText())));
+    EXPECT_TRUE(estimatetest::pageHas(doc.pages[2], "AREA DIMENSION SUMMARY (Continued)"));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST(ContEstSummaries, AnAreaBlockTallerThanAPageRunsOnInsteadOfBreakingForever)
+{
+    ui::RecordingDialogs dialogs;
+    fixture::ClaimDescription c = fixture::demoClaim();
+    fixture::EstimateDescription& b = *fixture::estimateOfType(c, 2);
+    std::vector<Record> sections;
+    for (int i = 1; i <= 120; ++i)
+        sections.push_back({{"SectionType", integer(101)}, {"level", integer(2)},
+                            {"Description", text("Closet " + std::to_string(i))}, {"M1", number(3)},
+                            {"M2", number(2)}, {"M3", number(8)}});
+    b.areas.at(1).sections = sections;
+    AppendixClaim claim(c);
+    auto f = conttest::sectionsForm(1);
+    for (QCheckBox* on : {f->CBAreaDimSum, f->CBMain})
+        on->setChecked(true);
+    const report::Document doc = estimatetest::printItem(*f);
+    EXPECT_GE(countText(doc, "AREA DIMENSION SUMMARY (Continued)"), 1);
+    EXPECT_LT(doc.pages.size(), 8u);
+    for (int i = 1; i <= 120; ++i)
+        EXPECT_EQ(countText(doc, "    Closet " + std::to_string(i) + " " + std::string(68, '.')), 1) << i;
 }
