@@ -89,8 +89,8 @@ TForm_ContEstPrint::TForm_ContEstPrint(QWidget* AOwner, bool SingleArea, int Are
     MasterShell1.GroupFooterSection = {kSetAreaTotals, kFontBodyBold, 1, 0};
     DetailShell2.RowSection = {kSetLineItem, kFontBody, 2, 0};
     MasterShell1.BodyBefore = [this](report::TBaseReport& r, report::TReportShell&) { ReportShell1ReportBefore(r); };
-    MasterShell1.RowPrint = [this](report::TBaseReport& r, report::TReportShell& sh, bool&) {
-        MasterShell1RowPrint(r, sh.Reprinting());
+    MasterShell1.RowPrint = [this](report::TBaseReport& r, report::TReportShell& sh, bool& v) {
+        MasterShell1RowPrint(r, sh.Reprinting(), v);
     };
     MasterShell1.GroupFooter = [this](report::TBaseReport& r, report::TReportShell&) { DetailShell1BodyFooter(r); };
     MasterShell1.GroupAfter = [this](report::TBaseReport& r, report::TReportShell&, bool& v) {
@@ -443,6 +443,6 @@ void TForm_ContEstPrint::PrintSimplifiedSpacer2(report::TBaseReport& Report)
 }
 
 // Hooks the area, line-item and section printers fill.
-void TForm_ContEstPrint::MasterShell1RowPrint(report::TBaseReport&, bool) {}
+void TForm_ContEstPrint::PrintAreaHeader(report::TBaseReport&, bool) {}
 void TForm_ContEstPrint::DetailShell1RowPrint(report::TBaseReport&) {}
 void TForm_ContEstPrint::DetailShell1BodyFooter(report::TBaseReport&) {}

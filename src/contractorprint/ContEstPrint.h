@@ -146,10 +146,17 @@ public:
     void PrintSpacerLine(report::TBaseReport& Report);
     void PrintSimplifiedSpacer4(report::TBaseReport& Report);
     void PrintSimplifiedSpacer2(report::TBaseReport& Report);
+    // The current area's title: the titles of its enclosing groups, each followed by " : ",
+    // then its description.
+    std::string AreaTitle() const;
 
 protected:
+    // The row of an area or group: a group records its title and notes; an area prints its
+    // header. Valid false: the estimate is not printed.
+    virtual void MasterShell1RowPrint(report::TBaseReport& Report, bool Reprinting, bool& Valid);
+    // The header of the current area row (empty here).
+    virtual void PrintAreaHeader(report::TBaseReport& Report, bool Reprinting);
     // Area, line-item and section printers: empty here.
-    virtual void MasterShell1RowPrint(report::TBaseReport& Report, bool Reprinting);
     virtual void DetailShell2BodyBefore(report::TBaseReport& Report);
     virtual void DetailShell2RowBefore(report::TBaseReport& Report, bool& Valid);
     virtual void DetailShell1RowPrint(report::TBaseReport& Report);
