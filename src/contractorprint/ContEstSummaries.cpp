@@ -143,7 +143,14 @@ void TForm_ContEstPrint::PrintAreaDimensionSummary(report::TBaseReport& Report)
         db::TTable& a = *areas;
         const int level = fieldNumber(a, "Level");
         if (fieldFlag(a, "IsGroup")) {
-            const std::size_t g = std::size_t(groupLevel(level) - 1);
+            // As in the body: a group outside the levels kept is not stored.
+            const std::size_t g = std::size_t(level - 1);
+            if (level < 1 || level > 15) {
+                areas->Next();
+                if (!areas->Eof())
+                    Report.NewLine();
+                continue;
+            }
             GroupTitles[g] = fieldString(a, "Description").substr(0, 24);
             GroupNotes[g].SetBaseReport(&Report);
             GroupNotes[g].SetPrintStart(notesLeft);

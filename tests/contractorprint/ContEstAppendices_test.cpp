@@ -197,3 +197,33 @@ TEST(ContEstAppendices, ContinuedPagesRepeatTheTradeAndOverTallRowsAreCut)
     EXPECT_EQ(texts(rowStarting(rows, "TOTAL AMOUNT EXCLUDED FROM O&P")).at(1), "$6,000.00");
     EXPECT_LT(doc.pages.size(), 8u);
 }
+
+TEST(ContEstAppendices, TheSalvageReportNumbersItsItemsAndPutsTheAmountOnTheNamesLastLine)
+{
+    ui::RecordingDialogs dialogs;
+    fixture::ClaimDescription c = fixture::demoClaim();
+    fixture::EstimateDescription& contents = *fixture::estimateOfType(c, 9);
+    std::vector<Record>& items = contents.areas.at(0).lineItems;
+    fixture::setField(items.at(0), "Salvage", number(25));
+    fixture::setField(items.at(1), "Salvage", number(12.5));
+    fixture::setField(items.at(1), "name",
+                      text("Dish set, 12 pieces\r\nStoneware with a serving platter\r\nSmoke-stained, sold to the salvage buyer"));
+    AppendixClaim claim(c);
+    auto f = conttest::sectionsForm(2);
+    f->CBLessTrades->setChecked(true);
+    const report::Document doc = estimatetest::printItem(*f);
+    estimatetest::keepPdf(doc, "ContSalvage");
+    const auto rows = printedRows(doc);
+    EXPECT_EQ(texts(rowStarting(rows, "#")), (Texts{"#", "Items With Salvage Value", "Amount"}));
+    EXPECT_EQ(texts(rowStarting(rows, "1")), (Texts{"1", "Microwave oven", "$25.00"}));
+    // The name of three lines: its number on the first, its amount on the last.
+    const PrintedRow* second = rowStarting(rows, "2");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->cells.size(), 2u);
+    const PrintedRow* amount = rowHolding(rows, "$12.50");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->cells.front().text, "Smoke-stained, sold to the salvage buyer");
+    EXPECT_GT(amount->y, second->y + 0.2);
+    EXPECT_EQ(texts(rowStarting(rows, "SALVAGE TOTAL")), (Texts{"SALVAGE TOTAL", "$37.50"}));
+    EXPECT_GE(countText(doc, "SALVAGE REPORT"), 1);
+}
