@@ -227,3 +227,32 @@ TEST(ContEstAppendices, TheSalvageReportNumbersItsItemsAndPutsTheAmountOnTheName
     EXPECT_EQ(texts(rowStarting(rows, "SALVAGE TOTAL")), (Texts{"SALVAGE TOTAL", "$37.50"}));
     EXPECT_GE(countText(doc, "SALVAGE REPORT"), 1);
 }
+
+TEST(ContEstAppendices, AFractionOfACentIsKeptInTheExclusionsButNotInTheBreakdown)
+{
+    ui::RecordingDialogs dialogs;
+    fixture::ClaimDescription c = fixture::demoClaim();
+    fixture::EstimateDescription& building = *fixture::estimateOfType(c, 2);
+    // Painting (14/1) comes to 0.0005 alone, and is excluded from overhead and profit.
+    for (fixture::AreaDescription& a : building.areas)
+        std::erase_if(a.lineItems, [](const Record& r) {
+            for (const auto& [name, value] : r)
+                if (name == "trade" && value.isInteger() && value.integer() == 14)
+                    return true;
+            return false;
+        });
+    building.areas.at(1).lineItems.push_back(labourLine("Touch-up", 14, 1, 0.0005));
+    building.trades.push_back({{"trade", integer(14)}, {"subtrade", integer(1)}, {"IsExcluded", logical(true)}});
+    AppendixClaim claim(c);
+    auto f = conttest::sectionsForm(1);
+    f->CBLessTrades->setChecked(true);
+    f->CBTrades->setChecked(true);
+    f->RGTradeBrkDwn->SetItemIndex(0);
+    const report::Document doc = estimatetest::printItem(*f);
+    const auto rows = printedRows(doc);
+    EXPECT_EQ(texts(rowStarting(rows, "14.0  Painting")), (Texts{"14.0  Painting", "$0.00"}));
+    EXPECT_EQ(texts(rowStarting(rows, "    14.1   Walls")), (Texts{"    14.1   Walls", "$0.00"}));
+    EXPECT_NE(rowHolding(rows, "4.1"), nullptr);
+    EXPECT_EQ(countText(doc, "14.0"), 0);
+    EXPECT_EQ(countText(doc, "14.1"), 0);
+}
