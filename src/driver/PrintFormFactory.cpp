@@ -5,11 +5,13 @@
 #include "docprints/FormsPrint.h"
 #include "docprints/InvoicePrint.h"
 #include "docprints/LossControlPrint.h"
+#include "docprints/MaterialListPrint.h"
 #include "docprints/MediaPrintForms.h"
 #include "docprints/NoteBookPrint.h"
 #include "docprints/ReportPrint.h"
 #include "docprints/SOLPrint.h"
 #include "docprints/ValPrint.h"
+#include "docprints/WorkOrderPrint.h"
 #include "estimateprint/ALEPrint.h"
 #include "estimateprint/EstimatePrint.h"
 
@@ -107,6 +109,23 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
         estimate->SetupOptions();
         estimate->Kind = Ident->Kind;
         return estimate;
+    }
+    if (Ident->Kind == 15 || Ident->Kind == 16) {
+        std::unique_ptr<TForm_QUEPrint> form;
+        if (Ident->Kind == 15) {
+            auto order = std::make_unique<TForm_ContWrkOrdPrint>(nullptr, Ident->SingleArea, Ident->Extra);
+            order->Id = Ident->Id;
+            order->SetupEstimate();
+            form = std::move(order);
+        } else {
+            auto list = std::make_unique<TForm_ContMatListPrint>(nullptr, Ident->SingleArea, Ident->Extra);
+            list->Id = Ident->Id;
+            list->SetupEstimate();
+            form = std::move(list);
+        }
+        form->setObjectName(QString::fromLatin1(entry->FormClass + 1));
+        form->Kind = Ident->Kind;
+        return form;
     }
     std::unique_ptr<TForm_QUEPrint> form = makeForm(*entry);
     form->setObjectName(QString::fromLatin1(entry->FormClass + 1));

@@ -263,9 +263,11 @@ bool GetCoverageTotals(CoverageStore& Store, const CoverageEstimateRow& Table,
     if (e.EstimateType == kALEEstimate && Limit == 0) {
         // An A.L.E. estimate without a limit is not capped.
         OverLimit = 0;
-    } else if (d->ApplicableLimit < NetClaim) {
-        OverLimit = NetClaim - d->ApplicableLimit;
-        NetClaim = d->ApplicableLimit;
+    } else if (const double cap = d->ApplicableLimit + std::max(LimitRemaining, 0.0); cap < NetClaim) {
+        // The applicable limit was worked out with the coverage's own deductible; an adjuster's
+        // smaller one may still draw on what is left of the limit before anything is over it.
+        OverLimit = NetClaim - cap;
+        NetClaim = cap;
     } else {
         OverLimit = 0;
     }

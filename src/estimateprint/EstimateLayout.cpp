@@ -207,6 +207,29 @@ void PrintSpacerRow(report::TBaseReport& Report, double PointSize)
     Report.ResetLineHeight();
 }
 
+void PrintBoxRule(report::TBaseReport& Report)
+{
+    Report.FinishTabBox(1);
+}
+
+const std::string kDotLeader = " " + std::string(68, '.');
+
+std::string FitToTab(const report::TBaseReport& Report, const std::string& Text, int Tab)
+{
+    if (Tab < 1 || Tab > Report.TabCount())
+        return Text;
+    const double room = Report.TabTextEnd(Tab) - Report.TabTextStart(Tab);
+    std::string cell = Text;
+    while (!cell.empty() && Report.TextWidth(cell) > room)
+        cell.pop_back();
+    return cell;
+}
+
+std::string LeaderCell(const report::TBaseReport& Report, const std::string& Label, int Tab)
+{
+    return FitToTab(Report, Label + kDotLeader, Tab);
+}
+
 PageKindTable EstimatePageKinds(bool Contents)
 {
     const std::string est = "Form EST-1/";

@@ -99,6 +99,17 @@ extern const std::string kEmptyCells;
 // it ends; the font is restored.
 void PrintSpacerRow(report::TBaseReport& Report, double PointSize);
 
+// A box rule: the top lines of the current set's cells drawn on the current line, 1 unit
+// wide; it closes the boxes printed above it.
+void PrintBoxRule(report::TBaseReport& Report);
+// The dot leader of a section label: a blank and 68 periods.
+extern const std::string kDotLeader;
+// Text cut from its end until it fits the inner width of tab Tab (1-based) of the current set;
+// the engine itself draws a text past its cell.
+std::string FitToTab(const report::TBaseReport& Report, const std::string& Text, int Tab);
+// Label followed by the dot leader, cut at the inner edge of tab Tab.
+std::string LeaderCell(const report::TBaseReport& Report, const std::string& Label, int Tab = 1);
+
 // Page kinds: what a footer prints for the kind of page being printed. The counter of a row
 // is an index into the print's counters (kNoCounter for none).
 inline constexpr int kNoCounter = -1;

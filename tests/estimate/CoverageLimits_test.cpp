@@ -249,6 +249,8 @@ TEST(GetCoverageTotals, Cases)
     CoverageEstimateRow on5 = estimateRow(105, 5, 97000);
     CoverageEstimateRow over5 = on5;
     over5.ORDeductible = true, over5.UserDeductible = 0;
+    CoverageEstimateRow under3 = on3;
+    under3.ORDeductible = true, under3.UserDeductible = 0;
     CoverageEstimateRow ale = estimateRow(120, 8, 500);
     ale.EstimateType = 10;
     CoverageEstimateRow building8 = estimateRow(121, 8, 500);
@@ -268,6 +270,8 @@ TEST(GetCoverageTotals, Cases)
         {"first sub-coverage's limit also comes off", on5, true, 1000, 96000, 0, 100000, 0},
         {"user deductible 0: 1000 over the applicable limit", over5, true, 0, 96000, 1000,
          100000, 0},
+        {"user deductible 0 below the shared one: the limit left covers it", under3, true, 0, 900, 0, 50000,
+         49300},
         {"A.L.E. with no limit is not capped", ale, true, 0, 500, 0, 0, 0},
         {"other estimate with no limit: all over the limit", building8, true, 0, 0, 500, 0, 0},
         {"no coverage: never negative before removal protection", noCoverage, false, 1000, 200,

@@ -192,7 +192,7 @@ TEST(EstimateAppendices, TheBreakdownEndsWithUnclassifiedAndReadsAsCategoriesFor
         EXPECT_EQ(numbers, (std::vector<std::string>{"4.0 Drywall", "14.0 Painting", "20.0 Cleaning", "0.0 UNCLASSIFIED"}));
         EXPECT_EQ(texts(rowStarting(rows, "0.0")), (std::vector<std::string>{"0.0", " ", "UNCLASSIFIED", "$180.00", "$18.00", "$162.00"}));
         EXPECT_EQ(texts(rowStarting(rows, "ALL TRADES TOTAL")),
-                  (std::vector<std::string>{"ALL TRADES TOTAL", "$3,001.00", "$324.10", "$2,676.90"}));
+                  (std::vector<std::string>{"ALL TRADES TOTAL", "$3,582.36", "$382.23", "$3,200.13"}));
         EXPECT_TRUE(onPage(doc, 0, "TRADE BREAKDOWN SUMMARY"));
         EXPECT_TRUE(onPage(doc, 0, "Page: D.1"));
         EXPECT_TRUE(onPage(doc, 0, "the complete and final totals for this estimate."));

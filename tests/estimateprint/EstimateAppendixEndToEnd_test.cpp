@@ -99,7 +99,9 @@ TEST(EstimateAppendixEndToEnd, TheBuildingEstimatePrintsEveryAppendixAndBothSumm
 
     // By hand from the demo rows. Lines: kitchen 1,248.00 (dep 124.80), hallway 16.00 (1.60),
     // laundry 1,225.00 (146.50, 48.00 of it not recoverable), bedroom 48.00 (4.80) + 249.00
-    // (24.90), bath 35.00 (3.50), shed 180.00 (18.00): 3,001.00, 324.10, 2,676.90.
+    // (24.90), bath 35.00 (3.50), shed 180.00 (18.00), and the work order's guest bedroom
+    // 806.36 (80.63): 3,807.36, 404.73, 3,402.63. Its stain (14.3, 42.00) and fan (23.1,
+    // 225.00) are of no trade the pricing database names, so the trades total 3,540.36.
     // Excluded 20/1: the hallway's and the bedroom's cleaning, 64.00 (6.40); the bath's
     // ceiling excluded by the adjuster outside it, 35.00 (3.50).
     EXPECT_TRUE(lineHolds(text, {"20.0 Cleaning", "$64.00", "$6.40", "$57.60"})) << text;
@@ -107,13 +109,14 @@ TEST(EstimateAppendixEndToEnd, TheBuildingEstimatePrintsEveryAppendixAndBothSumm
     EXPECT_TRUE(lineHolds(text, {"Paint ceiling (Upstairs bath)", "$35.00", "$3.50", "$31.50"})) << text;
     EXPECT_TRUE(lineHolds(text, {"TOTAL AMOUNT EXCLUDED FROM O&P", "$99.00", "$9.90", "$89.10"})) << text;
     EXPECT_TRUE(lineHolds(text, {"* Cost Included in Trades Excluded Above"})) << text;
-    // Trades: drywall 1,248.00 - 345.28 + 1,225.00, painting 345.28 + 249.00 + 35.00, the
+    // Trades: drywall 1,248.00 - 345.28 + 1,225.00 + 207.36, painting 345.28 + 249.00 + 35.00
+    // + 332.00, the
     // shed's haul-off unclassified, last.
-    EXPECT_TRUE(lineHolds(text, {"4.0", "Drywall", "$2,127.72", "$236.77", "$1,890.95"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"14.1", "Walls", "$629.28", "$62.93", "$566.35"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"4.0", "Drywall", "$2,335.08", "$257.50", "$2,077.58"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"14.1", "Walls", "$961.28", "$96.13", "$865.15"})) << text;
     EXPECT_TRUE(lineHolds(text, {"0.0", "UNCLASSIFIED", "$180.00", "$18.00", "$162.00"})) << text;
     EXPECT_LT(text.find("20.1"), text.find("UNCLASSIFIED"));
-    EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", "$3,001.00", "$324.10", "$2,676.90"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", "$3,540.36", "$378.03", "$3,162.33"})) << text;
     // Additional items: the debris removal with its notes; the flood vent non-deductible.
     EXPECT_TRUE(lineHolds(text, {"1", "Debris removal", "$150.00", "$0.00", "$150.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Two 20-yard dumpsters"})) << text;
@@ -121,22 +124,22 @@ TEST(EstimateAppendixEndToEnd, TheBuildingEstimatePrintsEveryAppendixAndBothSumm
     EXPECT_TRUE(lineHolds(text, {"NON-DEDUCTIBLE ITEMS TOTAL", "$240.00", "$0.00", "$240.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Page: E.1"})) << text;
     // Summary totals over the top-level rows: Main Level, Upper Level, the shed.
-    EXPECT_TRUE(lineHolds(text, {"Upper Level", "$332.00", "$33.20", "$298.80"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"ESTIMATE TOTALS:", "$3,001.00", "$324.10", "$2,676.90"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Upper Level", "$1,138.36", "$113.83", "$1,024.53"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"ESTIMATE TOTALS:", "$3,807.36", "$404.73", "$3,402.63"})) << text;
     // Details. Main Level: O&P 10 % + 10 % of 2,489.00 less the excluded 16.00; sales tax
     // 6.25 % of its material, 1,360.68 (ACV 1,208.11). Upper Level: of 332.00 less 48.00
-    // and 35.00; material 79.00 (71.10). Ungrouped: the shed, no material.
+    // and 35.00, with the guest bedroom's 806.36 (O and P 105.54 each); material 79.00 + 298.96.
+    // Ungrouped: the shed, no material.
     EXPECT_TRUE(lineHolds(text, {"Contractor O & P for <Main Level>", "$494.60", "$0.00", "$494.60"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Sales Tax for <Main Level>", "$85.04", "$9.53", "$75.51"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Grand Totals for <Main Level>", "$3,068.64", "$282.43", "$2,786.21"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Contractor O & P for <Upper Level>", "$49.80", "$0.00", "$49.80"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Grand Totals for <Upper Level>", "$386.74", "$33.70", "$353.04"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Contractor O & P for <Upper Level>", "$211.08", "$0.00", "$211.08"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Grand Totals for <Upper Level>", "$1,373.06", "$116.19", "$1,256.87"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Ungrouped Areas"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Grand Totals for Ungrouped Areas", "$216.00", "$18.00", "$198.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Estimate Additional Items (Including Tax) :", "$150.00", "$0.00", "$150.00"})) << text;
-    // Stored: 3,001.00 + O 290.20 + P 290.20 + add-ons 150.00 + sales tax 89.98 (ACV 79.95),
-    // which the blocks match to the cent.
-    EXPECT_TRUE(lineHolds(text, {"Rounding Adjustments :", "$0.00", "$0.00", "$0.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"ESTIMATE GRAND TOTALS:", "$3,821.38", "$334.13", "$3,487.25"})) << text;
+    // Stored: the estimate row's totals, which the blocks' own roundings miss by a cent.
+    EXPECT_TRUE(lineHolds(text, {"Rounding Adjustments :", "$0.01", "$0.01", "$0.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"ESTIMATE GRAND TOTALS:", "$4,807.71", "$416.63", "$4,391.08"})) << text;
     EXPECT_GE(demoprint::count(text, "EST. Summary/"), 2);
 }

@@ -156,7 +156,7 @@ TEST(EstimateAreaSummary, ConnectorsHangEachRowFromItsLevelOrFromItsGroup)
 
     // Only the top-level rows add up.
     EXPECT_EQ(texts(rowHolding(rows, "ESTIMATE TOTALS:  ")),
-              (std::vector<std::string>{"ESTIMATE TOTALS:  ", "$3,001.00", "$324.10", "$2,676.90"}));
+              (std::vector<std::string>{"ESTIMATE TOTALS:  ", "$3,807.36", "$404.73", "$3,402.63"}));
     EXPECT_EQ(texts(rowHolding(rows, "Kitchen")), (std::vector<std::string>{"Kitchen", "$1,248.00", "$124.80", "$1,123.20"}));
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[0], "Building Estimate"));
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[0], "EST. Summary/" + std::string(GetVersionText())));

@@ -258,7 +258,10 @@ TEST(EstimateBodyLayout, MoldAndNonMoldPassesEachRunOnAFreshPageWithCountersRese
                                           "area Roof", "area Front elevation", "area Upper Level", "area Bedrooms",
                                           "area Primary bedroom", "line Clean smoke residue",
                                           "line Paint walls, two coats", "area Upstairs bath", "line Paint ceiling",
-                                          "area Detached shed", "line Haul debris to dump", "totals"};
+                                          "area Detached shed", "line Haul debris to dump", "area Guest bedroom",
+                                          "line Stain window trim", "line Replace ceiling fan with light kit",
+                                          "line Replace 1/2\" drywall", "line Replace 1/2\" drywall",
+                                          "line Paint walls and ceiling, two coats", "totals"};
     std::vector<std::string> expected = run;
     expected.push_back("section total page");
     // The mold pass prints the lines with a mold quantity only; the non-mold pass every line
@@ -267,7 +270,7 @@ TEST(EstimateBodyLayout, MoldAndNonMoldPassesEachRunOnAFreshPageWithCountersRese
                                                          "line Hang, tape and finish drywall", "area Hallway", "area Laundry", "area Roof",
                                                          "area Front elevation", "area Upper Level", "area Bedrooms",
                                                          "area Primary bedroom", "area Upstairs bath",
-                                                         "area Detached shed", "totals"})
+                                                         "area Detached shed", "area Guest bedroom", "totals"})
         expected.push_back(w);
     expected.insert(expected.end(), run.begin(), run.end());
     EXPECT_EQ(f->whats(), expected);
@@ -411,7 +414,7 @@ TEST(EstimateBodyLayout, TheNonMoldPassAloneReadsAFreshRemainderRow)
     f->CBMold->setChecked(false);
     ASSERT_TRUE(f->CBNonmold->isChecked());
     estimatetest::printItem(*f);
-    EXPECT_EQ(f->whats("line").size(), 22u);   // the ordinary run and the non-mold pass, 11 lines each
+    EXPECT_EQ(f->whats("line").size(), 32u);   // the ordinary run and the non-mold pass, 16 lines each
 
     db::TTable sub;
     sub.SetDatabaseName(claim.claimFolder.string());

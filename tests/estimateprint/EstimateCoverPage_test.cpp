@@ -545,16 +545,16 @@ TEST(EstimateCoverPage, TheDemoBuildingEstimatePrintsItsCoverAndDimensionSummary
     EXPECT_TRUE(lineHolds(cover, {"Cover Page"})) << cover;
     // By hand from the demo's building lines (each 10 % depreciated but the vinyl plank's 20 %,
     // not recoverable): RCV 1,248.00 + 16.00 + 850.00 + 135.00 + 240.00 on the main level,
-    // 48.00 + 249.00 + 35.00 upstairs and the shed's 180.00 = 3,001.00, depreciation 324.10, ACV
-    // 2,676.90. Overhead and profit 10 % each of the RCV less the smoke cleaning excluded from
-    // them (16.00 + 48.00) and the bath's ceiling the adjuster excluded (35.00): 2,902.00 x 0.1 =
-    // 290.20 twice. Debris removal 150.00. Sales tax 6.25 % on material: RCV 1,439.68 -> 89.98,
-    // ACV 1,279.21 -> 79.95. ACV total 2,676.90 + 290.20 + 290.20 + 150.00 + 79.95 = 3,487.25,
-    // less the adjuster's salvage 250.00: 3,237.25; with the removal protection add-on 240.00,
-    // 3,477.25. The adjuster's deductible 500.00 in place of Coverage A's leaves 2,737.25; 240.00
-    // on top.
-    EXPECT_TRUE(lineHolds(cover, {"Final Totals:", "$2,977.25"})) << cover;
-    EXPECT_TRUE(lineHolds(cover, {"A.C.V. Estimate Totals:", "$3,477.25"})) << cover;
+    // 48.00 + 249.00 + 35.00 + the guest bedroom's 806.36 upstairs and the shed's 180.00 =
+    // 3,807.36, depreciation 404.73, ACV 3,402.63. Overhead and profit 10 % each of the RCV less
+    // the smoke cleaning excluded from them (16.00 + 48.00) and the bath's ceiling the adjuster
+    // excluded (35.00): 3,708.36 x 0.1 = 370.84 twice. Debris removal 150.00. Sales tax 6.25 %
+    // on material: RCV 1,738.64 -> 108.67, ACV on its material ACV 96.77. ACV total 3,402.63 +
+    // 370.84 + 370.84 + 150.00 + 96.77 = 4,391.08, less the adjuster's salvage 250.00: 4,141.08;
+    // with the removal protection add-on 240.00, 4,381.08. The adjuster's deductible 500.00 in
+    // place of Coverage A's leaves 3,881.08.
+    EXPECT_TRUE(lineHolds(cover, {"Final Totals:", "$3,881.08"})) << cover;
+    EXPECT_TRUE(lineHolds(cover, {"A.C.V. Estimate Totals:", "$4,381.08"})) << cover;
     EXPECT_TRUE(lineHolds(cover, {"Policy Deductible:", "($500.00)"})) << cover;
     EXPECT_TRUE(lineHolds(cover, {"Type of Roof:", "Asphalt shingle"})) << cover;
     EXPECT_TRUE(lineHolds(cover, {"Value PSF:", "N/A - Multiple Valuations"})) << cover;

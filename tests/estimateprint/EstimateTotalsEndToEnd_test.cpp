@@ -90,22 +90,22 @@ int pageWith(const std::vector<std::string>& pages, const std::string& what)
 // The building estimate, by hand from the demo rows (rules of the recalculation):
 //   Lines: kitchen 1,248.00 (dep 124.80), hallway 16.00 (1.60), laundry 1,225.00 (146.50, of it
 //   48.00 not recoverable), the primary bedroom 48.00 + 249.00 (4.80 + 24.90), the upstairs bath
-//   35.00 (3.50), the shed 180.00 (18.00): RCV 3,001.00, REC 276.10, NON 48.00, ACV 2,676.90.
+//   35.00 (3.50), the shed 180.00 (18.00), the work order's guest bedroom 806.36 (80.63): RCV
+//   3,807.36, REC 356.73, NON 48.00, ACV 3,402.63.
 //   Excluded from O&P: the smoke cleaning of trade 20/1 (16.00 + 48.00, dep 1.60 + 4.80, ACV
 //   14.40 + 43.20) and the bath's ceiling the adjuster took out (35.00, 3.50, 31.50): 99.00 /
 //   9.90 / 89.10.
-//   O&P at 10 % each on RCV less the excluded part: 0.10 x 2,902.00 = 290.20 each.
+//   O&P at 10 % each on RCV less the excluded part: 0.10 x 3,708.36 = 370.84 each.
 //   Add-ons: debris removal 150.00; flood vent protection 240.00 is removal protection.
-//   Sales tax 6.25 % on materials: material RCV 1,360.68 on the main level + 6.00 + 63.00 +
-//   10.00 upstairs = 1,439.68 gives 89.98; material ACV 1,208.11 + 5.40 + 56.70 + 9.00 =
-//   1,279.21 gives 79.95; the difference 10.03 is recoverable.
-//   Grand totals: 3,001.00 + 580.40 + 150.00 + 89.98 = 3,821.38; 2,676.90 + 580.40 + 150.00 +
-//   79.95 = 3,487.25; depreciation 324.10 + 10.03 = 334.13 (recoverable 286.13, 48.00 not).
-//   Less the adjuster's salvage 250.00 and deductible 500.00, plus 240.00: 3,311.38 / 2,977.25.
+//   Sales tax 6.25 % on materials: 1,439.68 as before (89.98) and the guest bedroom's 298.96
+//   (18.685), 108.67 in all; on material ACV, 96.77; the difference 11.90 is recoverable.
+//   Grand totals: 3,807.36 + 741.68 + 150.00 + 108.67 = 4,807.71; 3,402.63 + 741.68 + 150.00 +
+//   96.77 = 4,391.08; depreciation 404.73 + 11.90 = 416.63 (recoverable 368.63, 48.00 not).
+//   Less the adjuster's salvage 250.00 and deductible 500.00, plus 240.00: 4,297.71 / 3,881.08.
 // The mold pass: 120 SF of the drywall removal (66.00, dep 6.60) and of the new drywall
 //   (194.40, dep 19.44): 260.40 / 26.04 / 234.36; O&P 26.04 each; tax 6.25 % of its material
 //   62.40 = 3.90 and of 56.16 = 3.51: grand totals 316.38 / 26.43 / 289.95.
-// The non-mold pass: the estimate less the mold row: 3,505.00 / 307.70 / 3,197.30.
+// The non-mold pass: the estimate less the mold row: 4,491.33 / 390.20 / 4,101.13.
 TEST(EstimateTotalsEndToEnd, TheBuildingEstimateClosesEachRunWithItsTotals)
 {
     testsupport::ScratchDir dir;
@@ -120,20 +120,20 @@ TEST(EstimateTotalsEndToEnd, TheBuildingEstimateClosesEachRunWithItsTotals)
     const std::string text = joined(pages);
 
     // The block of the ordinary run.
-    EXPECT_TRUE(lineHolds(text, {"Repair Item Totals", "$3,001.00", "$324.10", "$2,676.90"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Repair Item Totals", "$3,807.36", "$404.73", "$3,402.63"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "($99.00)", "($9.90)", "($89.10)"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP", "$2,902.00", "$314.20", "$2,587.80"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"General Contractor's Overhead (10.0%)", "$290.20", "$290.20"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"General Contractor's Profit (10.0%)", "$290.20", "$290.20"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Totals With OHP", "$3,581.40", "$324.10", "$3,257.30"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP", "$3,708.36", "$394.83", "$3,313.53"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"General Contractor's Overhead (10.0%)", "$370.84", "$370.84"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"General Contractor's Profit (10.0%)", "$370.84", "$370.84"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Totals With OHP", "$4,549.04", "$404.73", "$4,144.31"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Additional Items Total", "$150.00", "$150.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$89.98", "$10.03", "$79.95"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Totals", "$3,821.38", "$334.13", "$3,487.25"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$108.67", "$11.90", "$96.77"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Totals", "$4,807.71", "$416.63", "$4,391.08"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Less Salvage", "($250.00)", "($250.00)"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Policy Deductible", "($500.00)", "($500.00)"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Non-Deductible Items", "$240.00", "$240.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"BUILDING FINAL TOTALS", "$3,311.38", "$2,977.25"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Recoverable Depreciation", "$286.13"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"BUILDING FINAL TOTALS", "$4,297.71", "$3,881.08"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Recoverable Depreciation", "$368.63"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Non-Recoverable Depreciation", "$48.00"})) << text;
     // Its sign-off: the texts, the adjuster and three signature lines.
     const int block = pageWith(pages, "SubTotal For OHP");
@@ -146,13 +146,13 @@ TEST(EstimateTotalsEndToEnd, TheBuildingEstimateClosesEachRunWithItsTotals)
     EXPECT_TRUE(lineHolds(blockPage, {"Contractor", "Date"})) << blockPage;
 
     // The cover's recap ends on the same final figure.
-    EXPECT_TRUE(lineHolds(pages.at(0), {"Final Totals:", "$2,977.25"})) << pages.at(0);
+    EXPECT_TRUE(lineHolds(pages.at(0), {"Final Totals:", "$3,881.08"})) << pages.at(0);
 
     // The passes.
     EXPECT_TRUE(lineHolds(text, {"MOLD Grand Totals", "$316.38", "$26.43", "$289.95"})) << text;
     EXPECT_TRUE(lineHolds(text, {"BUILDING MOLD TOTALS", "$316.38", "$289.95"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Non-MOLD Grand Totals", "$3,505.00", "$307.70", "$3,197.30"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"BUILDING NON-MOLD TOTALS", "$3,505.00", "$3,197.30"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Non-MOLD Grand Totals", "$4,491.33", "$390.20", "$4,101.13"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"BUILDING NON-MOLD TOTALS", "$4,491.33", "$4,101.13"})) << text;
     EXPECT_LT(pageWith(pages, "BUILDING FINAL TOTALS"), pageWith(pages, "BUILDING MOLD TOTALS"));
     EXPECT_LT(pageWith(pages, "BUILDING MOLD TOTALS"), pageWith(pages, "BUILDING NON-MOLD TOTALS"));
 
@@ -162,15 +162,15 @@ TEST(EstimateTotalsEndToEnd, TheBuildingEstimateClosesEachRunWithItsTotals)
     EXPECT_LT(totalPage, pageWith(pages, "BUILDING MOLD TOTALS"));
     const std::string& tp = pages[std::size_t(totalPage)];
     EXPECT_TRUE(lineHolds(tp, {"Less Excluded O&P Trade(s)", "($99.00)", "($9.90)", "($89.10)"})) << tp;
-    EXPECT_TRUE(lineHolds(tp, {"General Contractor Overhead (10.0%)", "$290.20", "$0.00", "$290.20"})) << tp;
+    EXPECT_TRUE(lineHolds(tp, {"General Contractor Overhead (10.0%)", "$370.84", "$0.00", "$370.84"})) << tp;
     EXPECT_TRUE(lineHolds(tp, {"Additional Items Totals (1)", "$150.00", "$0.00", "$150.00"})) << tp;
-    EXPECT_TRUE(lineHolds(tp, {"Applicable Sales Tax", "$89.98", "$10.03", "$79.95"})) << tp;
+    EXPECT_TRUE(lineHolds(tp, {"Applicable Sales Tax", "$108.67", "$11.90", "$96.77"})) << tp;
     EXPECT_TRUE(lineHolds(tp, {"Rate: 6.25% (Includes M)"})) << tp;
-    EXPECT_TRUE(lineHolds(tp, {"Estimate Grand Totals", "$3,821.38", "$334.13", "$3,487.25"})) << tp;
+    EXPECT_TRUE(lineHolds(tp, {"Estimate Grand Totals", "$4,807.71", "$416.63", "$4,391.08"})) << tp;
     EXPECT_TRUE(lineHolds(tp, {"Less Deductible", "($500.00)", "($500.00)"})) << tp;
     EXPECT_TRUE(lineHolds(tp, {"Plus Non-Deductible Items", "$240.00", "$240.00"})) << tp;
-    EXPECT_TRUE(lineHolds(tp, {"BUILDING FINAL TOTALS", "$3,311.38", "$334.13", "$2,977.25"})) << tp;
-    EXPECT_TRUE(lineHolds(tp, {"RECOVERABLE DEPRECIATION *", "$286.13"})) << tp;
+    EXPECT_TRUE(lineHolds(tp, {"BUILDING FINAL TOTALS", "$4,297.71", "$416.63", "$3,881.08"})) << tp;
+    EXPECT_TRUE(lineHolds(tp, {"RECOVERABLE DEPRECIATION *", "$368.63"})) << tp;
     EXPECT_TRUE(lineHolds(tp, {"NON-RECOVERABLE DEPRECIATION", "$48.00"})) << tp;
     // The notes as far as the room above the sign-off goes, and the sign-off at the foot.
     for (const char* t : {"Totals reviewed with the insured on 3/15.", "Total Page",

@@ -212,8 +212,8 @@ void expectForms(const std::vector<FormCase>& cases)
 }
 
 // The demo's building (RCV 1,682.71, recoverable depreciation 126.40, ACV 1,556.31, $1,000
-// deductible on the coverage, the adjuster's $500 in its place and $250 salvage: the coverage's
-// limit is applied with its own deductible, so $500 of the claim shows as over the limit), garage
+// deductible on the coverage, the adjuster's $500 in its place and $250 salvage: 1,556.31 - 500 - 250
+// = 806.31 payable, far inside the $250,000 limit; deductible, salvage and excess 750.00), garage
 // (640.00 / 64.00 / 576.00), contents (298.99, 21.80 recoverable and 57.00 non-recoverable,
 // sharing the building's deductible) and living expense (the A.L.E. worksheet: actual 1,200.00
 // less normal 400.00 = 800.00, on a $50,000 limit without deductible).
@@ -227,8 +227,8 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"NFIP FINAL REPORT", "BLDG. MAIN COVERED DAMAGE ACV", "$1,556.31"},
         {"NFIP FINAL REPORT", "BLDG. MAIN DEDUCTIBLE", "$500.00"},
         {"NFIP FINAL REPORT", "BLDG. MAIN SALVAGE", "$250.00"},
-        {"NFIP FINAL REPORT", "BLDG. MAIN EXCESS OVER LIMIT", "$500.00"},
-        {"NFIP FINAL REPORT", "BLDG. MAIN CLAIM PAYABLE (ACV)", "$306.31"},
+        {"NFIP FINAL REPORT", "BLDG. MAIN EXCESS OVER LIMIT", "$0.00"},
+        {"NFIP FINAL REPORT", "BLDG. MAIN CLAIM PAYABLE (ACV)", "$806.31"},
         {"NFIP FINAL REPORT", "BLDG. UNIT RCV", "$28,000.00"},
         {"NFIP FINAL REPORT", "BLDG. UNIT GROSS LOSS RCV", "$640.00"},
         {"NFIP FINAL REPORT", "BLDG. UNIT CLAIM PAYABLE (ACV)", "$576.00"},
@@ -245,7 +245,7 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"PROOF OF LOSS PART 2", "ACV VALUE", "$190,333.00"},
         {"PROOF OF LOSS PART 2", "TOTAL RCV AMT.", "$2,621.70"},
         // The building's 500.00 deductible, 250.00 salvage and 500.00 over the limit; loss of use has none.
-        {"PROOF OF LOSS PART 2", "TOTAL LOSS DEDUCTIBLE", "$1,250.00"},
+        {"PROOF OF LOSS PART 2", "TOTAL LOSS DEDUCTIBLE", "$750.00"},
         // 1,556.31 + 576.00 + 220.19 + 800.00 of the building, garage, contents and A.L.E.
         {"PROOF OF LOSS PART 2", "TOTAL LOSS ACV", "$3,152.50"},
         {"PROOF OF LOSS PART 2", "BLDG. UNIT GROSS LOSS RCV", "$640.00"},
@@ -257,7 +257,7 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"(NFIP) PROOF OF LOSS", "TOTAL DEP. AMT.", "$269.20"},
         {"(NFIP) PROOF OF LOSS", "RECOVERABLE DEP. AMT.", "$126.40"},
         {"(NFIP) PROOF OF LOSS", "NON-RECOVERABLE DEP. AMT.", "$142.80"},
-        {"(NFIP) PROOF OF LOSS", "TOTAL DEDUCTIBLE AMT.", "$1,250.00"},
+        {"(NFIP) PROOF OF LOSS", "TOTAL DEDUCTIBLE AMT.", "$750.00"},
         {"(NFIP) PROOF OF LOSS", "LOSS MONTH", "March"},
         {"(NFIP) PROOF OF LOSS", "OCCUPANCY DETAIL", "Single family"},
         {"TWIA - BLDG RC PROOF OF LOSS", "PROPERTY INSURANCE", "$275,000.00"},
@@ -266,7 +266,7 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"TWIA - BLDG RC PROOF OF LOSS", "TOTAL DEPRECIATION", "$190.40"},
         {"TWIA - BLDG RC PROOF OF LOSS", "REC DEP", "$190.40"},
         {"TWIA - BLDG RC PROOF OF LOSS", "NONREC DEP", "$0.00"},
-        {"TWIA - BLDG RC PROOF OF LOSS", "DEDUCTIBLE", "$1,250.00"},
+        {"TWIA - BLDG RC PROOF OF LOSS", "DEDUCTIBLE", "$750.00"},
         {"TWIA - BLDG RC PROOF OF LOSS", "RC CLAIM", "$126.40"},
         {"TWIA - BLDG RC PROOF OF LOSS", "RISK TYPE", "Single family"},
         // The A.P.S. estimate's whole depreciation counts as non-recoverable on this proof.
@@ -360,7 +360,7 @@ TEST_F(DemoFamilies, FamiliesAreTriedInOrderBeforeTheCatalogue)
         {"SWORN PROOF OF LOSS", "BLDG. MAIN DEDUCTIBLE", "", false},
         {"PROOF OF LOSS", "BLDG. MAIN GROSS LOSS RCV", "", false},
         // The same name on another family, and on a form of no family.
-        {"BUILDING RC PROOF OF LOSS", "DEDUCTIBLE", "$1,250.00"},
+        {"BUILDING RC PROOF OF LOSS", "DEDUCTIBLE", "$750.00"},
         {"", "DEDUCTIBLE", "", false},
         {"NFIP FINAL REPORT", "BLDG. COVERAGE AMT.", "$250,000.00"},
         {"TWIA - COM STATEMENT OF LOSS", "BLDG. COVERAGE AMT.", "$250,000.00"},

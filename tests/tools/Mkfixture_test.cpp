@@ -245,10 +245,10 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
         areaIds.insert(valueOf(areas, r, "UniqueTransaction").integer());
         EXPECT_TRUE(estimateIds.count(valueOf(areas, r, "EstimateID").integer()));
     }
-    // With the building's laundry, roof and front elevation, and the upper level, its
-    // bedrooms, bedroom and bath and the shed.
-    EXPECT_EQ(areaIds.size(), 13u);
-    ASSERT_EQ(repairs.rowCount(), 14u);
+    // With the building's laundry, roof and front elevation, the upper level, its bedrooms,
+    // bedroom and bath, the shed, and the work order's bedroom.
+    EXPECT_EQ(areaIds.size(), 14u);
+    ASSERT_EQ(repairs.rowCount(), 19u);
     for (const paradox::Row &r : repairs.readAll()) {
         EXPECT_TRUE(areaIds.count(valueOf(repairs, r, "Area").integer()));
         EXPECT_TRUE(estimateIds.count(valueOf(repairs, r, "Estimate").integer()));
@@ -312,7 +312,7 @@ TEST(Fixture, OlderClaimLeavesTheUpgradeItsWork)
         EXPECT_GT(valueOf(pb, r, "MTIndex").integer(), 0);
     // The data is the demo's: same line items.
     const paradox::Table repairs(winfs::ResolveNoCase(claim, "repairs.db")->string());
-    EXPECT_EQ(repairs.rowCount(), 14u);
+    EXPECT_EQ(repairs.rowCount(), 19u);
 }
 
 TEST(Fixture, ClaimFolderOptions)

@@ -4,6 +4,7 @@
 #include "DemoEstimateAppendix.h"
 #include "DemoEstimateCover.h"
 #include "DemoEstimatePrint.h"
+#include "DemoWorkOrder.h"
 #include "DemoEstimateTotals.h"
 #include "DemoStatement.h"
 #include "UploadFixture.h"
@@ -606,6 +607,7 @@ ClaimDescription demoClaim()
     addEstimateCoverDemo(c);
     addEstimateAppendixDemo(c);
     addEstimateTotalsDemo(c);
+    addWorkOrderDemo(c);
     addContractorSectionsDemo(c);
     return c;
 }

@@ -1,0 +1,85 @@
+// The demo archive mounted, the contractor work order and material list added from the print
+// screen's contractor tree and printed to one PDF.
+#include "DemoPrintRun.h"
+#include "TestSupport.h"
+
+#include "datastore/Misc_Funcs.h"
+#include "datastore/UserPrefs.h"
+#include "docprints/MaterialListPrint.h"
+#include "docprints/WorkOrderPrint.h"
+#include "driver/GPrint.h"
+#include "platform/ui/RecordingDialogs.h"
+
+#include <QCheckBox>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool has(const std::string& page, const std::string& text)
+{
+    return page.find(text) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(DocPrintsDemo, WorkOrderAndMaterialList)
+{
+    testsupport::ScratchDir dir;
+    ui::RecordingDialogs dialogs;
+    const fs::path pdf = dir / "out" / "Work order.PDF";
+    ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(dir.path(), pdf, [](TForm_GPrint& screen) {
+        for (const char* caption : {"Contractor Work Order", "Contractor Materials Listing"}) {
+            QTreeWidgetItem* node = demoprint::findTop(*screen.TV_Contractor, QString::fromLatin1(caption));
+            ASSERT_NE(node, nullptr) << caption;
+            screen.AddToPrintList(node, nullptr);
+        }
+        ASSERT_EQ(screen.PrintListCount(), 2);
+        auto* order = dynamic_cast<TForm_ContWrkOrdPrint*>(screen.PrintListForm(0));
+        ASSERT_NE(order, nullptr);
+        ASSERT_NE(dynamic_cast<TForm_ContMatListPrint*>(screen.PrintListForm(1)), nullptr);
+        EXPECT_EQ(order->Kind, 15);
+        order->CBTradeOrder->setChecked(true);
+        order->CBWrkOrdSignOff->setChecked(true);
+        // The user's sign-off text and signature line.
+        WriteUserPref("SOff-Memo1", "Work listed above completed to the owner's satisfaction.");
+        WriteUserPref("SOff-Line1", "Owner");
+        // The smoke cleaning left out of the work order.
+        order->Trades().SelectedInEst = docprints::TTradeTrees::FindNode(order->Trades().InEst, 20, 1);
+        order->TradePanel->SpeedButton1Click();
+        ASSERT_TRUE(order->Trades().IsExcluded(20, 1));
+    }));
+    EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
+    ASSERT_TRUE(fs::exists(pdf));
+    demoprint::expectQpdfAccepts(pdf);
+    // WORKORDER_KEEP_PDF=path keeps the print to look at.
+    if (const char* keep = std::getenv("WORKORDER_KEEP_PDF"))
+        fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
+
+    std::string order, list;
+    for (const std::string& page : demoprint::pdfPages(pdf))
+        (has(page, "Form CWrkOrd-1/" + GetVersionText()) ? order : list) += page;
+    for (const char* text : {"WORK ORDER", "Main Grouping:", "Totals For Kitchen", "4.0 Drywall", "23.0 Unknown Trade",
+                             "14.3 - Unknown Subtrade", "Total Squares:", "22.00 SQ (20.00 with 10.00% waste)",
+                             "Totals For Guest bedroom", "Hours", "Completed",
+                             "Work listed above completed to the owner's satisfaction.", "Chris Okafor"})
+        EXPECT_TRUE(has(order, text)) << text << "\n" << order;
+    EXPECT_FALSE(has(order, "Clean smoke residue")) << order;
+    EXPECT_FALSE(has(order, "20.0 Cleaning")) << order;
+    EXPECT_FALSE(has(order, "$")) << order;
+
+    EXPECT_TRUE(has(list, "MATERIAL LISTING - Trade Order")) << list;
+    EXPECT_TRUE(has(list, "Material Listing/" + GetVersionText())) << list;
+    EXPECT_TRUE(has(list, "Clean smoke residue")) << list;   // left out of the work order only
+    // The two bedroom runs of new drywall, 96 and 32 SF, are one material; its scope's word is
+    // gone from its name.
+    EXPECT_TRUE(has(list, "128")) << list;
+    EXPECT_FALSE(has(list, "Replace 1/2")) << list;
+    EXPECT_TRUE(has(list, "1/2\" drywall")) << list;
+    EXPECT_FALSE(has(list, "Remove drywall")) << list;   // labour only
+}

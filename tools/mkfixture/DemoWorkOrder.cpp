@@ -1,0 +1,89 @@
+#include "DemoWorkOrder.h"
+#include "FixtureRows.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace fixture {
+namespace {
+
+double cents(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+// A building line as the recalculation leaves it: 10 % recoverable depreciation, shared by
+// the labour and material parts as the RCV is.
+Record line(const char *name, int trade, int subtrade, double qty, const char *uom, double labor, double material)
+{
+    const double lab = cents(qty * labor), mat = cents(qty * material), rcv = lab + mat;
+    const double labDep = cents(lab / 10), matDep = cents(mat / 10), dep = labDep + matDep;
+    return Record{{"name", text(name)},          {"trade", integer(trade)},     {"subtrade", integer(subtrade)},
+                  {"Quantity", number(qty)},     {"UOM", text(uom)},            {"UCLabor", number(labor)},
+                  {"UCMaterial", number(material)}, {"UCEquipment", number(0)}, {"UCTotal", number(labor + material)},
+                  {"Lab_RCV", number(lab)},      {"Mat_RCV", number(mat)},      {"Equip_RCV", number(0)},
+                  {"RCV", number(rcv)},          {"DepreciationPercent", integer(10)},
+                  {"Depreciation", number(dep)}, {"Recoverable", logical(true)}, {"ACV", number(rcv - dep)},
+                  {"Lab_DEP", number(labDep)},   {"Mat_DEP", number(matDep)},   {"Equip_DEP", number(0)},
+                  {"Lab_ACV", number(lab - labDep)}, {"Mat_ACV", number(mat - matDep)}, {"Equip_ACV", number(0)},
+                  {"ItemPaid", logical(false)}};
+}
+
+}  // namespace
+
+void addWorkOrderDemo(ClaimDescription &c)
+{
+    EstimateDescription *building = estimateOfType(c, 2);
+    if (!building)
+        return;
+    // The laundry follows the hallway on the hallway's pages.
+    for (AreaDescription &a : building->areas)
+        for (const auto &[name, value] : a.values)
+            if (name == "UniqueTransaction" && value.integer() == 22)
+                setField(a.values, "PagePrefix", text("2"));
+
+    // The priced drywall is "Replace" work: its name carries the scope's text, which the
+    // material list leaves out. Hung in two runs, listed once.
+    Record board = line("Replace 1/2\" drywall", 4, 2, 96, "SF", 1.10, 0.52);
+    setField(board, "Unique", integer(102));
+    setField(board, "Scope", integer(2));
+    Record closet = board;
+    setField(closet, "Quantity", number(32));
+    for (const char *f : {"Lab_RCV", "Mat_RCV", "RCV", "Lab_DEP", "Mat_DEP", "Depreciation", "Lab_ACV", "Mat_ACV",
+                          "ACV"})
+        for (auto &[name, value] : closet)
+            if (name == f)
+                value = number(cents(value.number() / 3));
+    setField(closet, "notes", blob("Closet walls, both sides of the partition."));
+    setField(closet, "PrintNotes", logical(true));
+    Record paint = line("Paint walls and ceiling, two coats", 14, 1, 400, "SF", 0.62, 0.21);
+    setField(paint, "UOMCode", integer(10));
+    setField(paint, "Walls", number(100));
+    setField(paint, "Height", number(8));
+    setField(paint, "Unique", integer(103));
+    setField(paint, "Scope", integer(2));
+    Record trim = line("Stain window trim", 14, 3, 24, "LF", 1.40, 0.35);
+    Record fan = line("Replace ceiling fan with light kit", 23, 1, 1, "EA", 85, 140);
+    // Upstairs, under the upper level's group when the demo has it (a group's ParentID is its
+    // place in the estimate's tree of areas, counted from 1); else in no group.
+    std::int64_t upper = 0;
+    for (std::size_t i = 0; i < building->areas.size() && upper == 0; ++i)
+        for (const auto &[name, value] : building->areas[i].values)
+            if (name == "UniqueTransaction" && value.integer() == 60)
+                upper = std::int64_t(i) + 1;
+    AreaDescription bedroom{{{"Description", text("Guest bedroom")},
+                             {"Level", integer(upper ? 2 : 1)},
+                             {"ParentID", integer(upper)},
+                             {"UniqueTransaction", integer(70)},
+                             {"PagePrefix", text("3")},
+                             {"notes", blob("Smoke film on every surface; carpet left by the insured.")}},
+                            {board, closet, paint, trim, fan},
+                            {{{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(12)},
+                              {"M2", number(11)}, {"M3", number(8)}},
+                             {{"SectionType", integer(103)}, {"level", integer(2)}, {"Description", text("Window")},
+                              {"Quadrant", integer(2)}, {"Offset", number(3)}, {"M1", number(1)}, {"M2", number(4)},
+                              {"M3", number(4)}, {"M4", number(2.5)}}}};
+    building->areas.push_back(bedroom);
+}
+
+}  // namespace fixture
