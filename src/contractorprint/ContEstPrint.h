@@ -3,8 +3,8 @@
 // formats run a master shell over the estimate's areas with a detail shell over each area's
 // line items, closed by the estimate totals block and the closing sections.
 //
-// The area header, line items and area totals are in ContEstBody and ContEstLineItems; the
-// section printers are hooks (virtual, empty here); the frame around them (page kinds, counters, tab sets, the tables' orders and their restoring) is complete.
+// The area header, line items and area totals are in ContEstBody and ContEstLineItems, the
+// closing sections in their own files; the printers are virtual so a test may stand in for one.
 // UI thread only; one estimate item prints at a time.
 #pragma once
 
@@ -166,7 +166,7 @@ protected:
     virtual void MasterShell1RowPrint(report::TBaseReport& Report, bool Reprinting, bool& Valid);
     // The header of the current area row, or its continuation line on a new page.
     virtual void PrintAreaHeader(report::TBaseReport& Report, bool Reprinting);
-    // Line items and the area totals line; the section printers are empty here.
+    // Line items, the area totals line and the closing sections.
     virtual void DetailShell2BodyBefore(report::TBaseReport& Report);
     virtual void DetailShell2RowBefore(report::TBaseReport& Report, bool& Valid);
     virtual void DetailShell1RowPrint(report::TBaseReport& Report);

@@ -6,6 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace estimate {
+class TQJVTotals;
+}
 
 namespace estimateprint {
 
@@ -40,5 +46,32 @@ std::unique_ptr<db::TTable> OpenAppendixTable(const std::string& Folder, const s
                                               const std::string& Filter = {}, const std::string& Index = {});
 // Closes through the guarded operation (a failure raises the silent database error).
 void CloseAppendixTable(std::unique_ptr<db::TTable>& Table);
+
+// The names of the selected pricing database's trades and subtrades ("trades.db",
+// "subtrade.db" of Folder, open while the object lives); a number it lacks reads "Unknown
+// Trade (n)" or, for contents, "Unknown Classification (n)".
+class TradeNames {
+public:
+    TradeNames(const std::string& Folder, bool Contents);
+    std::string Trade(int t);
+    std::string Subtrade(int t, int s);
+    db::TTable& Trades() { return *m_trades; }
+    db::TTable& Subtrades() { return *m_subtrades; }
+    void Close();
+
+private:
+    std::unique_ptr<db::TTable> m_trades, m_subtrades;
+    bool m_contents;
+};
+
+// A trade number with a leading blank when it has one digit; a subtrade number with a
+// trailing one.
+std::string tradeText(int t);
+std::string subtradeText(int s);
+
+// The rows of a trade breakdown: the trades (Detailed: trade and subtrade cells) of Totals whose
+// RCV is not within 0.001 of 0, in key order, trade 0 left out (it prints last on its own). Every
+// cell of the totals counts, so a pair the price list does not name still adds up to the total.
+std::vector<std::pair<int, int>> BreakdownRows(const estimate::TQJVTotals& Totals, bool Detailed);
 
 }  // namespace estimateprint

@@ -48,6 +48,43 @@ void CloseAppendixTable(std::unique_ptr<db::TTable>& Table)
     Table.reset();
 }
 
+TradeNames::TradeNames(const std::string& Folder, bool Contents)
+    : m_trades(OpenAppendixTable(Folder, "trades.db")),
+      m_subtrades(OpenAppendixTable(Folder, "subtrade.db")),
+      m_contents(Contents)
+{
+}
+
+std::string TradeNames::Trade(int t)
+{
+    if (m_trades->Locate("Trade", {db::Variant(t)}))
+        return fieldString(*m_trades, "name");
+    return (m_contents ? "Unknown Classification (" : "Unknown Trade (") + std::to_string(t) + ")";
+}
+
+std::string TradeNames::Subtrade(int t, int s)
+{
+    if (m_subtrades->Locate("Trade;SubTrade", {db::Variant(t), db::Variant(s)}))
+        return fieldString(*m_subtrades, "name");
+    return (m_contents ? "Unknown Subclassification (" : "Unknown Subtrade (") + std::to_string(s) + ")";
+}
+
+void TradeNames::Close()
+{
+    CloseAppendixTable(m_subtrades);
+    CloseAppendixTable(m_trades);
+}
+
+std::string tradeText(int t)
+{
+    return (t >= 0 && t < 10 ? " " : "") + std::to_string(t);
+}
+
+std::string subtradeText(int s)
+{
+    return std::to_string(s) + (s >= 0 && s < 10 ? " " : "");
+}
+
 }  // namespace estimateprint
 
 namespace {
@@ -80,51 +117,6 @@ std::string money(double v)
 std::string cut(const std::string& text, std::size_t n)
 {
     return text.size() > n ? text.substr(0, n) : text;
-}
-
-// The names of the selected pricing database's trades and subtrades.
-class TradeNames {
-public:
-    TradeNames(const std::string& Folder, bool Contents)
-        : m_trades(OpenAppendixTable(Folder, "trades.db")),
-          m_subtrades(OpenAppendixTable(Folder, "subtrade.db")),
-          m_contents(Contents)
-    {
-    }
-    std::string Trade(int t)
-    {
-        if (m_trades->Locate("Trade", {db::Variant(t)}))
-            return fieldString(*m_trades, "name");
-        return (m_contents ? "Unknown Classification (" : "Unknown Trade (") + std::to_string(t) + ")";
-    }
-    std::string Subtrade(int t, int s)
-    {
-        if (m_subtrades->Locate("Trade;SubTrade", {db::Variant(t), db::Variant(s)}))
-            return fieldString(*m_subtrades, "name");
-        return (m_contents ? "Unknown Subclassification (" : "Unknown Subtrade (") + std::to_string(s) + ")";
-    }
-    db::TTable& Trades() { return *m_trades; }
-    db::TTable& Subtrades() { return *m_subtrades; }
-    void Close()
-    {
-        CloseAppendixTable(m_subtrades);
-        CloseAppendixTable(m_trades);
-    }
-
-private:
-    std::unique_ptr<db::TTable> m_trades, m_subtrades;
-    bool m_contents;
-};
-
-// A trade number with a leading blank when it has one digit; a subtrade number with a
-// trailing one.
-std::string tradeText(int t)
-{
-    return (t >= 0 && t < 10 ? " " : "") + std::to_string(t);
-}
-std::string subtradeText(int s)
-{
-    return std::to_string(s) + (s >= 0 && s < 10 ? " " : "");
 }
 
 struct Sums {
@@ -287,10 +279,24 @@ void TForm_EstimatePrint::PrintExcludedTrades(report::TBaseReport& Report, const
     names.Close();
 }
 
-// --- Trade breakdown ------------------------------------------------------------------------
+std::vector<std::pair<int, int>> estimateprint::BreakdownRows(const estimate::TQJVTotals& Totals, bool Detailed)
+{
+    constexpr int kLastCell = 24;   // the totals keep trades and subtrades 0 to 24
+    std::vector<std::pair<int, int>> rows;
+    for (int t = 1; t <= kLastCell; ++t) {
+        if (!Detailed) {
+            if (!SameWithin(Totals.GetTradeRCV(0, t), 0, kNear))
+                rows.emplace_back(t, 0);
+            continue;
+        }
+        for (int s = 0; s <= kLastCell; ++s)
+            if (!SameWithin(Totals.GetCellRCV(0, t, s), 0, kNear))
+                rows.emplace_back(t, s);
+    }
+    return rows;
+}
 
-// The totals keep trades and subtrades 0 to 24.
-constexpr int kLastTradeCell = 24;
+// --- Trade breakdown ------------------------------------------------------------------------
 
 void TForm_EstimatePrint::PrintTradeBreakdown(report::TBaseReport& Report, bool Detailed, const std::string& Title)
 {
@@ -301,21 +307,7 @@ void TForm_EstimatePrint::PrintTradeBreakdown(report::TBaseReport& Report, bool 
     const bool contents = !IsNotContentsEstimate();
     TradeNames names(pricing, contents);
 
-    // The rows with an amount, in key order; trade 0 comes last as its own row. Every cell of the
-    // totals is a candidate, so a trade or subtrade the price list does not name still adds up to
-    // the total under its "Unknown" name.
-    std::vector<std::pair<int, int>> rows;
-    for (int t = 1; t <= kLastTradeCell; ++t) {
-        if (!Detailed) {
-            if (!SameWithin(totals->GetTradeRCV(0, t), 0, kNear))
-                rows.emplace_back(t, 0);
-            continue;
-        }
-        for (int s = 0; s <= kLastTradeCell; ++s)
-            if (!SameWithin(totals->GetCellRCV(0, t, s), 0, kNear))
-                rows.emplace_back(t, s);
-    }
-    std::sort(rows.begin(), rows.end());
+    const std::vector<std::pair<int, int>> rows = BreakdownRows(*totals, Detailed);
     const bool unclassified = !SameWithin(totals->GetTradeRCV(0, 0), 0, kNear);
 
     const std::vector<std::string> note = {

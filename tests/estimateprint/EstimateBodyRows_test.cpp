@@ -373,6 +373,21 @@ TEST(EstimateLineRows, TheNonMoldPassSkipsANearlyWholeMoldItemOnlyAtTheStartOfAn
     EXPECT_GE(pageOf(doc, "Later"), 0);
 }
 
+TEST(EstimateLineRows, WithoutEstimateTheOrdinaryRunPrintsNoLineItem)
+{
+    // The contents estimate starts with a room, not a group: its items are in range at once.
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(fixture::demoClaim());
+    auto f = std::make_unique<TForm_EstimatePrint>(nullptr, false, 0);
+    f->Id = 2;
+    f->SetupOptions();
+    f->CBEst->setChecked(false);
+    f->CBTPage->setChecked(true);
+    const report::Document doc = estimatetest::printItem(*f);
+    ASSERT_FALSE(doc.pages.empty());   // the Total Page
+    EXPECT_EQ(pageOf(doc, "Microwave oven"), -1);
+}
+
 TEST(EstimateLineRows, ContentsItemsListTheirIdentificationInOrder)
 {
     ui::RecordingDialogs dialogs;
