@@ -1,5 +1,6 @@
 #include "driver/PrintFormFactory.h"
 
+#include "contractorprint/ContEstPrint.h"
 #include "docprints/ActLogPrint.h"
 #include "docprints/FormsPrint.h"
 #include "docprints/InvoicePrint.h"
@@ -118,6 +119,13 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
         form->setObjectName(QString::fromLatin1(entry->FormClass + 1));
         form->Kind = Ident->Kind;
         return form;
+    }
+    if (Ident->Kind >= 22 && Ident->Kind <= 24) {
+        auto estimate = std::make_unique<TForm_ContEstPrint>(nullptr, Ident->SingleArea, Ident->Extra);
+        estimate->Id = Ident->Id;
+        estimate->SetupOptions();
+        estimate->Kind = Ident->Kind;
+        return estimate;
     }
     std::unique_ptr<TForm_QUEPrint> form = makeForm(*entry);
     form->setObjectName(QString::fromLatin1(entry->FormClass + 1));

@@ -1,6 +1,7 @@
 #include "estimateprint/AreaDimensions.h"
 
 #include "datastore/Misc_Funcs.h"
+#include "platform/db/Table.h"
 #include "printbase/Common.h"
 
 #include <cmath>
@@ -77,6 +78,28 @@ std::vector<std::pair<int, std::string>> shapes(bool silo, const std::string& pr
 }
 
 }  // namespace
+
+SectionMeasures ReadSectionMeasures(db::TTable& Row)
+{
+    auto field = [&](const char* name) -> db::TField* {
+        db::TField* f = Row.FindField(name);
+        return f && !f->IsNull() ? f : nullptr;
+    };
+    SectionMeasures s;
+    if (db::TField* f = field("SectionType"))
+        s.type = f->AsInteger();
+    const char* const names[5] = {"m1", "m2", "m3", "m4", "m5"};
+    for (std::size_t i = 0; i < 5; ++i)
+        if (db::TField* f = field(names[i]))
+            s.m[i] = f->AsFloat();
+    if (db::TField* f = field("IsVaulted"))
+        s.vaulted = f->AsBoolean();
+    if (db::TField* f = field("WallSQFT"))
+        s.wallSqft = f->AsFloat();
+    if (db::TField* f = field("RoofingSquares"))
+        s.roofingSquares = f->AsFloat();
+    return s;
+}
 
 DimensionWording EstimateDimensionWording()
 {

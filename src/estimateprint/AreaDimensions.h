@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace db {
+class TTable;
+}
+
 namespace estimateprint {
 
 // What the texts read of one section row.
@@ -51,6 +55,9 @@ struct DimensionWording {
     int indent = 0;
     std::size_t lineLimit = 0;
 };
+
+// The measures of the current row of a "roofs.db" table; a missing or empty field reads 0.
+SectionMeasures ReadSectionMeasures(db::TTable& Row);
 
 // The building estimate's wording, the contractor estimate's and the work order's.
 DimensionWording EstimateDimensionWording();

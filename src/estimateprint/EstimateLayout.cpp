@@ -269,6 +269,8 @@ void PrintPageKindFooter(report::TBaseReport& Report, const PageKindTable& Table
     if (Kind < 0 || Kind >= int(Table.size()))
         return;
     const PageKindRow& row = Table[std::size_t(Kind)];
+    if (!row.footer)
+        return;
     PrintClaimPageFooter(Report, PageKindLabel(row, Counters, AreaBreaks, AreaNumber),
                          row.formId + GetVersionText());
     if (row.counter != kNoCounter && row.counter < int(Counters.size()))

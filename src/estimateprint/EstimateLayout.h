@@ -118,6 +118,7 @@ struct PageKindRow {
     int counter = kNoCounter;
     bool areaLabel = false;   // "Page Break Areas" puts the area number and "." first
     std::string formId;    // "Form EST-1/"; the version text follows
+    bool footer = true;    // false: a page of the kind has no footer at all
 };
 using PageKindTable = std::vector<PageKindRow>;
 

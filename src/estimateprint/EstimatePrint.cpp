@@ -1,4 +1,5 @@
 #include "estimateprint/EstimatePrint.h"
+#include "estimateprint/EstimateTables.h"
 
 #include "forms/Header.h"
 
@@ -86,30 +87,6 @@ std::string onOff(bool on)
 {
     return on ? "1" : "0";
 }
-
-// The totals store of the estimate being printed lives as long as the totals do.
-std::unique_ptr<estimate::TableTotalsStore> gTotalsStore;
-
-void freeEstimateTotals()
-{
-    delete estimate::EstimateTotals;
-    estimate::EstimateTotals = nullptr;
-    gTotalsStore.reset();
-}
-
-// The estimate table's current row, for the page header's date.
-class EstimateRow : public common::RowSource {
-public:
-    std::optional<common::FieldValue> findField(std::string_view name) const override
-    {
-        if (!EstimateTable || !EstimateTable->Active())
-            return std::nullopt;
-        db::TField* f = EstimateTable->FindField(name);
-        if (!f)
-            return std::nullopt;
-        return common::FieldValue{common::FieldKind::Text, f->AsString(), false};
-    }
-};
 
 // A table of the estimate's folder made for one look and freed again.
 std::unique_ptr<db::TTable> openFiltered(const std::string& Table, const std::string& Filter,
@@ -565,16 +542,7 @@ void TForm_EstimatePrint::tickListFromFlags()
 
 void TForm_EstimatePrint::selectEstimateRow()
 {
-    if (!EstimateTable || !EstimateTable->Active() ||
-        !EstimateTable->Locate("UniqueTransaction", {db::Variant(Id)})) {
-        ui::showError("Estimate " + std::to_string(Id) + " was not found in the claim.");
-        RaiseSilentDatabaseError();
-    }
-    freeEstimateTotals();
-    gTotalsStore = std::make_unique<estimate::TableTotalsStore>(EstimateTable);
-    estimate::EstimateTotals = new estimate::TQJVEstimate(*gTotalsStore);
-    if (DBRegistry)
-        DBRegistry->SelectDatabase(fieldText(*EstimateTable, "DatabaseName"), fieldText(*EstimateTable, "GMTName"));
+    SelectPrintedEstimate(Id);
 }
 
 void TForm_EstimatePrint::CheckCoinsurance()
@@ -958,7 +926,7 @@ void TForm_EstimatePrint::BeginItem()
 
 void TForm_EstimatePrint::EndItem()
 {
-    freeEstimateTotals();
+    FreePrintedEstimateTotals();
 }
 
 void TForm_EstimatePrint::PrintHeader(report::TBaseReport& Report)
@@ -967,10 +935,7 @@ void TForm_EstimatePrint::PrintHeader(report::TBaseReport& Report)
     if (EstimatePageKind == 1 && ReadUserPrefInt("Header-Choice", 0) != 0) {
         PrintCustomPageHeader(Report);
     } else {
-        EstimateRow row;
-        std::string date;
-        GetDateOfEstimate(EstimateTable && EstimateTable->Active() ? &row : nullptr, date);
-        PrintClaimPageHeader(Report, date);
+        PrintClaimPageHeader(Report, PrintedEstimateDate());
     }
     Report.SetMarginTop(Report.MarginTop() + 0.25);
     Report.ResetSection();
@@ -1026,123 +991,21 @@ void TForm_EstimatePrint::PrintBody(report::TBaseReport& Report)
     if (LUCB->currentText().isEmpty())
         CoverDiagramId = -1;
 
-    if (CBGMT->isChecked() && DBRegistry) {
-        bool selected = false;
-        try {
-            selected = DBRegistry->SelectDatabase(s(EDB->text()), s(EGMT->currentText()));
-        } catch (const db::EDatabaseError&) {
-            selected = false;
-        }
-        if (!selected) {
-            ui::messageBox("DB/GPT Not Found, Audit Cancelled", "Error", ui::Icon::Error, ui::Buttons::Ok);
-        } else {
-            const estimate::TDBHeader* loaded =
-                estimate::PricingTree && estimate::PricingTree->Count() > 0 ? estimate::PricingTree->Header() : nullptr;
-            if (!loaded || loaded->DatabaseName != DBRegistry->GetDatabaseName() ||
-                loaded->PriceListName != DBRegistry->GetGmtName())
-                estimate::LoadDatabase(1);
-        }
-    }
+    if (CBGMT->isChecked() && DBRegistry)
+        LoadAuditPriceList(s(EDB->text()), s(EGMT->currentText()));
 
-    db::TTable& e = *EstimateTable;
-    const int id = fieldInt(e, "UniqueTransaction");
-
-    // Areas.
-    estimate::TAreaTable*& areas = estimate::AreasTable;
-    const bool madeAreas = areas == nullptr;
-    std::unique_ptr<estimate::TAreaTable> ownAreas;
-    std::string areasIndex, areasFilter;
-    bool areasFiltered = false;
-    db::TBookmark areasMark;
-    if (madeAreas) {
-        ownAreas = std::make_unique<estimate::TAreaTable>();
-        areas = ownAreas.get();
-        areas->SetDatabaseName(e.DatabaseName());
-        areas->SetTableName("Areas.db");
-    } else {
-        areasIndex = areas->IndexName().substr(0, 32);
-        areasFilter = areas->Filter();
-        areasFiltered = areas->Filtered();
-        areasMark = areas->GetBookmark();
-    }
-    // Repairs.
-    db::TTable* repairs = RepairsTable;
-    const bool repairsWasClosed = !repairs->Active();
-    std::string repairsIndex;
-    db::TBookmark repairsMark;
-
+    BodyTables tables(CBOrder->isChecked() ? "UserOrder" : "ScreenOrder", RoofTable);
+    estimate::TAreaTable* areas = &tables.Areas();
+    db::TTable* repairs = &tables.Repairs();
     auto restore = [&] {
-        if (RoofTable)
-            CloseTableQuietly(RoofTable.get());
-        if (repairsWasClosed) {
-            CloseTableQuietly(repairs);
-            repairs->SetIndexName("");
-        } else if (repairs->Active()) {
-            try {
-                repairs->CancelRange();
-                repairs->SetIndexName(repairsIndex);
-                if (repairs->BookmarkValid(repairsMark))
-                    repairs->GotoBookmark(repairsMark);
-            } catch (const std::exception&) {
-            }
-        }
-        try {
-            areas->SetFiltered(false);
-            areas->SetFilter("");
-            if (madeAreas) {
-                CloseTableQuietly(areas);
-                areas = nullptr;
-                ownAreas.reset();
-            } else if (areas->Active()) {
-                // The caller's own filter comes back with its index and row.
-                areas->SetFilter(areasFilter);
-                areas->SetFiltered(areasFiltered);
-                areas->SetIndexName(areasIndex);
-                if (areas->BookmarkValid(areasMark))
-                    areas->GotoBookmark(areasMark);
-            }
-        } catch (const std::exception&) {
-        }
-        if (madeAreas)
-            areas = nullptr;
+        tables.Restore();
         MoldPass = false;
         NonMoldPass = false;
     };
 
     try {
-        if (!madeAreas)
-            AbortIfFailed(SetIndexGuarded(areas, "UserOrder", kIdent));
-        areas->SetFiltered(false);
-        areas->SetFilter("EstimateID = " + std::to_string(id));
-        areas->SetFiltered(true);
-        if (madeAreas) {
-            AbortIfFailed(OpenTableGuarded(areas, kIdent));
-            AbortIfFailed(SetIndexGuarded(areas, "UserOrder", kIdent));
-        }
-        areas->First();
         if (areas->IsEmpty())
             CBEst->setChecked(false);
-
-        const std::string order = CBOrder->isChecked() ? "UserOrder" : "ScreenOrder";
-        if (repairsWasClosed) {
-            repairs->SetDatabaseName(e.DatabaseName());
-            repairs->SetTableName("repairs.db");
-            AbortIfFailed(OpenTableGuarded(repairs, kIdent));
-        } else {
-            repairsIndex = repairs->IndexName().substr(0, 32);
-            repairsMark = repairs->GetBookmark();
-        }
-        SelectRepairsOrder(*repairs, order);
-
-        RoofTable = std::make_unique<db::TTable>();
-        RoofTable->SetDatabaseName(e.DatabaseName());
-        RoofTable->SetTableName("roofs.db");
-        AbortIfFailed(OpenTableGuarded(RoofTable.get(), kIdent));
-        // Without a "ByOrder" index the key (area, then sequence) is that order.
-        const std::vector<std::string> roofIndexes = RoofTable->IndexNames();
-        if (std::any_of(roofIndexes.begin(), roofIndexes.end(),
-                        [](const std::string& n) { return db::sameNameNoCase(n, "ByOrder"); }))
-            AbortIfFailed(SetIndexGuarded(RoofTable.get(), "ByOrder", kIdent));
 
         // Ordinary run.
         MoldPass = false;

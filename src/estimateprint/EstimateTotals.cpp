@@ -443,38 +443,15 @@ void TForm_EstimatePrint::MasterShell1GroupAfterLast(report::TBaseReport& Report
     const bool ordinary = (format == 0 || format == 2) && CBEst->isChecked();
     if (!ordinary && !MoldPass && !NonMoldPass)
         return;
-    int n = MoldPass ? CountMoldTotalsLines(Report) : NonMoldPass ? CountNonMoldTotalsLines(Report)
-                                                                  : CountTotalsLines(Report);
-    if (LinesLeftCounted(Report) <= n)
-        Report.NewPage();
-    ++n;
-    // The box opens under the last area and runs down to the block at the foot of the page.
-    const double left = Report.MarginLeft(), width = PrintableWidth(Report);
-    Report.ClearTabs();
-    Report.SetTab(left, report::Justify::Left, width, 2,
-                  report::BOXLINELEFT | report::BOXLINERIGHT | report::BOXLINETOP, 0);
-    Report.PrintTab("");
-    Report.NewLine();
-    Report.ClearTabs();
-    Report.SetTab(left, report::Justify::Left, width, 2, report::BOXLINELEFT | report::BOXLINERIGHT, 0);
-    const int page = Report.CurrentPage();
-    while (LinesLeftCounted(Report) > n && Report.CurrentPage() == page) {
-        Report.PrintTab("");
-        Report.NewLine();
-    }
-    Report.PushTabs();
-    PageIsEmpty = false;
-    Report.RestoreTabs(kTabsEstimateTotals);
-    try {
+    const int n = MoldPass ? CountMoldTotalsLines(Report) : NonMoldPass ? CountNonMoldTotalsLines(Report)
+                                                                        : CountTotalsLines(Report);
+    PrintTotalsBlockAtPageFoot(Report, n, kTabsEstimateTotals, [&] {
+        PageIsEmpty = false;
         if (MoldPass)
             PrintMoldTotals(Report);
         else if (NonMoldPass)
             PrintNonMoldTotals(Report);
         else
             PrintEstimateTotals(Report);
-    } catch (...) {
-        Report.PopTabs();
-        throw;
-    }
-    Report.PopTabs();
+    });
 }

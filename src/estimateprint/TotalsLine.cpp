@@ -1,5 +1,7 @@
 #include "estimateprint/TotalsLine.h"
 
+#include "estimateprint/EstimateLayout.h"
+
 #include "datastore/Misc_Funcs.h"
 #include "platform/report/NumberFormat.h"
 
@@ -83,6 +85,37 @@ std::string PercentText1(double Percent)
 std::string PercentText3(double Percent)
 {
     return report::formatNumber("%.3f", Percent);
+}
+
+void PrintTotalsBlockAtPageFoot(report::TBaseReport& Report, int Lines, int TabSet, const std::function<void()>& Print)
+{
+    int n = Lines;
+    if (LinesLeftCounted(Report) <= n)
+        Report.NewPage();
+    ++n;
+    // The box opens under the last area and runs down to the block at the foot of the page.
+    const double left = Report.MarginLeft(), width = PrintableWidth(Report);
+    Report.ClearTabs();
+    Report.SetTab(left, report::Justify::Left, width, 2,
+                  report::BOXLINELEFT | report::BOXLINERIGHT | report::BOXLINETOP, 0);
+    Report.PrintTab("");
+    Report.NewLine();
+    Report.ClearTabs();
+    Report.SetTab(left, report::Justify::Left, width, 2, report::BOXLINELEFT | report::BOXLINERIGHT, 0);
+    const int page = Report.CurrentPage();
+    while (LinesLeftCounted(Report) > n && Report.CurrentPage() == page) {
+        Report.PrintTab("");
+        Report.NewLine();
+    }
+    Report.PushTabs();
+    Report.RestoreTabs(TabSet);
+    try {
+        Print();
+    } catch (...) {
+        Report.PopTabs();
+        throw;
+    }
+    Report.PopTabs();
 }
 
 }  // namespace estimateprint

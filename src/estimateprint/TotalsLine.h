@@ -9,6 +9,7 @@
 
 #include "platform/report/TBaseReport.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,5 +68,11 @@ private:
 std::string PercentText1(double Percent);
 // "2.500": the privilege-tax percentage.
 std::string PercentText3(double Percent);
+
+// Places a totals block of Lines lines at the foot of its page and prints it: a new page when
+// no more than Lines lines are left; a boxed bar that opens under the body and runs down,
+// empty, until the block fits exactly; then Print under the saved tab set TabSet. The tabs in
+// use before are put back afterwards, also when Print fails.
+void PrintTotalsBlockAtPageFoot(report::TBaseReport& Report, int Lines, int TabSet, const std::function<void()>& Print);
 
 }  // namespace estimateprint

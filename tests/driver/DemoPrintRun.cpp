@@ -42,6 +42,8 @@ void addItems(TForm_GPrint& screen, std::initializer_list<const char*> captions)
 {
     for (const char* item : captions) {
         QTreeWidgetItem* node = findTop(*screen.TV_Source, QString::fromLatin1(item));
+        if (!node)   // the contractor prints have a tree of their own
+            node = findTop(*screen.TV_Contractor, QString::fromLatin1(item));
         ASSERT_NE(node, nullptr) << item;
         screen.AddToPrintList(node, nullptr);
     }

@@ -23,8 +23,8 @@ QTreeWidgetItem* findTop(QTreeWidget& tree, const QString& caption);
 // The child of a group with this caption (blanks around it ignored); null when there is none.
 QTreeWidgetItem* findChild(QTreeWidgetItem* group, const QString& caption);
 
-// Adds the top items of the available tree with these captions to the print list; a missing
-// one is a fatal failure.
+// Adds the top items of the available trees (the claim's, then the contractor's) with these
+// captions to the print list; a missing one is a fatal failure.
 void addItems(TForm_GPrint& screen, std::initializer_list<const char*> captions);
 
 // Prints the print list to `pdf` through the PDF renderer, without the setup dialog.

@@ -1,6 +1,7 @@
 #include "driver/PrintFormFactory.h"
 
 #include "Fixture.h"
+#include "EstimateClaim.h"
 #include "MountedClaim.h"
 #include "TestSupport.h"
 
@@ -12,6 +13,7 @@
 
 #include "platform/db/Table.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/ui/RecordingDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -67,34 +69,22 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
         {28, nullptr, C::Plain, S::None},
         {1000, nullptr, C::Plain, S::None},
     };
-    // The photo and scan forms offer the claim's rows from the time they are made.
-    mounttest::MountedClaim claim(fixture::demoClaim());
-    // The work order and material list set up from the claim's building estimate.
-    db::TTable estimate;
-    estimate.SetDatabaseName(claim.claimFolder.string());
-    estimate.SetTableName("estimate.db");
-    estimate.Open();
-    EstimateTable = &estimate;
-    struct ClearEstimate {
-        ~ClearEstimate() { EstimateTable = nullptr; }
-    } clearEstimate;
+    // The photo and scan forms offer the claim's rows from the time they are made; the
+    // estimate forms set up from the claim's building (1), contents (2) and A.P.S. (3) estimates.
+    ui::RecordingDialogs dialogs;
+    estimatetest::EstimateClaim claim;
+    const std::map<int, int> estimateIds{{7, 1}, {8, 2}, {9, 3}, {15, 1}, {16, 1}, {22, 1}, {23, 2}, {24, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         TSourceIdent ident;
         ident.Kind = c.kind;
-        ident.Id = c.kind == 12 ? -1 : c.kind == 15 || c.kind == 16 ? 1 : 500 + c.kind;
+        const auto estimate = estimateIds.find(c.kind);
+        ident.Id = c.kind == 12 ? -1 : estimate != estimateIds.end() ? estimate->second : 500 + c.kind;
         const PrintFormEntry* entry = FindPrintFormEntry(c.kind);
-        std::unique_ptr<TForm_QUEPrint> form =
-            c.kind >= 7 && c.kind <= 9 ? nullptr : CreatePrintForm(&ident);
+        std::unique_ptr<TForm_QUEPrint> form = CreatePrintForm(&ident);
         if (!c.formClass) {
             EXPECT_EQ(form, nullptr);
             EXPECT_EQ(entry, nullptr);
-            continue;
-        }
-        // The estimate forms set up from a mounted claim's estimate (tests/estimateprint).
-        if (c.kind >= 7 && c.kind <= 9) {
-            ASSERT_NE(entry, nullptr);
-            EXPECT_STREQ(entry->FormClass, c.formClass);
             continue;
         }
         ASSERT_NE(form, nullptr);
@@ -107,16 +97,19 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
         EXPECT_EQ(form->Id, ident.Id);
         EXPECT_EQ(form->PageNo, 0);
         // The built prints make their own class; the others a stand-in under the class's name.
-        const std::set<int> built{1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15, 16, 17, 21};
+        const std::set<int> built{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 21, 22, 23, 24};
         EXPECT_EQ(typeid(*form) != typeid(TForm_QUEPrint), built.count(c.kind) == 1);
         const std::map<int, std::string> titles{
             {4, "Printing Photos"}, {5, "No Options for Form Printing"}, {10, "No Options for ALE Estimate Printing"},
-            {11, "Valuation Report"},
-            {14, "Statement of Loss"}, {15, "ContWrkOrdPrint"}, {16, "Material Listing Printing Options"}};
+            {11, "Valuation Report"}, {14, "Statement of Loss"}, {15, "ContWrkOrdPrint"}, {16, "Material Listing Printing Options"}, {7, "Estimate Printing Options"},
+            {8, "Estimate Printing Options"}, {9, "Estimate Printing Options"},
+            {22, "Contractor Estimate Printing Options"}, {23, "Contractor Estimate Printing Options"},
+            {24, "Contractor Estimate Printing Options"}};
         const auto title = titles.find(c.kind);
         EXPECT_EQ(form->windowTitle().toStdString(), title == titles.end() ? "Printing..." : title->second);
     }
     EXPECT_EQ(CreatePrintForm(nullptr), nullptr);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
 }
 
 // A form with options of each kind the contract names, in its own section.

@@ -1,0 +1,193 @@
+// The print item of a contractor estimate: a building, contents or A.P.S. estimate priced in
+// one replacement-cost column. Its controls are the item's options; the Condensed and Formal
+// formats run a master shell over the estimate's areas with a detail shell over each area's
+// line items, closed by the estimate totals block and the closing sections.
+//
+// The area, line-item and section printers are hooks (virtual, empty here); the frame around
+// them (page kinds, counters, tab sets, the tables' orders and their restoring) is complete.
+// UI thread only; one estimate item prints at a time.
+#pragma once
+
+#include "contractorprint/ContEstLayout.h"
+#include "estimateprint/EstimatePrint.h"
+#include "printbase/QUEPrint.h"
+#include "platform/report/TMemoBuf.h"
+#include "platform/report/TReportShell.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTabWidget;
+
+namespace db {
+class TTable;
+}
+
+namespace contractorprint {
+
+// The page kind of the page being printed and the header shade in percent, shared by every
+// contractor estimate print form.
+extern std::uint8_t EstimatePageKind;
+extern std::uint8_t HeaderShade;
+
+}  // namespace contractorprint
+
+class TForm_ContEstPrint : public TForm_QUEPrint {
+public:
+    TForm_ContEstPrint(QWidget* AOwner, bool SingleArea, int AreaId);
+    ~TForm_ContEstPrint() override;
+
+    // --- The item's operations.
+    void SetupOptions();
+    void SaveOptions(db::TField& Field) override;
+    void LoadOptions(db::TField& Field) override;
+    void BeginItem() override;
+    void EndItem() override;
+    void PrintBody(report::TBaseReport& Report) override;
+    void PrintFooter(report::TBaseReport& Report) override;
+    void PrintHeader(report::TBaseReport& Report) override;
+    void FormShow();
+
+    // The options as "EstPrint" INI text, and back (what Save/LoadOptions put in the blob).
+    std::string OptionsText() const;
+    void SetOptionsText(const std::string& Text);
+    bool IsContents() const { return m_contents; }
+    contractorprint::ContColumns Columns() const;
+
+    // --- Rules (run on every change of their controls).
+    void CBBreakClick(QCheckBox* Sender);
+    void RGShadingClick();
+    void CBInfoClick();
+    void CostClick(int Mode);
+    void CB_NoDeductClick();
+    void RGFormatClick();
+    void CBPrintSpecClick();
+    void LUCBChange();
+
+    // --- Controls.
+    QTabWidget* PageControl1;
+    QWidget *TabEstimate, *TabAudit;
+    QGroupBox* GBGeneral;
+    TRadioGroup* RGFormat;
+    TRadioGroup* RGShading;
+    QGroupBox* GroupBox3;
+    QCheckBox *CBSOff, *CBDSpace, *CB_NoDeduct;
+    QGroupBox* GBCover;
+    QCheckBox *CBCover, *CBVital, *CBInfo, *CBVal, *CBRecap, *CBEnote, *CBIns;
+    QLabel *Label1, *Label5;
+    QComboBox* LUCB;
+    QGroupBox* GBEstimate;
+    QCheckBox *CBEst, *CBUOMs, *CBMain, *CBBreak, *CBNotes, *CBGnotes, *CBOrder;
+    QGroupBox* CostOptions;
+    QRadioButton *Cop_Cost, *Cop_Blanks, *Cop_lines;
+    QCheckBox* CBNoUnitCost;
+    QGroupBox* GroupBox5;
+    QCheckBox *CBWall, *CBor, *CBUnotes, *CBELM, *CBCSI, *CBNum, *CBPrintSpec, *CBZeros, *CBDep;
+    QRadioButton *RBUC, *RBTC;
+    QGroupBox* GroupBox2;
+    QCheckBox* CBTPage;
+    QGroupBox* GBAppendicies;
+    QCheckBox *CBAddons, *CBLessTrades, *CBAST, *CBTrades, *CBAreaDimSum, *CBRemprot;
+    TRadioGroup* RGTradeBrkDwn;
+    QGroupBox* GBAudit;
+    QCheckBox* CBGMT;
+    QLabel *Label2, *Label3;
+    QLineEdit* EDB;
+    QComboBox* EGMT;
+
+    // --- Fields.
+    bool SingleArea;
+    int AreaId;
+    bool FloodPolicy = false;
+    int DiagramId = -1;
+    std::string ReportFontName = "Arial";
+    int CostMode = 0;
+    bool PrintSpec = true;
+    bool FormalConfirmed = false;
+    int LineNo = 0;
+    int ItemNo = 1;
+    int PagePrefix = 0;
+    int LastPagePrefix = -1;
+    // BodyPageNo and the appendix counters, by estimateprint::kCounter*.
+    std::vector<int> Counters = std::vector<int>(estimateprint::kCounterCount, 1);
+    int& BodyPageNo() { return Counters[estimateprint::kCounterBody]; }
+    std::array<std::string, 15> GroupTitles;
+    std::array<report::TMemoBuf, 15> GroupNotes;
+    bool PageFresh = true;
+    bool PageHasLines = false;
+    bool LineOnPage = false;
+
+    report::TMasterShell MasterShell1;
+    report::TDetailShell DetailShell2;
+    report::TMasterShell MasterShellWaste;
+    report::TDetailShell DetailShellWaste;
+    std::unique_ptr<db::TTable> RoofTable;
+    std::unique_ptr<db::TTable> TblDiagram;
+    std::unique_ptr<db::TTable> RepItems;
+
+    // --- Report sequence.
+    void ReportShell1ReportBefore(report::TBaseReport& Report);
+    void ReportShell1GroupAfter(report::TBaseReport& Report, bool& Valid);
+    void MasterShell1GroupAfterLast(report::TBaseReport& Report);
+    void ReportShell1ReportAfter(report::TBaseReport& Report);
+    void PrintEstimateTotals(report::TBaseReport& Report);
+    int CountTotalsLines(report::TBaseReport& Report);
+    void PrintSignOff(report::TBaseReport& Report);
+    static bool HasAdditionalItems(db::TTable& EstimateTable);
+    void PrintSpacerLine(report::TBaseReport& Report);
+    void PrintSimplifiedSpacer4(report::TBaseReport& Report);
+    void PrintSimplifiedSpacer2(report::TBaseReport& Report);
+    // The current area's title: the titles of its enclosing groups, each followed by " : ",
+    // then its description.
+    std::string AreaTitle() const;
+
+protected:
+    // The row of an area or group: a group records its title and notes; an area prints its
+    // header. Valid false: the estimate is not printed.
+    virtual void MasterShell1RowPrint(report::TBaseReport& Report, bool Reprinting, bool& Valid);
+    // The header of the current area row (empty here).
+    virtual void PrintAreaHeader(report::TBaseReport& Report, bool Reprinting);
+    // Area, line-item and section printers: empty here.
+    virtual void DetailShell2BodyBefore(report::TBaseReport& Report);
+    virtual void DetailShell2RowBefore(report::TBaseReport& Report, bool& Valid);
+    virtual void DetailShell1RowPrint(report::TBaseReport& Report);
+    virtual void DetailShell1RowAfter(report::TBaseReport& Report, bool& Valid);
+    virtual void DetailShell1BodyFooter(report::TBaseReport& Report);
+    virtual void PrintCoverPage(report::TBaseReport& Report);
+    virtual void PrintTotalPage(report::TBaseReport& Report);
+    // RemovalProtection: the removal and protection items rather than the additional items.
+    virtual void PrintAdditionalItemsReport(report::TBaseReport& Report, bool RemovalProtection);
+    virtual void PrintExcludedTradesReport(report::TBaseReport& Report, const std::string& Title1,
+                                           const std::string& Title2);
+    virtual void PrintSalvageReport(report::TBaseReport& Report);
+    virtual void PrintTradeBreakdown(report::TBaseReport& Report, bool Detailed, const std::string& Title);
+    virtual void PrintAreaSummary(report::TBaseReport& Report);
+    virtual void PrintAreaDimensionSummary(report::TBaseReport& Report);
+    // The Simplified body; a test may fail a run.
+    virtual void RunShells(report::TBaseReport& Report);
+
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void buildControls();
+    void connectRules();
+    void formCreate();
+    void formDestroy();
+    void resetCounters();
+    void setupTotals();
+    std::vector<QWidget*> formatSwitched() const;
+    void setFontAndLine(report::TBaseReport& Report, double Size);
+
+    bool m_contents = false;
+    bool m_shown = false;
+    bool m_optionsLoaded = false;
+};

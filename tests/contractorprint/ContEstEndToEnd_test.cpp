@@ -1,0 +1,111 @@
+#include "DemoPrintRun.h"
+#include "TestSupport.h"
+
+#include "contractorprint/ContEstPrint.h"
+#include "datastore/Misc_Funcs.h"
+#include "driver/GPrint.h"
+#include "platform/ui/RecordingDialogs.h"
+
+#include <QCheckBox>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One printed line of the PDF's text holding every one of Parts in that order.
+bool lineHolds(const std::string& text, const std::vector<std::string>& parts)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        std::size_t at = 0;
+        bool all = true;
+        for (const std::string& p : parts) {
+            at = line.find(p, at);
+            if (at == std::string::npos) {
+                all = false;
+                break;
+            }
+            at += p.size();
+        }
+        if (all)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(ContEstItemEndToEnd, BothContractorItemsCloseWithTheirTotalsAndSignOff)
+{
+    testsupport::ScratchDir dir;
+    ui::RecordingDialogs dialogs;
+    const fs::path pdf = dir / "out" / "Contractor.PDF";
+    ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(dir.path(), pdf, [&](TForm_GPrint& screen) {
+        demoprint::addItems(screen, {"Bldg Single column (RCV) Estimate", "Contents Single column (RCV) Estimate"});
+        ASSERT_EQ(screen.PrintListCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            auto* f = dynamic_cast<TForm_ContEstPrint*>(screen.PrintListForm(i));
+            ASSERT_NE(f, nullptr) << i;
+            f->CBSOff->setChecked(true);
+            // "Show Deductible" asks for Formal; the user goes back to Condensed.
+            f->CB_NoDeduct->setChecked(true);
+            EXPECT_EQ(f->RGFormat->ItemIndex(), 1);
+            f->RGFormat->SetItemIndex(0);
+            EXPECT_FALSE(f->CBCover->isChecked());
+        }
+    }));
+    EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
+    demoprint::expectQpdfAccepts(pdf);
+    // CONTRACTOR_KEEP_PDF=path keeps the print to look at.
+    if (const char* keep = std::getenv("CONTRACTOR_KEEP_PDF"))
+        fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
+    const std::vector<std::string> pages = demoprint::pdfPages(pdf);
+    std::string text;
+    for (const std::string& p : pages)
+        text += p;
+
+    // The dwelling by hand from the demo rows (the totals model recalculated on set-up):
+    //   lines: kitchen 416 SF x 0.55 = 228.80, x (1.10 + 0.52) = 673.92, x (0.62 + 0.21) = 345.28;
+    //   hallway 40 SF x (0.35 + 0.05) = 16.00; laundry 850.00 + 135.00 + 60 SF x 4.00 = 240.00;
+    //   primary bedroom 120 SF x (0.35 + 0.05) = 48.00 and 300 SF x (0.62 + 0.21) = 249.00;
+    //   upstairs bath 50 SF x (0.50 + 0.20) = 35.00; shed 180.00:
+    //   RCV = 1,248.00 + 16.00 + 1,225.00 + 297.00 + 35.00 + 180.00 = 3,001.00.
+    //   No overhead and profit on the smoke cleaning's trade (20/1, excluded: 16.00 + 48.00) and
+    //   on the bath's ceiling the adjuster excluded (35.00): 99.00, so the base is 2,902.00;
+    //   overhead and profit 10 % each: 290.20 + 290.20; with them 3,581.40.
+    //   Additional items: the debris removal, 150.00 -> 3,731.40.
+    //   Sales tax 6.25 % on materials: 216.32 + 87.36 (kitchen) + 2.00 (hallway) + 1,055.00
+    //   (laundry) + 6.00 + 63.00 (bedroom) + 10.00 (bath) = 1,439.68 -> 89.98; grand total 3,821.38.
+    //   The adjuster's deductible 500.00 leaves 3,321.38.
+    EXPECT_TRUE(lineHolds(text, {"Line Item Total", "$3,001.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "$99.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP", "$2,902.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"General Contractor's Overhead (10.0%)", "$290.20"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"General Contractor's Profit (10.0%)", "$290.20"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit", "$3,581.40"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Additional Items Total", "$150.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$89.98"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", "$3,821.38"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Less Deductible Amount", "($500.00)"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", "$3,321.38"})) << text;
+    EXPECT_NE(text.find("Form EST-1/" + GetVersionText()), std::string::npos) << text;
+
+    // The contents: the microwave 189.99 and the dish set 2 x 54.50 = 109.00: 298.99, no
+    // overhead, profit or tax of their own.
+    EXPECT_TRUE(lineHolds(text, {"Inventory Item Total", "$298.99"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"INVENTORY FINAL TOTAL", "$298.99"})) << text;
+
+    // The sign-off under each block: the adjuster, his phone and fax.
+    EXPECT_GE(demoprint::count(text, "Chris Okafor"), 2) << text;
+    EXPECT_GE(demoprint::count(text, "Phone: "), 2) << text;
+    EXPECT_GE(demoprint::count(text, "Fax:"), 2) << text;
+}
