@@ -446,11 +446,3 @@ void TForm_ContEstPrint::PrintSimplifiedSpacer2(report::TBaseReport& Report)
 void TForm_ContEstPrint::PrintAreaHeader(report::TBaseReport&, bool) {}
 void TForm_ContEstPrint::DetailShell1RowPrint(report::TBaseReport&) {}
 void TForm_ContEstPrint::DetailShell1BodyFooter(report::TBaseReport&) {}
-void TForm_ContEstPrint::PrintCoverPage(report::TBaseReport&) {}
-void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport&) {}
-void TForm_ContEstPrint::PrintAdditionalItemsReport(report::TBaseReport&, bool) {}
-void TForm_ContEstPrint::PrintExcludedTradesReport(report::TBaseReport&, const std::string&, const std::string&) {}
-void TForm_ContEstPrint::PrintSalvageReport(report::TBaseReport&) {}
-void TForm_ContEstPrint::PrintTradeBreakdown(report::TBaseReport&, bool, const std::string&) {}
-void TForm_ContEstPrint::PrintAreaSummary(report::TBaseReport&) {}
-void TForm_ContEstPrint::PrintAreaDimensionSummary(report::TBaseReport&) {}

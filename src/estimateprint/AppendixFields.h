@@ -41,4 +41,26 @@ std::unique_ptr<db::TTable> OpenAppendixTable(const std::string& Folder, const s
 // Closes through the guarded operation (a failure raises the silent database error).
 void CloseAppendixTable(std::unique_ptr<db::TTable>& Table);
 
+// The names of the selected pricing database's trades and subtrades ("trades.db",
+// "subtrade.db" of Folder, open while the object lives); a number it lacks reads "Unknown
+// Trade (n)" or, for contents, "Unknown Classification (n)".
+class TradeNames {
+public:
+    TradeNames(const std::string& Folder, bool Contents);
+    std::string Trade(int t);
+    std::string Subtrade(int t, int s);
+    db::TTable& Trades() { return *m_trades; }
+    db::TTable& Subtrades() { return *m_subtrades; }
+    void Close();
+
+private:
+    std::unique_ptr<db::TTable> m_trades, m_subtrades;
+    bool m_contents;
+};
+
+// A trade number with a leading blank when it has one digit; a subtrade number with a
+// trailing one.
+std::string tradeText(int t);
+std::string subtradeText(int s);
+
 }  // namespace estimateprint

@@ -48,6 +48,43 @@ void CloseAppendixTable(std::unique_ptr<db::TTable>& Table)
     Table.reset();
 }
 
+TradeNames::TradeNames(const std::string& Folder, bool Contents)
+    : m_trades(OpenAppendixTable(Folder, "trades.db")),
+      m_subtrades(OpenAppendixTable(Folder, "subtrade.db")),
+      m_contents(Contents)
+{
+}
+
+std::string TradeNames::Trade(int t)
+{
+    if (m_trades->Locate("Trade", {db::Variant(t)}))
+        return fieldString(*m_trades, "name");
+    return (m_contents ? "Unknown Classification (" : "Unknown Trade (") + std::to_string(t) + ")";
+}
+
+std::string TradeNames::Subtrade(int t, int s)
+{
+    if (m_subtrades->Locate("Trade;SubTrade", {db::Variant(t), db::Variant(s)}))
+        return fieldString(*m_subtrades, "name");
+    return (m_contents ? "Unknown Subclassification (" : "Unknown Subtrade (") + std::to_string(s) + ")";
+}
+
+void TradeNames::Close()
+{
+    CloseAppendixTable(m_subtrades);
+    CloseAppendixTable(m_trades);
+}
+
+std::string tradeText(int t)
+{
+    return (t >= 0 && t < 10 ? " " : "") + std::to_string(t);
+}
+
+std::string subtradeText(int s)
+{
+    return std::to_string(s) + (s >= 0 && s < 10 ? " " : "");
+}
+
 }  // namespace estimateprint
 
 namespace {
@@ -80,51 +117,6 @@ std::string money(double v)
 std::string cut(const std::string& text, std::size_t n)
 {
     return text.size() > n ? text.substr(0, n) : text;
-}
-
-// The names of the selected pricing database's trades and subtrades.
-class TradeNames {
-public:
-    TradeNames(const std::string& Folder, bool Contents)
-        : m_trades(OpenAppendixTable(Folder, "trades.db")),
-          m_subtrades(OpenAppendixTable(Folder, "subtrade.db")),
-          m_contents(Contents)
-    {
-    }
-    std::string Trade(int t)
-    {
-        if (m_trades->Locate("Trade", {db::Variant(t)}))
-            return fieldString(*m_trades, "name");
-        return (m_contents ? "Unknown Classification (" : "Unknown Trade (") + std::to_string(t) + ")";
-    }
-    std::string Subtrade(int t, int s)
-    {
-        if (m_subtrades->Locate("Trade;SubTrade", {db::Variant(t), db::Variant(s)}))
-            return fieldString(*m_subtrades, "name");
-        return (m_contents ? "Unknown Subclassification (" : "Unknown Subtrade (") + std::to_string(s) + ")";
-    }
-    db::TTable& Trades() { return *m_trades; }
-    db::TTable& Subtrades() { return *m_subtrades; }
-    void Close()
-    {
-        CloseAppendixTable(m_subtrades);
-        CloseAppendixTable(m_trades);
-    }
-
-private:
-    std::unique_ptr<db::TTable> m_trades, m_subtrades;
-    bool m_contents;
-};
-
-// A trade number with a leading blank when it has one digit; a subtrade number with a
-// trailing one.
-std::string tradeText(int t)
-{
-    return (t >= 0 && t < 10 ? " " : "") + std::to_string(t);
-}
-std::string subtradeText(int s)
-{
-    return std::to_string(s) + (s >= 0 && s < 10 ? " " : "");
 }
 
 struct Sums {

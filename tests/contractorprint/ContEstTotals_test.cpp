@@ -236,6 +236,7 @@ TEST(ContEstTotals, FormalAndAnUncheckedEstimatePrintNoBlock)
     auto f = setUp(1);
     for (int format : {1, 2, 0}) {
         f->RGFormat->SetItemIndex(format);
+        f->CBCover->setChecked(false);   // the totals block alone
         if (format == 0)
             f->CBEst->setChecked(false);
         report::ReportJob job;

@@ -144,9 +144,9 @@ TEST(EstimateCoverPage, TheDemoCoverPrintsEveryBlockInOrderWithItsFigures)
     EXPECT_EQ(findText(texts, "Type of Building:")->x, 0.6);
     EXPECT_EQ(findText(texts, "Single family")->x, 2.1);
 
-    // One valuation of 1,450 SF at the database's 112.40.
+    // The house's 1,300 SF and the garage's 150 SF, both at the database's 112.40.
     EXPECT_EQ(valueRightOf(texts, "Total Square Feet:"), "1450.0");
-    EXPECT_EQ(valueRightOf(texts, "Value PSF:"), "112.400000");
+    EXPECT_EQ(valueRightOf(texts, "Value PSF:"), "N/A - Multiple Valuations");
     EXPECT_EQ(valueRightOf(texts, "PSF Source:"), "DVT Database");
     EXPECT_EQ(valueRightOf(texts, "Estimated Total Value:"), "$162,980.00");
     EXPECT_EQ(valueRightOf(texts, "Depreciation:"), "$24,447.00");
@@ -557,7 +557,7 @@ TEST(EstimateCoverPage, TheDemoBuildingEstimatePrintsItsCoverAndDimensionSummary
     EXPECT_TRUE(lineHolds(cover, {"A.C.V. Estimate Totals:", "$4,381.08"})) << cover;
     EXPECT_TRUE(lineHolds(cover, {"Policy Deductible:", "($500.00)"})) << cover;
     EXPECT_TRUE(lineHolds(cover, {"Type of Roof:", "Asphalt shingle"})) << cover;
-    EXPECT_TRUE(lineHolds(cover, {"Value PSF:", "112.400000"})) << cover;
+    EXPECT_TRUE(lineHolds(cover, {"Value PSF:", "N/A - Multiple Valuations"})) << cover;
 
     // The summary's totals close the ordinary run (the mold passes follow): floors of the
     // kitchen 168, hallway 40 and laundry 60.

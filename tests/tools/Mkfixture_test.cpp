@@ -370,9 +370,10 @@ TEST(Mkfixture, CommandLineAndTabledump)
             if (winfs::SameNameNoCase(e.path().extension().string(), ".db") && e.path().filename() != "ExtraClm.db")
                 tables.push_back(e.path());
     // Claim tables in the archive (but those the demo leaves out) and in EMPTY, EMPTY's settings
-    // and search tables, the folder's own tables with its claims.db, and the help table.
+    // and search tables, the folder's own tables with its claims.db, the help table, and the
+    // claim's own INIData.db.
     EXPECT_EQ(tables.size(), 2 * tablesAt(Place::Claim).size() - demoClaim().leaveOut.size() + 2 +
-                                 tablesAt(Place::DatabaseFolder).size() + 1 + 1);
+                                 tablesAt(Place::DatabaseFolder).size() + 1 + 1 + 1);
     for (const fs::path &t : tables) {
         out = runTool("tabledump", "--blobs '" + t.string() + "'", &rc);
         EXPECT_EQ(rc, 0) << t << "\n" << out;

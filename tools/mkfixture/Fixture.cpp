@@ -1,5 +1,6 @@
 #include "Fixture.h"
 #include "FormsFixture.h"
+#include "DemoContractorSections.h"
 #include "DemoEstimateAppendix.h"
 #include "DemoEstimateCover.h"
 #include "DemoEstimatePrint.h"
@@ -266,7 +267,8 @@ void writeClaimFolder(const fs::path &folder, const ClaimDescription &claim)
         }
     }
     for (const auto &[name, records] : claim.tables) {
-        std::vector<Record> &into = rows[&table(name)];
+        const TableDef *def = findTable(name, Place::Claim);
+        std::vector<Record> &into = rows[def ? def : &table(name, Place::DatabaseFolder)];
         into.insert(into.end(), records.begin(), records.end());
     }
 
@@ -287,6 +289,10 @@ void writeClaimFolder(const fs::path &folder, const ClaimDescription &claim)
         const bool older = hasOlderForm(*def) && (allOlder || listed(claim.olderTables, *def));
         createTable(folder, *def, records, older);
     }
+    // A claim's own copy of a folder-level table (its INIData.db) when it has rows.
+    for (const auto &[def, records] : rows)
+        if (def->place != Place::Claim && !listed(claim.leaveOut, *def))
+            createTable(folder, *def, records, false);
     addTimeSheetIndex(folder);
     if (!claim.extraClm.empty())
         winfs::WriteFileAtomic(folder / "ExtraClm.db", claim.extraClm);
@@ -602,6 +608,7 @@ ClaimDescription demoClaim()
     addEstimateAppendixDemo(c);
     addEstimateTotalsDemo(c);
     addWorkOrderDemo(c);
+    addContractorSectionsDemo(c);
     return c;
 }
 
@@ -612,7 +619,10 @@ ClaimDescription olderClaim()
     c.olderTables = {"*"};
     // Strip every value of a field the older tables lack.
     for (auto &[name, records] : c.tables) {
-        const TableDef &def = table(name);
+        const TableDef *found = findTable(name, Place::Claim);
+        if (!found)
+            continue;
+        const TableDef &def = *found;
         for (Record &r : records)
             std::erase_if(r, [&](const auto &v) {
                 return std::any_of(def.addedByUpgrade.begin(), def.addedByUpgrade.end(),

@@ -1,0 +1,328 @@
+// The contractor estimate's Total Page: the estimate's totals in one "ESTIMATE" column, a box
+// for the total-page notes down to the sign-off, and the sign-off at the foot of the page.
+#include "contractorprint/ContEstPrint.h"
+#include "contractorprint/ContEstSections.h"
+
+#include "datastore/ClaimGlobals.h"
+#include "datastore/Misc_Funcs.h"
+#include "datastore/Qjvdata.h"
+#include "datastore/TableGuards.h"
+#include "estimate/Recalc.h"
+#include "estimate/TableStores.h"
+#include "estimateprint/AppendixFields.h"
+#include "estimateprint/EstimateLayout.h"
+#include "estimateprint/SignOff.h"
+#include "estimateprint/TotalsLine.h"
+#include "platform/db/Table.h"
+#include "platform/report/TMemoBuf.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+#include <optional>
+
+using namespace estimateprint;
+using report::Justify;
+
+namespace contractorprint {
+
+std::string SalesTaxRateText(double Rate, const TaxParts& Parts)
+{
+    std::string parts;
+    for (const auto& [on, letter] : {std::pair{Parts.material, "M,"}, {Parts.labour, "L,"}, {Parts.equipment, "E,"},
+                                     {Parts.overhead, "O,"}, {Parts.profit, "P,"}, {Parts.addons, "A,"}})
+        if (on)
+            parts += letter;
+    if (!parts.empty())
+        parts.pop_back();
+    return "Rate: " + FormatFixed(Rate, 1, 2) + "% (Includes " + parts + ")";
+}
+
+}  // namespace contractorprint
+
+namespace {
+
+constexpr int kIdent = kMsgGeneralDatabaseException;
+constexpr double kSignOffHeight = 2.0;
+
+// The label and the 2 in "ESTIMATE" column; boxed and shaded for the heading and final rows.
+TabSetSpec columnTabs(bool Boxed)
+{
+    const int tb = report::BOXLINETOP | report::BOXLINEBOTTOM;
+    return {{kRest, Justify::Left, Boxed ? report::BOXLINELEFT | tb : 0, 5, Boxed},
+            {2.0, Justify::Right, Boxed ? report::BOXLINERIGHT | tb : 0, 5, Boxed}};
+}
+
+TabSetSpec partTabs()
+{
+    return {{2.0, Justify::Left, 0, 5, false}, {2.0, Justify::Right, 0, 5, false}};
+}
+
+bool anyOf(db::TTable& e, const std::string& Prefix)
+{
+    for (const char* part : {"RCV", "REC", "NON", "ACV"})
+        if (fieldAmount(e, (Prefix + part).c_str()) != 0)
+            return true;
+    return false;
+}
+
+std::optional<std::string> memoText(db::TTable& e, const char* Name)
+{
+    db::TField* f = e.FindField(Name);
+    if (!f || f->IsNull())
+        return std::nullopt;
+    return f->AsString();
+}
+
+}  // namespace
+
+void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
+{
+    db::TTable& e = *EstimateTable;
+    const bool contents = !IsNotContentsEstimate();
+    const int shade = contractorprint::HeaderShade;
+    const std::string folder = e.DatabaseName();
+
+    TGuardedTable trades(OpenTableOrAbort(folder, "trades.db", kIdent));
+    double xRcv = 0, xRec = 0, xNon = 0, xAcv = 0;
+    estimate::GetCurrentTradeTotals(xRcv, xRec, xNon, xAcv, true, trades.get(), -1);
+    const bool excluded = xRcv != 0 || xAcv != 0 || xRec + xNon != 0;
+    StartSectionPage(Report, PageFresh);
+
+    // Heading.
+    Report.SetBold(true);
+    ApplyTabSet(Report, columnTabs(true), shade);
+    Report.SetFont(ReportFontName, 12);
+    Report.SetBold(true);
+    Report.Home();
+    Report.PushFont();
+    Report.SetFont(ReportFontName, 20);
+    Report.SetBold(true);
+    Report.PrintCenter(contents ? "INVENTORY TOTALS" : "ESTIMATE TOTALS", Report.PageWidth() / 2);
+    contractorprint::EstimatePageKind = 3;
+    PageFresh = false;
+    Report.PopFont();
+    Report.NewLine();
+    Report.NewLine();
+    Report.PrintTab(contents ? "INVENTORY SUMMARY ITEMS" : "ESTIMATE TOTAL PAGE ITEMS");
+    Report.PrintTab("ESTIMATE");
+    ApplyTabSet(Report, columnTabs(false), shade);
+    Report.SetBold(false);
+    Report.NewLine();
+    Report.NewLine();
+
+    TotalsLineLayout layout;
+    layout.cells = {TotalsCell::Label, TotalsCell::RCV};
+    TotalsLinePrinter row(layout);
+    row.TotalsRule = kRuleNone;
+    auto line = [&](const std::string& Label, double Amount) {
+        row.PrintTotalsLine(Report, Label, Amount, std::nullopt, std::nullopt);
+    };
+    auto less = [&](const std::string& Label, double Amount) {
+        row.PrintBracketed(Report, Label, Amount, std::nullopt, std::nullopt);
+    };
+    auto blank = [&] { Report.NewLine(); };
+
+    const double rcv = fieldAmount(e, "RCV"), o = fieldAmount(e, "O_RCV"), p = fieldAmount(e, "P_RCV");
+    const bool variable = fieldFlag(e, "IsOpVariable");
+    // The overhead and profit lines; a line whose amounts are not all 0 prints, so a negative
+    // amount added to the total shows on the page.
+    auto overheadAndProfit = [&] {
+        if (anyOf(e, "O_"))
+            line(variable ? "General Contractor's Overhead (" + PercentText1(fieldAmount(e, "O_Percent")) + "%)"
+                          : "General Contractor's Overhead",
+                 o);
+        if (anyOf(e, "P_"))
+            line(variable ? "General Contractor's Profit (" + PercentText1(fieldAmount(e, "P_Percent")) + "%)"
+                          : "General Contractor's Profit",
+                 p);
+    };
+    auto taxes = [&](double& T, bool RateLine) {
+        bool printed = false;
+        if (anyOf(e, "ST_")) {
+            line("Applicable Sales Tax", fieldAmount(e, "ST_RCV"));
+            if (RateLine && fieldFlag(e, "UseRate")) {
+                Report.PrintTab(contractorprint::SalesTaxRateText(
+                    fieldAmount(e, "SalesTaxRate"),
+                    {fieldFlag(e, "IncMat"), fieldFlag(e, "IncLab"), fieldFlag(e, "IncEquip"), fieldFlag(e, "IncO"),
+                     fieldFlag(e, "IncP"), fieldFlag(e, "IncAddon")}));
+                Report.NewLine();
+            }
+            T += fieldAmount(e, "ST_RCV");
+            printed = true;
+        }
+        if (const double apt = fieldAmount(e, "APT_RCV"); apt > 0) {
+            line(fieldFlag(e, "APT_OR")
+                     ? std::string("AZ Transaction Privilege Tax ($)")
+                     : "AZ Transaction Privilege Tax (" + PercentText3(fieldAmount(e, "APT_Percent")) + "%)",
+                 apt);
+            T += apt;
+            printed = true;
+        }
+        return printed;
+    };
+    double deductible = 0;
+    if (fieldFlag(e, "ORDeductible")) {
+        deductible = fieldAmount(e, "UserDeductible");
+    } else {
+        bool apply = false;
+        double limit = 0;
+        estimate::GetCurrentCoverageTerms(apply, limit, deductible);
+    }
+    const bool showDeductible = deductible != 0 && CB_NoDeduct->isChecked();
+
+    double T = rcv;
+    if (!contents) {
+        line("Line Item Total", rcv);
+        if (!RBUC->isChecked()) {
+            Report.PushTabs();
+            ApplyTabSet(Report, partTabs(), shade);
+            line("   Labor Total", fieldAmount(e, "Lab_RCV"));
+            line("   Material Total", fieldAmount(e, "Mat_RCV"));
+            line("   Equipment Total", fieldAmount(e, "Equip_RCV"));
+            Report.PopTabs();
+        }
+        blank();
+        if (excluded) {
+            less("Less Non-OHP Trades", xRcv);
+            blank();
+            line("SubTotal For OHP %", rcv - xRcv);
+            blank();
+        }
+        overheadAndProfit();
+        if (excluded)
+            line("Plus Non-OHP Trades", xRcv);
+        blank();
+        T = rcv + o + p;
+        line("Estimate Total With Overhead and Profit", T);
+        blank();
+        bool more = false;
+        if (anyOf(e, "ADD_")) {
+            auto addons = OpenAppendixTable(folder, "addons.db",
+                                            "(EstimateID = " + std::to_string(fieldNumber(e, "UniqueTransaction")) +
+                                                ") and (remprot = false)");
+            const int count = addons->RecordCount();
+            CloseAppendixTable(addons);
+            line("Additional Items Total (" + std::to_string(count) + ")", fieldAmount(e, "ADD_RCV"));
+            T += fieldAmount(e, "ADD_RCV");
+            more = true;
+        }
+        more = taxes(T, true) || more;
+        if (more)
+            blank();
+        if (showDeductible) {
+            line("Estimate Grand Total", T);
+            blank();
+            less("Less Deductible Amount", deductible);
+            blank();
+            T -= deductible;
+        }
+        if (T < 0)
+            T = 0;
+        blank();
+        Report.SetBold(true);
+        ApplyTabSet(Report, columnTabs(true), shade);
+        line(IsAPSEstimate() ? "APS FINAL TOTAL" : "BUILDING ESTIMATE FINAL TOTAL", T);
+    } else {
+        line("Inventory Item Total", rcv);
+        blank();
+        if (excluded) {
+            less("Less Non-OHP Categories", xRcv);
+            blank();
+            line("SubTotal For OHP %", rcv - xRcv);
+            blank();
+        }
+        overheadAndProfit();
+        if (excluded)
+            line("Plus Non-OHP Categories", xRcv);
+        blank();
+        T = rcv + o + p;
+        line("Estimate Total With Overhead and Profit", T);
+        blank();
+        if (taxes(T, false))
+            blank();
+        if (showDeductible) {
+            line("Gross Contents Loss", T);
+            blank();
+            less("Less Deductible/Participation", deductible);
+            T -= deductible;
+        }
+        if (T < 0)
+            T = 0;
+        blank();
+        Report.SetBold(true);
+        ApplyTabSet(Report, columnTabs(true), shade);
+        line("INVENTORY FINAL TOTAL", T);
+    }
+    Report.SetBold(false);
+    blank();
+
+    // The notes box runs down to the sign-off; with the walk already in the sign-off's place
+    // there is no box (and the sign-off goes to a page of its own).
+    const bool signOff = CBSOff->isChecked();
+    const int page = Report.CurrentPage();
+    const double left = Report.MarginLeft(), right = Report.PageWidth() - Report.MarginRight();
+    const double bottom = Report.PageHeight() - Report.MarginBottom();
+    const double y = Report.LineTop();
+    // The sign-off takes 2 in, or the lines its rows need at 10 point when that is more, so
+    // that the lines it ends with do not start a page of their own.
+    Report.PushFont();
+    Report.SetFont(ReportFontName, 10);
+    const double signOffHeight =
+        signOff ? std::max(kSignOffHeight,
+                           (SignOffRows(ContractorSignOffStyle(contractorprint::HeaderShade, ReportFontName)) + 3) *
+                               Report.LineHeight())
+                : 0;
+    Report.PopFont();
+    const double boxHeight = bottom - y - (signOffHeight + 0.05);
+    if (boxHeight > 0)
+        Report.Rectangle(left, y, right, y + boxHeight);
+    Report.SetFont(ReportFontName, 12);
+    Report.SetBold(false);
+    Report.NewLine();
+
+    report::TMemoBuf buffer;
+    buffer.SetBaseReport(&Report);
+    buffer.SetPrintStart(left + 0.1);
+    buffer.SetPrintEnd(right - 0.1);
+    Report.SetFont(ReportFontName, 10);
+    int room = boxHeight > 0 ? int((boxHeight - 0.05) / Report.LineHeight()) : 0;
+    auto printLines = [&](const std::string& Text) {
+        buffer.SetText(Text);
+        buffer.Reset();
+        const int n = std::min(Report.MemoLines(buffer), room);
+        if (n >= 1) {
+            Report.PrintMemo(buffer, n, false);
+            room -= n;
+        }
+    };
+    printLines(memoText(e, "TNotes").value_or(""));
+    for (const auto& [flagName, memoName, heading] : {std::tuple{"ORDeductible", "WhyORDeductible", " Notes on Deductible"},
+                                                      {"ORSalvage", "WhyORSalvage", " Notes on Salvage"}}) {
+        const std::optional<std::string> why = memoText(e, memoName);
+        if (!fieldFlag(e, flagName) || !why)
+            continue;
+        // The heading prints even when none of its text fits, but not into the sign-off's
+        // place below the box.
+        if (boxHeight > 0 && Report.LineBottom() + Report.LineHeight() > y + boxHeight + 1e-9)
+            break;
+        Report.NewLine();
+        --room;
+        Report.SetBold(true);
+        Report.PrintLeft(heading, left);
+        Report.NewLine();
+        --room;
+        Report.SetBold(false);
+        printLines(*why);
+    }
+
+    if (signOff) {
+        if (boxHeight <= 0 && Report.CurrentPage() == page)
+            Report.NewPage();
+        Report.SetLineTop(bottom - signOffHeight);
+        Report.SetXPos(left);
+        Report.NewLine();
+        PrintSignOff(Report);
+    }
+    trades.close(kIdent);
+}

@@ -1,0 +1,115 @@
+#include "DemoPrintRun.h"
+#include "TestSupport.h"
+
+#include "contractorprint/ContEstPrint.h"
+#include "datastore/Misc_Funcs.h"
+#include "driver/GPrint.h"
+#include "platform/ui/RecordingDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One printed line of the PDF's text holding every one of Parts in that order.
+bool lineHolds(const std::string& text, const std::vector<std::string>& parts)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        std::size_t at = 0;
+        bool all = true;
+        for (const std::string& p : parts) {
+            at = line.find(p, at);
+            if (at == std::string::npos) {
+                all = false;
+                break;
+            }
+            at += p.size();
+        }
+        if (all)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAppendicesAndSummaries)
+{
+    testsupport::ScratchDir dir;
+    ui::RecordingDialogs dialogs;
+    const fs::path pdf = dir / "out" / "ContractorSections.PDF";
+    ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(dir.path(), pdf, [&](TForm_GPrint& screen) {
+        demoprint::addItems(screen, {"Bldg Single column (RCV) Estimate"});
+        ASSERT_EQ(screen.PrintListCount(), 1);
+        auto* f = dynamic_cast<TForm_ContEstPrint*>(screen.PrintListForm(0));
+        ASSERT_NE(f, nullptr);
+        f->RGFormat->SetItemIndex(1);
+        for (QCheckBox* on : {f->CBCover, f->CBInfo, f->CBIns, f->CBVal, f->CBRecap, f->CBEnote, f->CBVital,
+                              f->CBTPage, f->CBSOff, f->CB_NoDeduct, f->CBAddons, f->CBRemprot, f->CBLessTrades,
+                              f->CBTrades, f->CBAST, f->CBAreaDimSum, f->CBMain, f->CBUOMs})
+            on->setChecked(true);
+        f->LUCB->setCurrentIndex(f->LUCB->findText("Kitchen floor plan"));
+        ASSERT_EQ(f->DiagramId, 1);
+    }));
+    EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
+    demoprint::expectQpdfAccepts(pdf);
+    // CONTRACTOR_KEEP_PDF=path keeps the print to look at.
+    if (const char* keep = std::getenv("CONTRACTOR_KEEP_PDF"))
+        fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
+    const std::vector<std::string> pages = demoprint::pdfPages(pdf);
+    std::string text;
+    for (const std::string& p : pages)
+        text += p;
+
+    for (const char* s : {"DWELLING", "Cover Page", "Total Page", "Page: A.1", "Form Add'l Items-1/", "Page: B.1",
+                          "Page: E.1", "EST. Summary/", "AREA DIMENSION SUMMARY", "EST. Dimen. Summary/"})
+        EXPECT_NE(text.find(s), std::string::npos) << s;
+
+    // The dwelling by hand from the demo rows (the totals model recalculated on set-up):
+    //   line items 1,248.00 (kitchen) + 16.00 (hallway) + 1,225.00 (laundry) + 297.00 (primary
+    //   bedroom) + 35.00 (upstairs bath) + 180.00 (shed) = 3,001.00;
+    //   kept out of overhead and profit: the smoke cleaning's trade 20/1 (16.00 + 48.00) and the
+    //   bath's ceiling the adjuster excluded (35.00): 99.00, a base of 2,902.00;
+    //   overhead and profit 10 % each, 290.20 twice: 3,581.40 with them;
+    //   the debris removal 150.00 and sales tax 6.25 % of 1,439.68 of materials, 89.98:
+    //   3,821.38; the adjuster's deductible 500.00 leaves 3,321.38; the removal protection
+    //   240.00 goes on top on the cover only.
+    EXPECT_TRUE(lineHolds(text, {"Building Estimate Total:", "$3,581.40"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Additional Items:", "$150.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Sales Tax:", "$89.98"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Less Deductible:", "($500.00)"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Final Totals:", "$3,561.38"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Building Valuation Total :", "$162,980.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Location Factors:", "(100L/98M/100E)"})) << text;
+
+    EXPECT_TRUE(lineHolds(text, {"Line Item Total", "$3,001.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "($99.00)"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP %", "$2,902.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit", "$3,581.40"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Additional Items Total (1)", "$150.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$89.98"})) << text;
+    EXPECT_NE(text.find("Rate: 6.25% (Includes M)"), std::string::npos) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", "$3,821.38"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", "$3,321.38"})) << text;
+
+    EXPECT_TRUE(lineHolds(text, {"ADDITIONAL ITEMS TOTAL", "$150.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"NON-DEDUCTIBLE ITEMS TOTAL", "$240.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"TOTAL AMOUNT EXCLUDED FROM O&P", "$99.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", "$3,001.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"ESTIMATE TOTALS:", "$3,001.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Area Name:", "Kitchen"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Total Squares:", "22.00", "(20.00 with 10.00% waste)"})) << text;
+    EXPECT_GE(demoprint::count(text, "Chris Okafor"), 2) << text;
+}

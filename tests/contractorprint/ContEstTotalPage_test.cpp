@@ -1,0 +1,258 @@
+#include "ContSectionsClaim.h"
+
+#include "FixtureRows.h"
+#include "platform/ui/RecordingDialogs.h"
+
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+using estimatetest::EstimateClaim;
+using estimatetest::PrintedRow;
+using estimatetest::printedRows;
+using Lines = std::vector<std::vector<std::string>>;
+
+namespace {
+
+struct Value {
+    const char* name;
+    double value;
+};
+
+void setRow(db::TTable& e, const std::vector<Value>& values)
+{
+    e.Edit();
+    for (const Value& v : values) {
+        db::TField& f = e.FieldByName(v.name);
+        if (f.DataType() == db::FieldType::Logical)
+            f.SetAsBoolean(v.value != 0);
+        else
+            f.SetAsFloat(v.value);
+    }
+    e.Post();
+}
+
+void setText(db::TTable& e, const char* name, const std::string& text)
+{
+    e.Edit();
+    e.FieldByName(name).SetAsString(text);
+    e.Post();
+}
+
+// The Total Page alone, on a page with these margins.
+report::Document printTotalPage(conttest::SectionsForm& f, double top = 0.75, double bottom = 0.5)
+{
+    report::ReportJob job;
+    job.OnPrint = [&](report::TBaseReport& r) {
+        r.SetMarginLeft(0.5);
+        r.SetMarginRight(0.5);
+        r.SetMarginTop(top);
+        r.SetMarginBottom(bottom);
+        r.ResetSection();
+        f.PageFresh = true;
+        f.PrintTotalPage(r);
+    };
+    return job.run();
+}
+
+// The printed lines between the heading row and the final row, the final row included.
+Lines walk(const report::Document& doc)
+{
+    Lines out;
+    bool in = false;
+    for (const PrintedRow& r : printedRows(doc)) {
+        const std::vector<std::string> t = r.texts();
+        if (!in) {
+            in = !t.empty() && t.front() == "ESTIMATE TOTAL PAGE ITEMS";
+            in = in || (!t.empty() && t.front() == "INVENTORY SUMMARY ITEMS");
+            continue;
+        }
+        out.push_back(t);
+        if (t.front().find("FINAL TOTAL") != std::string::npos)
+            break;
+    }
+    return out;
+}
+
+// The demo claim with a second additional item beside the removal / protection item.
+fixture::ClaimDescription twoAdditionalItems()
+{
+    fixture::ClaimDescription c = fixture::demoClaim();
+    fixture::EstimateDescription* building = fixture::estimateOfType(c, 2);
+    building->addons.push_back({{"Description", fixture::text("Dumpster rental")},
+                                {"RCV", fixture::number(75)},
+                                {"remprot", fixture::logical(false)}});
+    return c;
+}
+
+const std::vector<Value> kQuiet = {{"ADD_RCV", 0}, {"ADD_REC", 0}, {"ADD_NON", 0}, {"ADD_ACV", 0},
+                                   {"ST_RCV", 0},  {"ST_REC", 0},  {"ST_NON", 0},  {"ST_ACV", 0},
+                                   {"APT_RCV", 0}, {"O_REC", 0},   {"O_NON", 0},   {"O_ACV", 0},
+                                   {"P_REC", 0},   {"P_NON", 0},   {"P_ACV", 0},   {"ORDeductible", 1}};
+
+std::vector<Value> with(std::vector<Value> base, const std::vector<Value>& more)
+{
+    base.insert(base.end(), more.begin(), more.end());
+    return base;
+}
+
+}  // namespace
+
+TEST(ContEstTotalPage, EstimateRowsWalkToTheirLines)
+{
+    struct Case {
+        const char* name;
+        int estimate;
+        std::vector<Value> values;
+        bool showDeductible, totalCost;
+        Lines expected;
+    };
+    // The demo dwelling keeps its smoke cleaning (16.00 downstairs, 48.00 upstairs) and the
+    // bath's ceiling the adjuster excluded (35.00) out of overhead and profit.
+    const Case cases[] = {
+        {"overhead and profit, two additional items, the tax rate, the deductible", 1,
+         with(kQuiet, {{"RCV", 1000}, {"O_RCV", 100}, {"P_RCV", 100}, {"IsOpVariable", 1}, {"O_Percent", 10},
+                       {"P_Percent", 10}, {"ADD_RCV", 225}, {"ST_RCV", 40}, {"UseRate", 1}, {"SalesTaxRate", 7.25},
+                       {"IncMat", 1}, {"IncLab", 1}, {"IncEquip", 0}, {"IncO", 0}, {"IncP", 0}, {"IncAddon", 0},
+                       {"UserDeductible", 300}}),
+         true, false,
+         {{"Line Item Total", "$1,000.00"},
+          {"Less Non-OHP Trades", "($99.00)"},
+          {"SubTotal For OHP %", "$901.00"},
+          {"General Contractor's Overhead (10.0%)", "$100.00"},
+          {"General Contractor's Profit (10.0%)", "$100.00"},
+          {"Plus Non-OHP Trades", "$99.00"},
+          {"Estimate Total With Overhead and Profit", "$1,200.00"},
+          {"Additional Items Total (2)", "$225.00"},
+          {"Applicable Sales Tax", "$40.00"},
+          {"Rate: 7.25% (Includes M,L)"},
+          {"Estimate Grand Total", "$1,465.00"},
+          {"Less Deductible Amount", "($300.00)"},
+          {"BUILDING ESTIMATE FINAL TOTAL", "$1,165.00"}}},
+        // A negative overhead still counts, so its line prints; the deductible above the total
+        // leaves 0; a privilege tax in dollars.
+        {"negative overhead, deductible above the total", 1,
+         with(kQuiet, {{"RCV", 500}, {"O_RCV", -20}, {"P_RCV", 0}, {"IsOpVariable", 0}, {"APT_RCV", 10},
+                       {"APT_OR", 1}, {"UserDeductible", 2000}}),
+         true, false,
+         {{"Line Item Total", "$500.00"},
+          {"Less Non-OHP Trades", "($99.00)"},
+          {"SubTotal For OHP %", "$401.00"},
+          {"General Contractor's Overhead", "($20.00)"},
+          {"Plus Non-OHP Trades", "$99.00"},
+          {"Estimate Total With Overhead and Profit", "$480.00"},
+          {"AZ Transaction Privilege Tax ($)", "$10.00"},
+          {"Estimate Grand Total", "$490.00"},
+          {"Less Deductible Amount", "($2,000.00)"},
+          {"BUILDING ESTIMATE FINAL TOTAL", "$0.00"}}},
+        // Total cost: labour, material and equipment under the line items; the deductible not
+        // shown.
+        {"total cost, deductible not shown", 1,
+         with(kQuiet, {{"RCV", 800}, {"O_RCV", 0}, {"P_RCV", 0}, {"Lab_RCV", 300}, {"Mat_RCV", 450},
+                       {"Equip_RCV", 50}, {"UserDeductible", 300}}),
+         false, true,
+         {{"Line Item Total", "$800.00"},
+          {"Labor Total", "$300.00"},
+          {"Material Total", "$450.00"},
+          {"Equipment Total", "$50.00"},
+          {"Less Non-OHP Trades", "($99.00)"},
+          {"SubTotal For OHP %", "$701.00"},
+          {"Plus Non-OHP Trades", "$99.00"},
+          {"Estimate Total With Overhead and Profit", "$800.00"},
+          {"BUILDING ESTIMATE FINAL TOTAL", "$800.00"}}},
+        {"contents", 2,
+         with(kQuiet, {{"RCV", 298.99}, {"O_RCV", 0}, {"P_RCV", 0}, {"ST_RCV", 12}, {"UseRate", 1},
+                       {"UserDeductible", 100}}),
+         true, false,
+         {{"Inventory Item Total", "$298.99"},
+          {"Estimate Total With Overhead and Profit", "$298.99"},
+          {"Applicable Sales Tax", "$12.00"},
+          {"Gross Contents Loss", "$310.99"},
+          {"Less Deductible/Participation", "($100.00)"},
+          {"INVENTORY FINAL TOTAL", "$210.99"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::RecordingDialogs dialogs;
+        EstimateClaim claim(twoAdditionalItems());
+        auto f = conttest::sectionsForm(c.estimate);
+        f->CB_NoDeduct->setChecked(c.showDeductible);
+        (c.totalCost ? f->RBTC : f->RBUC)->setChecked(true);
+        claim.estimate.Locate("UniqueTransaction", {db::Variant(c.estimate)});
+        setRow(claim.estimate, c.values);
+        const report::Document doc = printTotalPage(*f);
+        Lines got = walk(doc);
+        // Labels print with their leading blanks; compare them trimmed.
+        for (auto& l : got) {
+            if (!l.empty())
+                l.front().erase(0, l.front().find_first_not_of(' '));
+        }
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(contractorprint::EstimatePageKind, 3);
+        EXPECT_EQ(doc.pages.size(), 1u);
+    }
+}
+
+TEST(ContEstTotalPage, BlankLinesSpaceTheContentsAndBuildingDeductiblesApart)
+{
+    // The deductible stands two lines under the grand total (or the gross loss) on both pages;
+    // the final row three lines under it on the building page, two on the contents page.
+    for (const auto& [id, gross, deductible, final, lines] :
+         {std::tuple{1, "Estimate Grand Total", "Less Deductible Amount", "BUILDING ESTIMATE FINAL TOTAL", 3},
+          {2, "Gross Contents Loss", "Less Deductible/Participation", "INVENTORY FINAL TOTAL", 2}}) {
+        EstimateClaim claim;
+        auto f = conttest::sectionsForm(id);
+        f->CB_NoDeduct->setChecked(true);
+        claim.estimate.Locate("UniqueTransaction", {db::Variant(id)});
+        setRow(claim.estimate, with(kQuiet, {{"UserDeductible", 50}}));
+        const std::vector<PrintedRow> rows = printedRows(printTotalPage(*f));
+        const PrintedRow* g = estimatetest::rowStarting(rows, gross);
+        const PrintedRow* d = estimatetest::rowStarting(rows, deductible);
+        const PrintedRow* t = estimatetest::rowStarting(rows, final);
+        ASSERT_TRUE(g && d && t) << deductible;
+        const double lh = (d->y - g->y) / 2;
+        EXPECT_NEAR(t->y - d->y, lines * lh, 0.01) << deductible;
+    }
+}
+
+TEST(ContEstTotalPage, NotesFillTheBoxDownToTheSignOffAndTheirHeadingsPrintWithoutRoom)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim;
+    auto f = conttest::sectionsForm(1);
+    f->CBSOff->setChecked(true);
+    std::string notes;
+    for (int i = 1; i <= 80; ++i)
+        notes += "Total page note " + std::to_string(i) + "\r\n";
+    setText(claim.estimate, "TNotes", notes);
+    setText(claim.estimate, "WhyORDeductible", "The insured chose the higher deductible.");
+    setRow(claim.estimate, with(kQuiet, {{"UserDeductible", 500}}));
+
+    // A page with room: notes are cut at the box's foot, above the sign-off's 2 in.
+    {
+        const report::Document doc = printTotalPage(*f);
+        ASSERT_EQ(doc.pages.size(), 1u);
+        const std::vector<PrintedRow> rows = printedRows(doc);
+        ASSERT_NE(estimatetest::rowStarting(rows, "Total page note 1"), nullptr);
+        double last = 0;
+        for (const PrintedRow& r : rows) {
+            if (r.cells.front().text.rfind("Total page note", 0) == 0)
+                last = std::max(last, r.y);
+        }
+        EXPECT_LT(last, 11 - 0.5 - 2.0);
+        EXPECT_EQ(estimatetest::rowStarting(rows, "Total page note 80"), nullptr);
+        EXPECT_EQ(estimatetest::rowStarting(rows, " Notes on Deductible"), nullptr) << "no room left under the notes";
+    }
+    // A page the table fills: no box and no note line, the heading still prints, and the
+    // sign-off goes to a page of its own.
+    {
+        const report::Document doc = printTotalPage(*f, 6.5, 0.5);
+        const std::vector<PrintedRow> rows = printedRows(doc);
+        EXPECT_EQ(estimatetest::rowStarting(rows, "Total page note 1"), nullptr);
+        EXPECT_NE(estimatetest::rowHolding(rows, " Notes on Deductible"), nullptr);
+        for (const report::Recorded& r : report::recordPage(doc.pages[0])) {
+            EXPECT_NE(r.kind, report::Recorded::Kind::Rectangle) << r.y << " " << r.y2;
+        }
+        ASSERT_EQ(doc.pages.size(), 2u);
+    }
+}

@@ -1,0 +1,51 @@
+#include "DemoContractorSections.h"
+#include "FixtureRows.h"
+
+#include <string>
+
+namespace fixture {
+
+void addContractorSectionsDemo(ClaimDescription &c)
+{
+    if (EstimateDescription *building = estimateOfType(c, 2)) {
+        Record &e = building->values;
+        // The attached garage valued apart from the house, in the third line; the second stays
+        // empty. The square feet and the value in all stay those of the dwelling.
+        setField(e, "VSQFT1", number(1300));
+        setField(e, "VTotal1", number(146120));
+        setField(e, "VID3", integer(2));
+        setField(e, "VDescription3", text("Attached garage"));
+        setField(e, "VUser3", logical(false));
+        setField(e, "VSQFT3", number(150));
+        setField(e, "VCost3", number(112.4));
+        setField(e, "VTotal3", number(16860));
+
+        // The claim's own location factors and mark-ups for the estimate: material 98 % of
+        // the price list, a 5 % mark-up on material.
+        std::int64_t id = 1;
+        for (const auto &[name, value] : e)
+            if (name == "UniqueTransaction" && value.isInteger())
+                id = value.integer();
+        const std::string group = "LocFac" + std::to_string(id);
+        std::vector<Record> &ini = rowsOf(c, "INIData.db");
+        for (const auto &[item, data] : {std::pair{"EL1", "98.00"}, {"EL2", "100.00"}, {"EL3", "100.00"},
+                                         {"EM1", "105.00"}, {"EM2", "100.00"}, {"EM3", "100.00"}})
+            ini.push_back({{"Group", text(group)}, {"Item", text(item)}, {"Data", text(data)}});
+    }
+
+    // The contents items in their categories of the contents pricing database.
+    if (EstimateDescription *contents = estimateOfType(c, 9)) {
+        for (AreaDescription &room : contents->areas)
+            for (Record &item : room.lineItems) {
+                std::string name;
+                for (const auto &[field, value] : item)
+                    if (field == "name" && value.isText())
+                        name = value.text();
+                const bool appliance = name.find("oven") != std::string::npos;
+                setField(item, "trade", integer(appliance ? 1 : 2));
+                setField(item, "subtrade", integer(1));
+            }
+    }
+}
+
+}  // namespace fixture
