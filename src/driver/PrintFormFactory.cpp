@@ -1,6 +1,7 @@
 #include "driver/PrintFormFactory.h"
 
 #include "contractorprint/ContEstPrint.h"
+#include "contractorprint/ContWastePrint.h"
 #include "docprints/ActLogPrint.h"
 #include "docprints/FormsPrint.h"
 #include "docprints/InvoicePrint.h"
@@ -119,6 +120,13 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
         form->setObjectName(QString::fromLatin1(entry->FormClass + 1));
         form->Kind = Ident->Kind;
         return form;
+    }
+    if (Ident->Kind >= 25 && Ident->Kind <= 27) {
+        auto letterhead = std::make_unique<TForm_ContWastePrint>(nullptr, Ident->SingleArea, Ident->Extra);
+        letterhead->Id = Ident->Id;
+        letterhead->SetupOptions();
+        letterhead->Kind = Ident->Kind;
+        return letterhead;
     }
     if (Ident->Kind >= 22 && Ident->Kind <= 24) {
         auto estimate = std::make_unique<TForm_ContEstPrint>(nullptr, Ident->SingleArea, Ident->Extra);

@@ -1,5 +1,6 @@
 #include "Fixture.h"
 #include "FormsFixture.h"
+#include "DemoContractorLetterhead.h"
 #include "DemoContractorSections.h"
 #include "DemoEstimateAppendix.h"
 #include "DemoEstimateCover.h"
@@ -609,6 +610,7 @@ ClaimDescription demoClaim()
     addEstimateTotalsDemo(c);
     addWorkOrderDemo(c);
     addContractorSectionsDemo(c);
+    addContractorLetterheadDemo(c);
     return c;
 }
 
@@ -720,6 +722,7 @@ DemoPaths writeDemo(const fs::path &dir)
     writeValuationDisclaimer(p.databaseFolder);
     writeMediaDatabaseFiles(p.databaseFolder);
     writeReportCatalogue(p.databaseFolder);
+    writeClaimLogo(p.databaseFolder);
     return p;
 }
 
