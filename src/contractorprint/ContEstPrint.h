@@ -162,6 +162,7 @@ public:
     void PrintSimplifiedTotals(report::TBaseReport& Report);
     bool RowDeferred = false;
     double AreaLinesRCV = 0;
+    bool AreaFirstRow = false;   // the next line item is the first of its area
     // The current area's title: the titles of its enclosing groups, each followed by " : ",
     // then its description.
     std::string AreaTitle() const;

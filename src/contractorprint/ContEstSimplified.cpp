@@ -242,6 +242,7 @@ void TForm_ContEstPrint::simplifiedAreaHeader(report::TBaseReport& Report, bool 
         return;
     }
     AreaLinesRCV = 0;
+    AreaFirstRow = true;
     // The prefix is text; one that is no number counts as 0.
     {
         const std::string prefix = str(area, "PagePrefix");
@@ -323,13 +324,15 @@ void TForm_ContEstPrint::DetailShellWasteRowPrint(report::TBaseReport& Report)
     else
         simplifiedContentsRow(Report);
     if (!RowDeferred)
+        AreaFirstRow = false;
+    if (!RowDeferred)
         AreaLinesRCV += num(*RepairsTable, "RCV");
 }
 
 void TForm_ContEstPrint::simplifiedBuildingRow(report::TBaseReport& Report)
 {
     db::TTable& r = *RepairsTable;
-    if (!LineOnPage) {
+    if (!LineOnPage || AreaFirstRow) {
         Report.PushTabs();
         Report.PushFont();
         Report.RestoreTabs(2);
@@ -420,7 +423,7 @@ void TForm_ContEstPrint::simplifiedContentsRow(report::TBaseReport& Report)
         if (!str(r, field).empty())
             ++need;
 
-    if (!LineOnPage) {
+    if (!LineOnPage || AreaFirstRow) {
         Report.PushTabs();
         Report.PushFont();
         Report.RestoreFont(4);

@@ -3,6 +3,8 @@
 
 #include "contractorprint/ContEstPrint.h"
 #include "contractorprint/ContWastePrint.h"
+#include "datastore/ClaimGlobals.h"
+#include "datastore/ClaimLogo.h"
 #include "datastore/Misc_Funcs.h"
 #include "driver/GPrint.h"
 #include "driver/PrintFormFactory.h"
@@ -97,6 +99,10 @@ TEST(ContEstSimplifiedEndToEnd, TheLetterheadFormPrintsUnderTheContractorsName)
     ui::RecordingDialogs dialogs;
     const fs::path pdf = dir / "out" / "Letterhead.PDF";
     ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(dir.path(), pdf, [&](TForm_GPrint& screen) {
+        // The standing logo of the claims database folder, as the screen shows it once a
+        // claim's own logo is gone.
+        LoadClaimLogo();
+        ASSERT_NE(ClaimLogo, nullptr);
         TSourceIdent ident;
         ident.Kind = 25;
         ident.Id = 1;
@@ -114,4 +120,8 @@ TEST(ContEstSimplifiedEndToEnd, TheLetterheadFormPrintsUnderTheContractorsName)
     EXPECT_NE(text.find("Phone - 217-555-0172 Ext 20"), std::string::npos) << text;
     EXPECT_NE(text.find("Tax ID - 37-1184520"), std::string::npos) << text;
     EXPECT_EQ(text.find("OUR FILE NUMBER"), std::string::npos) << text;
+    // The logo on both pages.
+    const demoprint::ToolRun list = demoprint::runTool(QStringLiteral("pdfimages"),
+                                                       {QStringLiteral("-list"), QString::fromStdString(pdf.string())});
+    EXPECT_GE(demoprint::count(list.out, "image"), 2) << list.out;
 }
