@@ -2,9 +2,9 @@
 #include "FixtureRows.h"
 
 #include <QColor>
-#include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPolygon>
 #include <QString>
 
 namespace fixture {
@@ -44,12 +44,12 @@ void writeClaimLogo(const std::filesystem::path &databaseFolder)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(24, 70, 120));
     p.drawRoundedRect(8, 8, 284, 134, 18, 18);
-    p.setPen(QColor(255, 255, 255));
-    QFont f(QStringLiteral("Liberation Serif"));
-    f.setPixelSize(64);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(8, 8, 284, 134), Qt::AlignCenter, QStringLiteral("CRC"));
+    // A house outline: shapes only, so the tool needs no fonts.
+    p.setBrush(QColor(255, 255, 255));
+    p.drawPolygon(QPolygon({QPoint(150, 24), QPoint(236, 78), QPoint(64, 78)}));
+    p.drawRect(88, 78, 124, 50);
+    p.setBrush(QColor(24, 70, 120));
+    p.drawRect(136, 96, 28, 32);
     p.end();
     logo.save(QString::fromStdString((databaseFolder / "CL.dat").string()), "BMP");
 }
