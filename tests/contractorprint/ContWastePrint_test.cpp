@@ -238,3 +238,30 @@ TEST(ContWastePrint, TheBodyIsSimplifiedWithoutThePrivilegeTax)
     EXPECT_TRUE(totals);
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
 }
+
+TEST(ContWastePrint, CoverAndTotalPageTakeTheLetterheadsParameters)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim;
+    auto f = letterhead(1);
+    for (QCheckBox* c : {f->CBRecap, f->CBVital, f->CBTPage})
+        c->setChecked(true);
+    ASSERT_TRUE(f->CBCover->isChecked());
+    ASSERT_FALSE(f->CB_NoDeduct->isChecked());
+    const report::Document doc = estimatetest::printItem(*f);
+    std::vector<std::string> all;
+    for (const report::Page& p : doc.pages)
+        for (const report::Recorded& r : report::recordedTexts(p)) {
+            all.push_back(r.text);
+            if (r.y > 2.0 && r.y < 10.5 && !r.text.empty()) {
+                EXPECT_EQ(r.font.name.rfind("Times", 0), 0u) << r.text << " " << r.font.name;
+            }
+        }
+    auto has = [&](const std::string& t) { return std::find(all.begin(), all.end(), t) != all.end(); };
+    EXPECT_TRUE(has("Estimate Grand Total:"));
+    EXPECT_TRUE(has("Less Deductible:"));
+    EXPECT_FALSE(has("Show Overrides:"));
+    EXPECT_FALSE(has("   Labor Total"));
+    EXPECT_TRUE(has("ESTIMATE RECAP"));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
