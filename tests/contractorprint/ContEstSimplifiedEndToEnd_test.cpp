@@ -10,6 +10,8 @@
 #include "driver/PrintFormFactory.h"
 #include "platform/ui/RecordingDialogs.h"
 
+#include <QCheckBox>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -107,7 +109,10 @@ TEST(ContEstSimplifiedEndToEnd, TheLetterheadFormPrintsUnderTheContractorsName)
         ident.Kind = 25;
         ident.Id = 1;
         std::unique_ptr<TForm_QUEPrint> form = CreatePrintForm(&ident);
-        ASSERT_NE(dynamic_cast<TForm_ContWastePrint*>(form.get()), nullptr);
+        auto* letterhead = dynamic_cast<TForm_ContWastePrint*>(form.get());
+        ASSERT_NE(letterhead, nullptr);
+        letterhead->CBRecap->setChecked(true);
+        letterhead->CBTPage->setChecked(true);
         screen.AppendPrintListItem("Bldg Simplified Estimate under Letterhead", std::move(form));
     }));
     EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
