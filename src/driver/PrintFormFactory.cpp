@@ -104,6 +104,20 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
         estimate->Kind = Ident->Kind;
         return estimate;
     }
+    if (Ident->Kind >= 22 && Ident->Kind <= 24) {
+        auto estimate = std::make_unique<TForm_ContEstPrint>(nullptr, Ident->SingleArea, Ident->Extra);
+        estimate->Id = Ident->Id;
+        estimate->SetupOptions();
+        estimate->Kind = Ident->Kind;
+        return estimate;
+    }
+    if (Ident->Kind >= 25 && Ident->Kind <= 27) {
+        auto letterhead = std::make_unique<TForm_ContWastePrint>(nullptr, Ident->SingleArea, Ident->Extra);
+        letterhead->Id = Ident->Id;
+        letterhead->SetupOptions();
+        letterhead->Kind = Ident->Kind;
+        return letterhead;
+    }
     if (Ident->Kind == 15 || Ident->Kind == 16) {
         std::unique_ptr<TForm_QUEPrint> form;
         if (Ident->Kind == 15) {
@@ -120,20 +134,6 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
         form->setObjectName(QString::fromLatin1(entry->FormClass + 1));
         form->Kind = Ident->Kind;
         return form;
-    }
-    if (Ident->Kind >= 25 && Ident->Kind <= 27) {
-        auto letterhead = std::make_unique<TForm_ContWastePrint>(nullptr, Ident->SingleArea, Ident->Extra);
-        letterhead->Id = Ident->Id;
-        letterhead->SetupOptions();
-        letterhead->Kind = Ident->Kind;
-        return letterhead;
-    }
-    if (Ident->Kind >= 22 && Ident->Kind <= 24) {
-        auto estimate = std::make_unique<TForm_ContEstPrint>(nullptr, Ident->SingleArea, Ident->Extra);
-        estimate->Id = Ident->Id;
-        estimate->SetupOptions();
-        estimate->Kind = Ident->Kind;
-        return estimate;
     }
     std::unique_ptr<TForm_QUEPrint> form = makeForm(*entry);
     form->setObjectName(QString::fromLatin1(entry->FormClass + 1));

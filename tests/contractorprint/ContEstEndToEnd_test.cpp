@@ -77,26 +77,29 @@ TEST(ContEstItemEndToEnd, BothContractorItemsCloseWithTheirTotalsAndSignOff)
     //   lines: kitchen 416 SF x 0.55 = 228.80, x (1.10 + 0.52) = 673.92, x (0.62 + 0.21) = 345.28;
     //   hallway 40 SF x (0.35 + 0.05) = 16.00; laundry 850.00 + 135.00 + 60 SF x 4.00 = 240.00;
     //   primary bedroom 120 SF x (0.35 + 0.05) = 48.00 and 300 SF x (0.62 + 0.21) = 249.00;
-    //   upstairs bath 50 SF x (0.50 + 0.20) = 35.00; shed 180.00:
-    //   RCV = 1,248.00 + 16.00 + 1,225.00 + 297.00 + 35.00 + 180.00 = 3,001.00.
+    //   upstairs bath 50 SF x (0.50 + 0.20) = 35.00; shed 180.00; guest bedroom 96 SF x (1.10 +
+    //   0.52) = 155.52, the closet's third of it 51.84, 400 SF x (0.62 + 0.21) = 332.00, 24 LF x
+    //   (1.40 + 0.35) = 42.00 and the fan 85.00 + 140.00 = 225.00:
+    //   RCV = 1,248.00 + 16.00 + 1,225.00 + 297.00 + 35.00 + 180.00 + 806.36 = 3,807.36.
     //   No overhead and profit on the smoke cleaning's trade (20/1, excluded: 16.00 + 48.00) and
-    //   on the bath's ceiling the adjuster excluded (35.00): 99.00, so the base is 2,902.00;
-    //   overhead and profit 10 % each: 290.20 + 290.20; with them 3,581.40.
-    //   Additional items: the debris removal, 150.00 -> 3,731.40.
+    //   on the bath's ceiling the adjuster excluded (35.00): 99.00, so the base is 3,708.36;
+    //   overhead and profit 10 % each: 370.836 -> 370.84 twice; with them 4,549.04.
+    //   Additional items: the debris removal, 150.00 -> 4,699.04.
     //   Sales tax 6.25 % on materials: 216.32 + 87.36 (kitchen) + 2.00 (hallway) + 1,055.00
-    //   (laundry) + 6.00 + 63.00 (bedroom) + 10.00 (bath) = 1,439.68 -> 89.98; grand total 3,821.38.
-    //   The adjuster's deductible 500.00 leaves 3,321.38.
-    EXPECT_TRUE(lineHolds(text, {"Line Item Total", "$3,001.00"})) << text;
+    //   (laundry) + 6.00 + 63.00 (primary bedroom) + 10.00 (bath) + 49.92 + 16.64 + 84.00 + 8.40
+    //   + 140.00 (guest bedroom) = 1,738.64 -> 108.665 -> 108.67; grand total 4,807.71.
+    //   The adjuster's deductible 500.00 leaves 4,307.71.
+    EXPECT_TRUE(lineHolds(text, {"Line Item Total", "$3,807.36"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "$99.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP", "$2,902.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"General Contractor's Overhead (10.0%)", "$290.20"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"General Contractor's Profit (10.0%)", "$290.20"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit", "$3,581.40"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP", "$3,708.36"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"General Contractor's Overhead (10.0%)", "$370.84"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"General Contractor's Profit (10.0%)", "$370.84"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit", "$4,549.04"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Additional Items Total", "$150.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$89.98"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", "$3,821.38"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$108.67"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", "$4,807.71"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Less Deductible Amount", "($500.00)"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", "$3,321.38"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", "$4,307.71"})) << text;
     EXPECT_NE(text.find("Form EST-1/" + GetVersionText()), std::string::npos) << text;
 
     // The contents: the microwave 189.99 and the dish set 2 x 54.50 = 109.00: 298.99, no
@@ -104,8 +107,13 @@ TEST(ContEstItemEndToEnd, BothContractorItemsCloseWithTheirTotalsAndSignOff)
     EXPECT_TRUE(lineHolds(text, {"Inventory Item Total", "$298.99"})) << text;
     EXPECT_TRUE(lineHolds(text, {"INVENTORY FINAL TOTAL", "$298.99"})) << text;
 
-    // The sign-off under each block: the adjuster, his phone and fax.
-    EXPECT_GE(demoprint::count(text, "Chris Okafor"), 2) << text;
-    EXPECT_GE(demoprint::count(text, "Phone: "), 2) << text;
-    EXPECT_GE(demoprint::count(text, "Fax:"), 2) << text;
+    // The sign-off under each block: the user's texts, the adjuster with his address, phone
+    // and fax (his name stands in the page header too), and the three signature captions.
+    for (const char* part : {"I have reviewed this estimate with the insured.", "Supplements need the adjuster's approval.",
+                             "Chris Okafor", "118 Lakeshore Drive", "Phone: 217-555-0150", "217-555-0151"})
+        EXPECT_GE(demoprint::count(text, part), 2) << part << "\n" << text;
+    EXPECT_EQ(demoprint::count(text, "Fax:"), 2) << text;
+    EXPECT_TRUE(lineHolds(text, {"Supplements need the adjuster's approval.", "Adjuster", "Date"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Chris Okafor", "Insured", "Date"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Phone: 217-555-0150", "Contractor", "Date"})) << text;
 }
