@@ -79,36 +79,43 @@ TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAppend
 
     // The dwelling by hand from the demo rows (the totals model recalculated on set-up):
     //   line items 1,248.00 (kitchen) + 16.00 (hallway) + 1,225.00 (laundry) + 297.00 (primary
-    //   bedroom) + 35.00 (upstairs bath) + 180.00 (shed) = 3,001.00;
+    //   bedroom) + 35.00 (upstairs bath) + 180.00 (shed) + 806.36 (guest bedroom) = 3,807.36;
     //   kept out of overhead and profit: the smoke cleaning's trade 20/1 (16.00 + 48.00) and the
-    //   bath's ceiling the adjuster excluded (35.00): 99.00, a base of 2,902.00;
-    //   overhead and profit 10 % each, 290.20 twice: 3,581.40 with them;
-    //   the debris removal 150.00 and sales tax 6.25 % of 1,439.68 of materials, 89.98:
-    //   3,821.38; the adjuster's deductible 500.00 leaves 3,321.38; the removal protection
-    //   240.00 goes on top on the cover only.
-    EXPECT_TRUE(lineHolds(text, {"Building Estimate Total:", "$3,581.40"})) << text;
+    //   bath's ceiling the adjuster excluded (35.00): 99.00, a base of 3,708.36;
+    //   overhead and profit 10 % each, 370.84 twice: 4,549.04 with them;
+    //   the debris removal 150.00 and sales tax 6.25 % of 1,439.68 + 298.96 of materials, 108.67:
+    //   4,807.71; the adjuster's deductible 500.00 leaves 4,307.71; the removal protection
+    //   240.00 goes on top on the cover only: 4,547.71.
+    //   The detailed breakdown lists the pricing database's subtrades: drywall 1,453.80 +
+    //   881.28, painting walls 961.28, smoke 64.00 and the shed's unclassified 180.00 = 3,540.36
+    //   (the guest bedroom's trim 14/3 and ceiling fan 23/1 are not in the demo's pricing
+    //   database).
+    EXPECT_TRUE(lineHolds(text, {"Building Estimate Total:", "$4,549.04"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Additional Items:", "$150.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Sales Tax:", "$89.98"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Sales Tax:", "$108.67"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total:", "$4,807.71"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Less Deductible:", "($500.00)"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Final Totals:", "$3,561.38"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Final Totals:", "$4,547.71"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Building Valuation Total :", "$162,980.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Location Factors:", "(100L/98M/100E)"})) << text;
 
-    EXPECT_TRUE(lineHolds(text, {"Line Item Total", "$3,001.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Line Item Total", "$3,807.36"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "($99.00)"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP %", "$2,902.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit", "$3,581.40"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP %", "$3,708.36"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"General Contractor's Overhead (10.0%)", "$370.84"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"General Contractor's Profit (10.0%)", "$370.84"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit", "$4,549.04"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Additional Items Total (1)", "$150.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$89.98"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$108.67"})) << text;
     EXPECT_NE(text.find("Rate: 6.25% (Includes M)"), std::string::npos) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", "$3,821.38"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", "$3,321.38"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", "$4,807.71"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", "$4,307.71"})) << text;
 
     EXPECT_TRUE(lineHolds(text, {"ADDITIONAL ITEMS TOTAL", "$150.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"NON-DEDUCTIBLE ITEMS TOTAL", "$240.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"TOTAL AMOUNT EXCLUDED FROM O&P", "$99.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", "$3,001.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"ESTIMATE TOTALS:", "$3,001.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", "$3,540.36"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"ESTIMATE TOTALS:", "$3,807.36"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Area Name:", "Kitchen"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Total Squares:", "22.00", "(20.00 with 10.00% waste)"})) << text;
     EXPECT_GE(demoprint::count(text, "Chris Okafor"), 2) << text;

@@ -43,8 +43,8 @@ TEST(ContEstSummaries, TheAreaTreeShowsOneEstimateColumnAndAddsTheTopLevelRows)
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[0], "Building Estimate"));
     EXPECT_EQ(texts(rowHolding(rows, "Kitchen")), (Texts{"Kitchen", "$1,248.00"}));
     EXPECT_TRUE(rowHolding(rows, "Main Level")->cells[0].font.bold);
-    // The main level, the upper level and the shed: 3,001.00 of line items.
-    EXPECT_EQ(texts(rowHolding(rows, "ESTIMATE TOTALS:  ")), (Texts{"ESTIMATE TOTALS:  ", "$3,001.00"}));
+    // The main level, the upper level and the shed: 3,807.36 of line items.
+    EXPECT_EQ(texts(rowHolding(rows, "ESTIMATE TOTALS:  ")), (Texts{"ESTIMATE TOTALS:  ", "$3,807.36"}));
     // No closing note under the contractor's summary.
     EXPECT_EQ(countText(doc, "the complete and final totals for this estimate."), 0);
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[0], "EST. Summary/" + std::string(GetVersionText())));
@@ -129,10 +129,9 @@ TEST(ContEstSummaries, TheDimensionSummaryPrintsEachAreasHeaderBlockOnTheSummary
     EXPECT_EQ(squares->texts().at(3), "(20.00 with 10.00% waste)");
     EXPECT_NE(rowHolding(rows, "Lower Perimeter:"), nullptr);
     // The summaries continue one page counter.
-    ASSERT_EQ(doc.pages.size(), 3u);
-    EXPECT_TRUE(estimatetest::pageHas(doc.pages[0], "Page: 1"));
-    EXPECT_TRUE(estimatetest::pageHas(doc.pages[1], "Page: 2"));
-    EXPECT_TRUE(estimatetest::pageHas(doc.pages[2], "Page: 3"));
+    ASSERT_GE(doc.pages.size(), 3u);
+    for (std::size_t p = 0; p < doc.pages.size(); ++p)
+        EXPECT_TRUE(estimatetest::pageHas(doc.pages[p], "Page: " + std::to_string(p + 1))) << p;
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[1], "EST. Dimen. Summary/" + std::string(GetVersionText())));
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[2], "AREA DIMENSION SUMMARY (Continued)"));
     EXPECT_TRUE(dialogs.messages.empty());
