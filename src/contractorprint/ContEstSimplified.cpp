@@ -3,6 +3,7 @@
 // letterhead form prints the same body.
 #include "contractorprint/ContEstPrint.h"
 #include "contractorprint/ContEstSimplified.h"
+#include "contractorprint/ContEstDimensions.h"
 
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
@@ -226,7 +227,8 @@ void TForm_ContEstPrint::MasterShellWasteRowPrint(report::TBaseReport& Report, b
 }
 
 // The area's header in the Simplified layout: its title with the enclosing groups, its notes,
-// and the continuation line on a page the area's items run onto.
+// its sections and measured totals, and the continuation line on a page the area's items run
+// onto.
 void TForm_ContEstPrint::simplifiedAreaHeader(report::TBaseReport& Report, bool Reprinting)
 {
     estimate::TAreaTable& area = *estimate::AreasTable;
@@ -258,6 +260,29 @@ void TForm_ContEstPrint::simplifiedAreaHeader(report::TBaseReport& Report, bool 
     }
     LastPagePrefix = PagePrefix;
 
+    const bool roof = flag(area, "IsRoof");
+    const bool elevation = roof && flag(area, "IsElevation");
+    std::vector<estimateprint::SectionMeasures> sections;
+    std::vector<std::pair<int, std::string>> sectionRows;   // level, description
+    if (CBMain->isChecked() && RoofTable && RoofTable->Active()) {
+        RoofTable->SetFilter("Area = " + std::to_string(integer(area, "UniqueTransaction")));
+        RoofTable->SetFiltered(true);
+        for (RoofTable->First(); !RoofTable->Eof(); RoofTable->Next()) {
+            sections.push_back(estimateprint::ReadSectionMeasures(*RoofTable));
+            sectionRows.emplace_back(integer(*RoofTable, "Level"), str(*RoofTable, "Description"));
+        }
+    }
+    const double squares = num(area, "RoofingSquares"), wall = num(area, "WallSQFT"), floor = num(area, "FloorSQFT");
+    int uomLines = 0;
+    if (CBUOMs->isChecked()) {
+        if (roof && !elevation && squares > 0)
+            uomLines = 3;
+        else if (elevation && wall > 0)
+            uomLines = 3;
+        else if (!roof && floor > 0)
+            uomLines = 6;
+    }
+
     report::TMemoBuf notes;
     notes.SetBaseReport(&Report);
     notes.SetPrintStart(Report.MarginLeft() + 0.2);
@@ -265,7 +290,14 @@ void TForm_ContEstPrint::simplifiedAreaHeader(report::TBaseReport& Report, bool 
     notes.SetText(CBNotes->isChecked() ? str(area, "notes") : std::string());
     const int noteLines = CBNotes->isChecked() && !str(area, "notes").empty() ? Report.MemoLines(notes) : 0;
     const int groups = std::clamp(integer(area, "Level") - 1, 0, 15);
-    if (LinesLeftCounted(Report) < groups + noteLines + 6 && !PageFresh)
+    int need = 3 + groups + noteLines + uomLines + (sections.empty() ? 0 : int(sections.size()) + 2);
+    for (int level = 1; level <= groups; ++level) {
+        report::TMemoBuf& g = GroupNotes[std::size_t(level - 1)];
+        g.Reset();
+        if (CBGnotes->isChecked() && !g.Empty())
+            need += Report.MemoLines(g);
+    }
+    if (LinesLeftCounted(Report) < need && !PageFresh)
         Report.NewPage();
     PageFresh = false;
 
@@ -295,6 +327,64 @@ void TForm_ContEstPrint::simplifiedAreaHeader(report::TBaseReport& Report, bool 
     PrintSimplifiedSpacer4(Report);
     Report.RestoreTabs(12);
     PrintBoxRule(Report);
+
+    if (!sections.empty()) {
+        Report.RestoreTabs(9);
+        PrintSimplifiedSpacer4(Report);
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            const estimateprint::SectionMeasures& section = sections[i];
+            const auto& [level, description] = sectionRows[i];
+            if (roof) {
+                std::string amount, units, shape;
+                PrintElevationDimensions(section, elevation, amount, units, shape);
+                Report.RestoreTabs(9);
+                for (const std::string& c : {ElevationLabel(description, amount), amount, units, shape})
+                    Report.PrintTab(c);
+                Report.NewLine();
+                continue;
+            }
+            const std::string dims = RoomDimensionText(section);
+            if (dims.empty() || section.type < 100 || section.type > 107)
+                continue;
+            const std::string label = section.type == 100 ? str(area, "Description") : RoomIndent(level) + description;
+            Report.RestoreTabs(8);
+            Report.PrintTab(FitToTab(Report, label + kDotLeader, 1));
+            Report.PrintTab(dims);
+            Report.NewLine();
+        }
+        Report.RestoreTabs(9);
+        PrintSimplifiedSpacer4(Report);
+        PrintBoxRule(Report);
+    }
+
+    if (uomLines > 0) {
+        Report.RestoreTabs(5);
+        auto cells = [&](std::initializer_list<std::string> texts) {
+            Report.PrintTab("");
+            for (const std::string& t : texts)
+                Report.PrintTab(t);
+            Report.NewLine();
+        };
+        auto f2 = [](double v) { return FormatFixed(v, 1, 2); };
+        if (roof && !elevation) {
+            PrintSimplifiedSpacer4(Report);
+            cells({FormatFixed(RoundDecimal(squares * (1 + num(area, "RoofingWaste") / 100), 2), 10, 2) + " SQ",
+                   "Total Squares", "", ""});
+            Report.NewLine();
+        } else if (elevation) {
+            PrintSimplifiedSpacer4(Report);
+            cells({FormatFixed(wall, 10, 2) + " SF", "Total Wall SQFT", "", ""});
+            Report.NewLine();
+        } else {
+            const double ceiling = num(area, "CeilingSQFT");
+            PrintSimplifiedSpacer2(Report);
+            cells({f2(wall) + " SF", "Walls", f2(ceiling) + " SF", "Ceiling"});
+            cells({f2(wall + ceiling) + " SF", "Walls & Ceiling", f2(floor) + " SF", "Floor"});
+            cells({f2(floor / 9) + " SY", "Flooring", f2(num(area, "LowerPerimeter")) + " LF", "Floor Perimeter"});
+            cells({f2(num(area, "UpperPerimeter")) + " LF", "Ceil. Perimeter", "", ""});
+            Report.NewLine();
+        }
+    }
     Report.RestoreTabs(1);
 }
 
@@ -305,9 +395,10 @@ bool TForm_ContEstPrint::simplifiedFits(report::TBaseReport& Report, int& Need, 
     if (left >= Need)
         return true;
     if (LineOnPage) {
+        // The row section measures in its own smaller font: the page is ended here, so the
+        // deferred row does not wait on a page that still seems to have room.
         PrintBoxRule(Report);
-        while (Report.LinesLeft() > 0)
-            Report.NewLine();
+        Report.NewPage();
         RowDeferred = true;
         return false;
     }
