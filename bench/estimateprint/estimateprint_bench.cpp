@@ -1,7 +1,8 @@
 // A claim of 50 areas and 5,000 line items of several trades printed to PDF through the real
 // estimate print item (Condensed; "Estimate", the Total Page and the appendices on): BeginItem
 // to EndItem and the PDF rendering, median of 5, beside bare QPdfWriter drawing the same job's
-// text runs in the same run. Prints the ratio, the option set-up time and the peak memory.
+// text runs in the same run. Prints the ratio, the three parts of the item's time, the option
+// set-up time and the peak memory.
 //   bench_estimateprint [OUTPUT_FOLDER]
 #include "BareTextPdf.h"
 #include "Fixture.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv)
         c->setChecked(true);
     form.RBDetailed->setChecked(true);
 
-    std::vector<double> item, bare;
+    std::vector<double> item, bare, begin, body, render;
     report::Document doc;
     QByteArray enginePdf, barePdf;
     for (int run = 0; run < 5; ++run) {
@@ -155,9 +156,14 @@ int main(int argc, char** argv)
         job.OnPrint = [&](report::TBaseReport& r) { form.PrintBody(r); };
         form.PageNo = 1;
         form.BeginItem();
+        begin.push_back(seconds(start));
+        auto phase = std::chrono::steady_clock::now();
         doc = job.run();
         form.EndItem();
+        body.push_back(seconds(phase));
+        phase = std::chrono::steady_clock::now();
         enginePdf = report::renderPdf(doc);
+        render.push_back(seconds(phase));
         item.push_back(seconds(start));
 
         start = std::chrono::steady_clock::now();
@@ -172,6 +178,8 @@ int main(int argc, char** argv)
     std::printf("5000-line estimate, %zu pages, %zu drawing commands\n", doc.pages.size(), runs);
     std::printf("print item + PDF: median %.4f s; bare QPdfWriter of its text runs: median %.4f s; ratio %.2fx\n",
                 median(item), median(bare), median(item) / std::max(median(bare), 1e-9));
+    std::printf("of which BeginItem %.4f s, the print job %.4f s, the PDF rendering %.4f s (medians)\n",
+                median(begin), median(body), median(render));
     std::printf("SetupOptions: %.4f s; peak memory %ld MB\n", setupSeconds, usage.ru_maxrss / 1024);
     if (!out.isEmpty()) {
         QFile a(out + "/estimate.pdf"), b(out + "/bare.pdf");

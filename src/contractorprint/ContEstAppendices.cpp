@@ -209,23 +209,7 @@ void TForm_ContEstPrint::PrintTradeBreakdown(report::TBaseReport& Report, bool D
     TradeNames names(pricing, contents);
 
     // The rows with an amount, in key order; trade 0 comes last as its own row.
-    std::vector<std::pair<int, int>> rows;
-    if (Detailed) {
-        db::TTable& st = names.Subtrades();
-        for (st.First(); !st.Eof(); st.Next()) {
-            const int t = fieldNumber(st, "Trade"), s = fieldNumber(st, "SubTrade");
-            if (t != 0 && !SameWithin(totals->GetCellRCV(0, t, s), 0, kNear))
-                rows.emplace_back(t, s);
-        }
-    } else {
-        db::TTable& tt = names.Trades();
-        for (tt.First(); !tt.Eof(); tt.Next()) {
-            const int t = fieldNumber(tt, "Trade");
-            if (t != 0 && !SameWithin(totals->GetTradeRCV(0, t), 0, kNear))
-                rows.emplace_back(t, 0);
-        }
-    }
-    std::sort(rows.begin(), rows.end());
+    const std::vector<std::pair<int, int>> rows = BreakdownRows(*totals, Detailed);
     const bool unclassified = !SameWithin(totals->GetTradeRCV(0, 0), 0, kNear);
     if (rows.empty() && !unclassified) {
         names.Close();

@@ -93,8 +93,7 @@ void TAReportPrint::printComponent(const char* Name, const Row& Values, int Desc
 {
     report::TBaseReport& r = *m_report;
     r.ClearTabs();
-    r.SetLineHeight(kComponentHeight);
-    r.NewLine();
+    nextRow(kComponentHeight);
     setColumn(0, Justify::Center, 1, kTabMargin, 0);
     setColumn(1, Justify::Center, DescriptionBox, kTabMargin, 0);
     setColumn(2, Justify::Left, 9, kTabMargin, 0);
@@ -107,16 +106,25 @@ void TAReportPrint::printComponent(const char* Name, const Row& Values, int Desc
         r.PrintTab(t);
 }
 
+// The rows of an item stack, each below the one before whatever its height: the report's new
+// line moves by the height set, so the line is begun at the height of the row above.
+void TAReportPrint::nextRow(double Height)
+{
+    m_report->NewLine();
+    m_report->SetLineHeight(Height);
+}
+
 void TAReportPrint::PrintItem()
 {
     report::TBaseReport& r = *m_report;
     r.ClearTabs();
-    r.SetLineHeight(kItemHeight);
     r.SetFont(estimateprint::kReportFont, 8);
-    if (StartNewLine)
-        r.NewLine();
-    else
+    if (StartNewLine) {
+        nextRow(kItemHeight);
+    } else {
+        r.SetLineHeight(kItemHeight);
         r.SetLineTop(m_lastLineTop);
+    }
     setColumn(0, Justify::Center, 5, kTabMargin, 0);
     setColumn(1, Justify::Left, 13, kTabMargin, 7);
     setColumn(2, Justify::Left, 13, kTabMargin, 7);
@@ -134,8 +142,7 @@ void TAReportPrint::PrintItem()
     printComponent("Equipment", m_equipment, 9);
 
     r.ClearTabs();
-    r.SetLineHeight(kNotesHeight);
-    r.NewLine();
+    nextRow(kNotesHeight);
     r.SetTab(kColumnLeft[0], Justify::Center, 0.75, kTabMargin, 1, 0);
     r.SetTab(1.25, Justify::Center, 6.75, kTabMargin, 3, 0);
     r.SetBold(false);

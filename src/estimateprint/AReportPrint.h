@@ -53,6 +53,7 @@ private:
         std::string unitCost, rcv, dep, acv;
     };
     void printComponent(const char* Name, const Row& Values, int DescriptionBox);
+    void nextRow(double Height);
     void setColumn(int Index, report::Justify Justify, int Box, int Margin, int Shade);
 
     report::TBaseReport* m_report = nullptr;

@@ -6,6 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace estimate {
+class TQJVTotals;
+}
 
 namespace estimateprint {
 
@@ -62,5 +68,10 @@ private:
 // trailing one.
 std::string tradeText(int t);
 std::string subtradeText(int s);
+
+// The rows of a trade breakdown: the trades (Detailed: trade and subtrade cells) of Totals whose
+// RCV is not within 0.001 of 0, in key order, trade 0 left out (it prints last on its own). Every
+// cell of the totals counts, so a pair the price list does not name still adds up to the total.
+std::vector<std::pair<int, int>> BreakdownRows(const estimate::TQJVTotals& Totals, bool Detailed);
 
 }  // namespace estimateprint

@@ -279,10 +279,24 @@ void TForm_EstimatePrint::PrintExcludedTrades(report::TBaseReport& Report, const
     names.Close();
 }
 
-// --- Trade breakdown ------------------------------------------------------------------------
+std::vector<std::pair<int, int>> estimateprint::BreakdownRows(const estimate::TQJVTotals& Totals, bool Detailed)
+{
+    constexpr int kLastCell = 24;   // the totals keep trades and subtrades 0 to 24
+    std::vector<std::pair<int, int>> rows;
+    for (int t = 1; t <= kLastCell; ++t) {
+        if (!Detailed) {
+            if (!SameWithin(Totals.GetTradeRCV(0, t), 0, kNear))
+                rows.emplace_back(t, 0);
+            continue;
+        }
+        for (int s = 0; s <= kLastCell; ++s)
+            if (!SameWithin(Totals.GetCellRCV(0, t, s), 0, kNear))
+                rows.emplace_back(t, s);
+    }
+    return rows;
+}
 
-// The totals keep trades and subtrades 0 to 24.
-constexpr int kLastTradeCell = 24;
+// --- Trade breakdown ------------------------------------------------------------------------
 
 void TForm_EstimatePrint::PrintTradeBreakdown(report::TBaseReport& Report, bool Detailed, const std::string& Title)
 {
@@ -293,21 +307,7 @@ void TForm_EstimatePrint::PrintTradeBreakdown(report::TBaseReport& Report, bool 
     const bool contents = !IsNotContentsEstimate();
     TradeNames names(pricing, contents);
 
-    // The rows with an amount, in key order; trade 0 comes last as its own row. Every cell of the
-    // totals is a candidate, so a trade or subtrade the price list does not name still adds up to
-    // the total under its "Unknown" name.
-    std::vector<std::pair<int, int>> rows;
-    for (int t = 1; t <= kLastTradeCell; ++t) {
-        if (!Detailed) {
-            if (!SameWithin(totals->GetTradeRCV(0, t), 0, kNear))
-                rows.emplace_back(t, 0);
-            continue;
-        }
-        for (int s = 0; s <= kLastTradeCell; ++s)
-            if (!SameWithin(totals->GetCellRCV(0, t, s), 0, kNear))
-                rows.emplace_back(t, s);
-    }
-    std::sort(rows.begin(), rows.end());
+    const std::vector<std::pair<int, int>> rows = BreakdownRows(*totals, Detailed);
     const bool unclassified = !SameWithin(totals->GetTradeRCV(0, 0), 0, kNear);
 
     const std::vector<std::string> note = {

@@ -347,8 +347,12 @@ void TForm_EstimatePrint::printBuildingRow(report::TBaseReport& Report, const Ru
     int q = Flags[fUNotes] && flag(r, "PrintNotes") ? Report.MemoLines(notes) : 0;
     int need = p + q + 2;
 
-    if (!PageHasLineItem)
+    // Captions head the first item of each area (every area or group row asks for them, as for
+    // the Detailed format) and the first item of each page.
+    if (!PageHasLineItem || DetailedCaptionsDue) {
         printColumnCaptions(Report);
+        DetailedCaptionsDue = false;
+    }
     if (!fitCheck(Report, need, q))
         return;
     PageHasLineItem = true;
@@ -418,6 +422,8 @@ void TForm_EstimatePrint::printDetailedRow(report::TBaseReport& Report, const Ru
         p.PrintRule();
         Report.NewPage();
         p.PrintColumnHeader(true);
+        // The new page's continued header asked for captions: they are printed.
+        DetailedCaptionsDue = false;
     }
     p.PrintItem();
     if (method == report::LineHeightMethod::Font)
@@ -509,8 +515,12 @@ void TForm_EstimatePrint::printContentsRow(report::TBaseReport& Report, const Ru
         need += !origYear.empty();
     }
 
-    if (!PageHasLineItem)
+    // Captions head the first item of each area (every area or group row asks for them, as for
+    // the Detailed format) and the first item of each page.
+    if (!PageHasLineItem || DetailedCaptionsDue) {
         printColumnCaptions(Report);
+        DetailedCaptionsDue = false;
+    }
     if (!fitCheck(Report, need, q))
         return;
     PageHasLineItem = true;

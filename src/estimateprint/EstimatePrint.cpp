@@ -1138,8 +1138,10 @@ void TForm_EstimatePrint::DetailShell2BodyBefore(report::TBaseReport&)
 
 void TForm_EstimatePrint::DetailShell2RowBefore(report::TBaseReport&, bool& Valid)
 {
-    // Without an area there is no range: no line item belongs to the row.
-    Valid = estimate::AreasTable && !estimate::AreasTable->Eof() && !RepairsTable->Eof();
+    // Without an area there is no range: no line item belongs to the row. Nor is there a row
+    // when neither the estimate nor a pass prints.
+    Valid = estimate::AreasTable && !estimate::AreasTable->Eof() && !RepairsTable->Eof() &&
+            (CBEst->isChecked() || MoldPass || NonMoldPass);
 }
 
 void TForm_EstimatePrint::DetailShell1RowAfter(report::TBaseReport&, bool& Valid)

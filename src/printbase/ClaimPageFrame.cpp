@@ -129,12 +129,11 @@ void PrintClaimPageHeader(TBaseReport& Report, const std::string& DateOfReport)
 
     std::string partyStreet, partyCity;
     try {
-        GetPhoneBookLine(party.role, "Address 2", 0, partyStreet);
-        std::string city, state, zip;
-        GetPhoneBookLine(party.role, "City 2", 0, city);
-        GetPhoneBookLine(party.role, "State 2", 0, state);
-        GetPhoneBookLine(party.role, "Zip 2", 0, zip);
-        partyCity = cityLine(city, state, zip);
+        // Every page has this header: one reading of the phone book for the four lines.
+        const std::vector<std::string> lines =
+            GetPhoneBookLines(party.role, {"Address 2", "City 2", "State 2", "Zip 2"}, 0);
+        partyStreet = lines[0];
+        partyCity = cityLine(lines[1], lines[2], lines[3]);
     } catch (const common::PhoneBookError& e) {
         // Left alone this would end the job from inside a page event with nothing on screen.
         ui::showError(e.what());

@@ -372,6 +372,16 @@ void GetPhoneBookLine(const std::string& RoleField, const std::string& FieldName
     Text = phoneBookLine(*entry, FieldName, LineNo);
 }
 
+std::vector<std::string> GetPhoneBookLines(const std::string& RoleField, const std::vector<std::string>& FieldNames,
+                                           int LineNo)
+{
+    const auto entry = OpenPhoneBookEntry(RoleField);
+    std::vector<std::string> lines;
+    for (const std::string& name : FieldNames)
+        lines.push_back(phoneBookLine(*entry, name, LineNo));
+    return lines;
+}
+
 int GetPhoneBookLineCount(const std::string& RoleField, const std::string& FieldName)
 {
     const auto entry = OpenPhoneBookEntry(RoleField);

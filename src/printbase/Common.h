@@ -184,6 +184,9 @@ std::unique_ptr<common::RowCursor> OpenPhoneBookEntry(const std::string& RoleFie
 // Line LineNo of FieldName on the role's contact; empty when the line begins with code 160.
 void GetPhoneBookLine(const std::string& RoleField, const std::string& FieldName, int LineNo,
                       std::string& Text);
+// The same line of several fields of the role's contact, the phone book read once.
+std::vector<std::string> GetPhoneBookLines(const std::string& RoleField, const std::vector<std::string>& FieldNames,
+                                           int LineNo);
 int GetPhoneBookLineCount(const std::string& RoleField, const std::string& FieldName);
 // Line 0 of "First Name", "MI" (upper-cased) and "Last Name" of the role's contact, first name
 // first.

@@ -86,10 +86,9 @@ TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAppend
     //   the debris removal 150.00 and sales tax 6.25 % of 1,439.68 + 298.96 of materials, 108.67:
     //   4,807.71; the adjuster's deductible 500.00 leaves 4,307.71; the removal protection
     //   240.00 goes on top on the cover only: 4,547.71.
-    //   The detailed breakdown lists the pricing database's subtrades: drywall 1,453.80 +
-    //   881.28, painting walls 961.28, smoke 64.00 and the shed's unclassified 180.00 = 3,540.36
-    //   (the guest bedroom's trim 14/3 and ceiling fan 23/1 are not in the demo's pricing
-    //   database).
+    //   The detailed breakdown: drywall 1,453.80 + 881.28, painting walls 961.28, smoke 64.00,
+    //   the shed's unclassified 180.00 and the guest bedroom's trim 14/3 (42.00) and ceiling fan
+    //   23/1 (225.00), which the demo's pricing database does not name: 3,807.36.
     EXPECT_TRUE(lineHolds(text, {"Building Estimate Total:", "$4,549.04"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Additional Items:", "$150.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Sales Tax:", "$108.67"})) << text;
@@ -114,7 +113,8 @@ TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAppend
     EXPECT_TRUE(lineHolds(text, {"ADDITIONAL ITEMS TOTAL", "$150.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"NON-DEDUCTIBLE ITEMS TOTAL", "$240.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"TOTAL AMOUNT EXCLUDED FROM O&P", "$99.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", "$3,540.36"})) << text;
+    // Every trade counts, those the price list does not name too: the line item total.
+    EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", "$3,807.36"})) << text;
     EXPECT_TRUE(lineHolds(text, {"ESTIMATE TOTALS:", "$3,807.36"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Area Name:", "Kitchen"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Total Squares:", "22.00", "(20.00 with 10.00% waste)"})) << text;

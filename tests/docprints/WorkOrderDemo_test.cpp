@@ -47,7 +47,7 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
         order->CBTradeOrder->setChecked(true);
         order->CBWrkOrdSignOff->setChecked(true);
         // The user's sign-off text and signature line.
-        WriteUserPref("SOff-Memo1", "Work listed above completed to the owner's satisfaction.");
+        WriteUserPref("SOff-Memo1", "Work completed to the owner's satisfaction.");
         WriteUserPref("SOff-Line1", "Owner");
         // The smoke cleaning left out of the work order.
         order->Trades().SelectedInEst = docprints::TTradeTrees::FindNode(order->Trades().InEst, 20, 1);
@@ -67,7 +67,7 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
     for (const char* text : {"WORK ORDER", "Main Grouping:", "Totals For Kitchen", "4.0 Drywall", "23.0 Unknown Trade",
                              "14.3 - Unknown Subtrade", "Total Squares:", "22.00 SQ (20.00 with 10.00% waste)",
                              "Totals For Guest bedroom", "Hours", "Completed",
-                             "Work listed above completed to the owner's satisfaction.", "Chris Okafor"})
+                             "Work completed to the owner's satisfaction.", "Chris Okafor"})
         EXPECT_TRUE(has(order, text)) << text << "\n" << order;
     EXPECT_FALSE(has(order, "Clean smoke residue")) << order;
     EXPECT_FALSE(has(order, "20.0 Cleaning")) << order;

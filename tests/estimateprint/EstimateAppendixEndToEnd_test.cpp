@@ -101,7 +101,7 @@ TEST(EstimateAppendixEndToEnd, TheBuildingEstimatePrintsEveryAppendixAndBothSumm
     // laundry 1,225.00 (146.50, 48.00 of it not recoverable), bedroom 48.00 (4.80) + 249.00
     // (24.90), bath 35.00 (3.50), shed 180.00 (18.00), and the work order's guest bedroom
     // 806.36 (80.63): 3,807.36, 404.73, 3,402.63. Its stain (14.3, 42.00) and fan (23.1,
-    // 225.00) are of no trade the pricing database names, so the trades total 3,540.36.
+    // 225.00) are of no trade the pricing database names; they still count in the trades total.
     // Excluded 20/1: the hallway's and the bedroom's cleaning, 64.00 (6.40); the bath's
     // ceiling excluded by the adjuster outside it, 35.00 (3.50).
     EXPECT_TRUE(lineHolds(text, {"20.0 Cleaning", "$64.00", "$6.40", "$57.60"})) << text;

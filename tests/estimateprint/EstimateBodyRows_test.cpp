@@ -1,8 +1,11 @@
 #include "EstimateClaim.h"
 
 #include "Fixture.h"
+#include "FixtureRows.h"
 #include "estimateprint/AreaDimensions.h"
 #include "estimateprint/EstimatePrint.h"
+#include "datastore/Qjvdata.h"
+#include "estimate/PricingDatabase.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QCheckBox>
@@ -228,6 +231,61 @@ TEST(EstimateLineRows, MarkersShowCustomItemsAndOverrides)
     EXPECT_EQ(markerOf("Kept"), "");
 }
 
+namespace {
+
+// The demo's pricing databases in the claim's database folder, the registry over them for as
+// long as it lives.
+struct DemoPriceLists {
+    explicit DemoPriceLists(const std::filesystem::path& databaseFolder)
+    {
+        for (const fixture::PricingDatabaseDescription& d : fixture::demoPricingDatabases())
+            fixture::writePricingDatabase(databaseFolder, d);
+        DBRegistry = new TQJVDBRegistry(databaseFolder.string(), "QUELDA", "QUELDA", "QUELDA", "QUELDA");
+    }
+    ~DemoPriceLists()
+    {
+        estimate::FreePricingObjects();
+        delete DBRegistry;
+        DBRegistry = nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(EstimateLineRows, ThePriceListAuditMarksUnitCostsAboveAndBelowTheList)
+{
+    ui::RecordingDialogs dialogs;
+    // The list's unit costs at the demo estimate's factors (labour 100 %, material 98 %): 101
+    // remove 0.011 h at the crew's 48.50, so 0.53; 102 replace 0.022 h and 0.52 material, so
+    // 1.58; 103 replace 0.012 h and 0.21, so 0.79.
+    EstimateClaim claim(claimWith({item("Same as listed", 10, 0.53, 0, {{"Unique", integer(101)}, {"Scope", integer(1)}}),
+                                   item("Below the list", 10, 1.50, 0, {{"Unique", integer(102)}, {"Scope", integer(2)}}),
+                                   item("Above the list", 10, 0.90, 0, {{"Unique", integer(103)}, {"Scope", integer(2)}}),
+                                   item("Not listed", 10, 2, 0, {{"Unique", integer(999)}, {"Scope", integer(2)}}),
+                                   item("Custom", 10, 2, 0, {{"Unique", integer(150000)}})}));
+    const DemoPriceLists lists(claim.databaseFolder);
+    auto f = buildingForm();
+    f->CBGMT->setChecked(true);
+    f->Flags[TForm_EstimatePrint::fCustItem] = true;   // the audit takes the column over
+    const auto texts = allTexts(estimatetest::printItem(*f));
+    ASSERT_TRUE(estimate::PricingTree && estimate::PricingTree->Count() > 0);
+    auto markerOf = [&](const std::string& name) {
+        const report::Recorded* n = find(texts, name);
+        std::string out;
+        for (const report::Recorded& r : texts)
+            if (n && std::fabs(r.y - n->y) < 1e-6 && (r.text == "+" || r.text == "-" || r.text == "C"))
+                out = r.text + (r.font.bold ? "b" : "");
+        return out;
+    };
+    EXPECT_EQ(markerOf("Same as listed"), "");
+    EXPECT_EQ(markerOf("Below the list"), "-b");
+    EXPECT_EQ(markerOf("Above the list"), "+b");
+    EXPECT_EQ(markerOf("Not listed"), "");
+    EXPECT_EQ(markerOf("Custom"), "");
+    EXPECT_TRUE(find(texts, "*") != nullptr);   // the column's caption
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
 TEST(EstimateLineRows, AnItemThatDoesNotFitMovesWholeUnderCaptionsAndTheContinuedHeader)
 {
     ui::RecordingDialogs dialogs;
@@ -257,6 +315,29 @@ TEST(EstimateLineRows, AnItemThatDoesNotFitMovesWholeUnderCaptionsAndTheContinue
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[1], "Main Level : Kitchen - Continued..."));
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[1], "Quantity"));
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+TEST(EstimateLineRows, TheFirstItemOfEachAreaHasCaptionsAboveIt)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(claimWith({item("Kitchen line", 1, 1, 0), item("Second kitchen line", 1, 1, 0)},
+                                  {item("Hall line", 1, 1, 0)}));
+    auto f = buildingForm();
+    const report::Document doc = estimatetest::printItem(*f);
+    ASSERT_EQ(pageOf(doc, "Kitchen line"), 0);
+    ASSERT_EQ(pageOf(doc, "Hall line"), 0);
+    const auto texts = report::recordedTexts(doc.pages[0]);
+    std::vector<double> captions;
+    for (const report::Recorded& r : texts)
+        if (r.text == "Description")
+            captions.push_back(r.y);
+    ASSERT_EQ(captions.size(), 2u);
+    const double kitchen = find(texts, "Kitchen line")->y, second = find(texts, "Second kitchen line")->y,
+                 hall = find(texts, "Hall line")->y;
+    EXPECT_LT(captions[0], kitchen);
+    EXPECT_GT(captions[1], second);
+    EXPECT_LT(captions[1], hall);
+    EXPECT_LT(find(texts, "Hallway")->y, captions[1]);   // below the area's header
 }
 
 TEST(EstimateLineRows, OverlongNotesOfAPagesFirstItemAreCutWithOneWarning)
@@ -290,6 +371,21 @@ TEST(EstimateLineRows, TheNonMoldPassSkipsANearlyWholeMoldItemOnlyAtTheStartOfAn
     EXPECT_EQ(pageOf(doc, "First"), -1);
     EXPECT_GE(pageOf(doc, "Plain"), 0);
     EXPECT_GE(pageOf(doc, "Later"), 0);
+}
+
+TEST(EstimateLineRows, WithoutEstimateTheOrdinaryRunPrintsNoLineItem)
+{
+    // The contents estimate starts with a room, not a group: its items are in range at once.
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(fixture::demoClaim());
+    auto f = std::make_unique<TForm_EstimatePrint>(nullptr, false, 0);
+    f->Id = 2;
+    f->SetupOptions();
+    f->CBEst->setChecked(false);
+    f->CBTPage->setChecked(true);
+    const report::Document doc = estimatetest::printItem(*f);
+    ASSERT_FALSE(doc.pages.empty());   // the Total Page
+    EXPECT_EQ(pageOf(doc, "Microwave oven"), -1);
 }
 
 TEST(EstimateLineRows, ContentsItemsListTheirIdentificationInOrder)
@@ -563,6 +659,70 @@ TEST(EstimateAreaHeader, TheFullHeaderShowsGroupsNotesDimensionsAndTheFloorShape
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
 }
 
+TEST(EstimateAreaHeader, TheFloorShapeFillsItsBoxBesideTheDimensionLines)
+{
+    // The demo kitchen (five dimension lines, fewer than the box's) and the same with twenty
+    // more windows, whose lines outgrow the 1.5 in box.
+    for (const int windows : {0, 20}) {
+        SCOPED_TRACE(windows);
+        ui::RecordingDialogs dialogs;
+        fixture::ClaimDescription c = claimWith({item("Drywall", 120, 2.5, 10)});
+        for (int i = 0; i < windows; ++i)
+            c.estimates.at(0).areas.at(1).sections.push_back(
+                {{"SectionType", integer(104)}, {"level", integer(2)}, {"Description", text("Closet door")},
+                 {"Quadrant", integer(0)}, {"Offset", number(0.5 * i)}, {"M1", number(1)}, {"M2", number(0.4)},
+                 {"M3", number(7)}});
+        EstimateClaim claim(c);
+        auto f = buildingForm();
+        f->CBMain->setChecked(true);
+        f->CBUOMs->setChecked(true);
+        f->ckbx_Include_Diagram->setChecked(true);
+        const report::Document doc = estimatetest::printItem(*f);
+        const report::Page& page = doc.pages.at(0);
+        const auto texts = report::recordedTexts(page);
+        const report::Recorded* section = find(texts, "Estimate Section:");
+        const report::Recorded* firstDim = find(texts, "Kitchen ", true);
+        const report::Recorded* secondDim = find(texts, "(10' High at 6' )");
+        const report::Recorded* below = find(texts, "Lower Perimeter:");
+        ASSERT_TRUE(section && firstDim && secondDim && below);
+        const double lineHeight = secondDim->y - firstDim->y;
+        const int dimensionLines = 5 + windows;   // the vaulted room 2, the door 2, the windows 1
+        // The shape: what is drawn from left margin + 5 on, but the cells' right-hand rules.
+        double x1 = 1e9, y1 = 1e9, x2 = -1e9, y2 = -1e9;
+        for (const report::Recorded& r : report::recordPage(page)) {
+            const bool rule = r.kind == report::Recorded::Kind::Line && std::fabs(r.x - 8) < 1e-6 &&
+                              std::fabs(r.x2 - 8) < 1e-6;
+            if (!rule &&
+                (r.kind == report::Recorded::Kind::Line || r.kind == report::Recorded::Kind::Polyline ||
+                 r.kind == report::Recorded::Kind::Polygon || r.kind == report::Recorded::Kind::Rectangle ||
+                 r.kind == report::Recorded::Kind::Arc) &&
+                std::min(r.x, r.x2) >= 5.5 - 1e-6 && r.y > section->y && r.y < below->y) {
+                x1 = std::min({x1, r.x, r.x2});
+                x2 = std::max({x2, r.x, r.x2});
+                y1 = std::min({y1, r.y, r.y2});
+                y2 = std::max({y2, r.y, r.y2});
+            }
+        }
+        ASSERT_LT(x1, x2);
+        // The box: left margin + 5 to the right margin less 0.1 (W - 5.1 wide), from the top of
+        // the dimension block (a spacer above the first line), 1.5 in high or as tall as the
+        // dimension lines less one.
+        const double boxLeft = 0.5 + 5, boxRight = 0.5 + 7.5 - 0.1;
+        const double height = std::max(1.5, lineHeight * (dimensionLines - 1));
+        EXPECT_GE(x1, boxLeft - 0.01);
+        EXPECT_LE(x2, boxRight + 0.01);
+        EXPECT_GT(y1, firstDim->y - lineHeight - 0.1);
+        EXPECT_LT(y1, firstDim->y - lineHeight / 2);
+        EXPECT_LE(y2, y1 + height + 0.01);
+        // Scaled to fit: it reaches across the box one way or the other.
+        EXPECT_TRUE(x2 - x1 > 0.9 * (boxRight - boxLeft) || y2 - y1 > 0.9 * height)
+            << x1 << " " << x2 << " " << y1 << " " << y2 << " " << height;
+        // The block is as tall as the box, and what follows stands below it.
+        EXPECT_GT(below->y, y1 + height);
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+    }
+}
+
 TEST(EstimateAreaHeader, GroupAndAreaLevelsOutsideTheArraysAreSafe)
 {
     ui::RecordingDialogs dialogs;
@@ -618,6 +778,114 @@ TEST(EstimateAreaHeader, PassesTitleTheirPagesAndTintTheHeaderCells)
     EXPECT_GT(g(aqua), r(aqua));
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[std::size_t(mold)], "Kitchen ( MOLD Related Items )"));
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+namespace {
+
+// A form that notes the lines left on the page as each area's header begins.
+class HeaderRoomForm : public TForm_EstimatePrint {
+public:
+    HeaderRoomForm() : TForm_EstimatePrint(nullptr, false, 0) {}
+    std::vector<std::pair<std::string, int>> linesLeft;   // area, lines left
+    double lineHeight = 0;
+
+protected:
+    void MasterShell1RowPrint(report::TBaseReport& r, bool Reprinting) override
+    {
+        if (!Reprinting && estimate::AreasTable && !estimate::AreasTable->FieldByName("IsGroup").AsBoolean()) {
+            r.RestoreFont(estimateprint::kFontBody);   // as the header counts its lines
+            linesLeft.emplace_back(estimate::AreasTable->FieldByName("Description").AsString(),
+                                   estimateprint::LinesLeftCounted(r));
+            lineHeight = r.LineHeight();
+        }
+        TForm_EstimatePrint::MasterShell1RowPrint(r, Reprinting);
+    }
+};
+
+}  // namespace
+
+TEST(EstimateAreaHeader, AnAreaStartsANewPageWhenItsHeaderAndFiveLinesDoNotFitBelowItems)
+{
+    // The hallway after the kitchen's lines, with its header's extras off, and on: its group's
+    // notes, its own notes, its dimension line and its measurements, beside the floor shape or
+    // above a picture. The kitchen's own header is kept short.
+    enum class Header { Bare, Shape, Picture };
+    for (const Header kind : {Header::Bare, Header::Shape, Header::Picture}) {
+        SCOPED_TRACE(int(kind));
+        struct Outcome {
+            int left = -1, kitchenPage = -1, hallPage = -1;
+            double lineHeight = 0;
+        };
+        auto print = [kind](int kitchenItems) {
+            ui::RecordingDialogs dialogs;
+            std::vector<Record> lines;
+            for (int i = 1; i <= kitchenItems; ++i)
+                lines.push_back(item("Line " + std::to_string(i), 1, 1, 0));
+            fixture::ClaimDescription c = claimWith(lines, {item("Hall line", 1, 1, 0)});
+            fixture::AreaDescription& kitchen = c.estimates.at(0).areas.at(1);
+            kitchen.sections.clear();
+            for (const char* field : {"DrawMe", "Pic1", "Pic2", "FloorSQFT", "notes"})
+                std::erase_if(kitchen.values, [&](const auto& v) { return v.first == field; });
+            fixture::AreaDescription& hall = c.estimates.at(0).areas.at(2);
+            fixture::setField(hall.values, "notes", fixture::blob("Soot on the walls."));
+            fixture::setField(hall.values, "DrawMe", logical(kind == Header::Shape));
+            fixture::setField(hall.values, "Pic1", integer(kind == Header::Picture ? 1 : 0));
+            EstimateClaim claim(c);
+            HeaderRoomForm f;
+            f.Id = 1;
+            f.SetupOptions();
+            for (QCheckBox* off : {f.CBCover, f.CBTPage, f.CBAddons, f.CBRemprot, f.CBLessTrades, f.CBTrades, f.CBAST,
+                                   f.CBAST2, f.CBAreaDimSum, f.CBMold, f.CBNonmold, f.CBDisclaimer, f.CBBreak})
+                off->setChecked(false);
+            for (QCheckBox* extra : {f.CBMain, f.CBUOMs, f.CBNotes, f.CBGnotes, f.CBAreaPics, f.ckbx_Include_Diagram})
+                extra->setChecked(kind != Header::Bare);
+            f.CBEst->setChecked(true);
+            f.RGFormat->SetItemIndex(0);
+            f.Flags.fill(false);
+            const report::Document doc = estimatetest::printItem(f);
+            Outcome o;
+            for (const auto& [area, l] : f.linesLeft)
+                if (area == "Hallway")
+                    o.left = l;
+            o.lineHeight = f.lineHeight;
+            o.kitchenPage = pageOf(doc, "Totals For Kitchen");
+            // The full header names the area alone under its group; the condensed one, its path.
+            o.hallPage = pageOf(doc, "Hallway");
+            EXPECT_EQ(pageOf(doc, "Main Level : Hallway"), -1) << kitchenItems;
+            if (kind != Header::Bare && o.hallPage >= 0) {
+                EXPECT_TRUE(estimatetest::pageHas(doc.pages[std::size_t(o.hallPage)], "Soot on the walls."));
+            }
+            EXPECT_TRUE(dialogs.messages.empty()) << kitchenItems << " " << dialogs.messages.front().text;
+            return o;
+        };
+        // Where the hallway begins after 5 kitchen lines; each more line takes one line of the page.
+        const Outcome first = print(5);
+        ASSERT_GT(first.lineHeight, 0);
+        // The header's lines: 1; its group 1, and its notes' line and a spacer; its section 1,
+        // and its notes' line and a spacer; the dimension block (the one line, or the 1.5 in of
+        // the shape box) and a line; 3 of measurements; the picture band of 1.7 in and a line.
+        const int shapeBox = int(1.5 / first.lineHeight) + 1, band = int(1.7 / first.lineHeight) + 1;
+        const int header = kind == Header::Bare      ? 3
+                           : kind == Header::Shape   ? 1 + 3 + 3 + shapeBox + 1 + 3
+                                                     : 1 + 3 + 3 + 1 + 1 + 3 + band;
+        const int start = 5;
+        ASSERT_GT(first.left, header + 7);
+        const int edge = start + first.left - (header + 5);
+        bool broke = false, stayed = false;
+        for (int n = edge - 1; n <= edge + 1; ++n) {
+            const Outcome o = print(n);
+            ASSERT_GE(o.kitchenPage, 0) << n;
+            ASSERT_GE(o.hallPage, 0) << n;
+            if (o.left <= header + 5) {
+                EXPECT_EQ(o.hallPage, o.kitchenPage + 1) << n << " lines, " << o.left << " left";
+                broke = true;
+            } else {
+                EXPECT_EQ(o.hallPage, o.kitchenPage) << n << " lines, " << o.left << " left";
+                stayed = true;
+            }
+        }
+        EXPECT_TRUE(broke && stayed);
+    }
 }
 
 TEST(EstimateAreaHeader, AHeaderTallerThanAPageIsCondensedWithAWarning)
@@ -686,5 +954,57 @@ TEST(EstimateLineRows, TheDetailedFormatPrintsEachItemsPartsAndItsTotalsRow)
     for (const char* t : {"Labor", "Material", "Equipment", "Drywall", "$300.00", "$30.00", "$270.00",
                           "Material Age:", "Total Depreciation %:", "10 % (Material Only)", "Totals For Kitchen"})
         EXPECT_NE(find(texts, t), nullptr) << t;
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+TEST(EstimateLineRows, DetailedItemsStackTheirRowsAndTakeCaptionsOncePerPage)
+{
+    ui::RecordingDialogs dialogs;
+    std::vector<Record> lines;
+    for (int i = 1; i <= 9; ++i)
+        lines.push_back(item("Item " + std::to_string(i), 10, 1, 10,
+                             {{"SpecDesc", fixture::blob("Specification of item " + std::to_string(i))}}));
+    EstimateClaim claim(claimWith(lines));
+    auto f = buildingForm();
+    f->RGFormat->SetItemIndex(2);
+    const report::Document doc = estimatetest::printItem(*f);
+    ASSERT_GE(doc.pages.size(), 2u);
+    int items = 0;
+    for (const report::Page& page : doc.pages) {
+        const auto texts = report::recordedTexts(page);
+        int captions = 0;
+        for (const report::Recorded& r : texts)
+            captions += r.text == "Quality";
+        std::vector<const report::Recorded*> names, labor, material, equipment, specs;
+        for (const report::Recorded& r : texts) {
+            if (r.text.rfind("Item ", 0) == 0)
+                names.push_back(&r);
+            else if (r.text == "Labor")
+                labor.push_back(&r);
+            else if (r.text == "Material")
+                material.push_back(&r);
+            else if (r.text == "Equipment")
+                equipment.push_back(&r);
+            else if (r.text.rfind("Specification of", 0) == 0)
+                specs.push_back(&r);
+        }
+        if (names.empty())
+            continue;
+        EXPECT_EQ(captions, 1);
+        ASSERT_EQ(labor.size(), names.size());
+        ASSERT_EQ(specs.size(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            // Item row 0.37, three part rows 0.26 and the notes row 0.2, one below the other.
+            EXPECT_NEAR(labor[i]->y - names[i]->y, (0.37 + 0.26) / 2, 0.01) << names[i]->text;
+            EXPECT_NEAR(material[i]->y - labor[i]->y, 0.26, 0.01) << names[i]->text;
+            EXPECT_NEAR(equipment[i]->y - material[i]->y, 0.26, 0.01) << names[i]->text;
+            EXPECT_NEAR(specs[i]->y - equipment[i]->y, (0.26 + 0.2) / 2, 0.01) << names[i]->text;
+            if (i > 0) {
+                EXPECT_GT(names[i]->y, specs[i - 1]->y + 0.1);
+            }
+        }
+        items += int(names.size());
+    }
+    EXPECT_EQ(items, 9);
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
 }

@@ -129,17 +129,18 @@ TEST(EstimateDimensionSummary, TheDemoAreasPrintTheirMeasuresThenATotalsPage)
     EXPECT_TRUE(has(list, "Page: 1"));
     EXPECT_TRUE(has(list, "UOM Summary/" + GetVersionText()));
 
-    // Floors: kitchen 168 + hallway 40 + laundry 60; the kitchen's walls and ceiling; the
-    // elevation's 380 SF of wall; the roof's 20 squares with 10 % waste.
+    // Floors: kitchen 168 + hallway 40 + laundry 60; walls 416 + 224 + 256, ceilings
+    // 168 + 40 + 60 and lower perimeters 52 + 28 + 32 of the same; the elevation's 380 SF of
+    // wall; the roof's 20 squares with 10 % waste.
     EXPECT_TRUE(has(totals, "AREA DIMENSION SUMMARY TOTALS"));
     EXPECT_FALSE(has(totals, "Area Name: Kitchen"));
     for (const auto& [label, value] : std::vector<std::pair<std::string, std::string>>{
              {"Total Floor Square Footage", "268.00 SF"},
              {"Total Floor Square Yardage", "29.78 SY"},
-             {"Total Interior Wall Square Footage", "416.00 SF"},
+             {"Total Interior Wall Square Footage", "896.00 SF"},
              {"Total Exterior Wall Square Footage", "380.00 SF"},
-             {"Total Ceiling Square Footage", "168.00 SF"},
-             {"Total Lower Perimeter", "52.00 LF"},
+             {"Total Ceiling Square Footage", "268.00 SF"},
+             {"Total Lower Perimeter", "112.00 LF"},
              {"Total Roofing Squares", "22.00 SQ"}})
         EXPECT_EQ(lineOf(totals, label), label + " | " + value);
     EXPECT_TRUE(has(totals, "Page: 3"));

@@ -163,7 +163,7 @@ TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachP
     // (Wrapped in the narrower column the markers leave.)
     EXPECT_TRUE(lineHolds(text, {"Hang, tape and finish drywall"})) << text;
     EXPECT_TRUE(lineHolds(text, {"(Includes 10%"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Paint walls, two coats (100.0% / 8.0')"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Paint walls, two coats (Age: 12) (100.0% / 8.0')"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Cut out to four feet above the floor"})) << text;
     EXPECT_TRUE(lineHolds(text, {"1/2\" gypsum board, level 4 finish"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Average Material Life:", "50 Years"})) << text;
@@ -218,8 +218,13 @@ TEST(EstimateBodyEndToEnd, TheContentsEstimatePrintsItsItemsWithTheirIdentificat
         f.CBEst->setChecked(true);
         f.Flags[TForm_EstimatePrint::fUNotes] = true;
         f.Flags[TForm_EstimatePrint::fRXDFeatures] = true;
+        f.Flags[TForm_EstimatePrint::fTrackNum] = true;
     }, messages);
     EXPECT_TRUE(messages.empty()) << messages.front();
+    // The item counter, then the tag number the adjuster gave each item.
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(#  +T ?#  +Description  +Age  +Quantity)"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n *1 +1001 +Microwave oven)"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n *2 +1002 +Dish set, 12 pieces)"))) << text;
     EXPECT_TRUE(lineHolds(text, {"NOTES :"})) << text;
     EXPECT_TRUE(lineHolds(text, {"FEATURES :"})) << text;
     // 1 at 189.99, 30 % off; 2 at 54.50, 20 % off.
@@ -229,4 +234,29 @@ TEST(EstimateBodyEndToEnd, TheContentsEstimatePrintsItsItemsWithTheirIdentificat
         EXPECT_TRUE(lineHolds(text, {line})) << line << "\n" << text;
     EXPECT_TRUE(lineHolds(text, {"Dish set, 12 pieces", "$54.50", "$109.00", "$21.80", "$87.20"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Totals For Kitchen contents", "$298.99", "$78.80", "$220.19"})) << text;
+}
+
+TEST(EstimateBodyEndToEnd, TheApsEstimatePrintsItsPartsInTheDetailedFormat)
+{
+    testsupport::ScratchDir dir;
+    std::vector<std::string> messages;
+    const std::string text = printDemo(dir.path(), {"A.P.S Estimate"}, [](TForm_EstimatePrint& f) {
+        f.RGFormat->SetItemIndex(2);   // Detailed
+        f.CBCover->setChecked(false);
+        f.CBEst->setChecked(true);
+        f.CBMain->setChecked(true);
+        f.CBUOMs->setChecked(true);
+    }, messages);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    // 2 EA at 120.00 labour and 200.00 material, a tenth depreciated, shared as the parts are.
+    EXPECT_TRUE(lineHolds(text, {"2.0 EA", "Replace overhead door panel", "$320.00", "$640.00", "$64.00", "$576.00"}))
+        << text;
+    EXPECT_TRUE(lineHolds(text, {"Labor", "$120.00", "$240.00", "$24.00", "$216.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Material", "$200.00", "$400.00", "$40.00", "$360.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Material Age:", "8 Years"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Total Depreciation %:", "10 %"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Totals For Garage", "$640.00", "$64.00", "$576.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Garage ....", "20' x 12' x 8'"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Lower Perimeter:", "64.00", "LF", "Floor SF:", "240.00", "SF", "Wall SF:", "512.00"}))
+        << text;
 }

@@ -18,6 +18,7 @@
 #include "FormFieldsFixture.h"
 #include "DemoReports.h"
 #include "DemoALE.h"
+#include "DemoEstimateBody.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -609,6 +610,7 @@ ClaimDescription demoClaim()
     addEstimateAppendixDemo(c);
     addEstimateTotalsDemo(c);
     addWorkOrderDemo(c);
+    addEstimateBodyAuditDemo(c);
     addContractorSectionsDemo(c);
     addContractorLetterheadDemo(c);
     return c;

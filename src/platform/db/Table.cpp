@@ -40,14 +40,36 @@ Variant blankAsNull(const Variant &v)
     return v.kind() == Variant::Kind::Text && v.textValue().empty() ? Variant() : v;
 }
 
+bool isBlankText(const Variant &v) { return v.kind() == Variant::Kind::Text && v.textValue().empty(); }
+
+// Ordering and ranges compare rows many times over: no copies of the values.
 int compareField(const Variant &a, const Variant &b, bool caseInsensitive)
 {
-    const Variant x = blankAsNull(a), y = blankAsNull(b);
+    static const Variant null;
+    const Variant &x = isBlankText(a) ? null : a;
+    const Variant &y = isBlankText(b) ? null : b;
     if (caseInsensitive && x.kind() == Variant::Kind::Text && y.kind() == Variant::Kind::Text) {
-        const int c = folded(x.textValue()).compare(folded(y.textValue()));
-        return c < 0 ? -1 : c > 0;
+        const std::string &s = x.textValue(), &t = y.textValue();
+        const std::size_t n = std::min(s.size(), t.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char c = foldByte(static_cast<unsigned char>(s[i]));
+            const unsigned char d = foldByte(static_cast<unsigned char>(t[i]));
+            if (c != d)
+                return c < d ? -1 : 1;
+        }
+        return s.size() < t.size() ? -1 : s.size() > t.size();
     }
     return compareValues(x, y);
+}
+
+// A field name as the name map keeps it.
+std::string foldedName(std::string_view name)
+{
+    std::string out(name);
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
 }
 
 } // namespace
@@ -110,6 +132,7 @@ void TTable::SetIndexName(const std::string &name)
 {
     if (!Active()) {
         m_indexName = name;
+        m_order.reset();
         return;
     }
     checkBrowseMode();
@@ -120,6 +143,8 @@ void TTable::SetIndexName(const std::string &name)
     }
     const TBookmark here = GetBookmark();
     m_indexName = name;
+    m_order.reset();
+    m_sortedValid = false;
     m_range.reset();
     rebuildView();
     reposition(here, 0);
@@ -182,6 +207,7 @@ void TTable::Open()
             }
         }
         m_table = std::make_unique<paradox::Table>(path);
+        forgetIndexes();
         const auto &info = m_table->info();
         m_defs = fieldDefsOf(info);
         m_keyCount = info.keyFieldCount;
@@ -203,17 +229,17 @@ void TTable::Open()
         m_filter.reset();
         if (m_filtered)
             m_filter.emplace(m_filterText, m_defs);
-        m_fields.clear();
-        for (std::size_t i = 0; i < m_defs.size(); ++i)
-            m_fields.emplace_back(m_defs[i], this, int(i));
+        makeFields();
         m_range.reset();
         m_state = TDataSetState::dsBrowse;
-        load();
+        // The files just opened are read: no second look at the folder.
+        load(std::move(m_table));
         First();
     } catch (...) {
         m_state = TDataSetState::dsInactive;
-        m_fields.clear();
+        clearFields();
         m_table.reset();
+        forgetIndexes();
         m_exclusiveWriter.reset();
         throw;
     }
@@ -237,10 +263,12 @@ void TTable::Close()
     m_state = TDataSetState::dsInactive;
     m_rows.clear();
     m_view.clear();
-    m_fields.clear();
+    clearFields();
     m_filter.reset();
     m_range.reset();
     m_table.reset();
+    forgetIndexes();
+    m_sorted.clear();
     m_exclusiveWriter.reset();
     m_eof = m_bof = true;
     m_pos = 0;
@@ -254,22 +282,41 @@ std::vector<std::string> TTable::IndexNames() const
     if (!m_table)
         checkActive();
     std::vector<std::string> names;
-    try {
-        for (const auto &i : m_table->secondaryIndexes())
-            names.push_back(i.name);
-    } catch (const paradox::Error &e) {
-        throw engineError(e);
-    }
+    for (const SecondaryIndex &i : secondaryIndexes())
+        names.push_back(i.name);
     return names;
+}
+
+const std::vector<TTable::SecondaryIndex> &TTable::secondaryIndexes() const
+{
+    if (!m_indexes) {
+        std::vector<SecondaryIndex> out;
+        try {
+            for (const paradox::IndexInfo &i : m_table->secondaryIndexes())
+                out.push_back({i.name, i.file, i.fields, i.caseInsensitive, i.usable, i.problem});
+        } catch (const paradox::Error &e) {
+            throw engineError(e);
+        }
+        m_indexes = std::move(out);
+    }
+    return *m_indexes;
+}
+
+void TTable::forgetIndexes()
+{
+    m_indexes.reset();
+    m_order.reset();
+    m_sortedValid = false;
 }
 
 // --- Reading ---
 
-void TTable::load()
+void TTable::load(std::unique_ptr<paradox::Table> opened)
 {
     std::vector<Stored> rows;
+    const bool reread = opened == nullptr;
     try {
-        auto table = std::make_unique<paradox::Table>(m_path);
+        auto table = reread ? std::make_unique<paradox::Table>(m_path) : std::move(opened);
         const auto &fields = table->info().fields;
         auto cursor = table->rows(paradox::Table::Order::PrimaryKey);
         paradox::Row raw;
@@ -287,9 +334,27 @@ void TTable::load()
             rows.push_back(std::move(s));
         }
         // A companion file we cannot understand costs its feature, never the rows.
-        for (const paradox::Error &e : table->companionProblems())
+        std::vector<paradox::Error> problems;
+        try {
+            table->validityChecks();
+        } catch (const paradox::Error &e) {
+            problems.push_back(e);
+        }
+        std::vector<SecondaryIndex> indexes;
+        if (!reread && m_indexes) {
+            indexes = *m_indexes;   // read from these files by the open
+        } else {
+            for (const paradox::IndexInfo &i : table->secondaryIndexes())
+                indexes.push_back({i.name, i.file, i.fields, i.caseInsensitive, i.usable, i.problem});
+        }
+        for (const SecondaryIndex &i : indexes)
+            if (!i.usable)
+                problems.emplace_back(paradox::Error::Kind::Unsupported, i.file, i.problem);
+        for (const paradox::Error &e : problems)
             Session().Warn("Table " + m_tableName + " is read without " + e.file() + ": " + e.detail());
         m_table = std::move(table);
+        forgetIndexes();
+        m_indexes = std::move(indexes);
     } catch (const paradox::Error &e) {
         throw engineError(e);
     }
@@ -298,29 +363,27 @@ void TTable::load()
     rebuildView();
 }
 
-TTable::IndexOrder TTable::currentIndex() const
+const TTable::IndexOrder &TTable::currentIndex() const
 {
+    if (m_order)
+        return *m_order;
     IndexOrder order;
     if (m_indexName.empty()) {
         for (int i = 0; i < m_keyCount; ++i)
             order.fields.push_back(i);
         order.caseInsensitive = m_intlOrder;
-        return order;
+        return m_order.emplace(std::move(order));
     }
-    try {
-        for (const auto &index : m_table->secondaryIndexes()) {
-            if (!sameNameNoCase(index.name, m_indexName))
-                continue;
-            if (!index.usable)
-                throw EDatabaseError("Index " + index.name + " of table " + m_tableName
-                                     + " cannot order rows: " + index.problem);
-            for (const std::string &f : index.fields)
-                order.fields.push_back(m_table->fieldIndex(f));
-            order.caseInsensitive = index.caseInsensitive;
-            return order;
-        }
-    } catch (const paradox::Error &e) {
-        throw engineError(e);
+    for (const SecondaryIndex &index : secondaryIndexes()) {
+        if (!sameNameNoCase(index.name, m_indexName))
+            continue;
+        if (!index.usable)
+            throw EDatabaseError("Index " + index.name + " of table " + m_tableName
+                                 + " cannot order rows: " + index.problem);
+        for (const std::string &f : index.fields)
+            order.fields.push_back(m_table->fieldIndex(f));
+        order.caseInsensitive = index.caseInsensitive;
+        return m_order.emplace(std::move(order));
     }
     throw EDatabaseError("Index not found: " + m_indexName + " (table " + m_tableName + ")");
 }
@@ -337,37 +400,46 @@ int TTable::compareKeyPrefix(const Row &values, const Row &key, const IndexOrder
 
 void TTable::rebuildView()
 {
-    std::vector<std::size_t> view(m_rows.size());
-    std::iota(view.begin(), view.end(), std::size_t(0));
-    const IndexOrder index = currentIndex();
+    std::vector<std::size_t> view;
+    const IndexOrder &index = currentIndex();
     if (!m_indexName.empty()) {
-        const auto before = [&](std::size_t a, std::size_t b) {
-            for (int f : index.fields) {
-                const int c = compareField(m_rows[a].values[std::size_t(f)], m_rows[b].values[std::size_t(f)],
-                                           index.caseInsensitive);
-                if (c != 0)
-                    return c < 0;
-            }
-            return false;
-        };
-        // Rows often come in the index's order already (an index that follows the key): one
-        // pass tells, and a stable sort would leave them as they are.
-        if (!std::is_sorted(view.begin(), view.end(), before))
-            std::stable_sort(view.begin(), view.end(), before);
+        if (!m_sortedValid) {
+            m_sorted.resize(m_rows.size());
+            std::iota(m_sorted.begin(), m_sorted.end(), std::size_t(0));
+            const auto before = [&](std::size_t a, std::size_t b) {
+                for (int f : index.fields) {
+                    const int c = compareField(m_rows[a].values[std::size_t(f)],
+                                               m_rows[b].values[std::size_t(f)], index.caseInsensitive);
+                    if (c != 0)
+                        return c < 0;
+                }
+                return false;
+            };
+            // Rows often come in the index's order already (an index that follows the key):
+            // one pass tells, and a stable sort would leave them as they are.
+            if (!std::is_sorted(m_sorted.begin(), m_sorted.end(), before))
+                std::stable_sort(m_sorted.begin(), m_sorted.end(), before);
+            m_sortedValid = true;
+        }
+        if (!m_range)
+            view = m_sorted;
+    } else {
+        view.resize(m_rows.size());
+        std::iota(view.begin(), view.end(), std::size_t(0));
     }
     if (m_range) {
         // Named references, not structured bindings: clang 14 cannot capture those.
         const auto &start = m_range->first;
         const auto &end = m_range->second;
         if (!m_indexName.empty()) {
-            // Sorted on the index just above: the range is one run of it.
-            const auto from = std::partition_point(view.begin(), view.end(), [&](std::size_t r) {
+            // Sorted on the index: the range is one run of it.
+            const auto from = std::partition_point(m_sorted.begin(), m_sorted.end(), [&](std::size_t r) {
                 return compareKeyPrefix(m_rows[r].values, start, index, start.size()) < 0;
             });
-            const auto to = std::partition_point(from, view.end(), [&](std::size_t r) {
+            const auto to = std::partition_point(from, m_sorted.end(), [&](std::size_t r) {
                 return compareKeyPrefix(m_rows[r].values, end, index, end.size()) <= 0;
             });
-            view = std::vector<std::size_t>(from, to);
+            view.assign(from, to);
         } else {
             std::erase_if(view, [&](std::size_t r) {
                 return compareKeyPrefix(m_rows[r].values, start, index, start.size()) < 0
@@ -469,11 +541,36 @@ TField &TTable::Fields(int index)
 
 TField *TTable::FindField(std::string_view name)
 {
-    for (auto &f : m_fields) {
-        if (sameNameNoCase(f.FieldName(), name))
-            return &f;
+    // Rows are read field by field by name: a map, and no allocation for the usual short name.
+    char buffer[64];
+    std::string_view key = name;
+    std::string longName;
+    if (name.size() <= sizeof buffer) {
+        for (std::size_t i = 0; i < name.size(); ++i)
+            buffer[i] = name[i] >= 'A' && name[i] <= 'Z' ? char(name[i] - 'A' + 'a') : name[i];
+        key = std::string_view(buffer, name.size());
+    } else {
+        longName = foldedName(name);
+        key = longName;
     }
-    return nullptr;
+    const auto it = m_fieldIndex.find(key);
+    return it == m_fieldIndex.end() ? nullptr : &m_fields[std::size_t(it->second)];
+}
+
+void TTable::makeFields()
+{
+    m_fields.clear();
+    m_fieldIndex.clear();
+    for (std::size_t i = 0; i < m_defs.size(); ++i) {
+        m_fields.emplace_back(m_defs[i], this, int(i));
+        m_fieldIndex.emplace(foldedName(m_defs[i].name), int(i));   // the first of equal names
+    }
+}
+
+void TTable::clearFields()
+{
+    m_fields.clear();
+    m_fieldIndex.clear();
 }
 
 TField &TTable::FieldByName(std::string_view name)
@@ -566,7 +663,7 @@ int TTable::RecNo() const
 bool TTable::FindKey(const Row &values)
 {
     checkBrowseMode();
-    const IndexOrder index = currentIndex();
+    const IndexOrder &index = currentIndex();
     if (index.fields.empty())
         throw EDatabaseError("Table " + m_tableName + " has no index to search");
     if (values.size() > index.fields.size())
@@ -639,7 +736,7 @@ bool TTable::Locate(std::string_view fieldNames, const Row &values, TLocateOptio
 void TTable::SetRange(const Row &start, const Row &end)
 {
     checkBrowseMode();
-    const IndexOrder index = currentIndex();
+    const IndexOrder &index = currentIndex();
     if (start.size() > index.fields.size() || end.size() > index.fields.size())
         throw EDatabaseError("Too many range values for table " + m_tableName);
     Row s, e;
@@ -941,6 +1038,7 @@ bool TTable::holdBuffer()
         releaseEdit();
         m_state = TDataSetState::dsBrowse;
         if (orderChanged) {
+            m_sortedValid = false;
             rebuildView();
             reposition(written, oldPos);
             return true;

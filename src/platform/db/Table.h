@@ -43,6 +43,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace paradox {
@@ -205,16 +206,32 @@ private:
         std::vector<int> fields;
         bool caseInsensitive = false;
     };
+    // A secondary index as the table's files describe it.
+    struct SecondaryIndex {
+        std::string name;
+        std::string file;
+        std::vector<std::string> fields;
+        bool caseInsensitive = false;
+        bool usable = true;
+        std::string problem;
+    };
 
     void checkInactive() const;
     void checkActive() const;
     void checkBrowseMode();
     void checkCanModify() const;
-    void load();                               // reads the table and builds the view
+    // Reads the table (the one just opened, or the files again) and builds the view.
+    void load(std::unique_ptr<paradox::Table> opened = nullptr);
     void rebuildView();                        // order, range and filter over the rows read
+    // The secondary indexes of m_table, read from its files once.
+    const std::vector<SecondaryIndex> &secondaryIndexes() const;
+    // After the table's files are read again or the index changes.
+    void forgetIndexes();
+    void makeFields();
+    void clearFields();
     void reposition(const TBookmark &bookmark, int fallback);
     void setPosition(int pos);
-    IndexOrder currentIndex() const;
+    const IndexOrder &currentIndex() const;   // kept in m_order
     int compareKeyPrefix(const Row &values, const Row &key, const IndexOrder &index, std::size_t count) const;
     Row bookmarkKey(const Row &values) const;
     // Where the bookmarked row stands in the table's files now; NotFound when it is gone.
@@ -245,6 +262,11 @@ private:
     std::unique_ptr<paradox::TableWriter> m_exclusiveWriter;
     std::vector<FieldDef> m_defs;
     std::deque<TField> m_fields;                      // stable addresses
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> m_fieldIndex;   // lower-case name
     int m_keyCount = 0;
     bool m_intlOrder = false;
 
@@ -252,6 +274,11 @@ private:
     // The one row whose pictures and documents are held in memory (see fieldValue).
     std::optional<std::size_t> m_pictureRow;
     std::vector<std::size_t> m_view;                  // rows seen, in index order
+    // Kept while the rows and the index stay: a range or a filter over them needs no sort.
+    mutable std::optional<std::vector<SecondaryIndex>> m_indexes;
+    mutable std::optional<IndexOrder> m_order;
+    std::vector<std::size_t> m_sorted;                // every row, in the secondary index's order
+    bool m_sortedValid = false;
     std::optional<db::Filter> m_filter;
     std::optional<std::pair<Row, Row>> m_range;
     int m_pos = 0;

@@ -39,18 +39,17 @@ void TTable::reloadStructure()
     } catch (const paradox::Error &e) {
         throw engineError(e);
     }
+    forgetIndexes();
     m_defs = fieldDefsOf(m_table->info());
     m_keyCount = m_table->info().keyFieldCount;
-    m_fields.clear();
-    for (std::size_t i = 0; i < m_defs.size(); ++i)
-        m_fields.emplace_back(m_defs[i], this, int(i));
+    makeFields();
     // The current index may be the one that went.
     const auto names = IndexNames();
     if (!m_indexName.empty()
         && std::none_of(names.begin(), names.end(), [&](const std::string &n) { return sameNameNoCase(n, m_indexName); }))
         m_indexName.clear();
     m_range.reset();
-    load();
+    load(std::move(m_table));
     First();
 }
 

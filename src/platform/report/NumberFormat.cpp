@@ -1,9 +1,10 @@
 #include "platform/report/NumberFormat.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace report {
 namespace {
@@ -15,23 +16,53 @@ const QLocale &usEnglish()
 }
 
 // Decimal rounding half away from zero; the small nudge undoes binary representation error
-// (2.675 is stored as 2.67499999...).
+// (2.675 is stored as 2.67499999...). It stays far below half a unit, so that large amounts
+// ($5,000,000.00) do not gain a cent; past 2^52 units a double holds no fraction to round.
 double roundDecimal(double v, int decimals)
 {
-    const double scale = std::pow(10.0, decimals);
+    static const double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double scale = decimals >= 0 && decimals < 10 ? kPowers[decimals] : std::pow(10.0, decimals);
     const double scaled = std::fabs(v) * scale;
-    double r = std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled));
+    if (!(scaled < 4503599627370496.0))   // 2^52, and NaN
+        return v;
+    const double r = std::floor(scaled + 0.5 + std::min(1e-9 * std::max(1.0, scaled), 1e-6));
     return std::copysign(r / scale, v);
 }
 
-QString fixed(double v, int decimals, bool grouped)
+// US English fixed notation of a value already rounded, written directly: pages format every
+// amount, and a locale object per amount costs more than the page's drawing.
+std::string fixedRounded(double r, int decimals, bool grouped)
 {
-    QLocale l = usEnglish();
-    l.setNumberOptions(grouped ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
-    QString s = l.toString(roundDecimal(v, decimals), 'f', decimals);
-    if (s.startsWith('-') && s.count(QRegularExpression(QStringLiteral("[1-9]"))) == 0)
-        s.remove(0, 1);   // no "-0.00"
+    if (!std::isfinite(r)) {
+        QLocale l = usEnglish();
+        l.setNumberOptions(grouped ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
+        return l.toString(r, 'f', decimals).toStdString();
+    }
+    char buffer[64];
+    const int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, r);
+    std::string s;
+    if (n >= 0 && std::size_t(n) < sizeof buffer) {
+        s.assign(buffer, std::size_t(n));
+    } else {
+        s.resize(std::size_t(std::max(n, 0)));
+        std::snprintf(s.data(), s.size() + 1, "%.*f", decimals, r);
+    }
+    if (s.starts_with('-') && s.find_first_of("123456789") == std::string::npos)
+        s.erase(0, 1);   // no "-0.00"
+    if (grouped) {
+        const std::size_t digits = s.starts_with('-') ? 1 : 0;
+        std::size_t end = s.find('.');
+        if (end == std::string::npos)
+            end = s.size();
+        for (std::size_t at = end; at > digits + 3; at -= 3)
+            s.insert(at - 3, 1, ',');
+    }
     return s;
+}
+
+std::string fixed(double v, int decimals, bool grouped)
+{
+    return fixedRounded(roundDecimal(v, decimals), decimals, grouped);
 }
 
 }  // namespace
@@ -66,13 +97,13 @@ std::string formatNumber(std::string_view format, double value)
             break;
         }
         const char type = format[j];
-        QString s;
+        std::string s;
         switch (type) {
         case 'm': {
             const int decimals = precision < 0 ? 2 : precision;
-            const QString amount = fixed(std::fabs(value), decimals, true);
-            const bool negative = roundDecimal(value, decimals) < 0;
-            s = negative ? "($" + amount + ")" : "$" + amount;
+            const double rounded = roundDecimal(value, decimals);
+            const std::string amount = fixedRounded(std::fabs(rounded), decimals, true);
+            s = rounded < 0 ? "($" + amount + ")" : "$" + amount;
             break;
         }
         case 'f':
@@ -82,14 +113,14 @@ std::string formatNumber(std::string_view format, double value)
             s = fixed(value, precision < 0 ? 2 : precision, true);
             break;
         case 'd':
-            s = QString::number(static_cast<long long>(std::trunc(value)));
+            s = std::to_string(static_cast<long long>(std::trunc(value)));
             break;
         default:
             out.append(format.substr(i, j - i + 1));
             i = j;
             continue;
         }
-        out += s.toStdString();
+        out += s;
         i = j;
     }
     return out;

@@ -91,7 +91,22 @@ private:
             pen.setJoinStyle(Qt::MiterJoin);
             m_p.setPen(pen);
         }
+        m_shapePen = true;
         m_textPen = false;
+    }
+
+    // Text is filled with the pen's colour alone: a shape pen of the font's colour draws it as
+    // well, and boxed cells then need no change of pen between their rules and their texts.
+    void useTextPen()
+    {
+        if (m_textPen)
+            return;
+        const QColor color = qcolor(m_font.color);
+        if (!(m_shapePen && m_p.pen().style() != Qt::NoPen && m_p.pen().color() == color)) {
+            m_p.setPen(color);
+            m_shapePen = false;
+        }
+        m_textPen = true;
     }
 
     void applyBrush()
@@ -117,10 +132,7 @@ private:
 
     void draw(const cmd::Text &c)
     {
-        if (!m_textPen) {
-            m_p.setPen(qcolor(m_font.color));
-            m_textPen = true;
-        }
+        useTextPen();
         const QString s = text::toQString(c.text);
         const QPointF at = pt({c.x, c.y});
         const bool rotated = m_font.rotationDeg != 0;
@@ -140,10 +152,8 @@ private:
             m_p.drawText(origin, s);
         if (rotated) {
             m_p.restore();
-            m_textPen = false;
             applyPen();
-            m_p.setPen(qcolor(m_font.color));
-            m_textPen = true;
+            useTextPen();
         }
     }
 
@@ -183,7 +193,7 @@ private:
 
     void ensureShapePen()
     {
-        if (m_textPen)
+        if (!m_shapePen)
             applyPen();
     }
 
@@ -291,7 +301,8 @@ private:
     PenSpec m_pen;
     BrushSpec m_brush;
     cmd::SetTextBackground m_textBk;
-    bool m_textPen = false;
+    bool m_textPen = false;    // the painter's pen draws text of the current font
+    bool m_shapePen = false;   // the painter's pen is the shape pen
     QList<quint32> m_glyphs;
     QList<QPointF> m_positions;
 };

@@ -504,7 +504,11 @@ void TBaseReport::printCell(const TabStop &tab, const std::string &text)
         if (m_lineHasCells && m_lastRightRule && std::abs(m_lastRightRule->x - x1) < 1e-9)
             drawBoxLine(x1, y1, x1, y2, m_lastRightRule->width);
     }
-    if (widths[0]) drawBoxLine(x1, y1, x1, y2, widths[0]);
+    // A left rule on the edge the cell before has just ruled as wide is that rule again: boxed
+    // rows would otherwise draw every inner edge twice.
+    const bool ruled = m_lineHasCells && m_lastRightRule && std::abs(m_lastRightRule->x - x1) < 1e-9 &&
+                       m_lastRightRule->width == widths[0];
+    if (widths[0] && !ruled) drawBoxLine(x1, y1, x1, y2, widths[0]);
     if (widths[1]) drawBoxLine(x2, y1, x2, y2, widths[1]);
     if (widths[2]) drawBoxLine(x1, y1, x2, y1, widths[2]);
     if (widths[3]) drawBoxLine(x1, y2, x2, y2, widths[3]);

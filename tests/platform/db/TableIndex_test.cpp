@@ -122,3 +122,69 @@ TEST(TableIndexes, RefusalsLeaveTheTableAsItWas)
         EXPECT_EQ(paradox::Table((dir / "PGT.db").string()).info().keyFieldCount, 0);
     }
 }
+
+// A range over a secondary index is cut from the order kept for it: every change of the rows,
+// by this dataset (written at once or held) or by another one, must show in the next range.
+TEST(TableIndexes, RangesFollowEveryChangeOfTheRowsInIndexOrder)
+{
+    testsupport::ScratchDir dir;
+    writeTemplates(dir.path(), {{1, "delta"}, {2, "bravo"}, {3, "alpha"}, {4, "charlie"}});
+    {
+        Opened p(dir.path(), true);
+        p.t.AddIndex("", "PGTID", {.Primary = true});
+        p.t.AddIndex("DescrIndex", "Description", {});
+    }
+    auto ranged = [](db::TTable &t, const char *from, const char *to) {
+        t.SetRange({db::Variant(std::string(from))}, {db::Variant(std::string(to))});
+        std::vector<std::string> out;
+        for (t.First(); !t.Eof(); t.Next())
+            out.push_back(t.FieldByName("Description").AsString());
+        return out;
+    };
+    using Texts = std::vector<std::string>;
+
+    Opened shared(dir.path(), false);
+    shared.t.SetIndexName("DescrIndex");
+    EXPECT_EQ(ranged(shared.t, "b", "d"), (Texts{"bravo", "charlie"}));
+    // Written at once by this dataset: "alpha" becomes "cobra" and moves into the range.
+    shared.t.CancelRange();
+    ASSERT_TRUE(shared.t.Locate("PGTID", {db::Variant(3)}));
+    shared.t.Edit();
+    shared.t.FieldByName("Description").SetAsString("cobra");
+    shared.t.Post();
+    EXPECT_EQ(ranged(shared.t, "b", "d"), (Texts{"bravo", "charlie", "cobra"}));
+    // Written by another dataset, seen after a refresh.
+    {
+        Opened other(dir.path(), false);
+        ASSERT_TRUE(other.t.Locate("PGTID", {db::Variant(1)}));
+        other.t.Edit();
+        other.t.FieldByName("Description").SetAsString("bingo");
+        other.t.Post();
+    }
+    shared.t.CancelRange();
+    shared.t.Refresh();
+    EXPECT_EQ(ranged(shared.t, "b", "d"), (Texts{"bingo", "bravo", "charlie", "cobra"}));
+    shared.t.Close();
+
+    // Held posts of an exclusive table change the order in memory before they are written.
+    db::TTable held;
+    held.SetDatabaseName(dir.path().string());
+    held.SetTableName("PGT.db");
+    held.SetExclusive(true);
+    held.SetCachedUpdates(true);
+    held.Open();
+    held.SetIndexName("DescrIndex");
+    EXPECT_EQ(ranged(held, "a", "bz"), (Texts{"bingo", "bravo"}));
+    held.CancelRange();
+    ASSERT_TRUE(held.Locate("PGTID", {db::Variant(4)}));
+    held.Edit();
+    held.FieldByName("Description").SetAsString("apple");
+    held.Post();
+    EXPECT_TRUE(held.UpdatesPending());
+    EXPECT_EQ(ranged(held, "a", "bz"), (Texts{"apple", "bingo", "bravo"}));
+    held.CancelRange();
+    held.SetIndexName("");
+    held.SetIndexName("DescrIndex");
+    EXPECT_EQ(ranged(held, "c", "d"), (Texts{"cobra"}));
+    held.Close();
+}

@@ -23,6 +23,14 @@ TEST(NumberFormat, FormatsThePageNumberStyles)
         {"%d", 7.9, "7"},
         {"%d Years", 12, "12 Years"},
         {"%.2n", 1234.5, "1,234.50"},
+        {"%.2n", -1234567.5, "-1,234,567.50"},   // the sign stays outside the groups
+        {"%.2n", -123.5, "-123.50"},
+        {"%m", 999.995, "$1,000.00"},            // rounding carries into a new group
+        {"%m", 100000, "$100,000.00"},
+        {"%m", 5000000, "$5,000,000.00"},        // a large amount gains no cent
+        {"%m", 12345678.905, "$12,345,678.91"},
+        {"%m", 1e15, "$1,000,000,000,000,000.00"},
+        {"%.0n", 1234567, "1,234,567"},
         {"plain", 3, "plain"},
         {"%q", 3, "%q"},
     };

@@ -263,3 +263,48 @@ TEST(ReportOutput, PlainTextInPdfLooksAsShapedTextLooks)
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(extracted.count(QString::fromUtf8("Invoice 4760.25 \u00e9t\u00e9 \u20ac 12 \u2019s WAVY fill")), 4) << extracted.toStdString();
 }
+
+// Texts and rules share the painter's pen: a text takes its font's colour whatever pen the
+// rule before it left, and a rule its own pen whatever text came before.
+TEST(ReportOutput, TextAndRulesKeepTheirOwnColoursWhateverCameBefore)
+{
+    using namespace report::cmd;
+    const FontSpec black{.name = "Arial", .sizePt = 40, .bold = true};
+    const FontSpec red{.name = "Arial", .sizePt = 40, .bold = true, .color = 0xFF0000};
+    const PenSpec redPen{.color = 0xFF0000, .widthIn = 0.05}, blackPen{.color = 0x000000, .widthIn = 0.05};
+    PenSpec clearPen = blackPen;
+    clearPen.style = PenStyle::Clear;
+    auto rule = [](double y) { return Shape{ShapeKind::Line, {1, y}, {7, y}, {}, {}}; };
+    Page page;
+    page.commands = {SetPen{redPen},   rule(1),
+                     SetFont{black},   Text{1, 2, "MMM"},          // black text after a red rule
+                     SetFont{red},     Text{1, 3, "MMM"},          // red text with the red pen
+                     rule(3.5),                                    // red rule after red text
+                     SetPen{blackPen}, Text{1, 4.5, "MMM"},        // red text after a black pen
+                     rule(5),                                      // black rule after red text
+                     SetFont{black},   Text{1, 6, "MMM"},          // black text with the black pen
+                     SetPen{clearPen}, Text{1, 7, "MMM"}};         // text drawn without a pen
+    for (const double dpi : {100.0, 300.0}) {
+        SCOPED_TRACE(dpi);
+        const QImage image = renderPageImage(page, dpi);
+        // The prevailing ink of a band across the page: red, black or none.
+        auto ink = [&](double top, double bottom) {
+            int reds = 0, blacks = 0;
+            for (int y = int(top * dpi); y < int(bottom * dpi); ++y)
+                for (int x = int(1 * dpi); x < int(7 * dpi); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    reds += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+                    blacks += c.red() < 60 && c.green() < 60 && c.blue() < 60;
+                }
+            return reds > 10 * (blacks + 1) ? "red" : blacks > 10 * (reds + 1) ? "black" : "none";
+        };
+        EXPECT_STREQ(ink(0.95, 1.05), "red");
+        EXPECT_STREQ(ink(1.5, 2.05), "black");
+        EXPECT_STREQ(ink(2.5, 3.05), "red");
+        EXPECT_STREQ(ink(3.45, 3.55), "red");
+        EXPECT_STREQ(ink(4.0, 4.55), "red");
+        EXPECT_STREQ(ink(4.95, 5.05), "black");
+        EXPECT_STREQ(ink(5.5, 6.05), "black");
+        EXPECT_STREQ(ink(6.5, 7.05), "black");
+    }
+}

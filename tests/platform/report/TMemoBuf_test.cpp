@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace report;
 
 namespace {
@@ -173,11 +175,14 @@ TEST(TMemoBuf, PrintsLineByLineWithTheBoxesOfEveryTab)
     r.PrintTab("");
     r.PrintTab("$5.00");          // the money on the last line
     r.PrintMemo(memo, 1, false);
-    int sideLines = 0;
+    // Three cells on each of three lines: their four edges, each ruled once.
+    std::map<std::pair<double, double>, int> sides;   // (x, top) -> rules
     for (const auto &item : recordPage(r.document().pages[0]))
         if (item.kind == Recorded::Kind::Line && item.x == item.x2)
-            ++sideLines;
-    EXPECT_EQ(sideLines, 3 * 2 * 3);   // three cells with two sides on each of three lines
+            ++sides[{item.x, std::min(item.y, item.y2)}];
+    EXPECT_EQ(sides.size(), 4u * 3u);
+    for (const auto &[edge, rules] : sides)
+        EXPECT_EQ(rules, 1) << edge.first << " " << edge.second;
     const auto texts = recordedTexts(r.document().pages[0]);
     std::vector<std::string> order;
     for (const auto &t : texts)

@@ -67,7 +67,8 @@ TEST(TabStops, PrintsARowOfBoxedShadedCells)
     EXPECT_TRUE(hasLine(lines, 0.5, 2.25, 1.5, 2.25));
     EXPECT_TRUE(hasLine(lines, 3.5, 2, 3.5, 2.25));     // second cell: left and right only
     EXPECT_FALSE(hasLine(lines, 1.5, 2, 3.5, 2));
-    EXPECT_EQ(lines.size(), 4u + 2u + 4u);                // + the first cell of the next line
+    // Its left edge is the first cell's right, ruled once; + the first cell of the next line.
+    EXPECT_EQ(lines.size(), 4u + 1u + 4u);
 }
 
 TEST(TabStops, CellOverrideChangesOneCellOnly)
