@@ -55,7 +55,8 @@ TForm_ContWastePrint::TForm_ContWastePrint(QWidget* AOwner, bool SingleArea, int
     setWindowTitle(QStringLiteral("Contractor Simplified Printing Options"));
     // The layout is fixed: no format, shading, spacing, cost or audit choices.
     RGFormat->SetItemIndex(2);
-    for (QWidget* w : std::initializer_list<QWidget*>{GBGeneral, GroupBox3, CostOptions, CBInfo, CBVal, CBWall, CBor,
+    // The shading box hidden too: the form neither restores nor stores a shading setting.
+    for (QWidget* w : std::initializer_list<QWidget*>{GBGeneral, RGShading, GroupBox3, CostOptions, CBInfo, CBVal, CBWall, CBor,
                                                       CBELM, CBCSI, CBNum, CBZeros, CBDep, RBUC, RBTC, CBNoUnitCost})
         w->hide();
     PageControl1->removeTab(PageControl1->indexOf(TabAudit));

@@ -181,6 +181,7 @@ TEST(ContWastePrint, OptionsKeepTheirOwnKeysAndRules)
     EXPECT_EQ(f->windowTitle().toStdString(), "Contractor Simplified Printing Options");
     EXPECT_EQ(f->RGFormat->ItemIndex(), 2);
     EXPECT_TRUE(f->CBRemprot->isHidden());
+    EXPECT_TRUE(f->RGShading->isHidden());
     std::vector<std::string> keys;
     std::string all = f->OptionsText();
     for (std::size_t at = 0; at < all.size();) {
