@@ -121,7 +121,8 @@ void TForm_ContEstPrint::PrintCoverPage(report::TBaseReport& Report)
     const double information = CBInfo->isChecked() ? kInformationHeight : 0;
     const double insurance = CBIns->isChecked() ? kInsuranceHeight : 0;
     const double valuation = CBVal->isChecked() ? kValuationHeight : 0;
-    const double recap = CBRecap->isChecked() ? kRecapHeight : 0;
+    // The letterhead's recap has no privilege-tax line.
+    const double recap = CBRecap->isChecked() ? (Letterhead ? kRecapHeight - 0.3 : kRecapHeight) : 0;
     const double vitals = CBVital->isChecked() ? kVitalsHeight : 0;
     // A page too short for the other blocks leaves no comments block rather than one drawn
     // upward across them.
@@ -246,7 +247,7 @@ void TForm_ContEstPrint::PrintCoverPage(report::TBaseReport& Report)
             line("Sales Tax:", money(tax));
             s += tax;
         }
-        if (const double apt = fieldAmount(e, "APT_RCV"); apt > 0) {
+        if (const double apt = fieldAmount(e, "APT_RCV"); apt > 0 && !Letterhead) {
             line(fieldFlag(e, "APT_OR") ? std::string("AZ Transaction Privelege Tax ($)")
                                         : "AZ Transaction Privelege Tax (" +
                                               report::formatNumber("%.3f", fieldAmount(e, "APT_Percent")) + "%)",
@@ -261,7 +262,7 @@ void TForm_ContEstPrint::PrintCoverPage(report::TBaseReport& Report)
             double limit = 0;
             estimate::GetCurrentCoverageTerms(apply, limit, deductible);
         }
-        if (deductible != 0 && CB_NoDeduct->isChecked()) {
+        if (deductible != 0 && (CB_NoDeduct->isChecked() || Letterhead)) {
             line("Estimate Grand Total:", money(s));
             line("Less Deductible:", "(" + money(deductible) + ")");
             s -= deductible;
@@ -297,7 +298,9 @@ void TForm_ContEstPrint::PrintCoverPage(report::TBaseReport& Report)
         r.next();
         r.left(L + 0.1, "Local Pricing Table:");
         r.left(L + 1.2, !folder.empty() && winfs::ResolveNoCase(folder, "LMT.DB") ? "In Use" : "None");
-        r.left(C + 0.5, "Show Overrides:");
-        r.left(C + 1.4, CBor->isChecked() ? "On" : "Off");
+        if (!Letterhead) {
+            r.left(C + 0.5, "Show Overrides:");
+            r.left(C + 1.4, CBor->isChecked() ? "On" : "Off");
+        }
     }
 }

@@ -249,7 +249,8 @@ void TForm_ContEstPrint::CBBreakClick(QCheckBox* Sender)
             "Are you sure you want Formal estimate format?",
             "Warning", ui::Icon::Warning, ui::Buttons::YesNo);
         if (a == ui::Answer::Yes) {
-            RGFormat->SetItemIndex(1);
+            if (!Letterhead)
+                RGFormat->SetItemIndex(1);
             FormalConfirmed = true;
         } else {
             CBBreak->setChecked(false);
@@ -272,7 +273,7 @@ void TForm_ContEstPrint::CBInfoClick()
             CBCover->setChecked(true);
             break;
         }
-    const bool info = CBInfo->isChecked();
+    const bool info = CBInfo->isChecked() && !Letterhead;
     LUCB->setEnabled(info);
     LUCB->setStyleSheet(info ? QString() : QStringLiteral("background-color: palette(button)"));
 }

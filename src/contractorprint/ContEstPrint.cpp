@@ -110,6 +110,7 @@ TForm_ContEstPrint::TForm_ContEstPrint(QWidget* AOwner, bool SingleArea, int Are
     };
     MasterShellWaste.DetailShell = &DetailShellWaste;
     MasterShellWaste.Reprint = true;
+    connectSimplifiedShells();
 }
 
 TForm_ContEstPrint::~TForm_ContEstPrint()
@@ -377,7 +378,7 @@ void TForm_ContEstPrint::DetailShell1RowAfter(report::TBaseReport&, bool& Valid)
 
 void TForm_ContEstPrint::ReportShell1ReportAfter(report::TBaseReport& Report)
 {
-    HeaderShade = std::uint8_t(std::max(0, RGShading->ItemIndex()) * 5);
+    HeaderShade = RGFormat->ItemIndex() == 2 ? 0 : std::uint8_t(std::max(0, RGShading->ItemIndex()) * 5);
     Report.ResetSection();
     if (CBTPage->isChecked())
         PrintTotalPage(Report);

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ namespace contractorprint {
 // contractor estimate print form.
 extern std::uint8_t EstimatePageKind;
 extern std::uint8_t HeaderShade;
+
+// The replacement cost of the trades that carry no overhead and profit; nothing when that part
+// is empty. Opens the estimate's trades.db for the call only.
+std::optional<double> NonOhpTrades();
 
 }  // namespace contractorprint
 
@@ -63,8 +68,8 @@ public:
     void FormShow();
 
     // The options as "EstPrint" INI text, and back (what Save/LoadOptions put in the blob).
-    std::string OptionsText() const;
-    void SetOptionsText(const std::string& Text);
+    virtual std::string OptionsText() const;
+    virtual void SetOptionsText(const std::string& Text);
     bool IsContents() const { return m_contents; }
     contractorprint::ContColumns Columns() const;
 
@@ -156,6 +161,18 @@ public:
     void PrintSpacerLine(report::TBaseReport& Report);
     void PrintSimplifiedSpacer4(report::TBaseReport& Report);
     void PrintSimplifiedSpacer2(report::TBaseReport& Report);
+    // The Simplified body (also the letterhead form's).
+    void ReportShellWasteReportBefore(report::TBaseReport& Report);
+    void MasterShellWasteRowPrint(report::TBaseReport& Report, bool Reprinting, bool& Valid);
+    void DetailShellWasteRowPrint(report::TBaseReport& Report);
+    void DetailShellWasteBodyFooter(report::TBaseReport& Report);
+    void MasterShellWasteGroupAfterLast(report::TBaseReport& Report);
+    void ReportShellWasteReportAfter(report::TBaseReport& Report);
+    int CountSimplifiedTotalsLines(report::TBaseReport& Report);
+    void PrintSimplifiedTotals(report::TBaseReport& Report);
+    bool RowDeferred = false;
+    double AreaLinesRCV = 0;
+    bool AreaFirstRow = false;   // the next line item is the first of its area
     // The current area's title: the titles of its enclosing groups, each followed by " : ",
     // then its description.
     std::string AreaTitle() const;
@@ -186,6 +203,15 @@ protected:
     virtual void RunShells(report::TBaseReport& Report);
 
     void showEvent(QShowEvent* Event) override;
+    void connectSimplifiedShells();
+    void simplifiedAreaHeader(report::TBaseReport& Report, bool Reprinting);
+    void simplifiedBuildingRow(report::TBaseReport& Report);
+    void simplifiedContentsRow(report::TBaseReport& Report);
+    bool simplifiedFits(report::TBaseReport& Report, int& Need, int& NotesLines);
+
+    // The letterhead form's variant: no format choice, the diagram list never enabled, the
+    // Arizona privilege tax left out of the totals.
+    bool Letterhead = false;
 
 private:
     void buildControls();

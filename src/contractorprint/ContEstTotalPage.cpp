@@ -151,7 +151,7 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
             T += fieldAmount(e, "ST_RCV");
             printed = true;
         }
-        if (const double apt = fieldAmount(e, "APT_RCV"); apt > 0) {
+        if (const double apt = fieldAmount(e, "APT_RCV"); apt > 0 && !Letterhead) {
             line(fieldFlag(e, "APT_OR")
                      ? std::string("AZ Transaction Privilege Tax ($)")
                      : "AZ Transaction Privilege Tax (" + PercentText3(fieldAmount(e, "APT_Percent")) + "%)",
@@ -169,12 +169,12 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
         double limit = 0;
         estimate::GetCurrentCoverageTerms(apply, limit, deductible);
     }
-    const bool showDeductible = deductible != 0 && CB_NoDeduct->isChecked();
+    const bool showDeductible = deductible != 0 && (CB_NoDeduct->isChecked() || Letterhead);
 
     double T = rcv;
     if (!contents) {
         line("Line Item Total", rcv);
-        if (!RBUC->isChecked()) {
+        if (!RBUC->isChecked() && !Letterhead) {
             Report.PushTabs();
             ApplyTabSet(Report, partTabs(), shade);
             line("   Labor Total", fieldAmount(e, "Lab_RCV"));
@@ -259,7 +259,7 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
 
     // The notes box runs down to the sign-off; with the walk already in the sign-off's place
     // there is no box (and the sign-off goes to a page of its own).
-    const bool signOff = CBSOff->isChecked();
+    const bool signOff = CBSOff->isChecked() && !Letterhead;
     const int page = Report.CurrentPage();
     const double left = Report.MarginLeft(), right = Report.PageWidth() - Report.MarginRight();
     const double bottom = Report.PageHeight() - Report.MarginBottom();

@@ -39,9 +39,13 @@ bool anyOf(db::TTable& t, const char* prefix)
     return false;
 }
 
+}  // namespace
+
+namespace contractorprint {
+
 // The replacement cost of the trades that carry no overhead and profit; nothing when that part
 // is empty. trades.db of the estimate's database is open for the call only.
-std::optional<double> nonOhpTrades()
+std::optional<double> NonOhpTrades()
 {
     TGuardedTable trades(OpenTableOrAbort(EstimateTable->DatabaseName(), "trades.db", kIdent));
     double rcv = 0, rec = 0, non = 0, acv = 0;
@@ -52,7 +56,7 @@ std::optional<double> nonOhpTrades()
     return std::nullopt;
 }
 
-}  // namespace
+}  // namespace contractorprint
 
 int TForm_ContEstPrint::CountTotalsLines(report::TBaseReport&)
 {
@@ -61,7 +65,7 @@ int TForm_ContEstPrint::CountTotalsLines(report::TBaseReport&)
     int n = 1;
     const double o = num(e, "O_RCV"), p = num(e, "P_RCV");
     if (o != 0 || p != 0) {
-        if (nonOhpTrades())
+        if (contractorprint::NonOhpTrades())
             n += 2;
         n += (o != 0 ? 1 : 0) + (p != 0 ? 1 : 0) + 1;
     }
@@ -108,7 +112,7 @@ void TForm_ContEstPrint::PrintEstimateTotals(report::TBaseReport& Report)
 
     const double o = num(e, "O_RCV"), p = num(e, "P_RCV");
     if (o != 0 || p != 0) {
-        if (const std::optional<double> excluded = nonOhpTrades()) {
+        if (const std::optional<double> excluded = contractorprint::NonOhpTrades()) {
             print("Less Non-OHP Trades", *excluded);
             print("SubTotal For OHP", rcv - *excluded);
         }

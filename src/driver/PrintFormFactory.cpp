@@ -1,6 +1,7 @@
 #include "driver/PrintFormFactory.h"
 
 #include "contractorprint/ContEstPrint.h"
+#include "contractorprint/ContWastePrint.h"
 #include "docprints/ActLogPrint.h"
 #include "docprints/FormsPrint.h"
 #include "docprints/InvoicePrint.h"
@@ -109,6 +110,13 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
         estimate->SetupOptions();
         estimate->Kind = Ident->Kind;
         return estimate;
+    }
+    if (Ident->Kind >= 25 && Ident->Kind <= 27) {
+        auto letterhead = std::make_unique<TForm_ContWastePrint>(nullptr, Ident->SingleArea, Ident->Extra);
+        letterhead->Id = Ident->Id;
+        letterhead->SetupOptions();
+        letterhead->Kind = Ident->Kind;
+        return letterhead;
     }
     if (Ident->Kind == 15 || Ident->Kind == 16) {
         std::unique_ptr<TForm_QUEPrint> form;

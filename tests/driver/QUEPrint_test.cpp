@@ -74,7 +74,8 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
     // (1), contents (2) and A.P.S. (3) estimates.
     ui::RecordingDialogs dialogs;
     estimatetest::EstimateClaim claim;
-    const std::map<int, int> estimateIds{{7, 1}, {8, 2}, {9, 3}, {15, 1}, {16, 1}, {22, 1}, {23, 2}, {24, 3}};
+    const std::map<int, int> estimateIds{{7, 1},  {8, 2},  {9, 3},  {15, 1}, {16, 1}, {22, 1},
+                                         {23, 2}, {24, 3}, {25, 1}, {26, 2}, {27, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         TSourceIdent ident;
@@ -98,7 +99,8 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
         EXPECT_EQ(form->Id, ident.Id);
         EXPECT_EQ(form->PageNo, 0);
         // The built prints make their own class; the others a stand-in under the class's name.
-        const std::set<int> built{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 21, 22, 23, 24};
+        const std::set<int> built{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                  13, 14, 15, 16, 17, 21, 22, 23, 24, 25, 26, 27};
         EXPECT_EQ(typeid(*form) != typeid(TForm_QUEPrint), built.count(c.kind) == 1);
         const std::map<int, std::string> titles{
             {4, "Printing Photos"}, {5, "No Options for Form Printing"}, {10, "No Options for ALE Estimate Printing"},
@@ -106,7 +108,8 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
             {16, "Material Listing Printing Options"}, {7, "Estimate Printing Options"},
             {8, "Estimate Printing Options"}, {9, "Estimate Printing Options"},
             {22, "Contractor Estimate Printing Options"}, {23, "Contractor Estimate Printing Options"},
-            {24, "Contractor Estimate Printing Options"}};
+            {24, "Contractor Estimate Printing Options"}, {25, "Contractor Simplified Printing Options"},
+            {26, "Contractor Simplified Printing Options"}, {27, "Contractor Simplified Printing Options"}};
         const auto title = titles.find(c.kind);
         EXPECT_EQ(form->windowTitle().toStdString(), title == titles.end() ? "Printing..." : title->second);
     }

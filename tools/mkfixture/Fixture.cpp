@@ -1,5 +1,6 @@
 #include "Fixture.h"
 #include "FormsFixture.h"
+#include "DemoContractorLetterhead.h"
 #include "DemoContractorSections.h"
 #include "DemoEstimateAppendix.h"
 #include "DemoEstimateCover.h"
@@ -613,6 +614,7 @@ ClaimDescription demoClaim()
     addEstimateBodyAuditDemo(c);
     addContractorBodyDemo(c);
     addContractorSectionsDemo(c);
+    addContractorLetterheadDemo(c);
     return c;
 }
 
@@ -724,6 +726,7 @@ DemoPaths writeDemo(const fs::path &dir)
     writeValuationDisclaimer(p.databaseFolder);
     writeMediaDatabaseFiles(p.databaseFolder);
     writeReportCatalogue(p.databaseFolder);
+    writeClaimLogo(p.databaseFolder);
     return p;
 }
 

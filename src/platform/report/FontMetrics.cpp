@@ -38,7 +38,8 @@ const FaceMetrics &faceMetrics(const FontSpec &font)
     auto it = cache.find(key);
     if (it != cache.end())
         return it->second;
-    QFontMetricsF fm(referenceFont(FontMetrics::resolveFamily(font.name), font.bold, font.italic));
+    QFontMetricsF fm(referenceFont(FontMetrics::resolveFamily(font.name), font.bold || FontMetrics::impliesBold(font.name),
+                                   font.italic));
     FaceMetrics m;
     for (int b = 0; b < 256; ++b) {
         char32_t cp = text::cp1252ToUnicode(static_cast<unsigned char>(b));
@@ -61,11 +62,16 @@ QString FontMetrics::resolveFamily(std::string_view name)
     const QString lower = n.toLower();
     if (lower.isEmpty() || lower == "arial" || lower == "helvetica" || lower == "ms sans serif")
         return QStringLiteral("Liberation Sans");
-    if (lower == "times new roman" || lower == "times")
+    if (lower == "times new roman" || lower == "times" || lower == "times roman" || lower == "times bold")
         return QStringLiteral("Liberation Serif");
     if (lower == "courier new" || lower == "courier")
         return QStringLiteral("Liberation Mono");
     return n;
+}
+
+bool FontMetrics::impliesBold(std::string_view name)
+{
+    return text::toQString(name).trimmed().toLower() == QLatin1String("times bold");
 }
 
 double FontMetrics::textWidthIn(const FontSpec &font, std::string_view cp1252)
@@ -98,7 +104,7 @@ QFont FontMetrics::qfont(const FontSpec &font)
 {
     QFont f(resolveFamily(font.name));
     f.setPointSizeF(font.sizePt > 0 ? font.sizePt : 1);
-    f.setBold(font.bold);
+    f.setBold(font.bold || impliesBold(font.name));
     f.setItalic(font.italic);
     f.setUnderline(font.underline);
     f.setStrikeOut(font.strikeout);

@@ -28,6 +28,9 @@ public:
     static QFont qfont(const FontSpec &font);
     // The installed family a cp1252 font name is drawn with.
     static QString resolveFamily(std::string_view name);
+    // A face name that is a bold face of its family ("Times Bold"): drawn bold whatever the
+    // font's bold flag says.
+    static bool impliesBold(std::string_view name);
 };
 
 }  // namespace report

@@ -209,3 +209,18 @@ TEST(TBaseReport, LandscapeSwapsThePageSides)
     EXPECT_EQ(r.PageHeight(), 8.5);
     EXPECT_EQ(r.document().pages[0].widthIn, 11);
 }
+
+TEST(TBaseReport, MeasuresTimesFacesAsLiberationSerif)
+{
+    // The Simplified layout's faces: "Times Roman" regular, "Times Bold" bold without the flag.
+    EXPECT_EQ(FontMetrics::resolveFamily("Times Roman"), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(FontMetrics::resolveFamily("Times Bold"), QStringLiteral("Liberation Serif"));
+    const FontSpec roman{"Times Roman", 10};
+    const FontSpec serif{"Times New Roman", 10};
+    FontSpec boldFlag = serif;
+    boldFlag.bold = true;
+    EXPECT_NEAR(FontMetrics::textWidthIn(roman, "Hello"), FontMetrics::textWidthIn(serif, "Hello"), 1e-9);
+    EXPECT_NEAR(FontMetrics::textWidthIn({"Times Bold", 10}, "Hello"), FontMetrics::textWidthIn(boldFlag, "Hello"), 1e-9);
+    EXPECT_TRUE(FontMetrics::qfont({"Times Bold", 12}).bold());
+    EXPECT_FALSE(FontMetrics::qfont(roman).bold());
+}

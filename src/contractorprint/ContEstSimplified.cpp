@@ -1,0 +1,711 @@
+// The Simplified body of the contractor estimate: a plain Times layout with REMOVE/REPLACE
+// columns, a "Totals For : " line per area and the estimate totals at the foot of a box. The
+// letterhead form prints the same body.
+#include "contractorprint/ContEstPrint.h"
+#include "contractorprint/ContEstSimplified.h"
+#include "contractorprint/ContEstDimensions.h"
+
+#include "datastore/ClaimGlobals.h"
+#include "datastore/Misc_Funcs.h"
+#include "estimate/QJVTotals.h"
+#include "estimate/TableStores.h"
+#include "estimateprint/TotalsLine.h"
+#include "platform/db/Table.h"
+#include "platform/report/NumberFormat.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QString>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace estimateprint;
+using report::Justify;
+
+namespace {
+
+double num(db::TTable& t, const char* name)
+{
+    db::TField* f = t.FindField(name);
+    return f && !f->IsNull() ? f->AsFloat() : 0;
+}
+
+int integer(db::TTable& t, const char* name)
+{
+    db::TField* f = t.FindField(name);
+    return f && !f->IsNull() ? f->AsInteger() : 0;
+}
+
+bool flag(db::TTable& t, const char* name)
+{
+    db::TField* f = t.FindField(name);
+    return f && !f->IsNull() && f->AsBoolean();
+}
+
+std::string str(db::TTable& t, const char* name)
+{
+    db::TField* f = t.FindField(name);
+    return f && !f->IsNull() ? f->AsString() : std::string();
+}
+
+std::string withoutControls(std::string text)
+{
+    std::replace_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+    return text;
+}
+
+bool anyOf(db::TTable& t, const char* prefix)
+{
+    for (const char* part : {"RCV", "rec", "non", "ACV"})
+        if (num(t, (std::string(prefix) + part).c_str()) != 0)
+            return true;
+    return false;
+}
+
+std::string money(double v)
+{
+    return report::formatNumber("%m", v);
+}
+
+std::string fixed1(double v)
+{
+    return report::formatNumber("%.1f", v);
+}
+
+// The specification text of a repair row.
+std::string specText(db::TTable& r)
+{
+    return str(r, "SpecDesc");
+}
+
+}  // namespace
+
+namespace contractorprint {
+
+std::string PlainDecimal(double Value)
+{
+    // A sum of prices such as 0.35 + 0.05 is stored as 0.39999999999999997: fifteen digits
+    // are all a price carries, so the text is the shortest one of the value at that precision.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", Value);
+    const double rounded = std::strtod(buf, nullptr);
+    const auto res = std::to_chars(buf, buf + sizeof buf, rounded);
+    return std::string(buf, res.ptr);
+}
+
+TabSetSpec SimplifiedTabs(int Set)
+{
+    auto L = [](double w, int box = 0) { return TabSpec{w, Justify::Left, box, 2, false}; };
+    auto R = [](double w, int box = 0) { return TabSpec{w, Justify::Right, box, 2, false}; };
+    auto C = [](double w) { return TabSpec{w, Justify::Center, 0, 2, false}; };
+    switch (Set) {
+    case 1: return {L(1.75), R(kRest)};
+    case 2: return {L(0.25), L(3.0), R(0.95), L(0.3), R(1.0), R(1.0), R(kRest)};
+    case 3: return {L(6.0), R(kRest)};
+    case 4: return {L(2.0), L(3.25), R(kRest)};
+    case 5: return {L(2.5), R(1.0), L(1.5), R(1.0), L(kRest)};
+    case 6: return {C(kRest)};
+    case 7: return {L(3.75), R(kRest)};
+    case 8: return {L(2.9), L(kRest)};
+    case 9: return {L(2.0), R(1.5), L(0.32), L(kRest)};
+    case 10: return {R(6.0, report::BOXLINELEFT), R(kRest, report::BOXLINERIGHT)};
+    case 12: return {L(1.2), R(kRest)};
+    case 13: return {R(0.5), L(kRest), R(1.0), R(0.5), R(1.5), R(1.5)};
+    default: return {};
+    }
+}
+
+void SaveSimplifiedLayout(report::TBaseReport& Report)
+{
+    for (int set : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13})
+        SaveTabSet(Report, set, SimplifiedTabs(set), 0);
+    struct Slot {
+        int n;
+        const char* face;
+        double size;
+        bool bold;
+    };
+    const Slot fontSlots[] = {{1, "Times Roman", 10, false}, {2, "Times Roman", 8, false}, {3, "Times Roman", 18, false},
+                          {4, "Times Roman", 8, true},   {5, "Times Roman", 8, false}, {6, "Times Bold", 12, false},
+                          {7, "Times Bold", 10, false}};
+    for (const Slot& s : fontSlots) {
+        Report.SetFont(s.face, s.size);
+        Report.SetBold(s.bold);
+        Report.SaveFont(s.n);
+    }
+    Report.SetBold(false);
+}
+
+}  // namespace contractorprint
+
+using namespace contractorprint;
+
+void TForm_ContEstPrint::connectSimplifiedShells()
+{
+    MasterShellWaste.RowSection = {1, 2, 1, 0};
+    MasterShellWaste.GroupFooterSection = {3, 4, 1, 0};
+    DetailShellWaste.RowSection = {2, 2, 2, 0};
+    MasterShellWaste.BodyBefore = [this](report::TBaseReport& r, report::TReportShell&) {
+        ReportShellWasteReportBefore(r);
+    };
+    MasterShellWaste.RowPrint = [this](report::TBaseReport& r, report::TReportShell& sh, bool& v) {
+        MasterShellWasteRowPrint(r, sh.Reprinting(), v);
+    };
+    MasterShellWaste.GroupFooter = [this](report::TBaseReport& r, report::TReportShell&) {
+        DetailShellWasteBodyFooter(r);
+    };
+    MasterShellWaste.GroupAfter = [this](report::TBaseReport& r, report::TReportShell&, bool& v) {
+        ReportShell1GroupAfter(r, v);
+    };
+    MasterShellWaste.GroupAfterLast = [this](report::TBaseReport& r, report::TReportShell&) {
+        MasterShellWasteGroupAfterLast(r);
+    };
+    MasterShellWaste.BodyAfter = [this](report::TBaseReport& r, report::TReportShell&) {
+        ReportShellWasteReportAfter(r);
+    };
+    DetailShellWaste.BodyBefore = [this](report::TBaseReport& r, report::TReportShell&) { DetailShell2BodyBefore(r); };
+    DetailShellWaste.RowBefore = [this](report::TBaseReport& r, report::TReportShell&, bool& v) {
+        DetailShell2RowBefore(r, v);
+    };
+    DetailShellWaste.RowPrint = [this](report::TBaseReport& r, report::TReportShell&, bool&) {
+        DetailShellWasteRowPrint(r);
+    };
+    DetailShellWaste.RowAfter = [this](report::TBaseReport&, report::TReportShell&, bool& v) {
+        // A row that did not fit is printed again at the top of the next page.
+        if (RowDeferred) {
+            RowDeferred = false;
+            v = !RepairsTable->Eof();
+            return;
+        }
+        RepairsTable->Next();
+        v = !RepairsTable->Eof();
+    };
+}
+
+void TForm_ContEstPrint::ReportShellWasteReportBefore(report::TBaseReport& Report)
+{
+    Report.SetBackgroundColor(0xFFFFFF);
+    Report.SetPenColor(0x000000);
+    Report.SetPenStyle(report::PenStyle::Solid);
+    Report.SetPenWidth(1);
+    Report.SetPenMode(report::PenMode::Copy);
+    Report.SetBrushColor(0xFFFFFF);
+    Report.SetBrushStyle(report::BrushStyle::Solid);
+    HeaderShade = 0;
+    SaveSimplifiedLayout(Report);
+    Report.RestoreFont(1);
+    if (CBCover->isChecked()) {
+        PrintCoverPage(Report);
+        for (QCheckBox* c : {CBEst, CBTPage, CBAddons, CBRemprot, CBLessTrades, CBTrades, CBAST, CBAreaDimSum})
+            if (c->isChecked()) {
+                Report.NewPage();
+                break;
+            }
+    }
+    if (estimate::AreasTable)
+        estimate::AreasTable->First();
+}
+
+void TForm_ContEstPrint::MasterShellWasteRowPrint(report::TBaseReport& Report, bool Reprinting, bool& Valid)
+{
+    if (!CBEst->isChecked()) {
+        Valid = false;
+        return;
+    }
+    estimate::TAreaTable* areas = estimate::AreasTable;
+    if (!areas || areas->Eof())
+        return;
+    if (flag(*areas, "IsGroup")) {
+        MasterShell1RowPrint(Report, Reprinting, Valid);
+        return;
+    }
+    simplifiedAreaHeader(Report, Reprinting);
+}
+
+// The area's header in the Simplified layout: its title with the enclosing groups, its notes,
+// its sections and measured totals, and the continuation line on a page the area's items run
+// onto.
+void TForm_ContEstPrint::simplifiedAreaHeader(report::TBaseReport& Report, bool Reprinting)
+{
+    estimate::TAreaTable& area = *estimate::AreasTable;
+    EstimatePageKind = 10;
+    Report.RestoreFont(1);
+    if (Reprinting) {
+        Report.RestoreTabs(1);
+        const std::string text = AreaTitle() + " (Continued)";
+        Report.PrintTab(FitToTab(Report, text, 1));
+        Report.PrintTab("");
+        Report.NewLine();
+        PrintSimplifiedSpacer4(Report);
+        return;
+    }
+    AreaLinesRCV = 0;
+    AreaFirstRow = true;
+    // The prefix is text; one that is no number counts as 0.
+    {
+        const std::string prefix = str(area, "PagePrefix");
+        int value = 0;
+        std::from_chars(prefix.data(), prefix.data() + prefix.size(), value);
+        PagePrefix = value;
+    }
+    if (CBBreak->isChecked()) {
+        if (PagePrefix != LastPagePrefix && LastPagePrefix != -1)
+            BodyPageNo() = 1;
+        if (!PageFresh)
+            Report.NewPage();
+    }
+    LastPagePrefix = PagePrefix;
+
+    const bool roof = flag(area, "IsRoof");
+    const bool elevation = roof && flag(area, "IsElevation");
+    std::vector<estimateprint::SectionMeasures> sections;
+    std::vector<std::pair<int, std::string>> sectionRows;   // level, description
+    if (CBMain->isChecked() && RoofTable && RoofTable->Active()) {
+        RoofTable->SetFilter("Area = " + std::to_string(integer(area, "UniqueTransaction")));
+        RoofTable->SetFiltered(true);
+        for (RoofTable->First(); !RoofTable->Eof(); RoofTable->Next()) {
+            sections.push_back(estimateprint::ReadSectionMeasures(*RoofTable));
+            sectionRows.emplace_back(integer(*RoofTable, "Level"), str(*RoofTable, "Description"));
+        }
+    }
+    const double squares = num(area, "RoofingSquares"), wall = num(area, "WallSQFT"), floor = num(area, "FloorSQFT");
+    int uomLines = 0;
+    if (CBUOMs->isChecked()) {
+        if (roof && !elevation && squares > 0)
+            uomLines = 3;
+        else if (elevation && wall > 0)
+            uomLines = 3;
+        else if (!roof && floor > 0)
+            uomLines = 6;
+    }
+
+    report::TMemoBuf notes;
+    notes.SetBaseReport(&Report);
+    notes.SetPrintStart(Report.MarginLeft() + 0.2);
+    notes.SetPrintEnd(Report.PageWidth() - Report.MarginRight() - 0.05);
+    notes.SetText(CBNotes->isChecked() ? str(area, "notes") : std::string());
+    const int noteLines = CBNotes->isChecked() && !str(area, "notes").empty() ? Report.MemoLines(notes) : 0;
+    const int groups = std::clamp(integer(area, "Level") - 1, 0, 15);
+    int need = 3 + groups + noteLines + uomLines + (sections.empty() ? 0 : int(sections.size()) + 2);
+    for (int level = 1; level <= groups; ++level) {
+        report::TMemoBuf& g = GroupNotes[std::size_t(level - 1)];
+        g.Reset();
+        if (CBGnotes->isChecked() && !g.Empty())
+            need += Report.MemoLines(g);
+    }
+    if (LinesLeftCounted(Report) < need && !PageFresh)
+        Report.NewPage();
+    PageFresh = false;
+
+    Report.RestoreTabs(12);
+    Report.SetBold(true);
+    for (int level = 1; level <= groups; ++level) {
+        Report.PrintTab(GroupTitles[std::size_t(level - 1)]);
+        Report.PrintTab("");
+        Report.NewLine();
+        report::TMemoBuf& g = GroupNotes[std::size_t(level - 1)];
+        g.Reset();
+        if (CBGnotes->isChecked() && !g.Empty()) {
+            Report.SetBold(false);
+            Report.PrintMemo(g, 0, false);
+            Report.SetBold(true);
+        }
+    }
+    Report.SetBold(false);
+    Report.RestoreTabs(7);
+    Report.RestoreFont(7);
+    Report.PrintTab("Area Name:");
+    Report.PrintTab(str(area, "Description"));
+    Report.NewLine();
+    Report.RestoreFont(1);
+    if (noteLines > 0)
+        Report.PrintMemo(notes, noteLines, false);
+    PrintSimplifiedSpacer4(Report);
+    Report.RestoreTabs(12);
+    PrintBoxRule(Report);
+
+    if (!sections.empty()) {
+        Report.RestoreTabs(9);
+        PrintSimplifiedSpacer4(Report);
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            const estimateprint::SectionMeasures& section = sections[i];
+            const auto& [level, description] = sectionRows[i];
+            if (roof) {
+                std::string amount, units, shape;
+                PrintElevationDimensions(section, elevation, amount, units, shape);
+                Report.RestoreTabs(9);
+                for (const std::string& c : {ElevationLabel(description, amount), amount, units, shape})
+                    Report.PrintTab(c);
+                Report.NewLine();
+                continue;
+            }
+            const std::string dims = RoomDimensionText(section);
+            if (dims.empty() || section.type < 100 || section.type > 107)
+                continue;
+            const std::string label = section.type == 100 ? str(area, "Description") : RoomIndent(level) + description;
+            Report.RestoreTabs(8);
+            Report.PrintTab(FitToTab(Report, label + kDotLeader, 1));
+            Report.PrintTab(dims);
+            Report.NewLine();
+        }
+        Report.RestoreTabs(9);
+        PrintSimplifiedSpacer4(Report);
+        PrintBoxRule(Report);
+    }
+
+    if (uomLines > 0) {
+        Report.RestoreTabs(5);
+        auto cells = [&](std::initializer_list<std::string> texts) {
+            Report.PrintTab("");
+            for (const std::string& t : texts)
+                Report.PrintTab(t);
+            Report.NewLine();
+        };
+        auto f2 = [](double v) { return FormatFixed(v, 1, 2); };
+        if (roof && !elevation) {
+            PrintSimplifiedSpacer4(Report);
+            cells({FormatFixed(RoundDecimal(squares * (1 + num(area, "RoofingWaste") / 100), 2), 10, 2) + " SQ",
+                   "Total Squares", "", ""});
+            Report.NewLine();
+        } else if (elevation) {
+            PrintSimplifiedSpacer4(Report);
+            cells({FormatFixed(wall, 10, 2) + " SF", "Total Wall SQFT", "", ""});
+            Report.NewLine();
+        } else {
+            const double ceiling = num(area, "CeilingSQFT");
+            PrintSimplifiedSpacer2(Report);
+            cells({f2(wall) + " SF", "Walls", f2(ceiling) + " SF", "Ceiling"});
+            cells({f2(wall + ceiling) + " SF", "Walls & Ceiling", f2(floor) + " SF", "Floor"});
+            cells({f2(floor / 9) + " SY", "Flooring", f2(num(area, "LowerPerimeter")) + " LF", "Floor Perimeter"});
+            cells({f2(num(area, "UpperPerimeter")) + " LF", "Ceil. Perimeter", "", ""});
+            Report.NewLine();
+        }
+    }
+    Report.RestoreTabs(1);
+}
+
+bool TForm_ContEstPrint::simplifiedFits(report::TBaseReport& Report, int& Need, int& NotesLines)
+{
+    RowDeferred = false;
+    const int left = LinesLeftCounted(Report);
+    if (left >= Need)
+        return true;
+    if (LineOnPage) {
+        // The row section measures in its own smaller font: the page is ended here, so the
+        // deferred row does not wait on a page that still seems to have room.
+        PrintBoxRule(Report);
+        Report.NewPage();
+        RowDeferred = true;
+        return false;
+    }
+    NotesLines = std::max(0, NotesLines - (Need - left));
+    Need = left;
+    ui::messageBox("Notes on a single item too long, truncated.", "Warning", ui::Icon::Warning, ui::Buttons::Ok);
+    return true;
+}
+
+void TForm_ContEstPrint::DetailShellWasteRowPrint(report::TBaseReport& Report)
+{
+    if (IsNotContentsEstimate())
+        simplifiedBuildingRow(Report);
+    else
+        simplifiedContentsRow(Report);
+    if (!RowDeferred)
+        AreaFirstRow = false;
+    if (!RowDeferred)
+        AreaLinesRCV += num(*RepairsTable, "RCV");
+}
+
+void TForm_ContEstPrint::simplifiedBuildingRow(report::TBaseReport& Report)
+{
+    db::TTable& r = *RepairsTable;
+    if (!LineOnPage || AreaFirstRow) {
+        Report.PushTabs();
+        Report.PushFont();
+        Report.RestoreTabs(2);
+        Report.RestoreFont(7);
+        for (const char* h : {"", "DESCRIPTION", "QNTY", "", "REMOVE", "REPLACE", "TOTAL"})
+            Report.PrintTab(h);
+        Report.NewLine();
+        Report.PopFont();
+        Report.PopTabs();
+        PrintSimplifiedSpacer4(Report);
+        Report.PushTabs();
+        Report.RestoreTabs(12);
+        PrintBoxRule(Report);
+        Report.PopTabs();
+        PrintSimplifiedSpacer4(Report);
+    }
+    Report.RestoreTabs(2);
+    Report.RestoreFont(1);
+
+    report::TMemoBuf description;
+    description.SetBaseReport(&Report);
+    description.SetPrintStart(Report.TabTextStart(2));
+    description.SetPrintEnd(Report.TabTextEnd(2));
+    description.SetText(withoutControls(str(r, "name")));
+    const int d = std::max(1, Report.MemoLines(description));
+    report::TMemoBuf notes;
+    notes.SetBaseReport(&Report);
+    notes.SetPrintStart(Report.TabStart(2) + 0.2);
+    notes.SetPrintEnd(Report.TabEnd(2) - 0.2);
+    std::string notesText = str(r, "notes");
+    if ((flag(r, "PrintSpec") || PrintSpec) && !specText(r).empty()) {
+        if (!notesText.empty())
+            notesText += "\r\n";
+        notesText += specText(r);
+    }
+    notes.SetText(notesText);
+    int n = CBUnotes->isChecked() && flag(r, "PrintNotes") && !notesText.empty() ? Report.MemoLines(notes) : 0;
+    int need = d + n + 2;
+    if (!simplifiedFits(Report, need, n))
+        return;
+    LineOnPage = true;
+
+    ++LineNo;
+    Report.PrintTab(std::to_string(LineNo) + ".");
+    Report.PrintTab("");
+    Report.PrintTab(fixed1(num(r, "Quantity")));
+    Report.PrintTab(str(r, "UOM"));
+    const std::string unit = PlainDecimal(num(r, "UCTotal"));
+    const bool removal = integer(r, "Scope") == 1;
+    Report.PrintTab(removal ? unit : "$0.0");
+    Report.PrintTab(removal ? "$0.0" : unit);
+    Report.PrintTab(money(num(r, "RCV")));
+    if (d > 1) {
+        Report.PrintMemo(description, d - 1, true);
+        for (int i = 0; i < 5; ++i)
+            Report.PrintTab("");
+    }
+    Report.PrintMemo(description, 1, false);
+    if (n > 0)
+        Report.PrintMemo(notes, n, false);
+    if (Report.LinesLeft() <= 0)
+        PrintBoxRule(Report);
+    PrintSimplifiedSpacer4(Report);
+    PageHasLines = true;
+    PageFresh = false;
+}
+
+void TForm_ContEstPrint::simplifiedContentsRow(report::TBaseReport& Report)
+{
+    db::TTable& r = *RepairsTable;
+    Report.RestoreTabs(13);
+    Report.RestoreFont(2);
+    report::TMemoBuf description;
+    description.SetBaseReport(&Report);
+    description.SetPrintStart(Report.TabTextStart(2));
+    description.SetPrintEnd(Report.TabTextEnd(2));
+    description.SetText(withoutControls(str(r, "name")));
+    const int d = std::max(1, Report.MemoLines(description));
+    report::TMemoBuf notes;
+    notes.SetBaseReport(&Report);
+    notes.SetPrintStart(Report.TabStart(2) + 0.2);
+    notes.SetPrintEnd(Report.TabEnd(2) - 0.2);
+    notes.SetText(str(r, "notes"));
+    int n = CBUnotes->isChecked() && flag(r, "PrintNotes") && !str(r, "notes").empty() ? Report.MemoLines(notes) + 1
+                                                                                         : 0;
+    int need = d + n + 2;
+    for (const char* field : {"Make", "Model", "Serial", "Source"})
+        if (!str(r, field).empty())
+            ++need;
+
+    if (!LineOnPage || AreaFirstRow) {
+        Report.PushTabs();
+        Report.PushFont();
+        Report.RestoreFont(4);
+        for (const char* h : {"#", "DESCRIPTION", "QNTY", "UNITS", "UNIT COST", "ESTIMATE"})
+            Report.PrintTab(h);
+        Report.NewLine();
+        Report.PopFont();
+        Report.PopTabs();
+        PrintSpacerLine(Report);
+    }
+    if (!simplifiedFits(Report, need, n))
+        return;
+    LineOnPage = true;
+
+    Report.PushTabs();
+    Report.PushFont();
+    Report.PrintTab(std::to_string(ItemNo++));
+    Report.PrintTab("");
+    Report.PrintTab(fixed1(num(r, "Quantity")));
+    Report.PrintTab(str(r, "UOM"));
+    Report.PrintTab(money(num(r, "UCTotal")));
+    Report.PrintTab(money(num(r, "RCV")));
+    Report.PrintMemo(description, 0, false);
+    PrintSimplifiedSpacer4(Report);
+    Report.RestoreTabs(13);
+    Report.RestoreFont(5);
+    auto detail = [&](const std::string& label, const char* field) {
+        const std::string value = str(r, field);
+        if (value.empty())
+            return;
+        Report.PrintTab("");
+        Report.PrintTab(label + value);
+        for (int i = 0; i < 4; ++i)
+            Report.PrintTab("");
+        Report.NewLine();
+    };
+    detail("MAKE : ", "Make");
+    detail("MODEL # :", "Model");
+    detail("SERIAL # : ", "Serial");
+    if (n > 0) {
+        Report.PrintTab("");
+        Report.PrintTab("NOTES:");
+        Report.NewLine();
+        Report.PrintMemo(notes, n - 1, false);
+        Report.NewLine();
+    }
+    Report.PopFont();
+    Report.PopTabs();
+    PrintSpacerLine(Report);
+    if (Report.LinesLeft() <= 0)
+        PrintBoxRule(Report);
+    PageHasLines = true;
+    PageFresh = false;
+}
+
+void TForm_ContEstPrint::DetailShellWasteBodyFooter(report::TBaseReport& Report)
+{
+    estimate::TAreaTable* areas = estimate::AreasTable;
+    if (!CBEst->isChecked() || !areas || areas->Eof() || flag(*areas, "IsGroup"))
+        return;
+    const estimate::TQJVAreaTotals* t =
+        estimate::EstimateTotals ? estimate::EstimateTotals->FindArea(integer(*areas, "UniqueTransaction")) : nullptr;
+    if (!t || std::fabs(AreaLinesRCV - t->GetRCV(0)) > 0.001)
+        ui::messageBox("An error has been encountered with this Estimate.\nPlease Exit " + GetProductName(false) +
+                           ", and reprint estimate.",
+                       "Error", ui::Icon::Error, ui::Buttons::Ok);
+    Report.PushTabs();
+    Report.PushFont();
+    Report.RestoreTabs(3);
+    PrintBoxRule(Report);
+    PrintSimplifiedSpacer2(Report);
+    PrintBoxRule(Report);
+    PrintSimplifiedSpacer4(Report);
+    Report.RestoreFont(1);
+    Report.PrintTab("Totals For : " + str(*areas, "Description"));
+    Report.PrintTab(money(AreaLinesRCV));
+    Report.NewLine();
+    PrintSimplifiedSpacer4(Report);
+    PrintBoxRule(Report);
+    PrintSimplifiedSpacer2(Report);
+    PrintBoxRule(Report);
+    Report.PopFont();
+    Report.PopTabs();
+    Report.NewLine();
+    PageHasLines = true;
+    PageFresh = false;
+}
+
+void TForm_ContEstPrint::MasterShellWasteGroupAfterLast(report::TBaseReport& Report)
+{
+    if (!CBEst->isChecked())
+        return;
+    // The block's lines are font 1's: the box is measured in them too.
+    Report.RestoreFont(1);
+    Report.SetBold(false);
+    PrintTotalsBlockAtPageFoot(Report, CountSimplifiedTotalsLines(Report), kSetTotals, [&] {
+        PageFresh = false;
+        PrintSimplifiedTotals(Report);
+    });
+}
+
+int TForm_ContEstPrint::CountSimplifiedTotalsLines(report::TBaseReport&)
+{
+    db::TTable& e = *EstimateTable;
+    const bool contents = !IsNotContentsEstimate();
+    int n = 1;
+    const double o = num(e, "O_RCV"), p = num(e, "P_RCV");
+    if (o != 0 || p != 0) {
+        if (NonOhpTrades())
+            n += 2;
+        n += (o != 0 ? 1 : 0) + (p != 0 ? 1 : 0) + 1;
+    }
+    if (!contents && anyOf(e, "ADD_"))
+        ++n;
+    if (anyOf(e, "ST_"))
+        ++n;
+    if (!Letterhead && num(e, "APT_RCV") > 0)
+        ++n;
+    const bool deductible = num(e, "UserDeductible") != 0;
+    if (contents)
+        n += deductible ? 2 : 1;
+    else if (deductible)
+        ++n;
+    return n + 2;
+}
+
+void TForm_ContEstPrint::PrintSimplifiedTotals(report::TBaseReport& Report)
+{
+    db::TTable& e = *EstimateTable;
+    const bool contents = !IsNotContentsEstimate();
+    Report.RestoreTabs(kSetTotals);
+    Report.RestoreFont(1);
+    Report.SetBold(false);
+    TotalsLinePrinter line({{TotalsCell::Label, TotalsCell::RCV}, true, true, false});
+    line.TotalsRule = kRuleNone;
+    auto print = [&](const std::string& label, double amount) {
+        line.PrintTotalsLine(Report, label, amount, std::nullopt, std::nullopt);
+    };
+    const double rcv = num(e, "RCV");
+    double running = rcv;
+    print(contents ? "Inventory Item Total" : "Line Item Total", rcv);
+    const double o = num(e, "O_RCV"), p = num(e, "P_RCV");
+    if (o != 0 || p != 0) {
+        if (const std::optional<double> excluded = NonOhpTrades()) {
+            print("Less Non-OHP Trades", *excluded);
+            print("SubTotal For OHP", rcv - *excluded);
+        }
+        const bool variable = flag(e, "IsOpVariable");
+        print(variable ? "General Contractor's Overhead (" + FormatFixed(num(e, "O_Percent"), 1, 1) + "%)"
+                       : "General Contractor's Overhead",
+              o);
+        print(variable ? "General Contractor's Profit (" + FormatFixed(num(e, "P_Percent"), 1, 1) + "%)"
+                       : "General Contractor's Profit",
+              p);
+        running = rcv + o + p;
+        print("Estimate Total With Overhead and Profit", running);
+    }
+    if (!contents && anyOf(e, "ADD_")) {
+        print("Additional Items Total", num(e, "ADD_RCV"));
+        running += num(e, "ADD_RCV");
+    }
+    if (anyOf(e, "ST_")) {
+        print("Applicable Sales Tax", num(e, "ST_RCV"));
+        running += num(e, "ST_RCV");
+    }
+    const double apt = num(e, "APT_RCV");
+    if (!Letterhead && apt > 0) {
+        print(flag(e, "APT_OR") ? "Arizona Transaction Privilege Tax ($)"
+                                : "Arizona Transaction Privilege Tax (" + report::formatNumber("%.3f", num(e, "APT_Percent")) +
+                                      "%)",
+              apt);
+        running += apt;
+    }
+    const double deductible = num(e, "UserDeductible");
+    if (deductible != 0) {
+        print(contents ? "Gross Contents Loss" : "Estimate Grand Total", running);
+        print(contents ? "Less Deductible/Participation" : "Less Deductible Amount", std::fabs(deductible));
+        running -= deductible;
+    }
+    if (running < 0)
+        running = 0;
+    Report.SetBold(true);
+    // The letterhead's contents total carries no rule under it.
+    line.TotalsRule = contents && Letterhead ? kRuleNone : kRuleBottom;
+    print(contents ? "INVENTORY FINAL TOTAL" : IsAPSEstimate() ? "APS FINAL TOTAL" : "BUILDING ESTIMATE FINAL TOTAL",
+          running);
+    Report.SetBold(false);
+}
+
+void TForm_ContEstPrint::ReportShellWasteReportAfter(report::TBaseReport& Report)
+{
+    ReportShell1ReportAfter(Report);
+    HeaderShade = 0;
+}

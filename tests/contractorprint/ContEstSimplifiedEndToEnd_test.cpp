@@ -1,0 +1,132 @@
+#include "DemoPrintRun.h"
+#include "TestSupport.h"
+
+#include "contractorprint/ContEstPrint.h"
+#include "contractorprint/ContWastePrint.h"
+#include "datastore/ClaimGlobals.h"
+#include "datastore/ClaimLogo.h"
+#include "datastore/Misc_Funcs.h"
+#include "driver/GPrint.h"
+#include "driver/PrintFormFactory.h"
+#include "platform/ui/RecordingDialogs.h"
+
+#include <QCheckBox>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One printed line of the PDF's text holding every one of Parts in that order.
+bool lineHolds(const std::string& text, const std::vector<std::string>& parts)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        std::size_t at = 0;
+        bool all = true;
+        for (const std::string& p : parts) {
+            at = line.find(p, at);
+            if (at == std::string::npos) {
+                all = false;
+                break;
+            }
+            at += p.size();
+        }
+        if (all)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string printed(const fs::path& pdf)
+{
+    std::string text;
+    for (const std::string& p : demoprint::pdfPages(pdf))
+        text += p;
+    return text;
+}
+
+// The dwelling's figures by hand from the demo rows: kitchen 228.80 + 673.92 + 345.28 = 1,248.00;
+// all lines 3,807.36 (the bedroom's work-order lines 806.36 with the rest); overhead and profit
+// 10 % each of 3,708.36 (less the 99.00 without them): 4,549.04; debris removal 150.00 and tax
+// 6.25 % of 1,738.64 = 108.67 make 4,807.71; less the deductible 500.00: 4,307.71.
+void expectDwellingFigures(const std::string& text)
+{
+    EXPECT_NE(text.find("REMOVE"), std::string::npos) << text;
+    EXPECT_NE(text.find("REPLACE"), std::string::npos) << text;
+    EXPECT_TRUE(lineHolds(text, {"Totals For : Kitchen", "$1,248.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Line Item Total", "$3,807.36"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit", "$4,549.04"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", "$4,807.71"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Less Deductible Amount", "$500.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", "$4,307.71"})) << text;
+    // The removal line: 416 SF of drywall out at 0.55, nothing to put back.
+    EXPECT_TRUE(lineHolds(text, {"416.0", "SF", "0.55", "$0.0", "$228.80"})) << text;
+    EXPECT_NE(text.find("Harmon, Dana R."), std::string::npos) << text;
+    EXPECT_NE(text.find("Page: 1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Form CEST-1/"), std::string::npos) << text;
+}
+
+}  // namespace
+
+TEST(ContEstSimplifiedEndToEnd, TheContractorItemPrintsSimplified)
+{
+    testsupport::ScratchDir dir;
+    ui::RecordingDialogs dialogs;
+    const fs::path pdf = dir / "out" / "Simplified.PDF";
+    ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(dir.path(), pdf, [&](TForm_GPrint& screen) {
+        demoprint::addItems(screen, {"Bldg Single column (RCV) Estimate"});
+        auto* f = dynamic_cast<TForm_ContEstPrint*>(screen.PrintListForm(0));
+        ASSERT_NE(f, nullptr);
+        f->RGFormat->SetItemIndex(2);
+    }));
+    EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
+    demoprint::expectQpdfAccepts(pdf);
+    if (const char* keep = std::getenv("SIMPLIFIED_KEEP_PDF"))
+        fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
+    expectDwellingFigures(printed(pdf));
+}
+
+TEST(ContEstSimplifiedEndToEnd, TheLetterheadFormPrintsUnderTheContractorsName)
+{
+    testsupport::ScratchDir dir;
+    ui::RecordingDialogs dialogs;
+    const fs::path pdf = dir / "out" / "Letterhead.PDF";
+    ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(dir.path(), pdf, [&](TForm_GPrint& screen) {
+        // The standing logo of the claims database folder, as the screen shows it once a
+        // claim's own logo is gone.
+        LoadClaimLogo();
+        ASSERT_NE(ClaimLogo, nullptr);
+        TSourceIdent ident;
+        ident.Kind = 25;
+        ident.Id = 1;
+        std::unique_ptr<TForm_QUEPrint> form = CreatePrintForm(&ident);
+        auto* letterhead = dynamic_cast<TForm_ContWastePrint*>(form.get());
+        ASSERT_NE(letterhead, nullptr);
+        letterhead->CBRecap->setChecked(true);
+        letterhead->CBTPage->setChecked(true);
+        screen.AppendPrintListItem("Bldg Simplified Estimate under Letterhead", std::move(form));
+    }));
+    EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
+    demoprint::expectQpdfAccepts(pdf);
+    if (const char* keep = std::getenv("LETTERHEAD_KEEP_PDF"))
+        fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
+    const std::string text = printed(pdf);
+    expectDwellingFigures(text);
+    EXPECT_NE(text.find("Capitol Restoration Co."), std::string::npos) << text;
+    EXPECT_NE(text.find("Phone - 217-555-0172 Ext 20"), std::string::npos) << text;
+    EXPECT_NE(text.find("Tax ID - 37-1184520"), std::string::npos) << text;
+    EXPECT_EQ(text.find("OUR FILE NUMBER"), std::string::npos) << text;
+    // The logo on both pages.
+    const demoprint::ToolRun list = demoprint::runTool(QStringLiteral("pdfimages"),
+                                                       {QStringLiteral("-list"), QString::fromStdString(pdf.string())});
+    EXPECT_GE(demoprint::count(list.out, "image"), 2) << list.out;
+}

@@ -1,0 +1,227 @@
+#include "EstimateClaim.h"
+
+#include "FixtureRows.h"
+#include "contractorprint/ContEstPrint.h"
+#include "contractorprint/ContEstSimplified.h"
+#include "platform/report/Recording.h"
+#include "platform/ui/RecordingDialogs.h"
+
+#include <QCheckBox>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using estimatetest::EstimateClaim;
+using fixture::integer;
+using fixture::number;
+using fixture::text;
+
+namespace {
+
+std::unique_ptr<TForm_ContEstPrint> simplified(int id)
+{
+    auto f = std::make_unique<TForm_ContEstPrint>(nullptr, false, 0);
+    f->Id = id;
+    f->SetupOptions();
+    f->RGFormat->SetItemIndex(2);
+    return f;
+}
+
+// Every page's texts, each page 100 in below the one before, so one line of one page is one y.
+std::vector<report::Recorded> allTexts(const report::Document& doc)
+{
+    std::vector<report::Recorded> out;
+    for (std::size_t i = 0; i < doc.pages.size(); ++i)
+        for (report::Recorded r : report::recordedTexts(doc.pages[i])) {
+            r.y += 100.0 * double(i);
+            out.push_back(r);
+        }
+    return out;
+}
+
+// The first recorded text equal to Text; a failure when there is none.
+const report::Recorded* find(const std::vector<report::Recorded>& texts, const std::string& text, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < texts.size(); ++i)
+        if (texts[i].text == text)
+            return &texts[i];
+    return nullptr;
+}
+
+// The texts printed on the same line as `at`.
+std::vector<std::string> lineOf(const std::vector<report::Recorded>& texts, const report::Recorded& at)
+{
+    std::vector<std::string> out;
+    for (const report::Recorded& r : texts)
+        if (&r != &at && std::fabs(r.y - at.y) < 1e-6 && !r.text.empty())
+            out.push_back(r.text);
+    return out;
+}
+
+// A priced line with all its amount in labour: Quantity x Unit.
+fixture::Record pricedLine(const char* name, double qty, double unit, int scope)
+{
+    const double rcv = qty * unit;
+    return {{"name", text(name)},          {"trade", integer(4)},          {"subtrade", integer(1)},
+            {"Quantity", number(qty)},     {"UOM", text("SF")},            {"UCLabor", number(unit)},
+            {"UCMaterial", number(0)},     {"UCEquipment", number(0)},     {"UCTotal", number(unit)},
+            {"Lab_RCV", number(rcv)},      {"Mat_RCV", number(0)},         {"Equip_RCV", number(0)},
+            {"RCV", number(rcv)},          {"DepreciationPercent", integer(0)}, {"Depreciation", number(0)},
+            {"ACV", number(rcv)},          {"Scope", integer(scope)}};
+}
+
+}  // namespace
+
+TEST(ContEstSimplified, TabSetsAndUnitCostText)
+{
+    using contractorprint::SimplifiedTabs;
+    EXPECT_EQ(SimplifiedTabs(2).size(), 7u);
+    EXPECT_EQ(SimplifiedTabs(13).size(), 6u);
+    EXPECT_EQ(SimplifiedTabs(10).front().box, report::BOXLINELEFT);
+    EXPECT_EQ(SimplifiedTabs(10).back().box, report::BOXLINERIGHT);
+    EXPECT_TRUE(SimplifiedTabs(11).empty());
+    for (const auto& [value, expected] : {std::pair{12.5, "12.5"}, {0.1, "0.1"}, {3.0, "3"}, {1.62, "1.62"},
+                                            {0.35 + 0.05, "0.4"}, {1.1 + 0.52, "1.62"}})
+        EXPECT_EQ(contractorprint::PlainDecimal(value), expected);
+}
+
+TEST(ContEstSimplified, RemovalLinesPutTheirUnitCostUnderRemoveAndAreNumbered)
+{
+    fixture::ClaimDescription c = fixture::demoClaim();
+    fixture::AreaDescription& kitchen = fixture::estimateOfType(c, 2)->areas.at(1);
+    kitchen.lineItems = {pricedLine("Tear out cabinets", 2, 12.5, 1), pricedLine("Set cabinets", 2, 12.5, 3)};
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(c);
+    auto f = simplified(1);
+    const report::Document doc = estimatetest::printItem(*f);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+    const std::vector<report::Recorded> texts = allTexts(doc);
+
+    const report::Recorded* remove = find(texts, "REMOVE");
+    const report::Recorded* replace = find(texts, "REPLACE");
+    const report::Recorded* total = find(texts, "TOTAL");
+    ASSERT_TRUE(remove && replace && total);
+    EXPECT_EQ(remove->font.name, "Times Bold");
+    const report::Recorded* first = find(texts, "1.");
+    const report::Recorded* second = find(texts, "2.");
+    ASSERT_TRUE(first && second);
+    // Right-aligned cells: a value ends where its heading ends.
+    auto cellAt = [&](const report::Recorded& row, const report::Recorded& heading) -> std::string {
+        for (const report::Recorded& r : texts)
+            if (std::fabs(r.y - row.y) < 1e-6 && std::fabs(r.x2 - heading.x2) < 1e-6)
+                return r.text;
+        return "<none>";
+    };
+    EXPECT_EQ(cellAt(*first, *remove), "12.5");
+    EXPECT_EQ(cellAt(*first, *replace), "$0.0");
+    EXPECT_EQ(cellAt(*first, *total), "$25.00");
+    EXPECT_EQ(cellAt(*second, *remove), "$0.0");
+    EXPECT_EQ(cellAt(*second, *replace), "12.5");
+    EXPECT_EQ(first->font.name, "Times Roman");
+    const report::Recorded* kitchenTotals = find(texts, "Totals For : Kitchen");
+    ASSERT_NE(kitchenTotals, nullptr);
+    EXPECT_EQ(lineOf(texts, *kitchenTotals), std::vector<std::string>{"$50.00"});
+    // Numbering runs on through the next areas.
+    EXPECT_NE(find(texts, "3."), nullptr);
+}
+
+TEST(ContEstSimplified, TheTotalsBlockStandsAtThePageFootWithThePlainDeductible)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim;
+    auto f = simplified(1);
+    ASSERT_FALSE(f->CB_NoDeduct->isChecked());
+    const report::Document doc = estimatetest::printItem(*f);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+    const std::vector<report::Recorded> texts = allTexts(doc);
+    const char* labels[] = {"Line Item Total",       "Less Non-OHP Trades",
+                            "SubTotal For OHP",      "General Contractor's Overhead (10.0%)",
+                            "General Contractor's Profit (10.0%)", "Estimate Total With Overhead and Profit",
+                            "Additional Items Total", "Applicable Sales Tax",
+                            "Estimate Grand Total",  "Less Deductible Amount",
+                            "BUILDING ESTIMATE FINAL TOTAL"};
+    // By hand from the demo rows: the lines 3,807.36, of which the trades without overhead and
+    // profit 99.00; 10 % each of 3,708.36; the debris removal 150.00; 6.25 % tax on 1,738.64 of
+    // materials; the deductible 500.00 printed as it stands.
+    const char* amounts[] = {"$3,807.36", "$99.00",  "$3,708.36", "$370.84", "$370.84",  "$4,549.04",
+                             "$150.00",   "$108.67", "$4,807.71", "$500.00", "$4,307.71"};
+    double y = 0;
+    for (std::size_t i = 0; i < std::size(labels); ++i) {
+        SCOPED_TRACE(labels[i]);
+        const report::Recorded* label = find(texts, labels[i]);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(lineOf(texts, *label), std::vector<std::string>{amounts[i]});
+        EXPECT_GT(label->y, y);
+        y = label->y;
+    }
+    // The final line is the last of the block, at the foot of its page.
+    EXPECT_GT(std::fmod(y, 100.0), 9.8);
+    EXPECT_LT(std::fmod(y, 100.0), 10.5);
+    EXPECT_EQ(find(texts, "BUILDING ESTIMATE FINAL TOTAL")->font.bold, true);
+    // The count is the lines the block prints: the final line and the spare before it included.
+    f->BeginItem();
+    report::TBaseReport r;
+    EXPECT_EQ(f->CountSimplifiedTotalsLines(r), int(std::size(labels)));
+    f->EndItem();
+}
+
+TEST(ContEstSimplified, ADeductibleOverTheTotalLeavesNothing)
+{
+    fixture::ClaimDescription c = fixture::demoClaim();
+    fixture::setField(fixture::estimateOfType(c, 2)->values, "UserDeductible", number(10000));
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(c);
+    auto f = simplified(1);
+    const std::vector<report::Recorded> texts = allTexts(estimatetest::printItem(*f));
+    const report::Recorded* final = find(texts, "BUILDING ESTIMATE FINAL TOTAL");
+    ASSERT_NE(final, nullptr);
+    EXPECT_EQ(lineOf(texts, *final), std::vector<std::string>{"$0.00"});
+    const report::Recorded* less = find(texts, "Less Deductible Amount");
+    ASSERT_NE(less, nullptr);
+    EXPECT_EQ(lineOf(texts, *less), std::vector<std::string>{"$10,000.00"});
+}
+
+TEST(ContEstSimplified, ContentsItemsAreCountedAndShowTheirMakeBelowTheDescription)
+{
+    fixture::ClaimDescription c = fixture::demoClaim();
+    fixture::EstimateDescription* contents = fixture::estimateOfType(c, 9);
+    ASSERT_NE(contents, nullptr);
+    fixture::Record* oven = nullptr;
+    for (fixture::AreaDescription& a : contents->areas)
+        for (fixture::Record& item : a.lineItems)
+            if (!oven)
+                oven = &item;
+    ASSERT_NE(oven, nullptr);
+    const std::string name = "COUNTERTOP MICROWAVE OVEN, STAINLESS STEEL FRONT AND DOOR, 1.2 CUBIC FEET, 1100 WATTS";
+    fixture::setField(*oven, "name", text(name));
+    fixture::setField(*oven, "Make", text("Acme"));
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(c);
+    auto f = simplified(2);
+    const std::vector<report::Recorded> texts = allTexts(estimatetest::printItem(*f));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+    const report::Recorded* one = find(texts, "1");
+    const report::Recorded* two = find(texts, "2");
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(find(texts, "1."), nullptr);
+    EXPECT_NE(find(texts, "UNIT COST"), nullptr);
+    // The description's lines follow the item's first line; the make comes after the last.
+    double lastDescription = one->y;
+    int descriptionLines = 0;
+    for (const report::Recorded& r : texts)
+        if (r.y >= one->y && r.y < two->y && name.find(r.text) != std::string::npos && r.text.size() > 5) {
+            lastDescription = std::max(lastDescription, r.y);
+            ++descriptionLines;
+        }
+    std::string seen;
+    for (const report::Recorded& r : texts)
+        if (r.y >= one->y && r.y <= two->y)
+            seen += r.text + " @" + std::to_string(r.y) + "\n";
+    EXPECT_EQ(descriptionLines, 3) << seen;
+    const report::Recorded* make = find(texts, "MAKE : Acme");
+    ASSERT_NE(make, nullptr);
+    EXPECT_GT(make->y, lastDescription);
+    EXPECT_LT(make->y, two->y);
+    EXPECT_NE(find(texts, "INVENTORY FINAL TOTAL"), nullptr);
+}
