@@ -170,8 +170,6 @@ public:
     void ReportShellWasteReportAfter(report::TBaseReport& Report);
     int CountSimplifiedTotalsLines(report::TBaseReport& Report);
     void PrintSimplifiedTotals(report::TBaseReport& Report);
-    bool RowDeferred = false;
-    double AreaLinesRCV = 0;
     bool AreaFirstRow = false;   // the next line item is the first of its area
     // The current area's title: the titles of its enclosing groups, each followed by " : ",
     // then its description.
