@@ -14,6 +14,7 @@
 #include "platform/report/TBaseReport.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
+#include "printbase/OptionsText.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -267,16 +268,12 @@ void TForm_ContMatListPrint::SetOptionsText(const std::string& Text)
 
 void TForm_ContMatListPrint::SaveOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    ini.SetText(OptionsText());
-    WriteOptionsBlob(Field, ini);
+    WriteOptionsText(Field, OptionsText());
 }
 
 void TForm_ContMatListPrint::LoadOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    ReadOptionsBlob(Field, ini);
-    SetOptionsText(ini.GetText());
+    SetOptionsText(ReadOptionsText(Field));
 }
 
 // --- The item in the job -------------------------------------------------------------------

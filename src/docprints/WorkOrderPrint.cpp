@@ -14,6 +14,7 @@
 #include "platform/report/TBaseReport.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
+#include "printbase/OptionsText.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -265,16 +266,12 @@ void TForm_ContWrkOrdPrint::SetOptionsText(const std::string& Text)
 
 void TForm_ContWrkOrdPrint::SaveOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    ini.SetText(OptionsText());
-    WriteOptionsBlob(Field, ini);
+    WriteOptionsText(Field, OptionsText());
 }
 
 void TForm_ContWrkOrdPrint::LoadOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    ReadOptionsBlob(Field, ini);
-    SetOptionsText(ini.GetText());
+    SetOptionsText(ReadOptionsText(Field));
 }
 
 // --- The item in the job -------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "platform/ui/Dialogs.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
+#include "printbase/OptionsText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -894,16 +895,12 @@ void TForm_EstimatePrint::SetOptionsText(const std::string& Text)
 
 void TForm_EstimatePrint::SaveOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    ini.SetText(OptionsText());
-    WriteOptionsBlob(Field, ini);
+    WriteOptionsText(Field, OptionsText());
 }
 
 void TForm_EstimatePrint::LoadOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    ReadOptionsBlob(Field, ini);
-    SetOptionsText(ini.GetText());
+    SetOptionsText(ReadOptionsText(Field));
 }
 
 // --- The item in the job -------------------------------------------------------------------
