@@ -49,10 +49,7 @@ void TForm_ContEstPrint::MasterShell1RowPrint(report::TBaseReport& Report, bool 
             return;
         GroupTitles[std::size_t(level - 1)] = fieldText(*areas, "Description").substr(0, 24);
         report::TMemoBuf& notes = GroupNotes[std::size_t(level - 1)];
-        notes.SetBaseReport(&Report);
-        notes.SetPrintStart(Report.MarginLeft() + 0.2);
-        notes.SetPrintEnd(Report.PageWidth() - (Report.MarginRight() + 0.05));
-        notes.SetText(fieldText(*areas, "notes"));
+        estimateprint::SetHeaderNotes(notes, Report, fieldText(*areas, "notes"));
         return;
     }
     PrintAreaHeader(Report, Reprinting);
