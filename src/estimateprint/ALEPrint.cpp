@@ -6,6 +6,7 @@
 #include "datastore/TableGuards.h"
 #include "estimate/TableStores.h"
 #include "estimateprint/EstimateLayout.h"
+#include "estimateprint/EstimateTables.h"
 #include "platform/report/NumberFormat.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/report/TMemoBuf.h"
@@ -95,20 +96,6 @@ std::string fieldText(db::TTable& Table, const char* Name)
     db::TField* f = Table.FindField(Name);
     return f ? f->AsString() : std::string();
 }
-
-// The global estimate table's current row, for the page header's date.
-class EstimateRow : public common::RowSource {
-public:
-    std::optional<common::FieldValue> findField(std::string_view name) const override
-    {
-        if (!EstimateTable || !EstimateTable->Active())
-            return std::nullopt;
-        db::TField* f = EstimateTable->FindField(name);
-        if (!f)
-            return std::nullopt;
-        return common::FieldValue{common::FieldKind::Text, f->AsString(), false};
-    }
-};
 
 // The notes print inside their box, clear of its sides.
 void setNotesSpan(report::TMemoBuf& Notes, double Left, double Right)
@@ -389,10 +376,7 @@ void TForm_ALEPrint::ReportShell1ReportBefore(TBaseReport&)
 void TForm_ALEPrint::ReportShell1PageBefore(TBaseReport& Report)
 {
     SetReportMargins(Report, 0.5, 0.5, 0.5, 0.5);
-    EstimateRow row;
-    std::string date;
-    GetDateOfEstimate(EstimateTable && EstimateTable->Active() ? &row : nullptr, date);
-    PrintClaimPageHeader(Report, date);
+    PrintClaimPageHeader(Report, estimateprint::PrintedEstimateDate());
     PrintClaimPageFooter(Report, "Page: " + std::to_string(WorksheetPageNo), "ALE-1/" + GetVersionText());
     ++WorksheetPageNo;
     Report.Home();
