@@ -14,6 +14,7 @@ using estimatetest::PrintedRow;
 using estimatetest::printedRows;
 using estimatetest::rowHolding;
 using estimatetest::rowStarting;
+using estimatetest::texts;
 using fixture::integer;
 using fixture::logical;
 using fixture::number;
@@ -36,11 +37,6 @@ Record labourLine(const std::string& name, int trade, int subtrade, double rcv)
             {"Lab_RCV", number(rcv)}, {"RCV", number(rcv)},           {"Lab_DEP", number(dep)},
             {"Depreciation", number(dep)}, {"Lab_ACV", number(rcv - dep)}, {"ACV", number(rcv - dep)},
             {"Recoverable", logical(true)}};
-}
-
-std::vector<std::string> texts(const PrintedRow* r)
-{
-    return r ? r->texts() : std::vector<std::string>{};
 }
 
 // The item printed as the print screen prints it, on pages of Settings.
