@@ -3,6 +3,7 @@
 #include "contractorprint/ContEstPrint.h"
 
 #include "estimate/TableStores.h"
+#include "estimateprint/AppendixFields.h"
 #include "platform/db/Table.h"
 
 #include <QCheckBox>
@@ -11,23 +12,10 @@
 
 namespace {
 
-int fieldInt(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-bool fieldBool(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() && f->AsBoolean();
-}
-
-std::string fieldText(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsString() : std::string();
-}
+// The kit's null-safe field reads under this file's names.
+constexpr auto fieldInt = &estimateprint::fieldNumber;
+constexpr auto fieldBool = &estimateprint::fieldFlag;
+constexpr auto fieldText = &estimateprint::fieldString;
 
 constexpr int kLevels = 15;
 

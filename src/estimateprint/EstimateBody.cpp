@@ -9,6 +9,7 @@
 #include "estimate/Recalc.h"
 #include "estimate/TableStores.h"
 #include "datastore/TableGuards.h"
+#include "estimateprint/AppendixFields.h"
 #include "platform/db/Table.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/metafile/Metafile.h"
@@ -27,29 +28,11 @@ using namespace estimateprint;
 
 namespace {
 
-double num(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-
-int integer(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-bool flag(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() && f->AsBoolean();
-}
-
-std::string str(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsString() : std::string();
-}
+// The kit's null-safe field reads under this file's names.
+constexpr auto num = &estimateprint::fieldAmount;
+constexpr auto integer = &estimateprint::fieldNumber;
+constexpr auto flag = &estimateprint::fieldFlag;
+constexpr auto str = &estimateprint::fieldString;
 
 bool hasText(db::TTable& t, const char* name)
 {

@@ -3,6 +3,7 @@
 // of the measures added up over the estimate.
 #include "estimateprint/EstimatePrint.h"
 
+#include "estimateprint/AppendixFields.h"
 #include "estimateprint/AppendixPage.h"
 
 #include "estimate/TableStores.h"
@@ -18,29 +19,11 @@ namespace {
 
 constexpr int kDimensionSummaryKind = 14;
 
-double num(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-
-int integer(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-bool flag(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() && f->AsBoolean();
-}
-
-std::string str(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsString() : std::string();
-}
+// The kit's null-safe field reads under this file's names.
+constexpr auto num = &estimateprint::fieldAmount;
+constexpr auto integer = &estimateprint::fieldNumber;
+constexpr auto flag = &estimateprint::fieldFlag;
+constexpr auto str = &estimateprint::fieldString;
 
 // The section's page heading: the title alone above the rows, which print in the body's font.
 AppendixLayout headingLayout(const std::string& Title)

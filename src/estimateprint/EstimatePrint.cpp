@@ -1,4 +1,5 @@
 #include "estimateprint/EstimatePrint.h"
+#include "estimateprint/AppendixFields.h"
 #include "estimateprint/EstimateTables.h"
 
 #include "forms/Header.h"
@@ -54,23 +55,10 @@ std::string s(const QString& text)
     return text::fromQString(text);
 }
 
-int fieldInt(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-double fieldNum(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-
-bool fieldBool(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() && f->AsBoolean();
-}
+// The kit's null-safe field reads under this file's names.
+constexpr auto fieldInt = &estimateprint::fieldNumber;
+constexpr auto fieldNum = &estimateprint::fieldAmount;
+constexpr auto fieldBool = &estimateprint::fieldFlag;
 
 std::string fieldText(db::TTable& t, const char* name)
 {
