@@ -13,6 +13,7 @@
 #include "platform/report/NumberFormat.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/ui/Dialogs.h"
+#include "printbase/DrawingState.h"
 
 #include <QCheckBox>
 
@@ -112,13 +113,7 @@ void TForm_ContWrkOrdPrint::SaveBodyLayout(report::TBaseReport& Report, bool Con
 
 void TForm_ContWrkOrdPrint::MasterShell1BodyBefore(report::TBaseReport& Report)
 {
-    Report.SetBackgroundColor(0xFFFFFF);
-    Report.SetPenColor(0x000000);
-    Report.SetPenStyle(report::PenStyle::Solid);
-    Report.SetPenWidth(1);
-    Report.SetPenMode(report::PenMode::Copy);
-    Report.SetBrushColor(0xFFFFFF);
-    Report.SetBrushStyle(report::BrushStyle::Solid);
+    ResetDrawingState(Report);
     HeaderShade = std::uint8_t(std::max(0, RGShading->ItemIndex()) * 5);
     SaveBodyLayout(Report, !IsNotContentsEstimate());
     if (estimate::AreasTable)

@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
+#include "printbase/DrawingState.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -306,13 +307,7 @@ void TForm_ALEPrint::PrintBody(TBaseReport& Report)
 {
     if (!m_printable)
         return;
-    Report.SetBackgroundColor(report::kWhite);
-    Report.SetPenColor(report::kBlack);
-    Report.SetPenStyle(report::PenStyle::Solid);
-    Report.SetPenWidth(1);
-    Report.SetPenMode(report::PenMode::Copy);
-    Report.SetBrushColor(report::kWhite);
-    Report.SetBrushStyle(report::BrushStyle::Solid);
+    ResetDrawingState(Report);
     Report.SetFont(estimateprint::kReportFont, 10);
     Report.SetBold(false);
     ReportShell1.Execute(Report);

@@ -21,6 +21,7 @@
 #include "platform/ui/Dialogs.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
+#include "printbase/DrawingState.h"
 #include "printbase/OptionsText.h"
 
 #include <QButtonGroup>
@@ -1055,13 +1056,7 @@ void TForm_EstimatePrint::PrintBody(report::TBaseReport& Report)
 
 void TForm_EstimatePrint::ReportShell1ReportBefore(report::TBaseReport& Report)
 {
-    Report.SetBackgroundColor(0xFFFFFF);
-    Report.SetPenColor(0x000000);
-    Report.SetPenStyle(report::PenStyle::Solid);
-    Report.SetPenWidth(1);
-    Report.SetPenMode(report::PenMode::Copy);
-    Report.SetBrushColor(0xFFFFFF);
-    Report.SetBrushStyle(report::BrushStyle::Solid);
+    ResetDrawingState(Report);
     BodyPrinting = true;
     ShadePercent = std::uint8_t(std::max(0, RGShading->ItemIndex()) * 5);
     SaveBodyTabSets(Report, !IsNotContentsEstimate(), Columns(), ShadePercent);
