@@ -79,10 +79,12 @@ inline std::string footerLabel(const report::Page& page)
 }
 
 // One item printed as the print screen prints it: BeginItem, the body with the item's header
-// and footer on every page (the page number raised after each footer), EndItem.
-inline report::Document printItem(TForm_QUEPrint& form)
+// and footer on every page (the page number raised after each footer), EndItem; on pages of
+// Settings.
+inline report::Document printItem(TForm_QUEPrint& form, const report::JobSettings& settings = {})
 {
     report::ReportJob job;
+    job.settings = settings;
     job.OnPrintHeader = [&](report::TBaseReport& r) { form.PrintHeader(r); };
     job.OnPrintFooter = [&](report::TBaseReport& r) {
         form.PrintFooter(r);
