@@ -91,12 +91,7 @@ void TForm_ContEstPrint::PrintExcludedTradesReport(report::TBaseReport& Report, 
     double total = 0;
     bool incl = false;
     int lastTrade = -1;
-    // Only a cell of exactly 0 is left out.
-    auto skipEmpty = [&] {
-        while (!excluded->Eof() &&
-               totals->GetCellRCV(0, fieldNumber(*excluded, "trade"), fieldNumber(*excluded, "subtrade")) == 0)
-            excluded->Next();
-    };
+    auto skipEmpty = [&] { SkipEmptyCells(*excluded, *totals); };
     skipEmpty();
     page.Start(PageFresh);
 

@@ -69,6 +69,9 @@ private:
 std::string tradeText(int t);
 std::string subtradeText(int s);
 
+// Moves Excluded (the estimate's excluded trades) past the rows whose cell of Totals has an RCV
+// of exactly 0: only those are left out.
+void SkipEmptyCells(db::TTable& Excluded, const estimate::TQJVTotals& Totals);
 // Whether Excluded (the estimate's excluded trades, "trades.db") names the subtrade of line
 // (t, s) of estimate N: the line's amount is then already in its trade's cells. Leaves the
 // table filtered on it.

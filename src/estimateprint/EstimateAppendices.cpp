@@ -85,6 +85,13 @@ std::string subtradeText(int s)
     return std::to_string(s) + (s >= 0 && s < 10 ? " " : "");
 }
 
+void SkipEmptyCells(db::TTable& Excluded, const estimate::TQJVTotals& Totals)
+{
+    while (!Excluded.Eof() &&
+           Totals.GetCellRCV(0, fieldNumber(Excluded, "trade"), fieldNumber(Excluded, "subtrade")) == 0)
+        Excluded.Next();
+}
+
 bool InExcludedTrade(db::TTable& Excluded, const std::string& N, int t, int s)
 {
     Excluded.SetFilter("(estimateID = " + N + ") and (trade = " + std::to_string(t) + ")" +
@@ -189,11 +196,7 @@ void TForm_EstimatePrint::PrintExcludedTrades(report::TBaseReport& Report, const
     Sums sum;
     bool incl = false;
     int lastTrade = -1;
-    auto skipEmpty = [&] {
-        while (!excluded->Eof() &&
-               totals->GetCellRCV(0, fieldNumber(*excluded, "trade"), fieldNumber(*excluded, "subtrade")) == 0)
-            excluded->Next();
-    };
+    auto skipEmpty = [&] { SkipEmptyCells(*excluded, *totals); };
     skipEmpty();
     page.Start(PageIsEmpty);
 
