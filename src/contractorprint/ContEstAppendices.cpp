@@ -91,12 +91,7 @@ void TForm_ContEstPrint::PrintExcludedTradesReport(report::TBaseReport& Report, 
     double total = 0;
     bool incl = false;
     int lastTrade = -1;
-    // Only a cell of exactly 0 is left out.
-    auto skipEmpty = [&] {
-        while (!excluded->Eof() &&
-               totals->GetCellRCV(0, fieldNumber(*excluded, "trade"), fieldNumber(*excluded, "subtrade")) == 0)
-            excluded->Next();
-    };
+    auto skipEmpty = [&] { SkipEmptyCells(*excluded, *totals); };
     skipEmpty();
     page.Start(PageFresh);
 
@@ -139,27 +134,12 @@ void TForm_ContEstPrint::PrintExcludedTradesReport(report::TBaseReport& Report, 
     }
     for (; !lines->Eof(); lines->Next()) {
         const int t = fieldNumber(*lines, "trade"), s = fieldNumber(*lines, "subtrade");
-        excluded->SetFilter("(estimateID = " + n + ") and (trade = " + std::to_string(t) + ")" +
-                            " and (subtrade = " + std::to_string(s) + ")" + " and (isexcluded = true)");
-        excluded->First();
-        const bool covered = !excluded->IsEmpty();
+        const bool covered = InExcludedTrade(*excluded, n, t, s);
         page.MakeRoom(5);
-
-        int hint = fieldNumber(*lines, "LastTreeIndex");
-        std::string caption;
-        if (const estimate::TDBRepair* item =
-                estimate::FindCostItem(fieldNumber(*lines, "Unique"), fieldNumber(*lines, "OrigUnique"), hint))
-            estimate::GetCostItemCaption(*item, fieldNumber(*lines, "scope"), item->NodeIndex, caption);
-        else
-            caption = fieldString(*lines, "name");
-        caption = cut(caption, 80);
-        std::string area = "Unknown Area";
-        if (areas->Locate("uniquetransaction", {db::Variant(fieldNumber(*lines, "Area"))}))
-            area = fieldString(*areas, "description");
 
         const report::FontSpec font = Report.Font();
         Report.SetFont(ReportFontName, 8);
-        Report.PrintTab("    " + cut(tradeText(t) + "." + subtradeText(s) + "  " + caption + " (" + area + ")", 80));
+        Report.PrintTab("    " + ExcludedLineText(*lines, *areas));
         Report.SetFontSpec(font);
         if (covered) {
             // Its amount is already in the trade's cells above.

@@ -3,6 +3,7 @@
 #include "contractorprint/ContEstPrint.h"
 
 #include "estimate/TableStores.h"
+#include "estimateprint/AppendixFields.h"
 #include "platform/db/Table.h"
 
 #include <QCheckBox>
@@ -11,23 +12,10 @@
 
 namespace {
 
-int fieldInt(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-bool fieldBool(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() && f->AsBoolean();
-}
-
-std::string fieldText(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsString() : std::string();
-}
+// The kit's null-safe field reads under this file's names.
+constexpr auto fieldInt = &estimateprint::fieldNumber;
+constexpr auto fieldBool = &estimateprint::fieldFlag;
+constexpr auto fieldText = &estimateprint::fieldString;
 
 constexpr int kLevels = 15;
 
@@ -49,10 +37,7 @@ void TForm_ContEstPrint::MasterShell1RowPrint(report::TBaseReport& Report, bool 
             return;
         GroupTitles[std::size_t(level - 1)] = fieldText(*areas, "Description").substr(0, 24);
         report::TMemoBuf& notes = GroupNotes[std::size_t(level - 1)];
-        notes.SetBaseReport(&Report);
-        notes.SetPrintStart(Report.MarginLeft() + 0.2);
-        notes.SetPrintEnd(Report.PageWidth() - (Report.MarginRight() + 0.05));
-        notes.SetText(fieldText(*areas, "notes"));
+        estimateprint::SetHeaderNotes(notes, Report, fieldText(*areas, "notes"));
         return;
     }
     PrintAreaHeader(Report, Reprinting);

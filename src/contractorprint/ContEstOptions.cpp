@@ -5,6 +5,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
+#include "printbase/OptionsText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -510,14 +511,10 @@ void TForm_ContEstPrint::SetOptionsText(const std::string& Text)
 
 void TForm_ContEstPrint::SaveOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    ini.SetText(OptionsText());
-    WriteOptionsBlob(Field, ini);
+    WriteOptionsText(Field, OptionsText());
 }
 
 void TForm_ContEstPrint::LoadOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    ReadOptionsBlob(Field, ini);
-    SetOptionsText(ini.GetText());
+    SetOptionsText(ReadOptionsText(Field));
 }

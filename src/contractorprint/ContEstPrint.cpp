@@ -13,6 +13,7 @@
 #include "platform/text/Cp1252.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
+#include "printbase/DrawingState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -318,13 +319,7 @@ void TForm_ContEstPrint::PrintBody(report::TBaseReport& Report)
 
 void TForm_ContEstPrint::ReportShell1ReportBefore(report::TBaseReport& Report)
 {
-    Report.SetBackgroundColor(0xFFFFFF);
-    Report.SetPenColor(0x000000);
-    Report.SetPenStyle(report::PenStyle::Solid);
-    Report.SetPenWidth(1);
-    Report.SetPenMode(report::PenMode::Copy);
-    Report.SetBrushColor(0xFFFFFF);
-    Report.SetBrushStyle(report::BrushStyle::Solid);
+    ResetDrawingState(Report);
     HeaderShade = std::uint8_t(std::max(0, RGShading->ItemIndex()) * 5);
     SaveContTabSets(Report, !IsNotContentsEstimate(), Columns(), HeaderShade);
     SaveContFonts(Report, ReportFontName, CBELM->isChecked());

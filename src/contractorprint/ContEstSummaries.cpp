@@ -133,8 +133,6 @@ void TForm_ContEstPrint::PrintAreaDimensionSummary(report::TBaseReport& Report)
                 rep.FinishTabBox(1);
         });
 
-    const double notesLeft = Report.MarginLeft() + 0.2;
-    const double notesRight = Report.PageWidth() - (Report.MarginRight() + 0.05);
     auto spacer = [&](double points) { PrintSpacerRow(Report, points); };
     auto rule = [&] { Report.FinishTabBox(1); };
 
@@ -152,10 +150,7 @@ void TForm_ContEstPrint::PrintAreaDimensionSummary(report::TBaseReport& Report)
                 continue;
             }
             GroupTitles[g] = fieldString(a, "Description").substr(0, 24);
-            GroupNotes[g].SetBaseReport(&Report);
-            GroupNotes[g].SetPrintStart(notesLeft);
-            GroupNotes[g].SetPrintEnd(notesRight);
-            GroupNotes[g].SetText(fieldString(a, "notes"));
+            SetHeaderNotes(GroupNotes[g], Report, fieldString(a, "notes"));
         } else {
             const bool roof = fieldFlag(a, "IsRoof");
             const bool elevation = roof && fieldFlag(a, "IsElevation");
@@ -177,26 +172,12 @@ void TForm_ContEstPrint::PrintAreaDimensionSummary(report::TBaseReport& Report)
                 }
             }
             report::TMemoBuf areaNotes;
-            areaNotes.SetBaseReport(&Report);
-            areaNotes.SetPrintStart(notesLeft);
-            areaNotes.SetPrintEnd(notesRight);
-            areaNotes.SetText(fieldString(a, "notes"));
+            SetHeaderNotes(areaNotes, Report, fieldString(a, "notes"));
 
             const int groups = groupLevel(level) - 1;
             const bool main = CBMain->isChecked(), uoms = CBUOMs->isChecked();
-            int need = 1;
-            for (int i = 1; i <= groups; ++i) {
-                ++need;
-                report::TMemoBuf& notes = GroupNotes[std::size_t(i - 1)];
-                notes.SetBaseReport(&Report);
-                const int lines = CBGnotes->isChecked() ? Report.MemoLines(notes) : 0;
-                if (lines > 0)
-                    need += lines + 1;
-            }
-            ++need;
             const int areaNoteLines = CBNotes->isChecked() ? Report.MemoLines(areaNotes) : 0;
-            if (areaNoteLines > 0)
-                need += areaNoteLines + 1;
+            int need = AreaHeaderLines(Report, GroupNotes, groups, CBGnotes->isChecked(), areaNoteLines);
             if (main)
                 need += int(sections.size()) + 1;
             const double squares = fieldAmount(a, "RoofingSquares"), wall = fieldAmount(a, "WallSQFT"),

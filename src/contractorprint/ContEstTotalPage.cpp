@@ -172,6 +172,22 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
     const bool showDeductible = deductible != 0 && (CB_NoDeduct->isChecked() || Letterhead);
 
     double T = rcv;
+    // The RCV with overhead and profit on all but the excluded trades (or categories): T.
+    auto withOverheadAndProfit = [&](const std::string& Excluded) {
+        if (excluded) {
+            less("Less Non-OHP " + Excluded, xRcv);
+            blank();
+            line("SubTotal For OHP %", rcv - xRcv);
+            blank();
+        }
+        overheadAndProfit();
+        if (excluded)
+            line("Plus Non-OHP " + Excluded, xRcv);
+        blank();
+        T = rcv + o + p;
+        line("Estimate Total With Overhead and Profit", T);
+        blank();
+    };
     if (!contents) {
         line("Line Item Total", rcv);
         if (!RBUC->isChecked() && !Letterhead) {
@@ -183,19 +199,7 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
             Report.PopTabs();
         }
         blank();
-        if (excluded) {
-            less("Less Non-OHP Trades", xRcv);
-            blank();
-            line("SubTotal For OHP %", rcv - xRcv);
-            blank();
-        }
-        overheadAndProfit();
-        if (excluded)
-            line("Plus Non-OHP Trades", xRcv);
-        blank();
-        T = rcv + o + p;
-        line("Estimate Total With Overhead and Profit", T);
-        blank();
+        withOverheadAndProfit("Trades");
         bool more = false;
         if (anyOf(e, "ADD_")) {
             auto addons = OpenAppendixTable(folder, "addons.db",
@@ -226,19 +230,7 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
     } else {
         line("Inventory Item Total", rcv);
         blank();
-        if (excluded) {
-            less("Less Non-OHP Categories", xRcv);
-            blank();
-            line("SubTotal For OHP %", rcv - xRcv);
-            blank();
-        }
-        overheadAndProfit();
-        if (excluded)
-            line("Plus Non-OHP Categories", xRcv);
-        blank();
-        T = rcv + o + p;
-        line("Estimate Total With Overhead and Profit", T);
-        blank();
+        withOverheadAndProfit("Categories");
         if (taxes(T, false))
             blank();
         if (showDeductible) {

@@ -7,6 +7,7 @@
 #include "datastore/Qjvdata.h"
 #include "datastore/TableGuards.h"
 #include "estimate/Recalc.h"
+#include "estimateprint/AppendixFields.h"
 #include "estimateprint/SignOff.h"
 #include "estimateprint/TotalsLine.h"
 #include "platform/db/Table.h"
@@ -19,17 +20,9 @@ namespace {
 
 constexpr int kIdent = kMsgGeneralDatabaseException;
 
-double num(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-
-bool flag(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() && f->AsBoolean();
-}
+// The kit's null-safe field reads under this file's names.
+constexpr auto num = &estimateprint::fieldAmount;
+constexpr auto flag = &estimateprint::fieldFlag;
 
 bool anyOf(db::TTable& t, const char* prefix)
 {

@@ -3,6 +3,8 @@
 // Texts are cp1252. UI thread only.
 #pragma once
 
+#include "printbase/DrawingState.h"
+
 #include <string>
 #include <string_view>
 
@@ -18,8 +20,8 @@ class RowSource;
 
 namespace docprints {
 
-// White text background, a black solid pen one pixel wide in copy mode, a white solid brush.
-void ResetDrawingState(report::TBaseReport& Report);
+// The print base's drawing state a body starts from.
+using ::ResetDrawingState;
 // Today in the short date format (the report date of a page without an estimate).
 std::string TodayText();
 // The claims row as the shared name and address routines read it; throws std::logic_error

@@ -11,6 +11,7 @@
 #include "platform/report/TMemoBuf.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
+#include "printbase/DrawingState.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -340,13 +341,7 @@ void TForm_InvoicePrint::PrintBody(TBaseReport& Report)
 {
     RGShadingClick();
     Report.SetTextBKMode(report::TextBKMode::Transparent);
-    Report.SetBackgroundColor(0xFFFFFF);
-    Report.SetPenColor(0x000000);
-    Report.SetPenStyle(report::PenStyle::Solid);
-    Report.SetPenWidth(1);
-    Report.SetPenMode(report::PenMode::Copy);
-    Report.SetBrushColor(0xFFFFFF);
-    Report.SetBrushStyle(report::BrushStyle::Solid);
+    ResetDrawingState(Report);
     SetReportMargins(Report, 0.5, 0.5, 0.5, 0.5);
     PrintClaimPageFooter(Report, "Invoice", "INV-1/" + GetVersionText());
     PrintWidth = Report.PageWidth() - (Report.MarginLeft() + Report.MarginRight());

@@ -9,11 +9,13 @@
 #include "datastore/UserPrefs.h"
 #include "estimateprint/EstimateLayout.h"
 #include "estimateprint/EstimatePrint.h"
+#include "estimateprint/EstimateTables.h"
 #include "platform/db/Table.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/report/TBaseReport.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
+#include "printbase/OptionsText.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -43,19 +45,6 @@ std::string trimmed(const std::string& s)
     const auto e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
 }
-
-class EstimateRow : public common::RowSource {
-public:
-    std::optional<common::FieldValue> findField(std::string_view name) const override
-    {
-        if (!EstimateTable || !EstimateTable->Active())
-            return std::nullopt;
-        db::TField* f = EstimateTable->FindField(name);
-        if (!f)
-            return std::nullopt;
-        return common::FieldValue{common::FieldKind::Text, f->AsString(), false};
-    }
-};
 
 }  // namespace
 
@@ -267,16 +256,12 @@ void TForm_ContMatListPrint::SetOptionsText(const std::string& Text)
 
 void TForm_ContMatListPrint::SaveOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    ini.SetText(OptionsText());
-    WriteOptionsBlob(Field, ini);
+    WriteOptionsText(Field, OptionsText());
 }
 
 void TForm_ContMatListPrint::LoadOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    ReadOptionsBlob(Field, ini);
-    SetOptionsText(ini.GetText());
+    SetOptionsText(ReadOptionsText(Field));
 }
 
 // --- The item in the job -------------------------------------------------------------------
@@ -295,10 +280,7 @@ void TForm_ContMatListPrint::EndItem()
 void TForm_ContMatListPrint::PrintHeader(report::TBaseReport& Report)
 {
     SetReportMargins(Report, 0.5, 0.5, 0.5, 0.5);
-    EstimateRow row;
-    std::string date;
-    GetDateOfEstimate(EstimateTable && EstimateTable->Active() ? &row : nullptr, date);
-    PrintClaimPageHeader(Report, date);
+    PrintClaimPageHeader(Report, estimateprint::PrintedEstimateDate());
     Report.SetMarginTop(Report.MarginTop() + 0.25);
     Report.ResetSection();
     PageFresh = true;

@@ -13,6 +13,7 @@
 #include "platform/report/NumberFormat.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/ui/Dialogs.h"
+#include "printbase/DrawingState.h"
 
 #include <QCheckBox>
 
@@ -112,13 +113,7 @@ void TForm_ContWrkOrdPrint::SaveBodyLayout(report::TBaseReport& Report, bool Con
 
 void TForm_ContWrkOrdPrint::MasterShell1BodyBefore(report::TBaseReport& Report)
 {
-    Report.SetBackgroundColor(0xFFFFFF);
-    Report.SetPenColor(0x000000);
-    Report.SetPenStyle(report::PenStyle::Solid);
-    Report.SetPenWidth(1);
-    Report.SetPenMode(report::PenMode::Copy);
-    Report.SetBrushColor(0xFFFFFF);
-    Report.SetBrushStyle(report::BrushStyle::Solid);
+    ResetDrawingState(Report);
     HeaderShade = std::uint8_t(std::max(0, RGShading->ItemIndex()) * 5);
     SaveBodyLayout(Report, !IsNotContentsEstimate());
     if (estimate::AreasTable)
@@ -206,25 +201,11 @@ void TForm_ContWrkOrdPrint::printAreaHeader(report::TBaseReport& Report, report:
     for (; !RoofTable->Eof(); RoofTable->Next())
         ++sections;
     report::TMemoBuf areaNotes;
-    areaNotes.SetBaseReport(&Report);
-    areaNotes.SetPrintStart(Report.MarginLeft() + 0.2);
-    areaNotes.SetPrintEnd(Report.PageWidth() - (Report.MarginRight() + 0.05));
-    areaNotes.SetText(FieldText(a, "notes"));
+    SetHeaderNotes(areaNotes, Report, FieldText(a, "notes"));
 
     // The lines the header needs.
-    int need = 1;
-    for (int n = 1; n <= groups; ++n) {
-        ++need;
-        report::TMemoBuf& notes = GroupNotes[std::size_t(n - 1)];
-        notes.SetBaseReport(&Report);
-        const int lines = CBGNotes->isChecked() ? Report.MemoLines(notes) : 0;
-        if (lines > 0)
-            need += lines + 1;
-    }
-    ++need;
     const int areaNoteLines = CBNotes->isChecked() ? Report.MemoLines(areaNotes) : 0;
-    if (areaNoteLines > 0)
-        need += areaNoteLines + 1;
+    int need = AreaHeaderLines(Report, GroupNotes, groups, CBGNotes->isChecked(), areaNoteLines);
     if (CBMain->isChecked())
         need += sections + 1;
     if (CBUOMs->isChecked()) {

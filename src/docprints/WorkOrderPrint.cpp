@@ -8,12 +8,14 @@
 #include "estimate/Recalc.h"
 #include "estimate/TableStores.h"
 #include "estimateprint/EstimatePrint.h"
+#include "estimateprint/EstimateTables.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableSource.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/report/TBaseReport.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
+#include "printbase/OptionsText.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -35,20 +37,6 @@ std::string onOff(bool on)
 {
     return on ? "1" : "0";
 }
-
-// The estimate table's current row, for the page header's date.
-class EstimateRow : public common::RowSource {
-public:
-    std::optional<common::FieldValue> findField(std::string_view name) const override
-    {
-        if (!EstimateTable || !EstimateTable->Active())
-            return std::nullopt;
-        db::TField* f = EstimateTable->FindField(name);
-        if (!f)
-            return std::nullopt;
-        return common::FieldValue{common::FieldKind::Text, f->AsString(), false};
-    }
-};
 
 }  // namespace
 
@@ -265,16 +253,12 @@ void TForm_ContWrkOrdPrint::SetOptionsText(const std::string& Text)
 
 void TForm_ContWrkOrdPrint::SaveOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    ini.SetText(OptionsText());
-    WriteOptionsBlob(Field, ini);
+    WriteOptionsText(Field, OptionsText());
 }
 
 void TForm_ContWrkOrdPrint::LoadOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    ReadOptionsBlob(Field, ini);
-    SetOptionsText(ini.GetText());
+    SetOptionsText(ReadOptionsText(Field));
 }
 
 // --- The item in the job -------------------------------------------------------------------
@@ -296,10 +280,7 @@ void TForm_ContWrkOrdPrint::EndItem()
 void TForm_ContWrkOrdPrint::PrintHeader(report::TBaseReport& Report)
 {
     SetReportMargins(Report, 0.5, 0.5, 0.5, 0.5);
-    EstimateRow row;
-    std::string date;
-    GetDateOfEstimate(EstimateTable && EstimateTable->Active() ? &row : nullptr, date);
-    PrintClaimPageHeader(Report, date);
+    PrintClaimPageHeader(Report, estimateprint::PrintedEstimateDate());
     Report.SetMarginTop(Report.MarginTop() + 0.25);
     Report.ResetSection();
     PageHasLines = false;

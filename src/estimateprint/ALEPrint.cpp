@@ -6,12 +6,14 @@
 #include "datastore/TableGuards.h"
 #include "estimate/TableStores.h"
 #include "estimateprint/EstimateLayout.h"
+#include "estimateprint/EstimateTables.h"
 #include "platform/report/NumberFormat.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/report/TMemoBuf.h"
 #include "platform/ui/Dialogs.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
+#include "printbase/DrawingState.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -95,20 +97,6 @@ std::string fieldText(db::TTable& Table, const char* Name)
     db::TField* f = Table.FindField(Name);
     return f ? f->AsString() : std::string();
 }
-
-// The global estimate table's current row, for the page header's date.
-class EstimateRow : public common::RowSource {
-public:
-    std::optional<common::FieldValue> findField(std::string_view name) const override
-    {
-        if (!EstimateTable || !EstimateTable->Active())
-            return std::nullopt;
-        db::TField* f = EstimateTable->FindField(name);
-        if (!f)
-            return std::nullopt;
-        return common::FieldValue{common::FieldKind::Text, f->AsString(), false};
-    }
-};
 
 // The notes print inside their box, clear of its sides.
 void setNotesSpan(report::TMemoBuf& Notes, double Left, double Right)
@@ -319,13 +307,7 @@ void TForm_ALEPrint::PrintBody(TBaseReport& Report)
 {
     if (!m_printable)
         return;
-    Report.SetBackgroundColor(report::kWhite);
-    Report.SetPenColor(report::kBlack);
-    Report.SetPenStyle(report::PenStyle::Solid);
-    Report.SetPenWidth(1);
-    Report.SetPenMode(report::PenMode::Copy);
-    Report.SetBrushColor(report::kWhite);
-    Report.SetBrushStyle(report::BrushStyle::Solid);
+    ResetDrawingState(Report);
     Report.SetFont(estimateprint::kReportFont, 10);
     Report.SetBold(false);
     ReportShell1.Execute(Report);
@@ -389,10 +371,7 @@ void TForm_ALEPrint::ReportShell1ReportBefore(TBaseReport&)
 void TForm_ALEPrint::ReportShell1PageBefore(TBaseReport& Report)
 {
     SetReportMargins(Report, 0.5, 0.5, 0.5, 0.5);
-    EstimateRow row;
-    std::string date;
-    GetDateOfEstimate(EstimateTable && EstimateTable->Active() ? &row : nullptr, date);
-    PrintClaimPageHeader(Report, date);
+    PrintClaimPageHeader(Report, estimateprint::PrintedEstimateDate());
     PrintClaimPageFooter(Report, "Page: " + std::to_string(WorksheetPageNo), "ALE-1/" + GetVersionText());
     ++WorksheetPageNo;
     Report.Home();

@@ -69,6 +69,17 @@ private:
 std::string tradeText(int t);
 std::string subtradeText(int s);
 
+// Moves Excluded (the estimate's excluded trades) past the rows whose cell of Totals has an RCV
+// of exactly 0: only those are left out.
+void SkipEmptyCells(db::TTable& Excluded, const estimate::TQJVTotals& Totals);
+// Whether Excluded (the estimate's excluded trades, "trades.db") names the subtrade of line
+// (t, s) of estimate N: the line's amount is then already in its trade's cells. Leaves the
+// table filtered on it.
+bool InExcludedTrade(db::TTable& Excluded, const std::string& N, int t, int s);
+// An adjuster's exclusion line of "repairs.db" (Lines) as its row prints: trade.subtrade, the
+// price list's caption (else the line's own name) and its area of Areas, cut to 80.
+std::string ExcludedLineText(db::TTable& Lines, db::TTable& Areas);
+
 // The rows of a trade breakdown: the trades (Detailed: trade and subtrade cells) of Totals whose
 // RCV is not within 0.001 of 0, in key order, trade 0 left out (it prints last on its own). Every
 // cell of the totals counts, so a pair the price list does not name still adds up to the total.

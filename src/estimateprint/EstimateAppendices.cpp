@@ -85,6 +85,39 @@ std::string subtradeText(int s)
     return std::to_string(s) + (s >= 0 && s < 10 ? " " : "");
 }
 
+void SkipEmptyCells(db::TTable& Excluded, const estimate::TQJVTotals& Totals)
+{
+    while (!Excluded.Eof() &&
+           Totals.GetCellRCV(0, fieldNumber(Excluded, "trade"), fieldNumber(Excluded, "subtrade")) == 0)
+        Excluded.Next();
+}
+
+bool InExcludedTrade(db::TTable& Excluded, const std::string& N, int t, int s)
+{
+    Excluded.SetFilter("(estimateID = " + N + ") and (trade = " + std::to_string(t) + ")" +
+                       " and (subtrade = " + std::to_string(s) + ")" + " and (isexcluded = true)");
+    Excluded.First();
+    return !Excluded.IsEmpty();
+}
+
+std::string ExcludedLineText(db::TTable& Lines, db::TTable& Areas)
+{
+    const auto cut = [](const std::string& text, std::size_t n) { return text.size() > n ? text.substr(0, n) : text; };
+    int hint = fieldNumber(Lines, "LastTreeIndex");
+    std::string caption;
+    if (const estimate::TDBRepair* item =
+            estimate::FindCostItem(fieldNumber(Lines, "Unique"), fieldNumber(Lines, "OrigUnique"), hint))
+        estimate::GetCostItemCaption(*item, fieldNumber(Lines, "scope"), item->NodeIndex, caption);
+    else
+        caption = fieldString(Lines, "name");
+    caption = cut(caption, 80);
+    std::string area = "Unknown Area";
+    if (Areas.Locate("uniquetransaction", {db::Variant(fieldNumber(Lines, "Area"))}))
+        area = fieldString(Areas, "description");
+    const int t = fieldNumber(Lines, "trade"), s = fieldNumber(Lines, "subtrade");
+    return cut(tradeText(t) + "." + subtradeText(s) + "  " + caption + " (" + area + ")", 80);
+}
+
 }  // namespace estimateprint
 
 namespace {
@@ -163,11 +196,7 @@ void TForm_EstimatePrint::PrintExcludedTrades(report::TBaseReport& Report, const
     Sums sum;
     bool incl = false;
     int lastTrade = -1;
-    auto skipEmpty = [&] {
-        while (!excluded->Eof() &&
-               totals->GetCellRCV(0, fieldNumber(*excluded, "trade"), fieldNumber(*excluded, "subtrade")) == 0)
-            excluded->Next();
-    };
+    auto skipEmpty = [&] { SkipEmptyCells(*excluded, *totals); };
     skipEmpty();
     page.Start(PageIsEmpty);
 
@@ -215,27 +244,12 @@ void TForm_EstimatePrint::PrintExcludedTrades(report::TBaseReport& Report, const
     }
     for (; !lines->Eof(); lines->Next()) {
         const int t = fieldNumber(*lines, "trade"), s = fieldNumber(*lines, "subtrade");
-        excluded->SetFilter("(estimateID = " + n + ") and (trade = " + std::to_string(t) + ")" +
-                            " and (subtrade = " + std::to_string(s) + ")" + " and (isexcluded = true)");
-        excluded->First();
-        const bool inTrade = !excluded->IsEmpty();
+        const bool inTrade = InExcludedTrade(*excluded, n, t, s);
         page.MakeRoom(5);
-
-        int hint = fieldNumber(*lines, "LastTreeIndex");
-        std::string caption;
-        if (const estimate::TDBRepair* item =
-                estimate::FindCostItem(fieldNumber(*lines, "Unique"), fieldNumber(*lines, "OrigUnique"), hint))
-            estimate::GetCostItemCaption(*item, fieldNumber(*lines, "scope"), item->NodeIndex, caption);
-        else
-            caption = fieldString(*lines, "name");
-        caption = cut(caption, 80);
-        std::string area = "Unknown Area";
-        if (areas->Locate("uniquetransaction", {db::Variant(fieldNumber(*lines, "Area"))}))
-            area = fieldString(*areas, "description");
 
         const report::FontSpec font = Report.Font();
         Report.SetFont(kReportFont, 8);
-        Report.PrintTab("    " + cut(tradeText(t) + "." + subtradeText(s) + "  " + caption + " (" + area + ")", 80));
+        Report.PrintTab("    " + ExcludedLineText(*lines, *areas));
         Report.SetFontSpec(font);
         if (inTrade) {
             // Its amount is already in the trade's cells above.

@@ -11,6 +11,7 @@
 #include "estimate/Recalc.h"
 #include "estimate/TableStores.h"
 #include "datastore/TableGuards.h"
+#include "estimateprint/AppendixFields.h"
 #include "platform/db/Table.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/metafile/Metafile.h"
@@ -29,29 +30,11 @@ using namespace estimateprint;
 
 namespace {
 
-double num(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-
-int integer(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-bool flag(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() && f->AsBoolean();
-}
-
-std::string str(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsString() : std::string();
-}
+// The kit's null-safe field reads under this file's names.
+constexpr auto num = &estimateprint::fieldAmount;
+constexpr auto integer = &estimateprint::fieldNumber;
+constexpr auto flag = &estimateprint::fieldFlag;
+constexpr auto str = &estimateprint::fieldString;
 
 bool hasText(db::TTable& t, const char* name)
 {
@@ -801,26 +784,12 @@ void TForm_EstimatePrint::printAreaHeader(report::TBaseReport& Report, const std
     db::TTable& a = *estimate::AreasTable;
     const int groups = std::clamp(integer(a, "Level") - 1, 0, int(GroupTitles.size()));
     report::TMemoBuf areaNotes;
-    areaNotes.SetBaseReport(&Report);
-    areaNotes.SetPrintStart(Report.MarginLeft() + 0.2);
-    areaNotes.SetPrintEnd(Report.PageWidth() - (Report.MarginRight() + 0.05));
-    areaNotes.SetText(str(a, "notes"));
+    SetHeaderNotes(areaNotes, Report, str(a, "notes"));
     const double lineHeight = Report.LineHeight();
 
     // The lines the header needs.
-    int need = 1;
-    for (int n = 1; n <= groups; ++n) {
-        ++need;
-        report::TMemoBuf& notes = GroupNotes[std::size_t(n - 1)];
-        notes.SetBaseReport(&Report);
-        const int lines = CBGnotes->isChecked() ? Report.MemoLines(notes) : 0;
-        if (lines > 0)
-            need += lines + 1;
-    }
-    ++need;
     const int areaNoteLines = CBNotes->isChecked() ? Report.MemoLines(areaNotes) : 0;
-    if (areaNoteLines > 0)
-        need += areaNoteLines + 1;
+    int need = AreaHeaderLines(Report, GroupNotes, groups, CBGnotes->isChecked(), areaNoteLines);
     AreaHeaderBlock block = measureAreaBlock(Report);
     need += block.lines;
 

@@ -2,6 +2,7 @@
 // with its sketch, the building valuation, the estimate recap, the comments and the vitals.
 #include "estimateprint/EstimatePrint.h"
 
+#include "estimateprint/AppendixFields.h"
 #include "estimateprint/CoverLayout.h"
 
 #include "datastore/ClaimGlobals.h"
@@ -40,11 +41,8 @@ bool flag(db::TTable& t, const std::string& name)
     return f && !f->IsNull() && f->AsBoolean();
 }
 
-std::string str(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsString() : std::string();
-}
+// The kit's null-safe field reads under this file's names.
+constexpr auto str = &estimateprint::fieldString;
 
 std::string money(double v)
 {

@@ -3,6 +3,7 @@
 // of the measures added up over the estimate.
 #include "estimateprint/EstimatePrint.h"
 
+#include "estimateprint/AppendixFields.h"
 #include "estimateprint/AppendixPage.h"
 
 #include "estimate/TableStores.h"
@@ -18,29 +19,11 @@ namespace {
 
 constexpr int kDimensionSummaryKind = 14;
 
-double num(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-
-int integer(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-bool flag(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() && f->AsBoolean();
-}
-
-std::string str(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsString() : std::string();
-}
+// The kit's null-safe field reads under this file's names.
+constexpr auto num = &estimateprint::fieldAmount;
+constexpr auto integer = &estimateprint::fieldNumber;
+constexpr auto flag = &estimateprint::fieldFlag;
+constexpr auto str = &estimateprint::fieldString;
 
 // The section's page heading: the title alone above the rows, which print in the body's font.
 AppendixLayout headingLayout(const std::string& Title)
@@ -135,26 +118,12 @@ void TForm_EstimatePrint::PrintAreaDimensionSummary(report::TBaseReport& Report)
         Report.RestoreFont(kFontBody);
         const int groups = std::clamp(integer(a, "Level") - 1, 0, int(GroupTitles.size()));
         report::TMemoBuf areaNotes;
-        areaNotes.SetBaseReport(&Report);
-        areaNotes.SetPrintStart(Report.MarginLeft() + 0.2);
-        areaNotes.SetPrintEnd(Report.PageWidth() - (Report.MarginRight() + 0.05));
-        areaNotes.SetText(str(a, "notes"));
+        SetHeaderNotes(areaNotes, Report, str(a, "notes"));
         const AreaHeaderBlock block = measureAreaBlock(Report);
         const AreaMeasures measures = measuresOf(a, block.kind);
 
-        int need = 1;
-        for (int n = 1; n <= groups; ++n) {
-            ++need;
-            report::TMemoBuf& notes = GroupNotes[std::size_t(n - 1)];
-            notes.SetBaseReport(&Report);
-            const int lines = CBGnotes->isChecked() ? Report.MemoLines(notes) : 0;
-            if (lines > 0)
-                need += lines + 1;
-        }
-        ++need;
         const int areaNoteLines = CBNotes->isChecked() ? Report.MemoLines(areaNotes) : 0;
-        if (areaNoteLines > 0)
-            need += areaNoteLines + 1;
+        int need = AreaHeaderLines(Report, GroupNotes, groups, CBGnotes->isChecked(), areaNoteLines);
         need += int(block.sections.size()) + 1;
         if ((measures.kind == 1 && measures.roofingSquares > 0) || (measures.kind == 2 && measures.wallSqft > 0))
             need += 2;

@@ -288,6 +288,32 @@ int LinesLeftCounted(const report::TBaseReport& Report)
     return Report.LinesLeft() + 1;
 }
 
+void SetHeaderNotes(report::TMemoBuf& Notes, report::TBaseReport& Report, const std::string& Text)
+{
+    Notes.SetBaseReport(&Report);
+    Notes.SetPrintStart(Report.MarginLeft() + 0.2);
+    Notes.SetPrintEnd(Report.PageWidth() - (Report.MarginRight() + 0.05));
+    Notes.SetText(Text);
+}
+
+int AreaHeaderLines(report::TBaseReport& Report, std::span<report::TMemoBuf> GroupNotes, int Groups,
+                    bool GroupNotesOn, int AreaNoteLines)
+{
+    int need = 1;
+    for (int n = 1; n <= Groups; ++n) {
+        ++need;
+        report::TMemoBuf& notes = GroupNotes[std::size_t(n - 1)];
+        notes.SetBaseReport(&Report);
+        const int lines = GroupNotesOn ? Report.MemoLines(notes) : 0;
+        if (lines > 0)
+            need += lines + 1;
+    }
+    ++need;
+    if (AreaNoteLines > 0)
+        need += AreaNoteLines + 1;
+    return need;
+}
+
 std::string MoneyCell(double Value, MoneyStyle Style, bool EmptyWhenZero)
 {
     switch (Style) {

@@ -8,9 +8,11 @@
 #pragma once
 
 #include "platform/report/TBaseReport.h"
+#include "platform/report/TMemoBuf.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,15 @@ void PrintPageKindFooter(report::TBaseReport& Report, const PageKindTable& Table
 void StartSectionPage(report::TBaseReport& Report, bool PageIsEmpty);
 // Lines left as the sections count them, the current line included.
 int LinesLeftCounted(const report::TBaseReport& Report);
+
+// Notes under an area or group heading: Text on Report from 0.2" inside the left margin to
+// 0.05" inside the right one.
+void SetHeaderNotes(report::TMemoBuf& Notes, report::TBaseReport& Report, const std::string& Text);
+// The lines an area header's titles and notes take: one a title (the Groups enclosing groups'
+// and the area's own) and each notes block that prints (the groups' GroupNotes when
+// GroupNotesOn, the area's AreaNoteLines) with its spacer line. Binds the group notes to Report.
+int AreaHeaderLines(report::TBaseReport& Report, std::span<report::TMemoBuf> GroupNotes, int Groups,
+                    bool GroupNotesOn, int AreaNoteLines);
 
 // Money cells. "%m" with deductions in brackets; Blank gives "", Line a run of underscores
 // for the reader to fill in; EmptyWhenZero leaves 0 empty (the DEP cells).

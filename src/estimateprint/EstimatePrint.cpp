@@ -1,4 +1,5 @@
 #include "estimateprint/EstimatePrint.h"
+#include "estimateprint/AppendixFields.h"
 #include "estimateprint/EstimateTables.h"
 
 #include "forms/Header.h"
@@ -20,6 +21,8 @@
 #include "platform/ui/Dialogs.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
+#include "printbase/DrawingState.h"
+#include "printbase/OptionsText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -53,23 +56,10 @@ std::string s(const QString& text)
     return text::fromQString(text);
 }
 
-int fieldInt(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-double fieldNum(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-
-bool fieldBool(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() && f->AsBoolean();
-}
+// The kit's null-safe field reads under this file's names.
+constexpr auto fieldInt = &estimateprint::fieldNumber;
+constexpr auto fieldNum = &estimateprint::fieldAmount;
+constexpr auto fieldBool = &estimateprint::fieldFlag;
 
 std::string fieldText(db::TTable& t, const char* name)
 {
@@ -894,16 +884,12 @@ void TForm_EstimatePrint::SetOptionsText(const std::string& Text)
 
 void TForm_EstimatePrint::SaveOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    ini.SetText(OptionsText());
-    WriteOptionsBlob(Field, ini);
+    WriteOptionsText(Field, OptionsText());
 }
 
 void TForm_EstimatePrint::LoadOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    ReadOptionsBlob(Field, ini);
-    SetOptionsText(ini.GetText());
+    SetOptionsText(ReadOptionsText(Field));
 }
 
 // --- The item in the job -------------------------------------------------------------------
@@ -1070,13 +1056,7 @@ void TForm_EstimatePrint::PrintBody(report::TBaseReport& Report)
 
 void TForm_EstimatePrint::ReportShell1ReportBefore(report::TBaseReport& Report)
 {
-    Report.SetBackgroundColor(0xFFFFFF);
-    Report.SetPenColor(0x000000);
-    Report.SetPenStyle(report::PenStyle::Solid);
-    Report.SetPenWidth(1);
-    Report.SetPenMode(report::PenMode::Copy);
-    Report.SetBrushColor(0xFFFFFF);
-    Report.SetBrushStyle(report::BrushStyle::Solid);
+    ResetDrawingState(Report);
     BodyPrinting = true;
     ShadePercent = std::uint8_t(std::max(0, RGShading->ItemIndex()) * 5);
     SaveBodyTabSets(Report, !IsNotContentsEstimate(), Columns(), ShadePercent);

@@ -8,6 +8,7 @@
 #include "datastore/TableGuards.h"
 #include "estimate/Recalc.h"
 #include "estimate/TableStores.h"
+#include "estimateprint/AppendixFields.h"
 #include "estimateprint/SignOff.h"
 #include "estimateprint/TotalsLine.h"
 #include "platform/db/Table.h"
@@ -29,17 +30,9 @@ namespace {
 constexpr int kIdent = kMsgGeneralDatabaseException;
 constexpr double kSignOffHeight = 2.0;
 
-double num(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-
-bool flag(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() && f->AsBoolean();
-}
+// The kit's null-safe field reads under this file's names.
+constexpr auto num = &estimateprint::fieldAmount;
+constexpr auto flag = &estimateprint::fieldFlag;
 
 // A memo's text; nothing when the field is null or missing.
 std::optional<std::string> memo(db::TTable& t, const char* name)

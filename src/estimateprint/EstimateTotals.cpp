@@ -9,6 +9,7 @@
 #include "estimate/QJVTotals.h"
 #include "estimate/Recalc.h"
 #include "estimate/TableStores.h"
+#include "estimateprint/AppendixFields.h"
 #include "estimateprint/SignOff.h"
 #include "estimateprint/TotalsLine.h"
 #include "platform/db/Table.h"
@@ -25,23 +26,10 @@ constexpr int kIdent = kMsgGeneralDatabaseException;
 
 enum class Pass { Ordinary, Mold, NonMold };
 
-double num(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-
-bool flag(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() && f->AsBoolean();
-}
-
-std::string text(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsString() : std::string();
-}
+// The kit's null-safe field reads under this file's names.
+constexpr auto num = &estimateprint::fieldAmount;
+constexpr auto flag = &estimateprint::fieldFlag;
+constexpr auto text = &estimateprint::fieldString;
 
 struct Four {
     double rcv = 0, rec = 0, non = 0, acv = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/db/Field.h"
 #include "platform/ini/IniFiles.h"
+#include "printbase/OptionsText.h"
 
 #include <QByteArray>
 
@@ -31,6 +32,20 @@ void ReadOptionsBlob(const db::TField& Field, ini::TMemIniFile& Ini)
 {
     const QByteArray bytes = Field.AsBytes();
     Ini.SetText(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+void WriteOptionsText(db::TField& Field, const std::string& Text)
+{
+    ini::TMemIniFile ini;
+    ini.SetText(Text);
+    WriteOptionsBlob(Field, ini);
+}
+
+std::string ReadOptionsText(const db::TField& Field)
+{
+    ini::TMemIniFile ini;
+    ReadOptionsBlob(Field, ini);
+    return ini.GetText();
 }
 
 void WriteNumberedStrings(ini::TMemIniFile& Ini, const std::string& Section,

@@ -15,6 +15,7 @@ using estimatetest::PrintedRow;
 using estimatetest::printedRows;
 using estimatetest::rowHolding;
 using estimatetest::rowStarting;
+using estimatetest::texts;
 using fixture::integer;
 using fixture::logical;
 using fixture::number;
@@ -23,11 +24,6 @@ using fixture::text;
 using Texts = std::vector<std::string>;
 
 namespace {
-
-Texts texts(const PrintedRow* r)
-{
-    return r ? r->texts() : Texts{};
-}
 
 Record labourLine(const std::string& name, int trade, int subtrade, double rcv)
 {

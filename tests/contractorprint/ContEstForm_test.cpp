@@ -15,26 +15,12 @@
 #include <gtest/gtest.h>
 
 using estimatetest::EstimateClaim;
+using estimatetest::footerLabel;
 using contractorprint::EstimatePageKind;
 
 namespace {
 
-std::unique_ptr<TForm_ContEstPrint> setUp(int id)
-{
-    auto form = std::make_unique<TForm_ContEstPrint>(nullptr, false, 0);
-    form->Id = id;
-    form->SetupOptions();
-    return form;
-}
-
-// The footer's label: the 10 point bold text of the footer band ("" when the page has none).
-std::string footerLabel(const report::Page& page)
-{
-    for (const report::Recorded& r : report::recordedTexts(page))
-        if (r.y > 10.0 && r.font.sizePt == 10 && r.font.bold)
-            return r.text;
-    return "";
-}
+const auto setUp = &estimatetest::optionsForm<TForm_ContEstPrint>;
 
 // The footer's left text, form id and version ("" when the page has no footer).
 std::string footerFormId(const report::Page& page)

@@ -15,13 +15,7 @@ using estimatetest::EstimateClaim;
 
 namespace {
 
-std::unique_ptr<TForm_ContEstPrint> setUp(int id)
-{
-    auto form = std::make_unique<TForm_ContEstPrint>(nullptr, false, 0);
-    form->Id = id;
-    form->SetupOptions();
-    return form;
-}
+const auto setUp = &estimatetest::optionsForm<TForm_ContEstPrint>;
 
 std::string key(const std::string& text, const char* k)
 {

@@ -13,21 +13,13 @@ using estimatetest::countText;
 using estimatetest::PrintedRow;
 using estimatetest::printedRows;
 using estimatetest::rowHolding;
+using estimatetest::texts;
 using fixture::integer;
 using fixture::logical;
 using fixture::number;
 using fixture::Record;
 using fixture::text;
 using Texts = std::vector<std::string>;
-
-namespace {
-
-Texts texts(const PrintedRow* r)
-{
-    return r ? r->texts() : Texts{};
-}
-
-}  // namespace
 
 TEST(ContEstSummaries, TheAreaTreeShowsOneEstimateColumnAndAddsTheTopLevelRows)
 {
@@ -65,15 +57,7 @@ TEST(ContEstSummaries, LongListsContinueAndOddLevelsAfterAGroupPrintWhole)
          {"Level", integer(1)}},
         {},
         {}});
-    for (int i = 1; i <= 60; ++i) {
-        Record line{{"name", text("Clean")}, {"trade", integer(20)}, {"subtrade", integer(1)}, {"Quantity", number(1)},
-                    {"Lab_RCV", number(10)},  {"RCV", number(10)},    {"ACV", number(10)}};
-        b.areas.push_back(fixture::AreaDescription{{{"UniqueTransaction", integer(100 + i)},
-                                                    {"Description", text("Room " + std::to_string(i))},
-                                                    {"Level", integer(i == 60 ? 25 : 1)}},
-                                                   {line},
-                                                   {}});
-    }
+    estimatetest::addSixtyRooms(b);
     AppendixClaim claim(c);
     auto f = conttest::sectionsForm(1);
     f->CBAST->setChecked(true);

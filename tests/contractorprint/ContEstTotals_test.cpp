@@ -16,13 +16,7 @@ using estimatetest::EstimateClaim;
 
 namespace {
 
-std::unique_ptr<TForm_ContEstPrint> setUp(int id)
-{
-    auto form = std::make_unique<TForm_ContEstPrint>(nullptr, false, 0);
-    form->Id = id;
-    form->SetupOptions();
-    return form;
-}
+const auto setUp = &estimatetest::optionsForm<TForm_ContEstPrint>;
 
 // The printed lines of a page, top to bottom: each line's texts left to right.
 std::vector<std::vector<std::string>> lines(const report::Page& page, double from = 0, double to = 1e9)

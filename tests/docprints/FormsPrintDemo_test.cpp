@@ -30,8 +30,7 @@ TEST(FormsPrintDemo, TheClaimsFormsPrintRefilledAndTheLockedOneAsStored)
     }));
     EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
     ASSERT_TRUE(fs::exists(pdf));
-    if (const char* keep = std::getenv("FORMS_DEMO_PDF"))
-        fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
+    demoprint::keepPdf(pdf, "FORMS_DEMO_PDF");
 
     const std::vector<std::string> pages = demoprint::pdfPages(pdf);
     ASSERT_EQ(pages.size(), 2u);

@@ -69,8 +69,7 @@ TEST(DocPrintsDemo, DiagramPhotosScansAndAttachment)
     }));
     EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
     ASSERT_TRUE(fs::exists(pdf));
-    if (const char* keep = std::getenv("DOCPRINTS_KEEP_PDF"))
-        fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
+    demoprint::keepPdf(pdf, "DOCPRINTS_KEEP_PDF");
 
     const QString path = QString::fromStdString(pdf.string());
     demoprint::expectQpdfAccepts(pdf);

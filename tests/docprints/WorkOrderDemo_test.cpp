@@ -58,8 +58,7 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
     ASSERT_TRUE(fs::exists(pdf));
     demoprint::expectQpdfAccepts(pdf);
     // WORKORDER_KEEP_PDF=path keeps the print to look at.
-    if (const char* keep = std::getenv("WORKORDER_KEEP_PDF"))
-        fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
+    demoprint::keepPdf(pdf, "WORKORDER_KEEP_PDF");
 
     std::string order, list;
     for (const std::string& page : demoprint::pdfPages(pdf))

@@ -10,6 +10,7 @@
 #include "driver/GPrint.h"
 #include "platform/db/Session.h"
 #include "platform/fs/ProgramFolder.h"
+#include "platform/ui/RecordingDialogs.h"
 #include "printbase/Common.h"
 
 #include <QProcess>
@@ -17,6 +18,9 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace fs = std::filesystem;
 
@@ -99,6 +103,29 @@ void printDemo(const fs::path& folder, const fs::path& pdf, const std::function<
     main.CloseClaim();
 }
 
+std::vector<std::string> printItems(const fs::path& folder, const fs::path& pdf,
+                                    std::initializer_list<const char*> items,
+                                    const std::function<void(TForm_QUEPrint&)>& eachForm)
+{
+    ui::RecordingDialogs dialogs;
+    printDemo(folder, pdf, [&](TForm_GPrint& screen) {
+        addItems(screen, items);
+        for (int i = 0; i < screen.PrintListCount(); ++i)
+            if (TForm_QUEPrint* form = screen.PrintListForm(i))
+                eachForm(*form);
+    });
+    std::vector<std::string> messages;
+    for (const auto& m : dialogs.messages)
+        messages.push_back(m.text);
+    return messages;
+}
+
+void keepPdf(const fs::path& pdf, const char* var)
+{
+    if (const char* keep = std::getenv(var))
+        fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
+}
+
 ToolRun runTool(const QString& program, const QStringList& arguments)
 {
     QProcess p;
@@ -114,6 +141,13 @@ void expectQpdfAccepts(const fs::path& pdf)
     EXPECT_EQ(check.exitCode, 0) << check.out;
 }
 
+std::string pdfText(const fs::path& pdf)
+{
+    return runTool(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), QString::fromStdString(pdf.string()), QStringLiteral("-")})
+        .out;
+}
+
 std::vector<std::string> pdfPages(const fs::path& pdf)
 {
     const ToolRun run = runTool(QStringLiteral("pdftotext"),
@@ -127,6 +161,29 @@ std::vector<std::string> pdfPages(const fs::path& pdf)
     if (from < text.size())
         pages.push_back(text.substr(from));
     return pages;
+}
+
+bool lineHolds(const std::string& text, const std::vector<std::string>& parts)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        std::size_t at = 0;
+        bool all = true;
+        for (const std::string& p : parts) {
+            at = line.find(p, at);
+            if (at == std::string::npos) {
+                all = false;
+                break;
+            }
+            at += p.size();
+        }
+        if (all)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 int count(const std::string& text, const std::string& what)

@@ -3,6 +3,8 @@
 // and qpdf tools run over the result.
 #pragma once
 
+#include "printbase/QUEPrint.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +41,28 @@ void printDemo(const std::filesystem::path& folder, const std::filesystem::path&
                const std::function<void(TForm_GPrint&)>& compose,
                const std::function<void(TForm_GPrint&)>& afterPrint = {});
 
+// Prints the demo as printDemo does, with `items` added and `eachForm` run on every form of the
+// print list; the texts of the message boxes raised meanwhile.
+std::vector<std::string> printItems(const std::filesystem::path& folder, const std::filesystem::path& pdf,
+                                    std::initializer_list<const char*> items,
+                                    const std::function<void(TForm_QUEPrint&)>& eachForm);
+
+// The same with `setup` run on each form of the print list that is a Form.
+template <class Form>
+std::vector<std::string> printItems(const std::filesystem::path& folder, const std::filesystem::path& pdf,
+                                    std::initializer_list<const char*> items,
+                                    const std::function<void(Form&)>& setup)
+{
+    return printItems(folder, pdf, items, [&](TForm_QUEPrint& form) {
+        if (auto* f = dynamic_cast<Form*>(&form))
+            setup(*f);
+    });
+}
+
+// Copies the printed file to the path the environment variable `var` names, when it is set,
+// so that a developer can look at it.
+void keepPdf(const std::filesystem::path& pdf, const char* var);
+
 struct ToolRun {
     int exitCode = -1;   // -1 when the tool did not finish in time
     std::string out;
@@ -48,8 +72,14 @@ ToolRun runTool(const QString& program, const QStringList& arguments);
 // qpdf --check accepts the file.
 void expectQpdfAccepts(const std::filesystem::path& pdf);
 
+// pdftotext's text in layout mode, the whole file.
+std::string pdfText(const std::filesystem::path& pdf);
+
 // pdftotext's text in layout mode, one entry per page (split at the form feeds).
 std::vector<std::string> pdfPages(const std::filesystem::path& pdf);
+
+// Whether one line of `text` holds every one of `parts`, in that order.
+bool lineHolds(const std::string& text, const std::vector<std::string>& parts);
 
 // How often `what` stands in `text`.
 int count(const std::string& text, const std::string& what);

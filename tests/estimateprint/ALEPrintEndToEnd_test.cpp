@@ -13,35 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// One printed line of the PDF's text holding every one of Parts in that order.
-bool lineHolds(const std::string& text, const std::vector<std::string>& parts)
-{
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        std::size_t at = 0;
-        bool all = true;
-        for (const std::string& p : parts) {
-            at = line.find(p, at);
-            if (at == std::string::npos) {
-                all = false;
-                break;
-            }
-            at += p.size();
-        }
-        if (all)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-}  // namespace
+using demoprint::lineHolds;
 
 TEST(ALEWorksheet, TheDemoWorksheetPrintsFromThePrintScreenToPdf)
 {
@@ -64,8 +36,7 @@ TEST(ALEWorksheet, TheDemoWorksheetPrintsFromThePrintScreenToPdf)
     ASSERT_TRUE(fs::exists(pdf));
     demoprint::expectQpdfAccepts(pdf);
     // ALE_KEEP_PDF=path keeps the printed worksheet to look at.
-    if (const char* keep = std::getenv("ALE_KEEP_PDF"))
-        fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
+    demoprint::keepPdf(pdf, "ALE_KEEP_PDF");
 
     const std::vector<std::string> pages = demoprint::pdfPages(pdf);
     ASSERT_EQ(pages.size(), 1u);

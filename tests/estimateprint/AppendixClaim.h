@@ -63,6 +63,12 @@ struct PrintedRow {
     }
 };
 
+// A printed row's texts; none for a row not found.
+inline std::vector<std::string> texts(const PrintedRow* r)
+{
+    return r ? r->texts() : std::vector<std::string>{};
+}
+
 // The rows of the document: texts on one baseline of one page.
 inline std::vector<PrintedRow> printedRows(const report::Document& doc)
 {
@@ -119,6 +125,25 @@ inline int countText(const report::Document& doc, const std::string& text)
         for (const report::Recorded& r : report::recordedTexts(p))
             n += r.text == text;
     return n;
+}
+
+// Sixty areas of Estimate after its others, each one cleaning line of $10.00, all at level 1
+// but the last, at a level of 25.
+inline void addSixtyRooms(fixture::EstimateDescription& Estimate)
+{
+    using fixture::integer;
+    using fixture::number;
+    using fixture::text;
+    for (int i = 1; i <= 60; ++i) {
+        fixture::Record line{{"name", text("Clean")}, {"trade", integer(20)}, {"subtrade", integer(1)},
+                             {"Quantity", number(1)},  {"Lab_RCV", number(10)}, {"RCV", number(10)},
+                             {"ACV", number(10)}};
+        Estimate.areas.push_back(fixture::AreaDescription{{{"UniqueTransaction", integer(100 + i)},
+                                                           {"Description", text("Room " + std::to_string(i))},
+                                                           {"Level", integer(i == 60 ? 25 : 1)}},
+                                                          {line},
+                                                          {}});
+    }
 }
 
 }  // namespace estimatetest

@@ -14,6 +14,7 @@ using estimatetest::PrintedRow;
 using estimatetest::printedRows;
 using estimatetest::rowHolding;
 using estimatetest::rowStarting;
+using estimatetest::texts;
 using fixture::integer;
 using fixture::logical;
 using fixture::number;
@@ -36,30 +37,6 @@ Record labourLine(const std::string& name, int trade, int subtrade, double rcv)
             {"Lab_RCV", number(rcv)}, {"RCV", number(rcv)},           {"Lab_DEP", number(dep)},
             {"Depreciation", number(dep)}, {"Lab_ACV", number(rcv - dep)}, {"ACV", number(rcv - dep)},
             {"Recoverable", logical(true)}};
-}
-
-std::vector<std::string> texts(const PrintedRow* r)
-{
-    return r ? r->texts() : std::vector<std::string>{};
-}
-
-// The item printed as the print screen prints it, on pages of Settings.
-report::Document printSmall(TForm_QUEPrint& form, const report::JobSettings& settings)
-{
-    report::ReportJob job;
-    job.settings = settings;
-    job.OnPrintHeader = [&](report::TBaseReport& r) { form.PrintHeader(r); };
-    job.OnPrintFooter = [&](report::TBaseReport& r) {
-        form.PrintFooter(r);
-        ++form.PageNo;
-    };
-    job.OnPrint = [&](report::TBaseReport& r) { form.PrintBody(r); };
-    job.OnNewPage = [&](report::TBaseReport& r) { form.NewPage(r); };
-    form.PageNo = 1;
-    form.BeginItem();
-    report::Document doc = job.run();
-    form.EndItem();
-    return doc;
 }
 
 // The demo claim whose contents estimate starts with a room of no items (the body prints its
@@ -341,7 +318,7 @@ TEST(EstimateAppendices, SalvageRowsNumberTheirNamesAndANameLongerThanAPageIsCut
     report::JobSettings small;
     small.pageWidthIn = 3.6;
     small.pageHeightIn = 4.6;
-    const report::Document doc = printSmall(*f, small);
+    const report::Document doc = estimatetest::printItem(*f, small);
     estimatetest::keepPdf(doc, "SalvageSmall");
     EXPECT_EQ(doc.pages.size(), 3u);
     EXPECT_EQ(countText(doc, "SALVAGE REPORT (Continued)"), 2);

@@ -23,46 +23,12 @@ std::vector<std::string> printDemo(const fs::path& dir, std::initializer_list<co
                                    const std::function<void(TForm_EstimatePrint&)>& setup,
                                    std::vector<std::string>& messages)
 {
-    ui::RecordingDialogs dialogs;
     const fs::path pdf = dir / "out" / "Appendices.PDF";
-    demoprint::printDemo(dir, pdf, [&](TForm_GPrint& screen) {
-        demoprint::addItems(screen, items);
-        for (int i = 0; i < screen.PrintListCount(); ++i)
-            if (auto* form = dynamic_cast<TForm_EstimatePrint*>(screen.PrintListForm(i)))
-                setup(*form);
-    });
-    for (const auto& m : dialogs.messages)
-        messages.push_back(m.text);
+    for (std::string& m : demoprint::printItems(dir, pdf, items, setup))
+        messages.push_back(std::move(m));
     // ESTIMATE_KEEP_PDF=path keeps the printed estimate to look at.
-    if (const char* keep = std::getenv("ESTIMATE_KEEP_PDF"))
-        fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
+    demoprint::keepPdf(pdf, "ESTIMATE_KEEP_PDF");
     return demoprint::pdfPages(pdf);
-}
-
-// One line of Text holding every one of Parts in that order.
-bool lineHolds(const std::string& text, const std::vector<std::string>& parts)
-{
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        std::size_t at = 0;
-        bool all = true;
-        for (const std::string& p : parts) {
-            at = line.find(p, at);
-            if (at == std::string::npos) {
-                all = false;
-                break;
-            }
-            at += p.size();
-        }
-        if (all)
-            return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 void everyAppendix(TForm_EstimatePrint& f)
@@ -81,6 +47,8 @@ void everyAppendix(TForm_EstimatePrint& f)
     f.CBMold->setChecked(false);
     f.CBNonmold->setChecked(false);
 }
+
+using demoprint::lineHolds;
 
 }  // namespace
 

@@ -17,16 +17,12 @@ using estimatetest::printedRows;
 using estimatetest::rowHolding;
 using fixture::integer;
 using fixture::logical;
+using estimatetest::texts;
 using fixture::number;
 using fixture::Record;
 using fixture::text;
 
 namespace {
-
-std::vector<std::string> texts(const PrintedRow* r)
-{
-    return r ? r->texts() : std::vector<std::string>{};
-}
 
 // The connectors of a page: lines drawn with the 2-dot pen.
 std::vector<report::Recorded> connectors(const report::Page& page)
@@ -282,15 +278,7 @@ TEST(EstimateAreaSummary, UngroupedAreasLongListsAndDeepLevelsPrintWhole)
     b.areas.clear();
     b.trades.clear();
     // Sixty areas in no group, the last at a level of 25.
-    for (int i = 1; i <= 60; ++i) {
-        Record line{{"name", text("Clean")}, {"trade", integer(20)}, {"subtrade", integer(1)}, {"Quantity", number(1)},
-                    {"Lab_RCV", number(10)},  {"RCV", number(10)},    {"ACV", number(10)}};
-        b.areas.push_back(fixture::AreaDescription{{{"UniqueTransaction", integer(100 + i)},
-                                                    {"Description", text("Room " + std::to_string(i))},
-                                                    {"Level", integer(i == 60 ? 25 : 1)}},
-                                                   {line},
-                                                   {}});
-    }
+    estimatetest::addSixtyRooms(b);
     AppendixClaim claim(c);
     auto f = appendixForm(1);
     f->CBAST->setChecked(true);

@@ -16,6 +16,7 @@
 #include "platform/report/TBaseReport.h"
 #include "printbase/QUEPrint.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,33 @@ public:
     db::TTable repairs;
 };
 
+// A print form of class Form for estimate Id with its options set up, as the print screen
+// leaves it when the item is added.
+template <class Form>
+std::unique_ptr<Form> optionsForm(int id)
+{
+    auto form = std::make_unique<Form>(nullptr, false, 0);
+    form->Id = id;
+    form->SetupOptions();
+    return form;
+}
+
+// The footer's label: the 10 point bold text of the footer band ("" when the page has none).
+inline std::string footerLabel(const report::Page& page)
+{
+    for (const report::Recorded& r : report::recordedTexts(page))
+        if (r.y > 10.0 && r.font.sizePt == 10 && r.font.bold)
+            return r.text;
+    return "";
+}
+
 // One item printed as the print screen prints it: BeginItem, the body with the item's header
-// and footer on every page (the page number raised after each footer), EndItem.
-inline report::Document printItem(TForm_QUEPrint& form)
+// and footer on every page (the page number raised after each footer), EndItem; on pages of
+// Settings.
+inline report::Document printItem(TForm_QUEPrint& form, const report::JobSettings& settings = {})
 {
     report::ReportJob job;
+    job.settings = settings;
     job.OnPrintHeader = [&](report::TBaseReport& r) { form.PrintHeader(r); };
     job.OnPrintFooter = [&](report::TBaseReport& r) {
         form.PrintFooter(r);

@@ -492,33 +492,7 @@ TEST(EstimateCoverPage, TheDotGridAndBottomAlignedTexts)
     EXPECT_EQ(estimateprint::CoverBarGrey(0), 0xFFFFFFu);
 }
 
-namespace {
-
-// A line of the text holding each of Parts, in that order.
-bool lineHolds(const std::string& text, const std::vector<std::string>& parts)
-{
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string line = text.substr(start, end - start);
-        std::size_t at = 0;
-        bool all = true;
-        for (const std::string& p : parts) {
-            at = line.find(p, at);
-            if (at == std::string::npos) {
-                all = false;
-                break;
-            }
-            at += p.size();
-        }
-        if (all)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-}  // namespace
+using demoprint::lineHolds;
 
 TEST(EstimateCoverPage, TheDemoBuildingEstimatePrintsItsCoverAndDimensionSummaryFromThePrintScreen)
 {
@@ -536,8 +510,7 @@ TEST(EstimateCoverPage, TheDemoBuildingEstimatePrintsItsCoverAndDimensionSummary
         f->LUCB->setCurrentIndex(f->LUCB->findText("Kitchen floor plan"));
     }));
     // ESTIMATE_KEEP_PDF=path keeps the printed estimate to look at.
-    if (const char* keep = std::getenv("ESTIMATE_KEEP_PDF"))
-        std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
+    demoprint::keepPdf(pdf, "ESTIMATE_KEEP_PDF");
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
     const std::vector<std::string> pages = demoprint::pdfPages(pdf);
     ASSERT_GE(pages.size(), 4u);

@@ -12,25 +12,11 @@
 #include <gtest/gtest.h>
 
 using estimatetest::EstimateClaim;
+using estimatetest::footerLabel;
 
 namespace {
 
-std::unique_ptr<TForm_EstimatePrint> setUp(int id)
-{
-    auto form = std::make_unique<TForm_EstimatePrint>(nullptr, false, 0);
-    form->Id = id;
-    form->SetupOptions();
-    return form;
-}
-
-// The footer's label: the 10 point text of the footer band ("" when the page has none).
-std::string footerLabel(const report::Page& page)
-{
-    for (const report::Recorded& r : report::recordedTexts(page))
-        if (r.y > 10.0 && r.font.sizePt == 10 && r.font.bold)
-            return r.text;
-    return "";
-}
+const auto setUp = &estimatetest::optionsForm<TForm_EstimatePrint>;
 
 bool footerHas(const report::Page& page, const std::string& start)
 {

@@ -44,13 +44,7 @@ fixture::Record& coverageRow(ClaimDescription& c, int id)
     throw std::out_of_range("no coverage");
 }
 
-std::unique_ptr<TForm_EstimatePrint> setUp(int id)
-{
-    auto form = std::make_unique<TForm_EstimatePrint>(nullptr, false, 0);
-    form->Id = id;
-    form->SetupOptions();
-    return form;
-}
+const auto setUp = &estimatetest::optionsForm<TForm_EstimatePrint>;
 
 std::string key(const std::string& text, const char* k)
 {
