@@ -14,33 +14,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+using demoprint::lineHolds;
 
-// One printed line of the PDF's text holding every one of Parts in that order.
-bool lineHolds(const std::string& text, const std::vector<std::string>& parts)
-{
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        std::size_t at = 0;
-        bool all = true;
-        for (const std::string& p : parts) {
-            at = line.find(p, at);
-            if (at == std::string::npos) {
-                all = false;
-                break;
-            }
-            at += p.size();
-        }
-        if (all)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
+namespace {
 
 // The demo's contractor building and contents items printed from the print screen in Format
 // (0 Condensed, 1 Formal) with "Wall/Height Information" on; the PDF's text.
@@ -62,12 +38,8 @@ std::string printBodies(const fs::path& folder, int format, const char* keepVari
     EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
     demoprint::expectQpdfAccepts(pdf);
     // CONTRACTOR_BODY_PDF / CONTRACTOR_FORMAL_PDF = path keeps the print to look at.
-    if (const char* keep = std::getenv(keepVariable))
-        fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
-    std::string text;
-    for (const std::string& p : demoprint::pdfPages(pdf))
-        text += p;
-    return text;
+    demoprint::keepPdf(pdf, keepVariable);
+    return demoprint::pdfText(pdf);
 }
 
 }  // namespace

@@ -18,40 +18,13 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+using demoprint::lineHolds;
 
-// One printed line of the PDF's text holding every one of Parts in that order.
-bool lineHolds(const std::string& text, const std::vector<std::string>& parts)
-{
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        std::size_t at = 0;
-        bool all = true;
-        for (const std::string& p : parts) {
-            at = line.find(p, at);
-            if (at == std::string::npos) {
-                all = false;
-                break;
-            }
-            at += p.size();
-        }
-        if (all)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
+namespace {
 
 std::string printed(const fs::path& pdf)
 {
-    std::string text;
-    for (const std::string& p : demoprint::pdfPages(pdf))
-        text += p;
-    return text;
+    return demoprint::pdfText(pdf);
 }
 
 // The dwelling's figures by hand from the demo rows: kitchen 228.80 + 673.92 + 345.28 = 1,248.00;
