@@ -1,6 +1,7 @@
 // The line items of the contractor estimate body, one table row each with its column headings
 // and page fit, and the area totals line with its check against the estimate's totals.
 #include "contractorprint/ContEstPrint.h"
+#include "estimateprint/AppendixFields.h"
 
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
@@ -30,29 +31,11 @@ using estimateprint::PrintSpacerRow;
 
 namespace {
 
-double num(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsFloat() : 0.0;
-}
-
-int integer(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-bool flag(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() && f->AsBoolean();
-}
-
-std::string str(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsString() : std::string();
-}
+// The kit's null-safe reads under the short names this file uses.
+double num(db::TTable& t, const char* name) { return estimateprint::fieldAmount(t, name); }
+int integer(db::TTable& t, const char* name) { return estimateprint::fieldNumber(t, name); }
+bool flag(db::TTable& t, const char* name) { return estimateprint::fieldFlag(t, name); }
+std::string str(db::TTable& t, const char* name) { return estimateprint::fieldString(t, name); }
 
 std::string withoutControls(std::string text)
 {

@@ -2,6 +2,7 @@
 // columns, a "Totals For : " line per area and the estimate totals at the foot of a box. The
 // letterhead form prints the same body.
 #include "contractorprint/ContEstPrint.h"
+#include "estimateprint/AppendixFields.h"
 #include "contractorprint/ContEstSimplified.h"
 #include "contractorprint/ContEstDimensions.h"
 
@@ -28,29 +29,11 @@ using report::Justify;
 
 namespace {
 
-double num(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-
-int integer(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-bool flag(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() && f->AsBoolean();
-}
-
-std::string str(db::TTable& t, const char* name)
-{
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsString() : std::string();
-}
+// The kit's null-safe reads under the short names this file uses.
+double num(db::TTable& t, const char* name) { return estimateprint::fieldAmount(t, name); }
+int integer(db::TTable& t, const char* name) { return estimateprint::fieldNumber(t, name); }
+bool flag(db::TTable& t, const char* name) { return estimateprint::fieldFlag(t, name); }
+std::string str(db::TTable& t, const char* name) { return estimateprint::fieldString(t, name); }
 
 std::string withoutControls(std::string text)
 {
