@@ -50,15 +50,7 @@ constexpr std::array<PrintFormEntry, 24> kPrintForms{{
     {27, "TForm_ContWastePrint", C::Create, S::SetupOptions},
 }};
 
-// The form of a class whose print is not built yet: the empty base under the class's name.
-std::unique_ptr<TForm_QUEPrint> makeStandIn(const PrintFormEntry& entry)
-{
-    auto form = std::make_unique<TForm_QUEPrint>();
-    form->setObjectName(QString::fromLatin1(entry.FormClass + 1));
-    return form;
-}
-
-// The form of a built print; the stand-in for the others.
+// The form of a plain print kind; null for a kind no print serves.
 std::unique_ptr<TForm_QUEPrint> makeForm(const PrintFormEntry& entry)
 {
     switch (entry.Kind) {
@@ -71,10 +63,7 @@ std::unique_ptr<TForm_QUEPrint> makeForm(const PrintFormEntry& entry)
     case 12: return std::make_unique<TForm_ActLogPrint>();
     case 13: return std::make_unique<TForm_InvoicePrint>();
     case 14: return std::make_unique<TForm_SOLPrint>();
-    default:
-        if (auto media = docprints::CreateMediaPrintForm(entry.Kind))
-            return media;
-        return makeStandIn(entry);
+    default: return docprints::CreateMediaPrintForm(entry.Kind);
     }
 }
 
@@ -136,6 +125,8 @@ std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident)
         return form;
     }
     std::unique_ptr<TForm_QUEPrint> form = makeForm(*entry);
+    if (!form)
+        return nullptr;
     form->setObjectName(QString::fromLatin1(entry->FormClass + 1));
     form->Id = Ident->Id;
     form->Kind = Ident->Kind;

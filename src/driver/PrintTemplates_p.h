@@ -1,5 +1,5 @@
 // The maker of print forms that recall and restore use, replaceable so that tests can rebuild
-// lists with forms that really keep options while most print kinds are still stand-ins.
+// lists with recording forms of their own.
 #pragma once
 
 #include "driver/PrintFormFactory.h"

@@ -98,10 +98,8 @@ TEST(CreatePrintForm, EveryKindMakesItsFormStampedWithIdAndKind)
         EXPECT_EQ(form->Kind, c.kind);
         EXPECT_EQ(form->Id, ident.Id);
         EXPECT_EQ(form->PageNo, 0);
-        // The built prints make their own class; the others a stand-in under the class's name.
-        const std::set<int> built{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
-                                  13, 14, 15, 16, 17, 21, 22, 23, 24, 25, 26, 27};
-        EXPECT_EQ(typeid(*form) != typeid(TForm_QUEPrint), built.count(c.kind) == 1);
+        // Every kind makes its own print class, never the empty base.
+        EXPECT_NE(typeid(*form), typeid(TForm_QUEPrint));
         const std::map<int, std::string> titles{
             {4, "Printing Photos"}, {5, "No Options for Form Printing"}, {10, "No Options for ALE Estimate Printing"},
             {11, "Valuation Report"}, {14, "Statement of Loss"}, {15, "ContWrkOrdPrint"},
