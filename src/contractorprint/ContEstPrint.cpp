@@ -1,4 +1,5 @@
 #include "contractorprint/ContEstPrint.h"
+#include "contractorprint/ContEstSimplified.h"
 
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
@@ -426,19 +427,11 @@ void TForm_ContEstPrint::PrintSpacerLine(report::TBaseReport& Report)
 
 void TForm_ContEstPrint::PrintSimplifiedSpacer4(report::TBaseReport& Report)
 {
-    Report.PushFont();
-    setFontAndLine(Report, 4);
-    Report.Println(std::string(6, '\t'));
-    Report.PopFont();
-    Report.ResetLineHeight();
+    contractorprint::PrintSixCellSpacer(Report, ReportFontName, 4);
 }
 
 void TForm_ContEstPrint::PrintSimplifiedSpacer2(report::TBaseReport& Report)
 {
-    Report.PushFont();
-    setFontAndLine(Report, 2);
-    Report.Println(std::string(6, '\t'));
-    Report.PopFont();
-    Report.ResetLineHeight();
+    contractorprint::PrintSixCellSpacer(Report, ReportFontName, 2);
 }
 

@@ -202,7 +202,6 @@ protected:
 
     void showEvent(QShowEvent* Event) override;
     void connectSimplifiedShells();
-    void simplifiedAreaHeader(report::TBaseReport& Report, bool Reprinting);
     void simplifiedBuildingRow(report::TBaseReport& Report);
     void simplifiedContentsRow(report::TBaseReport& Report);
     bool simplifiedFits(report::TBaseReport& Report, int& Need, int& NotesLines);

@@ -4,6 +4,7 @@
 #include "contractorprint/ContEstPrint.h"
 #include "estimateprint/AppendixFields.h"
 #include "contractorprint/ContEstSimplified.h"
+#include "contractorprint/ContEstBody.h"
 #include "contractorprint/ContEstDimensions.h"
 
 #include "datastore/ClaimGlobals.h"
@@ -123,6 +124,62 @@ void SaveSimplifiedLayout(report::TBaseReport& Report)
     Report.SetBold(false);
 }
 
+void PrintSixCellSpacer(report::TBaseReport& Report, const std::string& FontName, double Size)
+{
+    Report.PushFont();
+    Report.SetFont(FontName, Size);
+    Report.ResetLineHeight();
+    Report.Println(std::string(6, '\t'));
+    Report.PopFont();
+    Report.ResetLineHeight();
+}
+
+AreaHeaderStyle SimplifiedAreaHeaderStyle(const std::string& FontName)
+{
+    AreaHeaderStyle s;
+    s.font = 1;
+    s.condensedPageKind = s.otherPageKind = 10;
+    s.countElmLine = false;
+    s.nameSet = 7;
+    s.nameFont = 7;
+    s.doubleRule = false;
+    s.spacer = [FontName](report::TBaseReport& r, double size) { PrintSixCellSpacer(r, FontName, size); };
+    // Amount-and-label pairs in set 5, each line behind an empty cell, closed by an empty line
+    // rather than a rule.
+    s.measuredTotals = [FontName](report::TBaseReport& r, const AreaMeasures& a) {
+        r.RestoreTabs(5);
+        auto cells = [&](std::initializer_list<std::string> texts) {
+            r.PrintTab("");
+            for (const std::string& t : texts)
+                r.PrintTab(t);
+            r.NewLine();
+        };
+        auto f2 = [](double v) { return FormatFixed(v, 1, 2); };
+        if (a.kind == 1) {
+            if (a.roofingSquares <= 0)
+                return;
+            PrintSixCellSpacer(r, FontName, 4);
+            cells({FormatFixed(SquaresWithWaste(a.roofingSquares, a.roofingWaste), 10, 2) + " SQ", "Total Squares",
+                   "", ""});
+        } else if (a.kind == 2) {
+            if (a.wallSqft <= 0)
+                return;
+            PrintSixCellSpacer(r, FontName, 4);
+            cells({FormatFixed(a.wallSqft, 10, 2) + " SF", "Total Wall SQFT", "", ""});
+        } else {
+            if (a.floorSqft <= 0)
+                return;
+            PrintSixCellSpacer(r, FontName, 2);
+            cells({f2(a.wallSqft) + " SF", "Walls", f2(a.ceilingSqft) + " SF", "Ceiling"});
+            cells({f2(a.wallSqft + a.ceilingSqft) + " SF", "Walls & Ceiling", f2(a.floorSqft) + " SF", "Floor"});
+            cells({f2(a.floorSqft / 9) + " SY", "Flooring", f2(a.lowerPerimeter) + " LF", "Floor Perimeter"});
+            cells({f2(a.upperPerimeter) + " LF", "Ceil. Perimeter", "", ""});
+        }
+        r.NewLine();
+    };
+    return s;
+}
+
 }  // namespace contractorprint
 
 using namespace contractorprint;
@@ -206,169 +263,21 @@ void TForm_ContEstPrint::MasterShellWasteRowPrint(report::TBaseReport& Report, b
         MasterShell1RowPrint(Report, Reprinting, Valid);
         return;
     }
-    simplifiedAreaHeader(Report, Reprinting);
-}
-
-// The area's header in the Simplified layout: its title with the enclosing groups, its notes,
-// its sections and measured totals, and the continuation line on a page the area's items run
-// onto.
-void TForm_ContEstPrint::simplifiedAreaHeader(report::TBaseReport& Report, bool Reprinting)
-{
-    estimate::TAreaTable& area = *estimate::AreasTable;
-    EstimatePageKind = 10;
-    Report.RestoreFont(1);
-    if (Reprinting) {
-        Report.RestoreTabs(1);
-        const std::string text = AreaTitle() + " (Continued)";
-        Report.PrintTab(FitToTab(Report, text, 1));
-        Report.PrintTab("");
-        Report.NewLine();
-        PrintSimplifiedSpacer4(Report);
-        return;
+    AreaHeaderOptions o;
+    o.condensedFormat = RGFormat->ItemIndex() == 0;
+    o.pageBreakAreas = CBBreak->isChecked();
+    o.groupNotes = CBGnotes->isChecked();
+    o.areaNotes = CBNotes->isChecked();
+    o.mainDims = CBMain->isChecked();
+    o.uoms = CBUOMs->isChecked();
+    o.elm = CBELM->isChecked();
+    AreaHeaderState st{GroupTitles, GroupNotes,  PagePrefix, LastPagePrefix,
+                       BodyPageNo(), PageHasLines, PageFresh,  EstimatePageKind};
+    const AreaHeaderStyle style = SimplifiedAreaHeaderStyle(ReportFontName);
+    if (PrintContAreaHeader(Report, *areas, RoofTable.get(), Reprinting, o, st, style)) {
+        AreaLinesRCV = 0;
+        AreaFirstRow = true;
     }
-    AreaLinesRCV = 0;
-    AreaFirstRow = true;
-    // The prefix is text; one that is no number counts as 0.
-    {
-        const std::string prefix = str(area, "PagePrefix");
-        int value = 0;
-        std::from_chars(prefix.data(), prefix.data() + prefix.size(), value);
-        PagePrefix = value;
-    }
-    if (CBBreak->isChecked()) {
-        if (PagePrefix != LastPagePrefix && LastPagePrefix != -1)
-            BodyPageNo() = 1;
-        if (!PageFresh)
-            Report.NewPage();
-    }
-    LastPagePrefix = PagePrefix;
-
-    const bool roof = flag(area, "IsRoof");
-    const bool elevation = roof && flag(area, "IsElevation");
-    std::vector<estimateprint::SectionMeasures> sections;
-    std::vector<std::pair<int, std::string>> sectionRows;   // level, description
-    if (CBMain->isChecked() && RoofTable && RoofTable->Active()) {
-        RoofTable->SetFilter("Area = " + std::to_string(integer(area, "UniqueTransaction")));
-        RoofTable->SetFiltered(true);
-        for (RoofTable->First(); !RoofTable->Eof(); RoofTable->Next()) {
-            sections.push_back(estimateprint::ReadSectionMeasures(*RoofTable));
-            sectionRows.emplace_back(integer(*RoofTable, "Level"), str(*RoofTable, "Description"));
-        }
-    }
-    const double squares = num(area, "RoofingSquares"), wall = num(area, "WallSQFT"), floor = num(area, "FloorSQFT");
-    int uomLines = 0;
-    if (CBUOMs->isChecked()) {
-        if (roof && !elevation && squares > 0)
-            uomLines = 3;
-        else if (elevation && wall > 0)
-            uomLines = 3;
-        else if (!roof && floor > 0)
-            uomLines = 6;
-    }
-
-    report::TMemoBuf notes;
-    notes.SetBaseReport(&Report);
-    notes.SetPrintStart(Report.MarginLeft() + 0.2);
-    notes.SetPrintEnd(Report.PageWidth() - Report.MarginRight() - 0.05);
-    notes.SetText(CBNotes->isChecked() ? str(area, "notes") : std::string());
-    const int noteLines = CBNotes->isChecked() && !str(area, "notes").empty() ? Report.MemoLines(notes) : 0;
-    const int groups = std::clamp(integer(area, "Level") - 1, 0, 15);
-    int need = 3 + groups + noteLines + uomLines + (sections.empty() ? 0 : int(sections.size()) + 2);
-    for (int level = 1; level <= groups; ++level) {
-        report::TMemoBuf& g = GroupNotes[std::size_t(level - 1)];
-        g.Reset();
-        if (CBGnotes->isChecked() && !g.Empty())
-            need += Report.MemoLines(g);
-    }
-    if (LinesLeftCounted(Report) < need && !PageFresh)
-        Report.NewPage();
-    PageFresh = false;
-
-    Report.RestoreTabs(12);
-    Report.SetBold(true);
-    for (int level = 1; level <= groups; ++level) {
-        Report.PrintTab(GroupTitles[std::size_t(level - 1)]);
-        Report.PrintTab("");
-        Report.NewLine();
-        report::TMemoBuf& g = GroupNotes[std::size_t(level - 1)];
-        g.Reset();
-        if (CBGnotes->isChecked() && !g.Empty()) {
-            Report.SetBold(false);
-            Report.PrintMemo(g, 0, false);
-            Report.SetBold(true);
-        }
-    }
-    Report.SetBold(false);
-    Report.RestoreTabs(7);
-    Report.RestoreFont(7);
-    Report.PrintTab("Area Name:");
-    Report.PrintTab(str(area, "Description"));
-    Report.NewLine();
-    Report.RestoreFont(1);
-    if (noteLines > 0)
-        Report.PrintMemo(notes, noteLines, false);
-    PrintSimplifiedSpacer4(Report);
-    Report.RestoreTabs(12);
-    PrintBoxRule(Report);
-
-    if (!sections.empty()) {
-        Report.RestoreTabs(9);
-        PrintSimplifiedSpacer4(Report);
-        for (std::size_t i = 0; i < sections.size(); ++i) {
-            const estimateprint::SectionMeasures& section = sections[i];
-            const auto& [level, description] = sectionRows[i];
-            if (roof) {
-                std::string amount, units, shape;
-                PrintElevationDimensions(section, elevation, amount, units, shape);
-                Report.RestoreTabs(9);
-                for (const std::string& c : {ElevationLabel(description, amount), amount, units, shape})
-                    Report.PrintTab(c);
-                Report.NewLine();
-                continue;
-            }
-            const std::string dims = RoomDimensionText(section);
-            if (dims.empty() || section.type < 100 || section.type > 107)
-                continue;
-            const std::string label = section.type == 100 ? str(area, "Description") : RoomIndent(level) + description;
-            Report.RestoreTabs(8);
-            Report.PrintTab(FitToTab(Report, label + kDotLeader, 1));
-            Report.PrintTab(dims);
-            Report.NewLine();
-        }
-        Report.RestoreTabs(9);
-        PrintSimplifiedSpacer4(Report);
-        PrintBoxRule(Report);
-    }
-
-    if (uomLines > 0) {
-        Report.RestoreTabs(5);
-        auto cells = [&](std::initializer_list<std::string> texts) {
-            Report.PrintTab("");
-            for (const std::string& t : texts)
-                Report.PrintTab(t);
-            Report.NewLine();
-        };
-        auto f2 = [](double v) { return FormatFixed(v, 1, 2); };
-        if (roof && !elevation) {
-            PrintSimplifiedSpacer4(Report);
-            cells({FormatFixed(RoundDecimal(squares * (1 + num(area, "RoofingWaste") / 100), 2), 10, 2) + " SQ",
-                   "Total Squares", "", ""});
-            Report.NewLine();
-        } else if (elevation) {
-            PrintSimplifiedSpacer4(Report);
-            cells({FormatFixed(wall, 10, 2) + " SF", "Total Wall SQFT", "", ""});
-            Report.NewLine();
-        } else {
-            const double ceiling = num(area, "CeilingSQFT");
-            PrintSimplifiedSpacer2(Report);
-            cells({f2(wall) + " SF", "Walls", f2(ceiling) + " SF", "Ceiling"});
-            cells({f2(wall + ceiling) + " SF", "Walls & Ceiling", f2(floor) + " SF", "Floor"});
-            cells({f2(floor / 9) + " SY", "Flooring", f2(num(area, "LowerPerimeter")) + " LF", "Floor Perimeter"});
-            cells({f2(num(area, "UpperPerimeter")) + " LF", "Ceil. Perimeter", "", ""});
-            Report.NewLine();
-        }
-    }
-    Report.RestoreTabs(1);
 }
 
 bool TForm_ContEstPrint::simplifiedFits(report::TBaseReport& Report, int& Need, int& NotesLines)

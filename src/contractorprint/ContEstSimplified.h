@@ -2,6 +2,7 @@
 // its unit costs.
 #pragma once
 
+#include "contractorprint/ContEstBody.h"
 #include "estimateprint/EstimateLayout.h"
 
 #include <string>
@@ -15,5 +16,10 @@ estimateprint::TabSetSpec SimplifiedTabs(int Set);
 void SaveSimplifiedLayout(report::TBaseReport& Report);
 // The shortest decimal text that reads back as Value: 12.5, 0.1, 3.
 std::string PlainDecimal(double Value);
+// An empty line of six cells in FontName at Size points.
+void PrintSixCellSpacer(report::TBaseReport& Report, const std::string& FontName, double Size);
+// The area header in this layout: font 1 and set 7 for the name, six-cell spacers, one rule
+// under the name block and the measured totals in set 5.
+AreaHeaderStyle SimplifiedAreaHeaderStyle(const std::string& FontName);
 
 }  // namespace contractorprint

@@ -225,3 +225,31 @@ TEST(ContEstSimplified, ContentsItemsAreCountedAndShowTheirMakeBelowTheDescripti
     EXPECT_LT(make->y, two->y);
     EXPECT_NE(find(texts, "INVENTORY FINAL TOTAL"), nullptr);
 }
+
+TEST(ContEstSimplified, AHeaderTallerThanAPageIsCondensedWithAWarning)
+{
+    std::string notes;
+    for (int i = 1; i <= 120; ++i)
+        notes += "Area note " + std::to_string(i) + "\r\n";
+    fixture::ClaimDescription c = fixture::demoClaim();
+    fixture::AreaDescription& kitchen = fixture::estimateOfType(c, 2)->areas.at(1);
+    fixture::setField(kitchen.values, "notes", fixture::blob(notes));
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(c);
+    auto f = simplified(1);
+    f->CBNotes->setChecked(true);
+    const std::vector<report::Recorded> texts = allTexts(estimatetest::printItem(*f));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "Header Larger Than Printable Area, Printing Condensed Header.\nArea: Main Level : Kitchen");
+    // The condensed header: the full title beside "Area Name:" in bold body type, no notes.
+    const report::Recorded* title = find(texts, "Main Level : Kitchen");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(lineOf(texts, *title), std::vector<std::string>{"Area Name:"});
+    EXPECT_EQ(title->font.name, "Times Roman");
+    EXPECT_TRUE(title->font.bold);
+    EXPECT_EQ(find(texts, "Area note 1"), nullptr);
+    const report::Recorded* totals = find(texts, "Totals For : Kitchen");
+    ASSERT_NE(totals, nullptr);
+    EXPECT_GT(totals->y, title->y);
+}
