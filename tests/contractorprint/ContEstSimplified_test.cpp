@@ -253,3 +253,33 @@ TEST(ContEstSimplified, AHeaderTallerThanAPageIsCondensedWithAWarning)
     ASSERT_NE(totals, nullptr);
     EXPECT_GT(totals->y, title->y);
 }
+
+TEST(ContEstSimplified, TheContinuationLineIsCutToItsCell)
+{
+    fixture::ClaimDescription c = fixture::demoClaim();
+    fixture::AreaDescription& kitchen = fixture::estimateOfType(c, 2)->areas.at(1);
+    kitchen.lineItems.clear();
+    for (int i = 0; i < 90; ++i)
+        kitchen.lineItems.push_back(pricedLine("Set cabinets", 1, 10, 3));
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(c);
+    auto f = simplified(1);
+    const report::Document doc = estimatetest::printItem(*f);
+    // The totals line starts at the left margin's cell edge, as the continuation cell does.
+    const std::vector<report::Recorded> texts = allTexts(doc);
+    const report::Recorded* totals = find(texts, "Totals For : Kitchen");
+    ASSERT_NE(totals, nullptr);
+    const std::string full = "Main Level : Kitchen - continued...";
+    const report::Recorded* continued = nullptr;
+    for (const report::Recorded& r : texts)
+        if (r.y >= 100 && r.text.size() > 4 && full.rfind(r.text, 0) == 0) {
+            continued = &r;
+            break;
+        }
+    ASSERT_NE(continued, nullptr);
+    EXPECT_NE(continued->text, full);
+    EXPECT_NEAR(continued->x, totals->x, 1e-6);
+    EXPECT_LE(continued->x2, totals->x + 1.75);
+    EXPECT_EQ(continued->font.name, "Times Roman");
+    EXPECT_DOUBLE_EQ(continued->font.sizePt, 10);
+}
