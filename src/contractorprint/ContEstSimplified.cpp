@@ -60,7 +60,7 @@ std::string fixed1(double v)
     return report::formatNumber("%.1f", v);
 }
 
-// The specification text of a repair row.
+// The material and method text (SpecDesc) of a repair row.
 std::string specText(db::TTable& r)
 {
     return str(r, "SpecDesc");

@@ -73,15 +73,6 @@ void printBorderRow(report::TBaseReport& Report, bool Top)
     }
 }
 
-// Text cut to the inner width of column N, so a run of underscores draws a line across it.
-std::string cutToColumn(const report::TBaseReport& Report, std::string Text, int N)
-{
-    const double room = Report.TabTextEnd(N) - Report.TabTextStart(N);
-    while (!Text.empty() && Report.TextWidth(Text) > room)
-        Text.pop_back();
-    return Text;
-}
-
 // Selecting a font starts it plain.
 void selectFont(report::TBaseReport& Report, const std::string& Name, double Size)
 {
@@ -206,7 +197,7 @@ void PrintSignOffBlock(report::TBaseReport& Report, const SignOffStyle& Style, c
     const double row0 = Report.LineTop();
     for (const std::string& memo : Settings.memo) {
         Report.NewLine();
-        printRow(Report, cutToColumn(Report, memo, 2));
+        printRow(Report, FitToTab(Report, memo, 2));
     }
     Report.NewLine();
     printRow(Report);   // row 5
@@ -259,9 +250,9 @@ void PrintSignOffBlock(report::TBaseReport& Report, const SignOffStyle& Style, c
             continue;
         for (int i = 0; i < 3; ++i)
             Report.PrintTab("");
-        Report.PrintTab(cutToColumn(Report, std::string(98, '_'), 4));
+        Report.PrintTab(FitToTab(Report, std::string(98, '_'), 4));
         Report.PrintTab("");
-        Report.PrintTab(cutToColumn(Report, std::string(49, '_'), 6));
+        Report.PrintTab(FitToTab(Report, std::string(49, '_'), 6));
         Report.NewLine();
         for (int i = 0; i < 3; ++i)
             Report.PrintTab("");
