@@ -1,4 +1,5 @@
 #include "contractorprint/ContEstPrint.h"
+#include "estimateprint/AppendixFields.h"
 #include "contractorprint/ContEstSimplified.h"
 
 #include "datastore/ClaimGlobals.h"
@@ -46,14 +47,12 @@ constexpr int kNoDiagramId = 99999;
 
 int fieldInt(db::TTable& t, const char* name)
 {
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
+    return estimateprint::fieldNumber(t, name);
 }
 
 double fieldNum(db::TTable& t, const char* name)
 {
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
+    return estimateprint::fieldAmount(t, name);
 }
 
 std::string fieldText(db::TTable& t, const char* name)

@@ -1,4 +1,5 @@
 #include "docprints/ContractorRows.h"
+#include "estimateprint/AppendixFields.h"
 
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
@@ -21,20 +22,17 @@ std::unique_ptr<estimate::TableTotalsStore> gStore;
 
 int FieldInt(db::TTable& T, const char* Name)
 {
-    db::TField* f = T.FindField(Name);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
+    return estimateprint::fieldNumber(T, Name);
 }
 
 double FieldNum(db::TTable& T, const char* Name)
 {
-    db::TField* f = T.FindField(Name);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
+    return estimateprint::fieldAmount(T, Name);
 }
 
 bool FieldBool(db::TTable& T, const char* Name)
 {
-    db::TField* f = T.FindField(Name);
-    return f && !f->IsNull() && f->AsBoolean();
+    return estimateprint::fieldFlag(T, Name);
 }
 
 std::string FieldText(db::TTable& T, const char* Name)

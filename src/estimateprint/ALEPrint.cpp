@@ -1,4 +1,5 @@
 #include "estimateprint/ALEPrint.h"
+#include "estimateprint/AppendixFields.h"
 
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
@@ -89,8 +90,7 @@ std::string money(double Value)
 // Field reads by name; a null or missing field reads 0 / empty.
 double fieldFloat(db::TTable& Table, const char* Name)
 {
-    db::TField* f = Table.FindField(Name);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
+    return estimateprint::fieldAmount(Table, Name);
 }
 std::string fieldText(db::TTable& Table, const char* Name)
 {

@@ -1,4 +1,5 @@
 #include "estimateprint/BodyRows.h"
+#include "estimateprint/AppendixFields.h"
 
 #include "datastore/Misc_Funcs.h"
 #include "estimateprint/EstimateLayout.h"
@@ -17,14 +18,12 @@ namespace {
 
 double num(db::TTable& t, const char* name)
 {
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsFloat() : 0.0;
+    return estimateprint::fieldAmount(t, name);
 }
 
 int integer(db::TTable& t, const char* name)
 {
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
+    return estimateprint::fieldNumber(t, name);
 }
 
 bool inCodes(int code, std::initializer_list<int> codes)

@@ -31,14 +31,12 @@ const char* const kCommentsWarning =
 
 double num(db::TTable& t, const std::string& name)
 {
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
+    return estimateprint::fieldAmount(t, name.c_str());
 }
 
 bool flag(db::TTable& t, const std::string& name)
 {
-    db::TField* f = t.FindField(name);
-    return f && !f->IsNull() && f->AsBoolean();
+    return estimateprint::fieldFlag(t, name.c_str());
 }
 
 // The kit's null-safe field reads under this file's names.
