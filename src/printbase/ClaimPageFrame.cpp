@@ -111,6 +111,9 @@ void PrintClaimPageHeader(TBaseReport& Report, const std::string& DateOfReport)
     const common::RowSource& row = claimsRow();
     const FontKeeper keeper(Report);
     Report.SetFont(kReportFont, 10);
+    // A page can start in the middle of a bold row; the header is plain on every page.
+    Report.SetBold(false);
+    Report.SetItalic(false);
     Report.ClearTabs();
 
     std::string insured, claimant;

@@ -210,6 +210,29 @@ TEST(ClaimPageHeader, SecondCallOnOnePageIsDrawnLower)
     EXPECT_NEAR(run.topAfter, 0.5 + 2 * 1.21, kEps);
 }
 
+TEST(ClaimPageHeader, APageStartedInABoldRowGetsAPlainHeader)
+{
+    FakeClaim claim;
+    report::ReportJob job;
+    bool boldAfter = false;
+    job.OnPrintHeader = [&](TBaseReport& r) {
+        SetReportMargins(r, 0.5, 0.5, 0.5, 0.5);
+        r.SetBold(true);
+        r.SetItalic(true);
+        PrintClaimPageHeader(r, "d");
+        boldAfter = r.Bold();
+    };
+    job.OnPrint = [](TBaseReport& r) { r.Print("BODY"); };
+    const report::Document doc = job.run();
+    for (const Recorded& t : report::recordedTexts(doc.pages.at(0))) {
+        if (t.text == "BODY" || t.text.empty())
+            continue;
+        EXPECT_FALSE(t.font.bold) << t.text;
+        EXPECT_FALSE(t.font.italic) << t.text;
+    }
+    EXPECT_TRUE(boldAfter);   // the caller's font comes back
+}
+
 TEST(ClaimPageHeader, MissingPhoneBookContactIsShownAndEndsTheJob)
 {
     FakeClaim claim;
