@@ -7,10 +7,15 @@
 #include "datastore/UserPrefs.h"
 #include "forms/EMFtoRP.h"
 #include "forms/MergeFields.h"
+#include "platform/db/DbError.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
 #include "printbase/Common.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <cmath>
 
@@ -49,8 +54,13 @@ std::unique_ptr<TForm_Header> TForm_Header::CreateHeader(QWidget* Owner, bool Pr
     form->HeaderTable.SetReadOnly(true);
     OpenTableOrAbort(&form->HeaderTable, 999);
     // A user without a row prints the empty template; the row is not made here.
-    if (form->HeaderTable.Locate("UserID", {db::Variant(currentUserId())}))
-        form->m_template = form->HeaderTable.FieldByName("Contents").AsBytes();
+    if (form->HeaderTable.Locate("UserID", {db::Variant(currentUserId())})) {
+        try {
+            form->m_template = form->HeaderTable.FieldByName("Contents").AsBytes();
+        } catch (const db::EDatabaseError& e) {
+            form->m_loadError = e.what();   // said when the header prints
+        }
+    }
     form->ReportFieldTable.SetDatabaseName(GetAliasPath("QJVCLAIMSDB"));
     form->ReportFieldTable.SetTableName("RPTFIELD.DB");
     form->ReportFieldTable.SetReadOnly(true);
@@ -79,19 +89,34 @@ double TForm_Header::PrintHeader(report::TBaseReport& Report)
     } restore{cursor};
 
     // The merged copy lives only in this form.
-    try {
-        richtext::load(DBWP1, m_template);
-    } catch (const richtext::RichTextError& e) {
-        DBWP1.clear();
-        ui::showError(e.what());
+    std::string loadError = m_loadError;
+    if (loadError.empty()) {
+        try {
+            richtext::load(DBWP1, m_template);
+        } catch (const richtext::RichTextError& e) {
+            loadError = e.what();
+        }
     }
-    if (m_template.trimmed().isEmpty()) {
+    const bool loaded = loadError.empty();
+    if (!loaded) {
+        // No custom header then: the empty template's band, and the reason once.
+        DBWP1.clear();
+        ui::showError(loadError);
+    }
+    if (!loaded || m_template.trimmed().isEmpty()) {
         DBWP1.page.widthTw = kEmptyWidthTw;
         DBWP1.page.heightTw = kEmptyHeightTw;
     }
     BeginMergeRun();
     richtext::applyMerge(*DBWP1.body, [this](const QString& Name, const QString&) { return MailMergeGetText(Name); });
     richtext::layoutPages(DBWP1);
+    if (loaded && !m_template.trimmed().isEmpty() && !DBWP1.pageHeightGiven) {
+        // A template that names no page height is as tall as what it holds, not a Letter page.
+        const QTextDocument& body = *DBWP1.body;
+        const double contentBottom = body.documentLayout()->blockBoundingRect(body.lastBlock()).bottom();
+        DBWP1.page.heightTw = int(std::ceil(richtext::unitsToTwips(DBWP1.geometry.bodyTop + contentBottom))) + DBWP1.page.bottomTw;
+        richtext::layoutPages(DBWP1);
+    }
 
     Report.SetBrushColor(report::kBlack);
     Report.SetBrushStyle(report::BrushStyle::Clear);

@@ -42,6 +42,7 @@ public:
 private:
     explicit TForm_Header(QWidget* parent);
     QByteArray m_template;
+    std::string m_loadError;   // the template could not be read
 };
 
 // The page-header hook of the estimate prints: by the user setting "Header-Choice" the template

@@ -313,7 +313,8 @@ std::map<int, Routine> buildTable()
 
     add({1, 286, 287}, [](db::TTable&, db::TTable*) { return shortDate(QDate::currentDate()); });
     add({2}, [](db::TTable&, db::TTable*) {
-        return text::fromQString(QLocale(QLocale::English, QLocale::UnitedStates).toString(QTime::currentTime(), QLocale::LongFormat));
+        // The long time format: "3:04:05 PM", without the zone name Qt's long format adds.
+        return text::fromQString(QTime::currentTime().toString(QStringLiteral("h:mm:ss AP")));
     });
     claimField(190, "DAssigned");
     claimField(191, "DClosed");

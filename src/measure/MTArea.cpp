@@ -504,13 +504,18 @@ void TForm_MTArea::FormClose()
 {
     if (m_closed)
         return;
-    m_closed = true;
     if (m_scratchOpen) {
         m_roofSource.SetDataSet(nullptr);
         if (PostTableGuarded(&m_roofs, kMsgGeneralDatabaseException) ||
-            CloseTableGuarded(&m_roofs, kMsgGeneralDatabaseException))
+            CloseTableGuarded(&m_roofs, kMsgGeneralDatabaseException)) {
+            // Still open: the edits stay bound and the next Done or Cancel tries again.
+            if (m_roofs.Active())
+                m_roofSource.SetDataSet(&m_roofs);
             RaiseSilentDatabaseError();
+        }
+        m_scratchOpen = false;
     }
+    m_closed = true;
     if (!DeleteClaimFiles(m_claimFolder, kScratchFiles))
         LogError("Can't destroy Temporary File.");
 }

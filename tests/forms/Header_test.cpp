@@ -4,10 +4,13 @@
 #include "MountedClaim.h"
 
 #include "datastore/UserPrefs.h"
+#include "platform/db/Table.h"
+#include "platform/fs/NoCase.h"
 #include "platform/report/Recording.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/ui/RecordingDialogs.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -112,6 +115,42 @@ TEST(CustomHeader, OtherChoicesLeaveABandAndAUserWithoutARowPrintsAnEmptyOne)
     EXPECT_EQ(claim.headerFile(), before);
     common::SetClaimAccess({});
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A template that names no page height is as tall as its lines; one that cannot be read
+// prints nothing in the empty template's band, with one warning. Neither pushes the body off
+// the page as a Letter-sized header would.
+TEST(CustomHeader, TemplateWithoutPageHeightOrUnreadableKeepsTheBodyOnThePage)
+{
+    HeaderClaim claim;
+    ui::RecordingDialogs dialogs;
+    WriteUserPref("Header-Choice", "1");
+    {
+        db::TTable t;
+        t.SetDatabaseName(claim.databaseFolder.string());
+        t.SetTableName("Header.db");
+        t.Open();
+        ASSERT_TRUE(t.Locate("UserID", {db::Variant(0)}));
+        t.Edit();
+        t.FieldByName("Contents").SetAsBytes(
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\margt0\\margb0\\pard{\\fs20 LAKESIDE ADJUSTING}\\par"
+            "\\pard{\\fs20 Claim header}\\par}");
+        t.Post();
+    }
+    HeaderClaim::Printed p = claim.print();
+    EXPECT_NE(texts(p.page).find("LAKESIDE ADJUSTING"), std::string::npos);
+    // Two 10-pt lines: about a third of an inch, plus the 0.05-in gap.
+    EXPECT_GT(p.top, 0.5 + 0.25);
+    EXPECT_LT(p.top, 0.5 + 0.6);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // The blob file is gone: the template cannot be read.
+    std::filesystem::remove(*winfs::ResolveNoCase(claim.databaseFolder, "Header.mb"));
+    p = claim.print();
+    EXPECT_TRUE(report::recordedTexts(p.page).empty());
+    EXPECT_NEAR(p.top, 0.5 + 1.05, 1e-9);
+    EXPECT_NEAR(p.bottom, 0.8, 1e-9);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 TEST(CustomHeader, MergeNamesByNumberOrCode)

@@ -9,6 +9,7 @@
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -162,9 +163,14 @@ TEST(MergeFields, ValuesByKindAndComputedIndex)
     std::vector<Catalogue::Row> rows;
     for (const Case& c : cases)
         rows.push_back(c.row);
+    rows.push_back({2});   // the current time, checked by its form below
     Catalogue catalogue(claim.databaseFolder, rows);
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(catalogue.value(int(i)), cases[i].expected) << "index " << cases[i].row.index << " kind " << cases[i].row.kind;
+    // The current time in the long time format, without a zone name: "3:04:05 PM".
+    const std::string now = catalogue.value(int(cases.size()));
+    const QRegularExpression longTime(QStringLiteral("^([1-9]|1[0-2]):[0-5][0-9]:[0-5][0-9] [AP]M$"));
+    EXPECT_TRUE(longTime.match(QString::fromStdString(now)).hasMatch()) << now;
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0].text;
 }
 

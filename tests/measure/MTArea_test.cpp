@@ -3,6 +3,7 @@
 #include "DemoDiagram.h"
 
 #include "platform/fs/NoCase.h"
+#include "TestSupport.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <filesystem>
 #include <memory>
 
 using namespace measure;
@@ -215,4 +217,28 @@ TEST_F(AreaCalculator, RoofTypeSetsTheWaste)
         form = open(QString::fromLatin1(storedRow(t).FieldByName("calc").AsBytes()));
     }
     EXPECT_DOUBLE_EQ(form->TotalArea, 1250);
+}
+
+TEST_F(AreaCalculator, FailedPostOfTheScratchTableKeepsTheFormForAnotherTry)
+{
+    auto form = open();
+    type(*form, AreaShape::Rectangle, {"10", "20"});
+    // The scratch table cannot be written: a folder stands where its file goes.
+    const auto file = *winfs::ResolveNoCase(claimFolder, "mtroofs.db");
+    const std::string bytes = testsupport::readFile(file);
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    form->SB_Done->click();
+    EXPECT_TRUE(form->isVisible()) << "a failed post leaves the form open";
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_NE(dialogs.messages.back().text.find("Post Table Name"), std::string::npos) << dialogs.messages.back().text;
+
+    // Writable again: the next Done posts, closes and removes the scratch files.
+    std::filesystem::remove(file);
+    testsupport::writeFile(file, bytes);
+    const std::size_t boxes = dialogs.messages.size();
+    form->SB_Done->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(dialogs.messages.size(), boxes);
+    EXPECT_FALSE(scratchExists()) << "the scratch table goes with the form";
 }

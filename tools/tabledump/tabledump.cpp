@@ -100,6 +100,9 @@ int main(int argc, char **argv)
                 std::printf(" lookup=%s", escaped(c.lookupTable).c_str());
             std::printf("\n");
         }
+        // A value no field type has reads as null: said once a field, the rows follow.
+        for (const paradox::Error &e : table.unreadableValues())
+            std::printf("values: not read: %s\n", escaped(e.detail()).c_str());
         if (!rows)
             return 0;
         std::printf("rows:\n");

@@ -352,6 +352,8 @@ void TTable::load(std::unique_ptr<paradox::Table> opened)
                 problems.emplace_back(paradox::Error::Kind::Unsupported, i.file, i.problem);
         for (const paradox::Error &e : problems)
             Session().Warn("Table " + m_tableName + " is read without " + e.file() + ": " + e.detail());
+        for (const paradox::Error &e : table->unreadableValues())
+            Session().Warn("Table " + m_tableName + " (" + e.file() + "): " + e.detail());
         m_table = std::move(table);
         forgetIndexes();
         m_indexes = std::move(indexes);

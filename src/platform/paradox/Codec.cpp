@@ -211,20 +211,20 @@ namespace {
 
 // decodeField into a value of a row read before: text fields keep their storage, so a scan
 // allocates nothing per row once its row has grown.
-// Same values as decodeField.
-void decodeFieldInto(const Field &field, const std::uint8_t *p, Value &out, const std::string &file)
+// Same values as decodeField; false (and a null value) for bytes no value of the type has.
+bool decodeFieldInto(const Field &field, const std::uint8_t *p, Value &out)
 {
     const int n = field.size;
     switch (field.type) {
     case FieldType::Alpha: {
         if (p[0] == 0) {
             out.setNull();
-            return;
+            return true;
         }
         const void *nul = std::memchr(p, 0, std::size_t(n));
         const std::size_t len = nul ? std::size_t(static_cast<const std::uint8_t *>(nul) - p) : std::size_t(n);
         out.assignText(reinterpret_cast<const char *>(p), len);
-        return;
+        return true;
     }
     case FieldType::Short: case FieldType::Long: case FieldType::AutoInc: case FieldType::Date:
     case FieldType::Time:
@@ -232,19 +232,19 @@ void decodeFieldInto(const Field &field, const std::uint8_t *p, Value &out, cons
             out.setNull();
         else
             out.setInteger(decodeInt(p, n));
-        return;
+        return true;
     case FieldType::Number: case FieldType::Money: case FieldType::Timestamp:
         if (allZero(p, 8))
             out.setNull();
         else
             out.setNumber(decodeDouble(p));
-        return;
+        return true;
     case FieldType::Logical:
         if (p[0] == 0)
             out.setNull();
         else
             out.setLogical((p[0] & 0x7F) != 0);
-        return;
+        return true;
     case FieldType::Memo: case FieldType::Binary: case FieldType::FormattedMemo: case FieldType::Ole:
     case FieldType::Graphic: {
         const int leader = n - 10;
@@ -253,7 +253,7 @@ void decodeFieldInto(const Field &field, const std::uint8_t *p, Value &out, cons
         const std::uint32_t length = le32(tail + 4);
         if (length == 0) {
             out.setNull();
-            return;
+            return true;
         }
         BlobRef &ref = out.blobRefStorage();
         ref.length = length;
@@ -261,38 +261,52 @@ void decodeFieldInto(const Field &field, const std::uint8_t *p, Value &out, cons
         ref.offset = where & 0xFFFFFF00u;
         ref.index = std::uint8_t(where & 0xFF);
         ref.leader.assign(reinterpret_cast<const char *>(p), std::min<std::uint32_t>(length, std::uint32_t(leader)));
-        return;
+        return true;
     }
     default:
         break;
     }
     auto v = decodeField(field, p);
-    if (!v)
-        throw Error(Error::Kind::Corrupt, file, "field \"" + field.name + "\" holds bytes no " + describe(field) + " value has");
+    if (!v) {
+        out.setNull();
+        return false;
+    }
     out = std::move(*v);
+    return true;
+}
+
+void undecodable(const Field &field, int index, const std::string &file, int *badField)
+{
+    if (!badField)
+        throw Error(Error::Kind::Corrupt, file, "field \"" + field.name + "\" holds bytes no " + describe(field) + " value has");
+    if (*badField < 0)
+        *badField = index;
 }
 
 }  // namespace
 
-void decodeRecordInto(const std::vector<Field> &fields, const std::uint8_t *record, Row &row, const std::string &file)
+void decodeRecordInto(const std::vector<Field> &fields, const std::uint8_t *record, Row &row, const std::string &file,
+                      int *badField)
 {
     row.resize(fields.size());
     int pos = 0;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        decodeFieldInto(fields[i], record + pos, row[i], file);
+        if (!decodeFieldInto(fields[i], record + pos, row[i]))
+            undecodable(fields[i], int(i), file, badField);
         pos += fields[i].size;
     }
 }
 
 void decodeFieldsInto(const std::vector<Field> &fields, const std::vector<bool> &wanted, const std::uint8_t *record,
-                      Row &row, const std::string &file)
+                      Row &row, const std::string &file, int *badField)
 {
     row.resize(fields.size());
     int pos = 0;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i < wanted.size() && wanted[i])
-            decodeFieldInto(fields[i], record + pos, row[i], file);
-        else
+        if (i < wanted.size() && wanted[i]) {
+            if (!decodeFieldInto(fields[i], record + pos, row[i]))
+                undecodable(fields[i], int(i), file, badField);
+        } else
             row[i] = Value();
         pos += fields[i].size;
     }

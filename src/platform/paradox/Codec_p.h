@@ -42,11 +42,14 @@ std::optional<Value> decodeField(const Field &field, const std::uint8_t *p);
 // file) when the value does not fit the field: text too long, integer out of range.
 void encodeField(const Field &field, const Value &value, std::uint8_t *p);
 
-// Decodes a whole record; throws Error (Corrupt) naming `file` for bytes no value has.
-void decodeRecordInto(const std::vector<Field> &fields, const std::uint8_t *record, Row &row, const std::string &file);
+// Decodes a whole record. Bytes no value has: without `badField`, Error (Corrupt) naming
+// `file`; with it, that value reads as null and *badField, when still negative, takes the
+// field's position.
+void decodeRecordInto(const std::vector<Field> &fields, const std::uint8_t *record, Row &row, const std::string &file,
+                      int *badField = nullptr);
 // Only the fields whose flag is set (the others become null); `wanted` has one flag a field.
 void decodeFieldsInto(const std::vector<Field> &fields, const std::vector<bool> &wanted, const std::uint8_t *record,
-                      Row &row, const std::string &file);
+                      Row &row, const std::string &file, int *badField = nullptr);
 
 // The stored form of a short (used by index entries too).
 void encodeShort(std::int16_t v, std::uint8_t *p);

@@ -135,8 +135,13 @@ Header readHeader(const File &file)
         damaged(file, "key field count " + std::to_string(h.keyFieldCount));
 
     // The header's block count is what the engine allocated, not what it wrote: a file may
-    // end early. Only the blocks present count; a chain or index that needs more is damage.
-    const std::uint64_t present = (file.size() - std::uint64_t(h.headerSize)) / std::uint64_t(h.blockSize);
+    // end early, even inside its last block where that block's records end. Only the blocks
+    // present count (a partial one too: the chain walk checks its records are all there); a
+    // chain or index that needs more is damage.
+    const std::uint64_t body = file.size() - std::uint64_t(h.headerSize);
+    std::uint64_t present = body / std::uint64_t(h.blockSize);
+    if (body % std::uint64_t(h.blockSize) >= std::uint64_t(kBlockHeaderSize))
+        ++present;
     const std::uint16_t announced = h.fileBlocks;
     if (present < h.fileBlocks)
         h.fileBlocks = std::uint16_t(present);

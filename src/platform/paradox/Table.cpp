@@ -40,6 +40,16 @@ std::string upperAscii(std::string s)
     return s;
 }
 
+// Data blocks from `block` on into buf. The file's last block may be cut short after its
+// records (the chain walk checks they are all there): the missing tail reads as zeros.
+void readDataBlocks(const File &db, const Header &h, int block, std::uint8_t *buf, std::size_t n)
+{
+    const std::uint64_t at = h.blockOffset(block);
+    const std::size_t have = at < db.size() ? std::size_t(std::min<std::uint64_t>(n, db.size() - at)) : 0;
+    db.readAt(at, buf, have ? have : n, "data block");
+    std::memset(buf + have, 0, n - have);
+}
+
 } // namespace
 
 struct Table::Impl {
@@ -87,6 +97,8 @@ struct Table::Impl {
                     corrupt("block " + std::to_string(block) + " has a bad size field " + std::to_string(add));
                 count = add / h.recordSize + 1;
             }
+            if (h.blockOffset(block) + kBlockHeaderSize + std::uint64_t(count) * std::uint64_t(h.recordSize) > db.size())
+                corrupt("block " + std::to_string(block) + " is cut short before its last record");
             total += std::uint64_t(count);
             if (count > 0)
                 chain.push_back({std::uint16_t(block), std::uint16_t(count)});
@@ -185,13 +197,30 @@ struct Table::Impl {
     // The stored record at a position of an order, read through the one-block cache.
     std::pair<int, const std::uint8_t *> recordAt(const Table &table, std::size_t position, Order order) const;
 
+    // A value no field type has (BCD nibbles above 9) costs that value, never the table: it
+    // reads as null, and its field is noted once.
+    mutable std::vector<Error> badValues;
+    mutable std::vector<bool> badNoted;
+    mutable bool badScanned = false;
+
+    void noteBadValue(int field, int block) const
+    {
+        if (field < 0)
+            return;
+        badNoted.resize(info.fields.size(), false);
+        if (badNoted[std::size_t(field)])
+            return;
+        badNoted[std::size_t(field)] = true;
+        badValues.emplace_back(Error::Kind::Corrupt, path,
+                               "field \"" + info.fields[std::size_t(field)].name + "\" holds a value that cannot be read (block "
+                                   + std::to_string(block) + "); such values read as blank");
+    }
+
     bool decodeRecord(const std::uint8_t *rec, Row &row, int block) const
     {
-        try {
-            decodeRecordInto(info.fields, rec, row, path);
-        } catch (const Error &e) {
-            corrupt("block " + std::to_string(block) + ": " + e.detail());
-        }
+        int bad = -1;
+        decodeRecordInto(info.fields, rec, row, path, &bad);
+        noteBadValue(bad, block);
         return true;
     }
 };
@@ -233,7 +262,7 @@ struct Table::Cursor::Impl {
                 ++count;
         }
         buf.resize(std::size_t(count) * size);
-        table->db.readAt(h.blockOffset(block), buf.data(), buf.size(), "data block");
+        readDataBlocks(table->db, h, block, buf.data(), buf.size());
         firstBlock = block;
         blockCount = count;
         current = buf.data();
@@ -294,12 +323,31 @@ bool Table::Cursor::next(Row &row, const std::vector<bool> &fields)
     if (!m_impl->advance(record, block))
         return false;
     const Table::Impl &t = *m_impl->table;
-    try {
-        decodeFieldsInto(t.info.fields, fields, record, row, t.path);
-    } catch (const Error &e) {
-        t.corrupt("block " + std::to_string(block) + ": " + e.detail());
-    }
+    int bad = -1;
+    decodeFieldsInto(t.info.fields, fields, record, row, t.path, &bad);
+    t.noteBadValue(bad, block);
     return true;
+}
+
+std::vector<Error> Table::unreadableValues() const
+{
+    const Impl &t = *m_impl;
+    if (!t.badScanned) {
+        t.badScanned = true;
+        std::vector<bool> wanted(t.info.fields.size(), false);
+        bool any = false;
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            wanted[i] = t.info.fields[i].type == FieldType::Bcd;
+            any = any || wanted[i];
+        }
+        if (any) {
+            Cursor c = rows();
+            Row r;
+            while (c.next(r, wanted)) {
+            }
+        }
+    }
+    return t.badValues;
 }
 
 Table::Table(const std::string &dbPath) : m_impl(std::make_unique<Impl>())
@@ -462,7 +510,7 @@ std::pair<int, const std::uint8_t *> Table::Impl::recordAt(const Table &table, s
     const int slot = int(position - *it);
     if (t.cachedBlock != b.block) {
         t.cache.resize(std::size_t(t.header.blockSize));
-        t.db.readAt(t.header.blockOffset(b.block), t.cache.data(), t.cache.size(), "data block");
+        readDataBlocks(t.db, t.header, b.block, t.cache.data(), t.cache.size());
         t.cachedBlock = b.block;
     }
     return {b.block, t.cache.data() + kBlockHeaderSize + slot * t.header.recordSize};
@@ -595,7 +643,7 @@ Table::Cursor Table::rowsByIndex(const std::string &indexName) const
     std::vector<std::uint8_t> buf(std::size_t(t.header.blockSize));
     std::uint32_t seq = 0;
     for (const BlockRef &b : order) {
-        t.db.readAt(t.header.blockOffset(b.block), buf.data(), buf.size(), "data block");
+        readDataBlocks(t.db, t.header, b.block, buf.data(), buf.size());
         for (int s = 0; s < b.count; ++s) {
             const std::uint8_t *rec = buf.data() + kBlockHeaderSize + s * t.header.recordSize;
             Entry e{{}, seq++, b.block, std::uint16_t(s)};

@@ -138,6 +138,11 @@ public:
     // is refused while any is there.
     std::vector<Error> companionProblems() const;
 
+    // Values that cannot be read (bytes no value of their type has), one error a field, from
+    // a scan of the whole table made once. Such a value reads as null; writing is refused
+    // while any is there, as a rewrite would lose its bytes.
+    std::vector<Error> unreadableValues() const;
+
     // The companion file of the table with this extension ("PX", "MB", "VAL"), if present.
     std::optional<std::string> companion(const std::string &extension) const;
 

@@ -493,6 +493,8 @@ struct TableWriter::Impl {
             throw Error(Error::Kind::Unsupported, e.file(),
                         "table not changed: this program cannot read this file of the table, and writing without it "
                         "could store what it forbids (" + e.detail() + ")");
+        for (const Error &e : table->unreadableValues())
+            throw Error(Error::Kind::Unsupported, e.file(), "table not changed: " + e.detail());
         if (referentialIntegrity)
             throw Error(Error::Kind::Unsupported, *table->companion("VAL"),
                         "table not changed: its validity file links it to other tables (referential integrity), "

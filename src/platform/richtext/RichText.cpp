@@ -57,6 +57,7 @@ void RichDocument::clear()
     header = newDocument();
     footer = newDocument();
     page = PageSetup{};
+    pageHeightGiven = false;
     warnings.clear();
     geometry = Geometry{};
 }

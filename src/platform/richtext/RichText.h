@@ -81,6 +81,8 @@ struct RichDocument {
     std::unique_ptr<QTextDocument> footer;
     // Characters a limit left out, pictures that could not be read: empty for a sound document.
     std::string warnings;
+    // The document named its page height; else `page` holds the Letter default.
+    bool pageHeightGiven = false;
 
     // Set by layoutPages, in device units from the page's top-left corner.
     struct Geometry {

@@ -614,7 +614,13 @@ void Reader::controlWord(const std::string &w, bool hasParam, int param)
     // Document and section
     if (w == "deff") { m_defaultFont = param; return; }
     if (w == "paperw" || w == "pgwsxn") { if (param > 720) m_doc.page.widthTw = std::min(param, 31680); return; }
-    if (w == "paperh" || w == "pghsxn") { if (param > 720) m_doc.page.heightTw = std::min(param, 31680); return; }
+    if (w == "paperh" || w == "pghsxn") {
+        if (param > 720) {
+            m_doc.page.heightTw = std::min(param, 31680);
+            m_doc.pageHeightGiven = true;
+        }
+        return;
+    }
     if (w == "margl" || w == "marglsxn") { m_doc.page.leftTw = std::clamp(param, 0, 14400); return; }
     if (w == "margr" || w == "margrsxn") { m_doc.page.rightTw = std::clamp(param, 0, 14400); return; }
     if (w == "margt" || w == "margtsxn") { m_doc.page.topTw = std::clamp(param, 0, 14400); return; }

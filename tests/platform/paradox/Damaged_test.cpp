@@ -59,21 +59,36 @@ void put16(std::string &b, std::size_t at, int v)
 
 } // namespace
 
+// A file cut inside its records is damage; one cut after the last record (the engine leaves
+// its last block so) reads every row.
 TEST(Damaged, TruncationAtEveryBlockEdgeIsReported)
 {
     ScratchDir dir;
     const std::string path = makeSample(dir);
     const std::string good = testsupport::readFile(path);
     const std::size_t headerSize = std::size_t(std::uint8_t(good[2]) | (std::uint8_t(good[3]) << 8));
+    const std::size_t recordSize = std::size_t(std::uint8_t(good[0]) | (std::uint8_t(good[1]) << 8));
+    const std::size_t lastBlock = headerSize + (good.size() - headerSize - 1) / 1024 * 1024;
+    const int lastAdd = std::int16_t(std::uint8_t(good[lastBlock + 4]) | (std::uint8_t(good[lastBlock + 5]) << 8));
+    ASSERT_GE(lastAdd, 0);
+    const std::size_t recordsEnd = lastBlock + 6 + (std::size_t(lastAdd) / recordSize + 1) * recordSize;
+    ASSERT_LT(recordsEnd, good.size());
     std::vector<std::size_t> cuts = {0, 1, 0x20, 0x57, 0x78, headerSize - 1};
     for (std::size_t edge = headerSize; edge < good.size(); edge += 1024)
         for (std::size_t d : {std::size_t(0), std::size_t(1), std::size_t(6), std::size_t(513)})
             cuts.push_back(edge + d);
+    cuts.push_back(recordsEnd - 1);
+    cuts.push_back(recordsEnd);
     cuts.push_back(good.size() - 1);
     for (std::size_t cut : cuts) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
         testsupport::writeFile(path, good.substr(0, cut));
         const auto err = readEverything(path);
+        if (cut >= recordsEnd) {
+            EXPECT_FALSE(err.has_value()) << err->what();
+            EXPECT_EQ(Table(path).readAll().size(), 25u);
+            continue;
+        }
         ASSERT_TRUE(err.has_value());
         EXPECT_EQ(err->kind(), Error::Kind::Corrupt);
         EXPECT_EQ(err->file(), path);

@@ -210,6 +210,41 @@ std::vector<Case> cases()
          },
          {"n100 | 0 | 0", "n129 | 29 | 29"},
          ""},
+        {"file that ends inside its last block, after the block's records",
+         [](const ScratchDir &dir) {
+             TableSpec desc = threeFields();
+             desc.keyFieldCount = 1;
+             desc.blockSize = 1024;
+             std::vector<Row> rows;
+             for (int i = 0; i < 75; ++i)
+                 rows.push_back({Value::text("n" + std::to_string(100 + i)), Value::integer(i), Value::number(i)});
+             const std::string path = makeTable(dir, desc, rows);
+             std::string b = testsupport::readFile(path);
+             const std::size_t last = headerSizeOf(b) + (b.size() - headerSizeOf(b) - 1) / 1024 * 1024;
+             const int add = std::uint8_t(b[last + 4]) | (std::uint8_t(b[last + 5]) << 8);
+             b.resize(last + 6 + std::size_t(add + 20));   // records of 20 bytes
+             testsupport::writeFile(path, b);
+             return path;
+         },
+         {"n100 | 0 | 0", "n174 | 74 | 74"},
+         ""},
+        {"BCD field of 32 decimals holding nibbles above 9",
+         [](const ScratchDir &dir) {
+             TableSpec desc;
+             desc.fields = {makeField("Name", FieldType::Alpha, 10), makeField("Qty", FieldType::Short),
+                            makeField("Total", FieldType::Bcd, 32)};
+             const std::string path = makeTable(dir, desc, {{Value::text("Ann"), Value::integer(1), Value::text("0.5")},
+                                                            {Value::text("Bob"), Value::integer(2), Value::text("0.25")},
+                                                            {Value::text("Cy"), Value::integer(3), Value::text("0.125")}});
+             std::string db = testsupport::readFile(path);
+             const std::size_t total = headerSizeOf(db) + 6 + 29 + 12;   // second record's Total
+             db[total + 9] = char(0xCB);
+             db[total + 10] = char(0xFF);
+             testsupport::writeFile(path, db);
+             return path;
+         },
+         {"values: not read: field \"Total\"", "Ann | 1 | 0.5", "Bob | 2 | <null>", "Cy | 3 | 0.125"},
+         "T.DB"},
         {"secondary index of the older kind",
          [](const ScratchDir &dir) {
              TableSpec desc = threeFields();
