@@ -203,9 +203,7 @@ TEST(ReportPrint, AnIdTheTableLacksPrintsNothingAndWritesNothing)
     const std::string table = testsupport::readFile(claim.claimFolder / "Report.db");
     const std::string blobs = testsupport::readFile(claim.claimFolder / "Report.mb");
     ui::RecordingDialogs dialogs;
-    dialogs.answers = {ui::Answer::Retry};
     TForm_ReportPrint form;
-    form.PageDialog = [](richtext::PageSetup&) { return true; };
     const report::Document doc = claim.print(form, 77);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Report 77 is no longer in this claim and cannot be printed.");
@@ -216,7 +214,6 @@ TEST(ReportPrint, AnIdTheTableLacksPrintsNothingAndWritesNothing)
     EXPECT_EQ(testsupport::readFile(claim.claimFolder / "Report.mb"), blobs);
 
     // The same form then prints a row that is there.
-    dialogs.answers = {ui::Answer::Ignore};
     EXPECT_NE(pageText(claim.print(form, 3).pages.at(0)).find("Harmon kitchen fire"), std::string::npos);
 }
 
