@@ -318,7 +318,7 @@ QByteArray withPageSetup(const QByteArray &bytes, const PageSetup &page)
             // Raw picture bytes follow the delimiter; they are not read as words.
             if (j < n && p[j] == ' ')
                 ++j;
-            i = p[numStart] == '-' ? j : std::min<qsizetype>(n, j + qsizetype(param));
+            i = numStart < n && p[numStart] == '-' ? j : std::min<qsizetype>(n, j + qsizetype(param));
             continue;
         }
         if (insertAt < 0 && name == "rtf")

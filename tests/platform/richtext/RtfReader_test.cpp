@@ -339,6 +339,9 @@ TEST(RtfPageSetup, OnlyThePageWordsChangeAndEveryOtherByteStays)
         // Raw picture bytes and escaped text are not words.
         {"{\\rtf1\\margt0\\margl0{\\pict\\wmetafile8\\bin10 \\margt1440}\\\\margl1 \\'5cmargt7}",
          "{\\rtf1\\margt2880\\margl1080{\\pict\\wmetafile8\\bin10 \\margt1440}\\\\margl1 \\'5cmargt7}"},
+        // Picture bytes running past the end, a word cut by the end.
+        {"{\\rtf1\\bin99 \\margt0}", "{\\rtf1\\margl1080\\margt2880\\bin99 \\margt0}"},
+        {"{\\rtf1\\margl1080\\margt7\\bin", "{\\rtf1\\margl1080\\margt2880\\bin"},
         // Unknown destinations and trailing bytes stay as they are.
         {"{\\rtf1\\margl1080\\margt2880{\\*\\wpextra {\\x1}}}\r\ntail", nullptr},
         {"plain text \\margt100", nullptr},
