@@ -371,8 +371,11 @@ void TForm_ContEstPrint::FormShow()
 void TForm_ContEstPrint::showEvent(QShowEvent* Event)
 {
     TForm_QUEPrint::showEvent(Event);
-    if (m_shown)
+    // Every show asks the Page Break Areas question anew; the shading is set on the first only.
+    if (m_shown) {
+        FormalConfirmed = false;
         return;
+    }
     m_shown = true;
     FormShow();
 }

@@ -69,6 +69,11 @@ void TForm_FormsPrint::showEvent(QShowEvent* Event)
         m_panel = std::make_unique<forms::TFormProcessForm>(nullptr, PreviewBox);
         m_panel->SetDatabasePath(folder);
         m_panel->SelectForm(Id);
+        // The preview shows what will print: the form refilled as the print refills it.
+        openOnForm(FormTable, folder, "FORM.DB", Id);
+        estimate::ApplyClaimCoverageLimits();
+        refillFromClaim(folder);
+        AbortIfFailed(CloseTableGuarded(&FormTable, kMsgGeneralDatabaseException));
         m_panel->RefreshForm();
     } catch (const std::exception&) {
         // The preview is a convenience: a form that cannot be shown says so when it prints.
@@ -103,16 +108,21 @@ void TForm_FormsPrint::BeginItem()
     forms::FormProcessForm->SetDatabasePath(folder);
     forms::FormProcessForm->SelectForm(Id);
 
-    if (!FormTable.IsEmpty() && !FormTable.FieldByName("LockForm").AsBoolean()) {
-        AbortIfFailed(EditTableGuarded(&FormTable, kMsgGeneralDatabaseException));
-        forms::FillInForm(folder, Id, true, forms::GetClaimFormFieldValue);
-        AbortIfFailed(PostTableGuarded(&FormTable, kMsgGeneralDatabaseException));
-    }
+    refillFromClaim(folder);
     try {
         forms::FormProcessForm->RefreshForm();
     } catch (const std::exception& e) {
         RenderFailed = true;
         RenderFailure = e.what();
+    }
+}
+
+void TForm_FormsPrint::refillFromClaim(const std::string& Folder)
+{
+    if (!FormTable.IsEmpty() && !FormTable.FieldByName("LockForm").AsBoolean()) {
+        AbortIfFailed(EditTableGuarded(&FormTable, kMsgGeneralDatabaseException));
+        forms::FillInForm(Folder, Id, true, forms::GetClaimFormFieldValue);
+        AbortIfFailed(PostTableGuarded(&FormTable, kMsgGeneralDatabaseException));
     }
 }
 

@@ -1,7 +1,8 @@
 // The fill-in form print item: one form instance of the claim (FORM.DB row Id with its items in
 // FORMITEM.DB). Unless the form is locked it is first refilled from the current claim, keeping
-// the lines the user typed; the form screen then renders it and its item tree prints on the
-// job's report. The pages carry only what the form draws. No options. UI thread only.
+// the lines the user typed (the options panel's preview too); the form screen then renders it and
+// its item tree prints on the job's report. The pages carry only what the form draws. No options.
+// UI thread only.
 #pragma once
 
 #include "platform/db/Table.h"
@@ -48,6 +49,10 @@ protected:
     void hideEvent(QHideEvent* Event) override;
 
 private:
+    // Unless the form is locked, its dynamic items take the claim's values (typed lines stay);
+    // FormTable is open on the form.
+    void refillFromClaim(const std::string& Folder);
+
     bool m_failureShown = false;
     bool m_printing = false;
     std::unique_ptr<forms::TFormProcessForm> m_panel;

@@ -78,13 +78,20 @@ void TForm_ReportPrint::BeginItem()
     ReportTable.SetDatabaseName(GetClaimFolder());
     ReportTable.SetTableName("Report.DB");
     OpenTableOrAbort(&ReportTable, 999);
-    // Not tested: without the row the table stays where it is.
-    ReportTable.Locate("UniqueTransaction", {db::Variant(Id)});
+    // Without its row the table would stay on another report, which would print (and be
+    // rewritten by Retry) in its place.
+    Found = ReportTable.Locate("UniqueTransaction", {db::Variant(Id)});
     CloseTableOrAbort(&ReportFieldTable, 999);
     ReportFieldTable.SetDatabaseName(GetAliasPath("QJVCLAIMSDB"));
     ReportFieldTable.SetTableName("RPTFIELD.DB");
     ReportFieldTable.SetReadOnly(true);
     OpenTableOrAbort(&ReportFieldTable, 999);
+    if (!Found) {
+        WPRichText1.clear();
+        StoredBytes.clear();
+        ui::showWarning("Report " + std::to_string(Id) + " is no longer in this claim and cannot be printed.");
+        return;
+    }
     LoadReport();
 }
 
@@ -101,6 +108,7 @@ void TForm_ReportPrint::LoadReport()
     const char* blobName = locked ? "lockedreport" : "report";
     db::TField* blob = ReportTable.FindField(blobName);
     const QByteArray bytes = blob && !ReportTable.Eof() ? blob->AsBytes() : QByteArray();
+    StoredBytes = bytes;
     try {
         richtext::load(WPRichText1, bytes);
     } catch (const richtext::RichTextError& e) {
@@ -187,10 +195,16 @@ void TForm_ReportPrint::EditReportPage()
 
 void TForm_ReportPrint::StoreDocument()
 {
+    // The margin change goes into the stored bytes themselves: a document written back from
+    // what was loaded would lose whatever the reader does not keep.
+    const QByteArray bytes = richtext::withPageSetup(StoredBytes, WPRichText1.page);
+    if (bytes == StoredBytes)
+        return;
     const bool locked = ReportTable.FindField("Locked") && ReportTable.FieldByName("Locked").AsBoolean();
     AbortIfFailed(EditTableGuarded(&ReportTable, 999));
-    ReportTable.FieldByName(locked ? "lockedreport" : "report").SetAsBytes(richtext::writeRtf(WPRichText1));
+    ReportTable.FieldByName(locked ? "lockedreport" : "report").SetAsBytes(bytes);
     AbortIfFailed(PostTableGuarded(&ReportTable, 999));
+    StoredBytes = bytes;
 }
 
 QString TForm_ReportPrint::MailMergeGetText(const QString& FieldName, const QString& Shown)
@@ -206,6 +220,8 @@ QString TForm_ReportPrint::MailMergeGetText(const QString& FieldName, const QStr
 
 void TForm_ReportPrint::PrintBody(report::TBaseReport& Report)
 {
+    if (!Found)
+        return;
     const double w = WPRichText1.page.widthTw / 1440.0, h = WPRichText1.page.heightTw / 1440.0;
     Report.SetBrushColor(report::kBlack);
     Report.SetBrushStyle(report::BrushStyle::Clear);

@@ -1,7 +1,8 @@
 // The print item of one claim report: a rich-text document of the claim's Report.DB with its
 // merge fields filled from the claim, the standard claim header at the top of every page and the
 // form-id footer. Every page is painted at 600 dpi into a recorded drawing and replayed onto the
-// report page. The one option: merge fields print the text stored in the document.
+// report page. The one option: merge fields print the text stored in the document. An Id that
+// Report.DB lacks prints nothing, with one warning.
 // UI thread only.
 #pragma once
 
@@ -46,6 +47,9 @@ public:
 
 private:
     void StoreDocument();
+
+    bool Found = false;       // the row of Id is in Report.DB
+    QByteArray StoredBytes;   // the document blob as read from the row
 };
 
 // The page size and margins dialog of the reports (inches).

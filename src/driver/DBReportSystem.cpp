@@ -8,16 +8,22 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 
 const char* const kNoPdfRenderer = "PDF output is not available: no PDF renderer is installed.";
 
 namespace {
+
+// How long the first page waits for the display server to map the status window.
+constexpr int kStatusMapWaitMs = 500;
 
 class PdfRenderer : public TRenderer {
 public:
@@ -155,7 +161,26 @@ void TDBReportSystem::showStatus(const std::string& format, int page)
     QString status = text::toQString(format);
     status.replace(QLatin1String("%p"), QString::number(page));
     m_status->findChild<QLabel*>()->setText(status);
+    paintStatus();
+}
+
+void TDBReportSystem::paintStatus()
+{
+    // The job keeps the event loop until it ends, so a display server would never see the
+    // window mapped or painted. Its window-system events (expose, paint) are let through here;
+    // user input waits, so nothing re-enters the run.
+    constexpr auto kWindowEvents = QEventLoop::ExcludeUserInputEvents;
+    QCoreApplication::processEvents(kWindowEvents);
+    if (QWindow* handle = m_status->windowHandle(); handle && !handle->isExposed()) {
+        // A new window is mapped by the display server: wait a little for it, once.
+        QDeadlineTimer deadline(kStatusMapWaitMs);
+        while (!handle->isExposed() && !deadline.hasExpired()) {
+            QThread::msleep(2);
+            QCoreApplication::processEvents(kWindowEvents);
+        }
+    }
     m_status->repaint();
+    QCoreApplication::processEvents(kWindowEvents);
 }
 
 void TDBReportSystem::closeStatus()

@@ -205,6 +205,7 @@ private:
     report::Document generate();
     void deliver(const report::Document& doc);
     void showStatus(const std::string& format, int page);
+    void paintStatus();
     void closeStatus();
 
     std::string m_setupSection;

@@ -1106,20 +1106,47 @@ void TForm_GPrint::beginRun()
     Label_Gen->setText(QStringLiteral("Generating ") + first->text(0));
     CurrentIndex = 0;
     CurrentForm = PrintFormOf(first);
+    ItemBegun = false;
     if (CurrentForm) {
         CurrentForm->BeginItem();
+        ItemBegun = true;
         CurrentForm->PageNo = 1;
     }
     ItemDone = false;
-    ini::TIniFile defaults(PrintDefaultsFile());
-    defaults.WriteString(CurrentUserSection, "PrintDefault_OutFileName",
-                         PrintOutputFileName(ReadUserPrefBool("AutoCreateFN", false), Now()));
+    // The proposed name only spares typing: a program folder that cannot be written does not
+    // stop the run.
+    try {
+        ini::TIniFile defaults(PrintDefaultsFile());
+        defaults.WriteString(CurrentUserSection, "PrintDefault_OutFileName",
+                             PrintOutputFileName(ReadUserPrefBool("AutoCreateFN", false), Now()));
+    } catch (const ini::IniError& e) {
+        ui::showWarning(std::string(e.what()) + "\r\nThe print defaults are not remembered.");
+    } catch (const std::filesystem::filesystem_error& e) {
+        ui::showWarning(std::string(e.what()) + "\r\nThe print defaults are not remembered.");
+    }
+}
+
+void TForm_GPrint::endItem()
+{
+    if (CurrentForm && ItemBegun) {
+        ItemBegun = false;
+        CurrentForm->EndItem();
+    }
+}
+
+void TForm_GPrint::abandonRun()
+{
+    // The run failed: the item it was on still gets its end, whose own failure adds nothing to
+    // the message already shown.
+    try {
+        endItem();
+    } catch (const std::exception&) {
+    }
 }
 
 void TForm_GPrint::endRun()
 {
-    if (CurrentForm)
-        CurrentForm->EndItem();
+    endItem();
     showGenerating(false);
 }
 
@@ -1139,6 +1166,7 @@ void TForm_GPrint::BitBtn_PrintClick()
         // as if the list had printed.
         if (*e.what())
             ui::showError(e.what());
+        abandonRun();
     }
     SelectFirstPrintListItem();
 }
@@ -1165,13 +1193,13 @@ void TForm_GPrint::ReportSystem1NewPage(report::TBaseReport& Report)
     }
     if (ItemDone) {
         ItemDone = false;
-        if (CurrentForm)
-            CurrentForm->EndItem();
+        endItem();
         QTreeWidgetItem* node = TV_Dest->topLevelItem(CurrentIndex);
         TV_Dest->setCurrentItem(node);
         CurrentForm = PrintFormOf(node);
         if (CurrentForm) {
             CurrentForm->BeginItem();
+            ItemBegun = true;
             CurrentForm->PageNo = 1;
         }
     }
@@ -1236,8 +1264,7 @@ std::filesystem::path TForm_GPrint::printListToPdf(const std::function<std::file
         ReportSystem1.OutputFileName = QString::fromStdString(pdfPath.string());
         ReportSystem1.SystemSetups &= ~ssAllowSetup;
         ReportSystem1.RunReport(CurrentUserSection, currentUserId());
-        if (CurrentForm)
-            CurrentForm->EndItem();
+        endItem();
     }
     showGenerating(false);
     return pdfPath;
@@ -1258,6 +1285,7 @@ void TForm_GPrint::BitBtn1Click(int Tag)
     } catch (const std::exception& e) {
         if (*e.what())
             ui::showError(e.what());
+        abandonRun();
     }
     SelectFirstPrintListItem();
 }

@@ -135,6 +135,7 @@ public:
     int CurrentIndex = 0;
     TForm_QUEPrint* CurrentForm = nullptr;
     bool ItemDone = false;
+    bool ItemBegun = false;   // CurrentForm's BeginItem ran and its EndItem has not
 
     // --- Handlers ---
     void FormShow();
@@ -214,6 +215,8 @@ private:
     // and the output file name proposed.
     void beginRun();
     void endRun();
+    void endItem();      // ends the current item when it was begun
+    void abandonRun();   // after a failed run
     // A run of the (non-empty) list into the PDF file OutputFile names, without the setup
     // dialog; the report system and the PDF export get their settings back however the job
     // ends. OutputFile is asked only once a PDF renderer is found. Returns the file.

@@ -207,3 +207,25 @@ TEST(ContEstOptions, TheHeaderShadingIsRememberedPerUser)
     g->show();
     EXPECT_EQ(g->RGShading->ItemIndex(), 1);
 }
+
+TEST(ContEstOptions, ShowingTheOptionsAgainAsksThePageBreakQuestionAgain)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim;
+    auto f = setUp(1);
+    f->show();
+    dialogs.answers = {ui::Answer::Yes};
+    f->CBBreak->click();
+    EXPECT_TRUE(f->FormalConfirmed);
+    f->CBNotes->click();   // answered: not asked again while shown
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+
+    f->hide();
+    f->show();
+    EXPECT_FALSE(f->FormalConfirmed);
+    dialogs.answers = {ui::Answer::Yes};
+    f->CBNotes->click();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, dialogs.messages[0].text);
+    EXPECT_TRUE(f->CBBreak->isChecked());
+}

@@ -90,4 +90,27 @@ TEST(FormsPrint, TheOptionsPanelShowsTheFormAndAClickEditsAField)
     EXPECT_EQ(form.PanelPreview(), nullptr);
 }
 
+TEST(FormsPrint, TheOptionsPanelPreviewShowsTheFormRefilledAsItWillPrint)
+{
+    Claim claim(fixture::demoClaim());
+    claim.claims.FieldByName("PolicyNumber").SetAsString("HO-777001");
+    TForm_FormsPrint form;
+    form.Id = 1;
+    form.resize(640, 520);
+    form.show();
+    forms::TFormProcessForm* screen = form.PanelPreview();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->Document().pages.empty());
+    EXPECT_TRUE(hasText(screen->Document().pages[0], "HO-777001"));
+    EXPECT_FALSE(hasText(screen->Document().pages[0], "HO-558812"));
+    EXPECT_FALSE(form.FormTable.Active());
+    form.hide();
+
+    // What the preview showed is what prints.
+    const report::Document doc = runItems({&form});
+    ASSERT_FALSE(doc.pages.empty());
+    EXPECT_TRUE(hasText(doc.pages[0], "HO-777001"));
+    EXPECT_TRUE(claim.dialogs.messages.empty());
+}
+
 }  // namespace

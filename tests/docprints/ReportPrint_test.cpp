@@ -3,6 +3,7 @@
 
 #include "DemoReports.h"
 #include "MountedClaim.h"
+#include "TestSupport.h"
 
 #include "datastore/ClaimLogo.h"
 #include "platform/fs/NoCase.h"
@@ -155,6 +156,65 @@ TEST(ReportPrint, RetryEditsThePageAndStoresTheDocumentAndMargins)
     ASSERT_FALSE(fields.empty());
     EXPECT_EQ(fields[0].name, "TODAY");
     EXPECT_TRUE(back.body->toPlainText().contains("PRELIMINARY REPORT"));
+}
+
+TEST(ReportPrint, RetryChangesOnlyTheMarginWordsOfTheStoredDocument)
+{
+    // Pictures the reader keeps only as stand-ins, a destination it passes over and bytes after
+    // the document: a margin change must keep every one of them.
+    const std::string stored =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+        "\\paperw12240\\paperh15840\\margl1296\\margr1296\\margt1440\\margb1080\n"
+        "{\\*\\wpextra keep me}\\pard Before "
+        "{\\pict\\wmetafile8\\picw2000\\pich1000\\picwgoal1440\\pichgoal720 "
+        "010009000003220000000000050000000000}"
+        " between {\\pict\\emfblip\\picw100\\pich100 "
+        "0100000064000000000000000000000063000000630000000000000000000000}"
+        " after {\\field{\\*\\fldinst MERGEFIELD TAG239}{\\fldrslt \xabInsured\xbb}}\\par}\r\n";
+    fixture::ClaimDescription description = demoWith(1.0, true);
+    mounttest::setValue(reportRow(description, 1), "report", blob(stored));
+    ReportClaim claim(description);
+    ui::RecordingDialogs dialogs;
+    dialogs.answers = {ui::Answer::Retry};
+    TForm_ReportPrint form;
+    form.PageDialog = [&](richtext::PageSetup& page) {
+        page.topTw = 2 * 1440;
+        return true;
+    };
+    claim.print(form);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+
+    db::TTable t;
+    t.SetDatabaseName(claim.claimFolder.string());
+    t.SetTableName("Report.db");
+    t.Open();
+    ASSERT_TRUE(t.Locate("UniqueTransaction", {db::Variant(1)}));
+    std::string expected = stored;
+    expected.replace(expected.find("\\margt1440"), 10, "\\margt2880");
+    EXPECT_EQ(t.FieldByName("report").AsBytes().toStdString(), expected);
+    EXPECT_DOUBLE_EQ(t.FieldByName("tm").AsFloat(), 2.0);
+    EXPECT_DOUBLE_EQ(t.FieldByName("lm").AsFloat(), 0.9);
+    EXPECT_DOUBLE_EQ(t.FieldByName("ph").AsFloat(), 11.0);
+}
+
+TEST(ReportPrint, AnIdTheTableLacksPrintsNothingAndWritesNothing)
+{
+    ReportClaim claim(demoWith(1.0, true));   // row 1 would ask for Retry
+    const std::string table = testsupport::readFile(claim.claimFolder / "Report.db");
+    const std::string blobs = testsupport::readFile(claim.claimFolder / "Report.mb");
+    ui::RecordingDialogs dialogs;
+    TForm_ReportPrint form;
+    const report::Document doc = claim.print(form, 77);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Report 77 is no longer in this claim and cannot be printed.");
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Warning);
+    for (const report::Page& page : doc.pages)
+        EXPECT_EQ(pageText(page), "");
+    EXPECT_EQ(testsupport::readFile(claim.claimFolder / "Report.db"), table);
+    EXPECT_EQ(testsupport::readFile(claim.claimFolder / "Report.mb"), blobs);
+
+    // The same form then prints a row that is there.
+    EXPECT_NE(pageText(claim.print(form, 3).pages.at(0)).find("Harmon kitchen fire"), std::string::npos);
 }
 
 TEST(ReportPrint, MergeNamesByNumberAndByCodeAndReportsWhatItCannotFind)

@@ -40,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -619,6 +621,36 @@ TEST_F(PrintRun, AFailingItemEndsTheRunWithItsMessage)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Estimate table is locked");
     EXPECT_TRUE(docs.empty());
+}
+
+TEST_F(PrintRun, AProgramFolderThatCannotBeWrittenStillPrintsAndEndsEveryItem)
+{
+    // A folder where the defaults file goes: it cannot be written, not even by root.
+    fs::create_directory(PrintDefaultsFile());
+    add("A", 1);
+    add("B", 1);
+    screen.BitBtn_Print->click();
+    EXPECT_EQ(log, (std::vector<std::string>{"A.BeginItem", "A.NewPage 1", "A.PrintHeader 1", "A.PrintBody 1",
+                                             "A.PrintFooter 1", "A.EndItem", "B.BeginItem", "B.NewPage 1",
+                                             "B.PrintHeader 1", "B.PrintBody 1", "B.PrintFooter 1",
+                                             "B.EndItem"}));
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].pages.size(), 2u);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Warning);
+    EXPECT_EQ(dialogs.messages[0].text.rfind("Unable to write", 0), 0u) << dialogs.messages[0].text;
+
+    // The upload road too; an item whose job fails is ended all the same.
+    screen.ClearPrintList();
+    log.clear();
+    add("C", 1)->failBody = "Out of paper";
+    screen.BitBtn1Click(0);
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages[1].icon, ui::Icon::Warning);
+    EXPECT_EQ(dialogs.messages[2].text, "Out of paper");
+    EXPECT_EQ(log.front(), "C.BeginItem");
+    EXPECT_EQ(log.back(), "C.EndItem");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "C.EndItem"), 1);
 }
 
 TEST_F(PrintRun, TheOutputNameIsProposedWhenAutoCreateIsOn)

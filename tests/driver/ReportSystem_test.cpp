@@ -21,7 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProcess>
 #include <QRadioButton>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -796,4 +798,25 @@ TEST_F(ReportQueueTableTest, MissingOrLockedQueueOnlyMattersForTheQueue)
         EXPECT_EQ(e.kind(), paradox::Error::Kind::Locked);
     }
     EXPECT_EQ(otherUser.table().rowCount(), 0u);
+}
+
+// The tests' offscreen platform shows a window at once; a display server maps and exposes it
+// only through the event loop, which the job holds.
+TEST(ReportSystemDisplay, TheStatusWindowShowsThePageCountOnARealDisplay)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        GTEST_SKIP() << "xvfb-run is missing: the status window is not checked on a real display";
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    probe.setProcessEnvironment(env);
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
+                          QStringLiteral(STATUS_WINDOW_PROBE)});
+    ASSERT_TRUE(probe.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(probe.readAll());
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();
 }

@@ -1,5 +1,5 @@
-// Writes the subset of RTF the reader reads: enough to store a document back after its page
-// setup changed, and to make test documents.
+// Writes the subset of RTF the reader reads (test documents), and changes the page setup of
+// stored RTF without rewriting the rest of it.
 #include "platform/richtext/RichText.h"
 
 #include <QBuffer>
@@ -260,6 +260,88 @@ QByteArray writeRtf(const RichDocument &doc)
     Writer w;
     w.fontIndex(QStringLiteral("Arial"));
     return w.document(doc);
+}
+
+QByteArray withPageSetup(const QByteArray &bytes, const PageSetup &page)
+{
+    if (detectFormat(bytes) != Format::Rtf)
+        return bytes;
+    struct Word {
+        const char *name;
+        const char *section;
+        int value;
+        int absent;   // what the reader assumes without the word
+        bool seen = false;
+    };
+    const PageSetup none;
+    Word words[] = {
+        {"paperw", "pgwsxn", page.widthTw, none.widthTw},
+        {"paperh", "pghsxn", page.heightTw, none.heightTw},
+        {"margl", "marglsxn", page.leftTw, none.leftTw},
+        {"margr", "margrsxn", page.rightTw, none.rightTw},
+        {"margt", "margtsxn", page.topTw, none.topTw},
+        {"margb", "margbsxn", page.bottomTw, none.bottomTw},
+    };
+    auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+
+    const char *p = bytes.constData();
+    const qsizetype n = bytes.size();
+    QByteArray out;
+    out.reserve(n + 96);
+    qsizetype copied = 0, i = 0, insertAt = -1;
+    while (i < n) {
+        if (p[i] != '\\') {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= n)
+            break;
+        if (!isAlpha(p[i + 1])) {   // a control symbol; \'hh leaves only hex digits behind
+            i += 2;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < n && isAlpha(p[j]))
+            ++j;
+        const QByteArray name(p + i + 1, j - i - 1);
+        const qsizetype numStart = j;
+        if (j < n && p[j] == '-')
+            ++j;
+        qint64 param = 0;
+        while (j < n && isDigit(p[j])) {
+            param = std::min<qint64>(param * 10 + (p[j] - '0'), qint64(n));
+            ++j;
+        }
+        const qsizetype numEnd = j;
+        if (name == "bin") {
+            // Raw picture bytes follow the delimiter; they are not read as words.
+            if (j < n && p[j] == ' ')
+                ++j;
+            i = numStart < n && p[numStart] == '-' ? j : std::min<qsizetype>(n, j + qsizetype(param));
+            continue;
+        }
+        if (insertAt < 0 && name == "rtf")
+            insertAt = out.size() + (numEnd - copied);
+        for (Word &w : words) {
+            if (name == w.name || name == w.section) {
+                w.seen = true;
+                out.append(p + copied, numStart - copied);
+                out += QByteArray::number(w.value);
+                copied = numEnd;
+            }
+        }
+        i = j;
+    }
+    out.append(p + copied, n - copied);
+
+    QByteArray added;
+    for (const Word &w : words)
+        if (!w.seen && w.value != w.absent)
+            added += '\\' + QByteArray(w.name) + QByteArray::number(w.value);
+    if (!added.isEmpty() && insertAt >= 0)
+        out.insert(insertAt, added);
+    return out;
 }
 
 }  // namespace richtext

@@ -319,3 +319,43 @@ TEST(RtfReader, WrittenDocumentReadsBackTheSame)
     EXPECT_TRUE(back.warnings.empty()) << back.warnings;
 }
 
+
+TEST(RtfPageSetup, OnlyThePageWordsChangeAndEveryOtherByteStays)
+{
+    PageSetup page;
+    page.topTw = 2880;
+    page.leftTw = 1080;
+    struct Case {
+        const char *in;
+        const char *out;
+    };
+    const Case cases[] = {
+        // Values replaced in place, the same value written back unchanged.
+        {"{\\rtf1\\ansi\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1000\\margb1440 A}",
+         "{\\rtf1\\ansi\\paperw12240\\paperh15840\\margl1080\\margr1440\\margt2880\\margb1440 A}"},
+        // Section words too; missing words added after \rtf1 only where they differ.
+        {"{\\rtf1 \\sectd\\margtsxn900 A}", "{\\rtf1\\margl1080 \\sectd\\margtsxn2880 A}"},
+        {"{\\rtf1 A}", "{\\rtf1\\margl1080\\margt2880 A}"},
+        // Raw picture bytes and escaped text are not words.
+        {"{\\rtf1\\margt0\\margl0{\\pict\\wmetafile8\\bin10 \\margt1440}\\\\margl1 \\'5cmargt7}",
+         "{\\rtf1\\margt2880\\margl1080{\\pict\\wmetafile8\\bin10 \\margt1440}\\\\margl1 \\'5cmargt7}"},
+        // Picture bytes running past the end, a word cut by the end.
+        {"{\\rtf1\\bin99 \\margt0}", "{\\rtf1\\margl1080\\margt2880\\bin99 \\margt0}"},
+        {"{\\rtf1\\margl1080\\margt7\\bin", "{\\rtf1\\margl1080\\margt2880\\bin"},
+        // Unknown destinations and trailing bytes stay as they are.
+        {"{\\rtf1\\margl1080\\margt2880{\\*\\wpextra {\\x1}}}\r\ntail", nullptr},
+        {"plain text \\margt100", nullptr},
+        {"", nullptr},
+    };
+    for (const Case &c : cases) {
+        const QByteArray in(c.in);
+        const QByteArray out = withPageSetup(in, page);
+        EXPECT_EQ(out, c.out ? QByteArray(c.out) : in) << c.in;
+    }
+    // What comes back reads with the new page.
+    RichDocument doc;
+    load(doc, withPageSetup(QByteArray(cases[2].in), page));
+    EXPECT_EQ(doc.page.topTw, 2880);
+    EXPECT_EQ(doc.page.leftTw, 1080);
+    EXPECT_EQ(plain(*doc.body).trimmed(), "A");
+}
