@@ -111,6 +111,14 @@ bool findById(db::TTable& Table, int Id)
     return Table.Active() && Table.Locate("UniqueTransaction", {db::Variant(Id)});
 }
 
+bool hasAdvanceOf(db::TTable& Advances, int EstId)
+{
+    for (Advances.First(); !Advances.Eof(); Advances.Next())
+        if (Advances.FieldByName("EstID").AsInteger() == EstId)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 std::vector<ALEClaimLine> ALEClaimBlock(double Normal, double Actual, double Deductible, double Payment)
@@ -215,27 +223,24 @@ void TForm_ALEPrint::BeginItem()
         if (!TblAleCats.Eof())
             filterItems(false);
 
-        if (!estimate::DatabaseHasTable(ClaimFolder, "ALEAdvances.db")) {
-            if (!CopyEmptyClaimComponent(ClaimFolder, "ALEAdvances.*"))
-                RaiseSilentDatabaseError();
-            Tbl_AleAdvances.SetDatabaseName(ClaimFolder);
-            Tbl_AleAdvances.SetTableName("ALEAdvances.db");
-            Tbl_AleAdvances.SetFiltered(false);
-            OpenTableOrAbort(&Tbl_AleAdvances, kIdent);
-            const double payment = fieldFloat(TblALE, "Payment");
-            if (payment > 0) {
-                AbortIfFailed(AppendTableGuarded(&Tbl_AleAdvances, kIdent));
-                Tbl_AleAdvances.FieldByName("EstID").SetAsInteger(EstId);
-                Tbl_AleAdvances.FieldByName("AdvDate").SetAsDateTime(QDateTime::currentDateTime());
-                Tbl_AleAdvances.FieldByName("Description").SetAsString("Previous Advance");
-                Tbl_AleAdvances.FieldByName("Amount").SetAsCurrency(payment);
-                AbortIfFailed(PostTableGuarded(&Tbl_AleAdvances, kIdent));
-            }
-        } else {
-            Tbl_AleAdvances.SetDatabaseName(ClaimFolder);
-            Tbl_AleAdvances.SetTableName("ALEAdvances.db");
-            Tbl_AleAdvances.SetFiltered(false);
-            OpenTableOrAbort(&Tbl_AleAdvances, kIdent);
+        if (!estimate::DatabaseHasTable(ClaimFolder, "ALEAdvances.db") &&
+            !CopyEmptyClaimComponent(ClaimFolder, "ALEAdvances.*"))
+            RaiseSilentDatabaseError();
+        Tbl_AleAdvances.SetDatabaseName(ClaimFolder);
+        Tbl_AleAdvances.SetTableName("ALEAdvances.db");
+        Tbl_AleAdvances.SetFiltered(false);
+        OpenTableOrAbort(&Tbl_AleAdvances, kIdent);
+        // The payment the claim block deducts is listed as an advance. Mounting gives a claim
+        // without the table an empty one from the templates, so "no advance of this estimate"
+        // stands for the missing table here.
+        const double payment = fieldFloat(TblALE, "Payment");
+        if (payment > 0 && !hasAdvanceOf(Tbl_AleAdvances, EstId)) {
+            AbortIfFailed(AppendTableGuarded(&Tbl_AleAdvances, kIdent));
+            Tbl_AleAdvances.FieldByName("EstID").SetAsInteger(EstId);
+            Tbl_AleAdvances.FieldByName("AdvDate").SetAsDateTime(QDateTime::currentDateTime());
+            Tbl_AleAdvances.FieldByName("Description").SetAsString("Previous Advance");
+            Tbl_AleAdvances.FieldByName("Amount").SetAsCurrency(payment);
+            AbortIfFailed(PostTableGuarded(&Tbl_AleAdvances, kIdent));
         }
         Tbl_AleAdvances.SetFilter("EstID = " + std::to_string(EstId));
         Tbl_AleAdvances.SetFiltered(true);

@@ -274,6 +274,31 @@ TEST(ALEWorksheet, OnlyTheFirstPrintRecordsThePreviousPayment)
     EXPECT_TRUE(pageHas(second.pages.at(0), "Page: 1"));
 }
 
+// Mounting gives a claim without the advances table an empty one from the templates: the
+// payment the claim block deducts is listed as an advance all the same, once.
+TEST(ALEWorksheet, AnEmptyAdvancesTableFromTheTemplatesListsThePaymentItDeducts)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(aleClaim());
+    ASSERT_TRUE(CopyEmptyClaimComponent(claim.claimFolder.string(), "ALEAdvances.*"));
+    ASSERT_TRUE(rowsOf(claim.claimFolder, "ALEAdvances.db").empty());
+    auto form = worksheet();
+    estimatetest::printItem(*form);
+    const report::Document doc = estimatetest::printItem(*form);
+    EXPECT_TRUE(dialogs.messages.empty());
+    const auto advances = rowsOf(claim.claimFolder, "ALEAdvances.db");
+    ASSERT_EQ(advances.size(), 1u);
+    EXPECT_EQ(advances[0].at("description"), "Previous Advance");
+    EXPECT_EQ(advances[0].at("amount"), "300");
+    // Listed as -$300.00 on its line, deducted as ($300.00): 1,200.00 - 400.00 - 300.00 = 500.00.
+    const report::Page& page = doc.pages.at(0);
+    const report::Recorded advance = textAt(page, "Previous Advance");
+    ASSERT_GT(advance.y, 0);
+    EXPECT_EQ(textAt(page, "-$300.00").y, advance.y);
+    EXPECT_EQ(textAt(page, "($300.00)").y, textAt(page, "Less Previously Paid Advances:").y);
+    EXPECT_EQ(textAt(page, "$500.00").y, textAt(page, "A.L.E. Claim Amount:").y);
+}
+
 TEST(ALEWorksheet, ACategoryRunningOntoANewPageRepeatsItsRowThere)
 {
     ui::RecordingDialogs dialogs;
