@@ -386,17 +386,19 @@ void TForm_ALEPrint::ReportShell1GroupBeforeFirst(TBaseReport& Report)
 {
     if (TblAleCats.Eof())
         return;
-    // The title's capitals would touch the claim header's box with the baseline at T + 0.2;
-    // title and rows stand 0.1 in lower.
-    const double L = Report.MarginLeft(), T = Report.MarginTop() + 0.1;
+    // With its baseline 0.2 in below the claim header's box the 20 point title would touch the
+    // box: its capitals stand a clear 0.15 in below it, and the rows' tops 0.1 in below the
+    // title's lowest point.
+    const double L = Report.MarginLeft();
     Report.SetFont(estimateprint::kReportFont, 20);
     Report.SetBold(true);
-    Report.GotoXY(L, T + 0.2);
+    const double baseline = Report.MarginTop() + 0.15 + Report.FontAscent();
+    const double titleBottom = baseline + Report.FontDescent();
+    Report.GotoXY(L, baseline);
     Report.PrintCenter(fieldText(*EstimateTable, "Description"), Report.PageWidth() / 2);
     Report.SetFont(estimateprint::kReportFont, 10);
     Report.SetBold(false);
-    // The rows stand on T + 0.4: their text's bottom edge there.
-    Report.GotoXY(L, T + 0.4 - Report.FontDescent());
+    Report.GotoXY(L, titleBottom + 0.1 + Report.FontAscent());
     applyTabs(Report, headerBlockTabs());
 
     db::TTable& e = *EstimateTable;

@@ -173,6 +173,15 @@ TEST(ALEWorksheet, TheDemoWorksheetPrintsItsHouseholdCategoriesAndClaim)
     EXPECT_EQ(title.font.sizePt, 20);
     EXPECT_TRUE(title.font.bold);
     EXPECT_NEAR((title.x + title.x2) / 2, 4.25, 0.01);
+    // Clear of the claim header's box (0.5 + 1.2), and the first row clear of the title.
+    report::TBaseReport titleMetrics;
+    titleMetrics.SetFont("Arial", 20);
+    titleMetrics.SetBold(true);
+    const double titleTop = title.y - titleMetrics.FontAscent(), titleBottom = title.y + titleMetrics.FontDescent();
+    EXPECT_GE(titleTop, 1.7 + 0.1);
+    titleMetrics.SetFont("Arial", 10);
+    titleMetrics.SetBold(false);
+    EXPECT_GE(textAt(page, "Insured Annual Income").y - titleMetrics.FontAscent(), titleBottom + 0.05);
     for (const char* text : {"Insured Annual Income", "$86,500.00", "Family Members Residing at Location", "4",
                              "Estimated Cost of Repairs to Risk", "$24,800.00", "6 weeks", "Dana Harmon, insured",
                              "Monthly Fair Rental Value", "$1,850.00", "Three-bedroom house, comparable rentals",
