@@ -387,7 +387,7 @@ void TForm_ALEPrint::ReportShell1GroupBeforeFirst(TBaseReport& Report)
     if (TblAleCats.Eof())
         return;
     // With its baseline 0.2 in below the claim header's box the 20 point title would touch the
-    // box: its capitals stand a clear 0.15 in below it, and the rows' tops 0.1 in below the
+    // box: its ascent stands a clear 0.15 in below it, and the rows' tops 0.1 in below the
     // title's lowest point.
     const double L = Report.MarginLeft();
     Report.SetFont(estimateprint::kReportFont, 20);
