@@ -3,6 +3,7 @@
 #include "datastore/ClaimGlobals.h"
 #include "platform/db/Table.h"
 #include "platform/report/TBaseReport.h"
+#include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
 
 #include <stdexcept>
@@ -44,6 +45,15 @@ std::string ClaimText(std::string_view Name)
     if (!ClaimsTable || !ClaimsTable->Active())
         throw std::logic_error("No claim is mounted");
     return FieldText(*ClaimsTable, Name);
+}
+
+void PrintSheetFooter(report::TBaseReport& Report, const std::string& RightText, const std::string& LeftText)
+{
+    constexpr double kHeaderBand = 0.3;   // what the claim page header adds to the bottom margin
+    const double bottom = Report.MarginBottom();
+    Report.SetMarginBottom(bottom + kHeaderBand);
+    PrintClaimPageFooter(Report, RightText, LeftText);
+    Report.SetMarginBottom(bottom);
 }
 
 }  // namespace docprints

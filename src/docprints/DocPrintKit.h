@@ -35,4 +35,9 @@ bool FieldNull(db::TTable& Table, std::string_view Name);
 // The text of a field of the mounted claims row (ClaimsTable).
 std::string ClaimText(std::string_view Name);
 
+// The claim page footer of a sheet that prints no claim page header. The footer hangs below
+// the bottom margin, where the header's 0.3 in keeps it clear of the paper's edge; without a
+// header it is set as though that band were there, level with the footers of the other prints.
+void PrintSheetFooter(report::TBaseReport& Report, const std::string& RightText, const std::string& LeftText);
+
 }  // namespace docprints

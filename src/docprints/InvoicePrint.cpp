@@ -4,6 +4,7 @@
 #include "datastore/Misc_Funcs.h"
 #include "datastore/TableGuards.h"
 #include "datastore/UserPrefs.h"
+#include "docprints/DocPrintKit.h"
 #include "docprints/InvoiceTable.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/report/NumberFormat.h"
@@ -343,7 +344,7 @@ void TForm_InvoicePrint::PrintBody(TBaseReport& Report)
     Report.SetTextBKMode(report::TextBKMode::Transparent);
     ResetDrawingState(Report);
     SetReportMargins(Report, 0.5, 0.5, 0.5, 0.5);
-    PrintClaimPageFooter(Report, "Invoice", "INV-1/" + GetVersionText());
+    docprints::PrintSheetFooter(Report, "Invoice", "INV-1/" + GetVersionText());
     PrintWidth = Report.PageWidth() - (Report.MarginLeft() + Report.MarginRight());
 
     const std::vector<Line> lines = InvoiceLines();

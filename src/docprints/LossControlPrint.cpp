@@ -75,7 +75,7 @@ TForm_LossControlPrint::~TForm_LossControlPrint() = default;
 
 void TForm_LossControlPrint::PrintFooter(report::TBaseReport& Report)
 {
-    PrintClaimPageFooter(Report, "", "Loss Control-1/" + GetVersionText());
+    docprints::PrintSheetFooter(Report, "", "Loss Control-1/" + GetVersionText());
 }
 
 std::string TForm_LossControlPrint::parentDescription(int UniqueTransaction)

@@ -5,7 +5,12 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -205,6 +210,15 @@ void TTradeTrees::ExpandExcluded()
     }
 }
 
+void TTradeTrees::SetExpanded(Tree& T, NodeRef Node, bool Expanded)
+{
+    if (!Node.isTrade() || Node.root >= int(T.size()))
+        return;
+    TradeNode& t = T[std::size_t(Node.root)];
+    t.expanded = Expanded;
+    t.image = Expanded ? kImageTradeOpened : kImageTradeClosed;
+}
+
 int TTradeTrees::NodeCount(const Tree& T) const
 {
     int n = 0;
@@ -230,7 +244,9 @@ TTradeExclusionPanel::TTradeExclusionPanel(QWidget* Parent) : QWidget(Parent)
     for (QTreeWidget* t : {TradesInEst, TradesExcluded}) {
         t->setHeaderHidden(true);
         t->setRootIsDecorated(false);
-        t->setItemsExpandable(false);
+        // No buttons: a double click opens or closes a trade.
+        t->setItemsExpandable(true);
+        t->setExpandsOnDoubleClick(true);
         t->setIndentation(10);
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
         t->setFont(QFont(QStringLiteral("Arial")));
@@ -251,6 +267,11 @@ TTradeExclusionPanel::TTradeExclusionPanel(QWidget* Parent) : QWidget(Parent)
     grid->addWidget(TradesInEst, 1, 0);
     grid->addLayout(buttons, 1, 1);
     grid->addWidget(TradesExcluded, 1, 2);
+    for (QTreeWidget* t : {TradesInEst, TradesExcluded}) {
+        connect(t, &QTreeWidget::itemExpanded, this, [this, t](QTreeWidgetItem* item) { TradesEstExpanded(t, item); });
+        connect(t, &QTreeWidget::itemCollapsed, this,
+                [this, t](QTreeWidgetItem* item) { TradesEstCollapsed(t, item); });
+    }
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
 }
@@ -281,6 +302,58 @@ void TTradeExclusionPanel::TradesEstKeyPress(QTreeWidget* Sender)
     }
 }
 
+void TTradeExclusionPanel::TradesEstExpanded(QTreeWidget* Sender, QTreeWidgetItem* Node)
+{
+    expandedChanged(Sender, Node, true);
+}
+
+void TTradeExclusionPanel::TradesEstCollapsed(QTreeWidget* Sender, QTreeWidgetItem* Node)
+{
+    expandedChanged(Sender, Node, false);
+}
+
+void TTradeExclusionPanel::expandedChanged(QTreeWidget* Sender, QTreeWidgetItem* Node, bool Expanded)
+{
+    if (m_refreshing || !Node || Node->parent())
+        return;   // the trees being filled, or a subtrade, which has nothing to open
+    TTradeTrees::SetExpanded(Sender == TradesInEst ? Model.InEst : Model.Excluded, refOf(Sender, Node), Expanded);
+    Node->setIcon(0, TreeImage(Expanded ? kImageTradeOpened : kImageTradeClosed));
+}
+
+QIcon TTradeExclusionPanel::TreeImage(int Index)
+{
+    // Drawn rather than loaded: a folder closed or open for a trade, a leaf page for a subtrade.
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setPen(QColor(128, 96, 0));
+    const QColor folder(240, 200, 80), inside(255, 230, 150);
+    switch (Index) {
+    case kImageTradeClosed:
+        p.setBrush(folder);
+        p.drawRect(1, 4, 13, 9);
+        p.drawRect(1, 2, 5, 2);
+        break;
+    case kImageTradeOpened:
+        p.setBrush(folder);
+        p.drawRect(1, 4, 12, 9);
+        p.drawRect(1, 2, 5, 2);
+        p.setBrush(inside);
+        p.drawPolygon(QPolygon({QPoint(3, 7), QPoint(15, 7), QPoint(13, 13), QPoint(1, 13)}));
+        break;
+    default:
+        p.setPen(QColor(64, 64, 64));
+        p.setBrush(Qt::white);
+        p.drawRect(3, 1, 9, 13);
+        p.drawLine(5, 5, 10, 5);
+        p.drawLine(5, 8, 10, 8);
+        p.drawLine(5, 11, 10, 11);
+        break;
+    }
+    p.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
 bool TTradeExclusionPanel::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Space &&
@@ -298,18 +371,20 @@ void TTradeExclusionPanel::fillTree(QTreeWidget* Tree, const TTradeTrees::Tree& 
     for (std::size_t r = 0; r < Nodes.size(); ++r) {
         const TradeNode& t = Nodes[r];
         auto* item = new QTreeWidgetItem(Tree, {text::toQString(t.caption)});
+        item->setIcon(0, TreeImage(t.image));
         item->setData(0, kRoleTrade, t.trade);
         item->setData(0, kRoleSubtrade, t.subtrade);
         if (Selected == NodeRef{int(r), -1})
             current = item;
         for (std::size_t c = 0; c < t.children.size(); ++c) {
             auto* child = new QTreeWidgetItem(item, {text::toQString(t.children[c].caption)});
+            child->setIcon(0, TreeImage(kImageSubtrade));
             child->setData(0, kRoleTrade, t.children[c].trade);
             child->setData(0, kRoleSubtrade, t.children[c].subtrade);
             if (Selected == NodeRef{int(r), int(c)})
                 current = child;
         }
-        item->setExpanded(Tree == TradesInEst || t.expanded);
+        item->setExpanded(t.expanded);
     }
     if (current) {
         Tree->setCurrentItem(current);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class QIcon;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -102,6 +103,9 @@ public:
 
     // Expands every trade node of Excluded.
     void ExpandExcluded();
+    // A trade node opened or closed by the user: its state and image (opened or closed trade).
+    // Nothing for a subtrade or a node the tree does not hold.
+    static void SetExpanded(Tree& T, NodeRef Node, bool Expanded);
     int NodeCount(const Tree& T) const;
 };
 
@@ -124,6 +128,11 @@ public:
     void SpeedButton2Click();
     // The space key on a tree: move (all trades) or remove (excluded) its selected node.
     void TradesEstKeyPress(QTreeWidget* Sender);
+    // A node of either tree opened or closed (a double click): its image follows.
+    void TradesEstExpanded(QTreeWidget* Sender, QTreeWidgetItem* Node);
+    void TradesEstCollapsed(QTreeWidget* Sender, QTreeWidgetItem* Node);
+    // The tree images by index: closed trade, opened trade, subtrade.
+    static QIcon TreeImage(int Index);
     // Shows the model in the two trees.
     void Refresh();
 
@@ -132,6 +141,7 @@ protected:
 
 private:
     void fillTree(QTreeWidget* Tree, const TTradeTrees::Tree& Nodes, NodeRef Selected);
+    void expandedChanged(QTreeWidget* Sender, QTreeWidgetItem* Node, bool Expanded);
     NodeRef refOf(QTreeWidget* Tree, QTreeWidgetItem* Item) const;
     bool m_refreshing = false;
 };

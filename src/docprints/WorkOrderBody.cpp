@@ -288,7 +288,10 @@ void TForm_ContWrkOrdPrint::printSections(report::TBaseReport& Report, int Kind)
             const std::string text = GetShapeText();
             if (text.empty())
                 continue;
-            Report.PrintTab(FitToTab(Report, FieldText(s, "Description") + ":", 1));
+            // A section that takes away from the area (an opening, a chimney) says so.
+            const bool deduct =
+                RoundDecimal(FieldNum(s, FieldBool(a, "IsElevation") ? "WallSQFT" : "RoofingSquares"), 2) < 0;
+            Report.PrintTab(FitToTab(Report, FieldText(s, "Description") + (deduct ? " (DEDUCT):" : ":"), 1));
             Report.PrintTab(FitToTab(Report, text, 2));
             Report.NewLine();
             continue;

@@ -22,7 +22,7 @@ struct PrintFormEntry {
 const PrintFormEntry* FindPrintFormEntry(std::int32_t Kind);
 
 // The print form of Ident, its option set-up run, stamped with Ident's Id and Kind; nullptr
-// for a null Ident or a kind without a form. A form class not built yet is stood in for by a
-// plain TForm_QUEPrint whose objectName is the class name without its leading "T". Whatever
-// a form's constructor or set-up throws reaches the caller.
+// for a null Ident or a kind without a form. The forms of the plain kinds, the work order and
+// the material list are named (objectName) after their class without its leading "T".
+// Whatever a form's constructor or set-up throws reaches the caller.
 std::unique_ptr<TForm_QUEPrint> CreatePrintForm(const TSourceIdent* Ident);

@@ -111,6 +111,14 @@ bool findById(db::TTable& Table, int Id)
     return Table.Active() && Table.Locate("UniqueTransaction", {db::Variant(Id)});
 }
 
+bool hasAdvanceOf(db::TTable& Advances, int EstId)
+{
+    for (Advances.First(); !Advances.Eof(); Advances.Next())
+        if (Advances.FieldByName("EstID").AsInteger() == EstId)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 std::vector<ALEClaimLine> ALEClaimBlock(double Normal, double Actual, double Deductible, double Payment)
@@ -215,27 +223,24 @@ void TForm_ALEPrint::BeginItem()
         if (!TblAleCats.Eof())
             filterItems(false);
 
-        if (!estimate::DatabaseHasTable(ClaimFolder, "ALEAdvances.db")) {
-            if (!CopyEmptyClaimComponent(ClaimFolder, "ALEAdvances.*"))
-                RaiseSilentDatabaseError();
-            Tbl_AleAdvances.SetDatabaseName(ClaimFolder);
-            Tbl_AleAdvances.SetTableName("ALEAdvances.db");
-            Tbl_AleAdvances.SetFiltered(false);
-            OpenTableOrAbort(&Tbl_AleAdvances, kIdent);
-            const double payment = fieldFloat(TblALE, "Payment");
-            if (payment > 0) {
-                AbortIfFailed(AppendTableGuarded(&Tbl_AleAdvances, kIdent));
-                Tbl_AleAdvances.FieldByName("EstID").SetAsInteger(EstId);
-                Tbl_AleAdvances.FieldByName("AdvDate").SetAsDateTime(QDateTime::currentDateTime());
-                Tbl_AleAdvances.FieldByName("Description").SetAsString("Previous Advance");
-                Tbl_AleAdvances.FieldByName("Amount").SetAsCurrency(payment);
-                AbortIfFailed(PostTableGuarded(&Tbl_AleAdvances, kIdent));
-            }
-        } else {
-            Tbl_AleAdvances.SetDatabaseName(ClaimFolder);
-            Tbl_AleAdvances.SetTableName("ALEAdvances.db");
-            Tbl_AleAdvances.SetFiltered(false);
-            OpenTableOrAbort(&Tbl_AleAdvances, kIdent);
+        if (!estimate::DatabaseHasTable(ClaimFolder, "ALEAdvances.db") &&
+            !CopyEmptyClaimComponent(ClaimFolder, "ALEAdvances.*"))
+            RaiseSilentDatabaseError();
+        Tbl_AleAdvances.SetDatabaseName(ClaimFolder);
+        Tbl_AleAdvances.SetTableName("ALEAdvances.db");
+        Tbl_AleAdvances.SetFiltered(false);
+        OpenTableOrAbort(&Tbl_AleAdvances, kIdent);
+        // The payment the claim block deducts is listed as an advance. Mounting gives a claim
+        // without the table an empty one from the templates, so "no advance of this estimate"
+        // stands for the missing table here.
+        const double payment = fieldFloat(TblALE, "Payment");
+        if (payment > 0 && !hasAdvanceOf(Tbl_AleAdvances, EstId)) {
+            AbortIfFailed(AppendTableGuarded(&Tbl_AleAdvances, kIdent));
+            Tbl_AleAdvances.FieldByName("EstID").SetAsInteger(EstId);
+            Tbl_AleAdvances.FieldByName("AdvDate").SetAsDateTime(QDateTime::currentDateTime());
+            Tbl_AleAdvances.FieldByName("Description").SetAsString("Previous Advance");
+            Tbl_AleAdvances.FieldByName("Amount").SetAsCurrency(payment);
+            AbortIfFailed(PostTableGuarded(&Tbl_AleAdvances, kIdent));
         }
         Tbl_AleAdvances.SetFilter("EstID = " + std::to_string(EstId));
         Tbl_AleAdvances.SetFiltered(true);
@@ -381,17 +386,19 @@ void TForm_ALEPrint::ReportShell1GroupBeforeFirst(TBaseReport& Report)
 {
     if (TblAleCats.Eof())
         return;
-    // The title's capitals would touch the claim header's box with the baseline at T + 0.2;
-    // title and rows stand 0.1 in lower.
-    const double L = Report.MarginLeft(), T = Report.MarginTop() + 0.1;
+    // With its baseline 0.2 in below the claim header's box the 20 point title would touch the
+    // box: its ascent stands a clear 0.15 in below it, and the rows' tops 0.1 in below the
+    // title's lowest point.
+    const double L = Report.MarginLeft();
     Report.SetFont(estimateprint::kReportFont, 20);
     Report.SetBold(true);
-    Report.GotoXY(L, T + 0.2);
+    const double baseline = Report.MarginTop() + 0.15 + Report.FontAscent();
+    const double titleBottom = baseline + Report.FontDescent();
+    Report.GotoXY(L, baseline);
     Report.PrintCenter(fieldText(*EstimateTable, "Description"), Report.PageWidth() / 2);
     Report.SetFont(estimateprint::kReportFont, 10);
     Report.SetBold(false);
-    // The rows stand on T + 0.4: their text's bottom edge there.
-    Report.GotoXY(L, T + 0.4 - Report.FontDescent());
+    Report.GotoXY(L, titleBottom + 0.1 + Report.FontAscent());
     applyTabs(Report, headerBlockTabs());
 
     db::TTable& e = *EstimateTable;

@@ -138,6 +138,8 @@ DimensionWording WorkOrderDimensionWording()
 {
     DimensionWording w = ContractorDimensionWording();
     w.shapes = shapes(false, "{A}{U}(");
+    // A door or window cut out of an elevation, so that its deduction shows beside the wall.
+    w.shapes.push_back({12, "{A}{U}(Opening: {1} x {2} )"});
     w.indent = 2;
     w.lineLimit = 80;
     return w;

@@ -320,6 +320,9 @@ void StretchDrawDiagram(const TForm_Diag32 &Form, report::TBaseReport &Report, d
     case TForm_Diag32::TDiagramContent::None:
         return;
     case TForm_Diag32::TDiagramContent::Sketch:
+        // A printing form is shown first, and its control's painting places each text's box;
+        // a form that was never painted must do that here or its texts print at the origin.
+        Form.QKDraw1->Surface().LayOutObjects();
         StretchDrawSketch(*Form.QKDraw1, Report, Left, Top, Width, Height);
         return;
     case TForm_Diag32::TDiagramContent::OldDiagram:

@@ -1,5 +1,8 @@
 #include "sketch/QKDrawSurface.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -368,6 +371,18 @@ void TQKDrawSurface::Paint(QPainter& painter)
 {
     if (!NoPaint)
         DrawSketch(painter);
+}
+
+void TQKDrawSurface::LayOutObjects()
+{
+    // Only the objects: the sheet and grid derive nothing, and a huge canvas would make the
+    // grid slow to step through.
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    SketchCanvas canvas(painter);
+    const double zoom = Zoom();
+    for (auto& o : m_objects)
+        paintGuarded(*o, canvas, zoom);
 }
 
 }  // namespace sketch

@@ -148,6 +148,10 @@ public:
     void DrawSketch(QPainter& painter);
     // DrawSketch unless NoPaint is set.
     void Paint(QPainter& painter);
+    // Draws the objects once onto a scratch canvas at the current zoom, as a shown control
+    // does, so that what drawing derives is current: a text's box (points 2 to 4), which a
+    // sketch made without ever being shown lacks and a page places the text by.
+    void LayOutObjects();
 
     // --- sketch text ---
     // Replaces every canvas setting and the whole object list from the sketch text: section

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using fixture::blob;
 using fixture::integer;
@@ -299,3 +300,55 @@ TEST(DiagramPrint, TheStretchOptionIsStoredAsTrueOrFalseAndAPictureDiagramAlways
 }
 
 }  // namespace
+
+// The demo's floor plan as it goes to paper: every object of its sketch (room, column, label,
+// wall line and dimension) lands inside the drawing square, the label inside its room, and the
+// dimension reads upright. The sketch was never shown, so its label's box was never laid out.
+TEST(DiagramPrint, EverySketchObjectLandsInsideTheDrawingSquare)
+{
+    mediatest::Mounted m(fixture::demoClaim());
+    const report::Document doc = printDiagram(1);
+    ASSERT_FALSE(doc.pages.empty());
+    const report::Page& page = doc.pages[0];
+    // Margins 0.5, the claim header's 1.21: the square's side is 8.5 - 1 - 0.5.
+    const double T = 0.5 + 1.21, DL = 0.75, DT = T + 0.3, D = 7.0, S = 7.5;
+
+    const auto expectInside = [&](const report::Recorded& r) {
+        SCOPED_TRACE(r.describe());
+        const bool text = r.kind == report::Recorded::Kind::Text;
+        for (const double x : {r.x, r.x2})
+            EXPECT_TRUE(x >= DL - kEps && x <= DL + D + kEps);
+        for (const double y : {r.y, text ? r.y : r.y2})
+            EXPECT_TRUE(y >= DT - kEps && y <= DT + D + kEps);
+    };
+    // The shapes between the header and the comment box are the sketch's.
+    int shapes = 0;
+    for (const report::Recorded& r : report::recordPage(page))
+        if (r.kind != report::Recorded::Kind::Text && std::min(r.y, r.y2) > T && std::max(r.y, r.y2) < T + S) {
+            ++shapes;
+            expectInside(r);
+        }
+    EXPECT_GE(shapes, 5);   // room, column, wall, dimension line and its marks
+    for (const char* name : {"Kitchen", "20' 0\""}) {
+        std::optional<report::Recorded> found;
+        for (const report::Recorded& r : report::recordedTexts(page))
+            if (r.text == name)
+                found = r;
+        ASSERT_TRUE(found) << name << "\n" << report::describePage(page);
+        expectInside(*found);
+        EXPECT_EQ(found->font.rotationDeg, 0) << name;
+    }
+
+    report::Recorded room, label;
+    for (const report::Recorded& r : report::recordPage(page)) {
+        if (r.kind == report::Recorded::Kind::Rectangle && r.y > DT - kEps && r.y2 < DT + D)
+            room = r;
+        if (r.kind == report::Recorded::Kind::Text && r.text == "Kitchen")
+            label = r;
+    }
+    ASSERT_FALSE(label.text.empty());
+    EXPECT_GT(label.x, room.x);
+    EXPECT_LT(label.x2, room.x2);
+    EXPECT_GT(label.y, room.y);
+    EXPECT_LT(label.y, room.y2);
+}

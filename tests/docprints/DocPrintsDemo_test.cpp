@@ -42,6 +42,7 @@ TEST(DocPrintsDemo, StatementNotebooksLossControlAndLog)
     }));
     EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
     ASSERT_TRUE(fs::exists(pdf));
+    demoprint::keepPdf(pdf, "DOCUMENTS_KEEP_PDF");   // path: keeps the print to look at
     demoprint::expectQpdfAccepts(pdf);
 
     const std::vector<std::string> pages = pdfPages(pdf);

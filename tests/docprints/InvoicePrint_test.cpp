@@ -282,8 +282,15 @@ TEST(InvoicePrint, TheFullestInvoiceEndsAboveItsCommentBoxOnOnePage)
     EXPECT_TRUE(has(page, "Extra charge 5"));
     EXPECT_TRUE(has(page, "Payment is due within 30 days of the invoice date."));
     EXPECT_TRUE(has(page, "Please quote the invoice number with your remittance."));
-    EXPECT_TRUE(has(page, "INV-1/5.1"));
-    EXPECT_TRUE(has(page, "Invoice"));
+    // The footer stands where the prints with a claim header have it, clear of the paper's
+    // edge: 0.35 and 0.45 in below a bottom margin of 0.5 + 0.3, below the comment box.
+    const auto formId = findText(page, "INV-1/5.1");
+    const auto label = findText(page, "Invoice");
+    ASSERT_TRUE(formId && label);
+    EXPECT_NEAR(formId->y, 11 - 0.8 + 0.45, 1e-9);
+    EXPECT_NEAR(label->y, 11 - 0.8 + 0.35, 1e-9);
+    for (const Recorded& r : report::recordedTexts(page))
+        EXPECT_LE(r.y, 11 - 0.35 + 1e-9) << r.describe();
     // A rate printed to four places leaves the money format of the run at two.
     EXPECT_EQ(report::formatNumber("%m", 1234.5), "$1,234.50");
 }

@@ -40,6 +40,7 @@ TEST(DocPrintsDemo, InvoiceAndValuation)
     }));
     EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
     ASSERT_TRUE(fs::exists(pdf));
+    demoprint::keepPdf(pdf, "INVOICE_KEEP_PDF");   // path: keeps the print to look at
 
     const QString path = QString::fromStdString(pdf.string());
     demoprint::expectQpdfAccepts(pdf);

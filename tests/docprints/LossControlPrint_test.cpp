@@ -68,7 +68,13 @@ TEST(LossControlPrint, TheDemoSheetShowsEveryBlockOnOnePageWithNotesToTheLastLin
     EXPECT_EQ(valueOf(page, "Deductible:"), "$1,000.00");
     EXPECT_EQ(valueOf(page, "Incl. In Coverage"), "Dwelling");
     EXPECT_EQ(valueOf(page, "Deductible %:"), "1");
-    EXPECT_TRUE(hasText(page, "Loss Control-1/5.1"));
+    // The footer stands where the prints with a claim header have it, clear of the paper's
+    // edge: 0.35 and 0.45 in below a bottom margin of 0.5 + 0.3.
+    const auto form = findText(page, "Loss Control-1/5.1");
+    ASSERT_TRUE(form);
+    EXPECT_NEAR(form->y, 11 - 0.8 + 0.45, 1e-9);
+    for (const report::Recorded& r : report::recordedTexts(page))
+        EXPECT_LE(r.y, 11 - 0.35 + 1e-9) << r.describe();
 
     // The note lines reach the page's last line above the bottom margin.
     double last = 0;

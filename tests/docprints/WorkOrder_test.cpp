@@ -17,6 +17,9 @@
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QCheckBox>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -267,6 +270,46 @@ TEST(TradeExclusionTrees, ThePanelFollowsTheModelAndTheSpaceKey)
     EXPECT_EQ(changes, 2);
 }
 
+TEST(TradeExclusionTrees, TradesOpenAndCloseWithTheirImages)
+{
+    docprints::TTradeExclusionPanel panel;
+    panel.Model = demoTrees();
+    panel.Refresh();
+    const auto imageOf = [](QTreeWidgetItem* item) { return item->icon(0).pixmap(16, 16).toImage(); };
+    const auto image = [](int index) { return docprints::TTradeExclusionPanel::TreeImage(index).pixmap(16, 16).toImage(); };
+    ASSERT_NE(image(docprints::kImageTradeClosed), image(docprints::kImageTradeOpened));
+    ASSERT_NE(image(docprints::kImageTradeOpened), image(docprints::kImageSubtrade));
+
+    // The offered trades start closed; opening one (a double click) shows its subtrades.
+    QTreeWidgetItem* painting = panel.TradesInEst->topLevelItem(1);
+    EXPECT_FALSE(painting->isExpanded());
+    EXPECT_EQ(imageOf(painting), image(docprints::kImageTradeClosed));
+    EXPECT_EQ(imageOf(painting->child(0)), image(docprints::kImageSubtrade));
+    painting->setExpanded(true);
+    EXPECT_EQ(imageOf(painting), image(docprints::kImageTradeOpened));
+    EXPECT_TRUE(panel.Model.InEst[1].expanded);
+    EXPECT_EQ(panel.Model.InEst[1].image, docprints::kImageTradeOpened);
+
+    // A moved trade arrives open; closed, it keeps that state through the next refresh.
+    panel.TradesInEst->setCurrentItem(painting);
+    panel.SpeedButton1Click();
+    QTreeWidgetItem* excluded = panel.TradesExcluded->topLevelItem(0);
+    ASSERT_NE(excluded, nullptr);
+    EXPECT_TRUE(excluded->isExpanded());
+    EXPECT_EQ(imageOf(excluded), image(docprints::kImageTradeOpened));
+    excluded->setExpanded(false);
+    EXPECT_EQ(imageOf(excluded), image(docprints::kImageTradeClosed));
+    EXPECT_EQ(panel.Model.Excluded[0].image, docprints::kImageTradeClosed);
+    panel.Refresh();
+    EXPECT_FALSE(panel.TradesExcluded->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(panel.TradesInEst->topLevelItem(1)->isExpanded());
+    EXPECT_EQ(imageOf(panel.TradesExcluded->topLevelItem(0)), image(docprints::kImageTradeClosed));
+    // A double click is what opens and closes: the trees have no buttons.
+    EXPECT_TRUE(panel.TradesInEst->expandsOnDoubleClick());
+    EXPECT_TRUE(panel.TradesInEst->itemsExpandable());
+    EXPECT_FALSE(panel.TradesInEst->rootIsDecorated());
+}
+
 TEST(TradeExclusionTrees, TheWorkOrderOffersOnlyTradesOfPricedLines)
 {
     ui::RecordingDialogs dialogs;
@@ -473,13 +516,46 @@ TEST(WorkOrderBody, LineTextsNumbersWallsAndHeaderMeasures)
     EXPECT_EQ(lines, 3) << report::describePage(page);
     EXPECT_TRUE(pageHas(page, "fillers and all hardware (100.0%)"));
 
-    // The roof's squares and the kitchen's pair of windows.
-    bool squares = false;
+    // The roof's squares beside their label, and the kitchen's pair of windows.
+    int squaresLines = 0;
     for (const report::Page& p : doc.pages)
-        squares = squares || pageHas(p, "22.00 SQ (20.00 with 10.00% waste)");
-    EXPECT_TRUE(squares);
+        for (const report::Recorded& value : report::recordedTexts(p))
+            if (value.text == "22.00 SQ (20.00 with 10.00% waste)")
+                for (const report::Recorded& label : report::recordedTexts(p))
+                    squaresLines += label.text == "Total Squares:" && label.y == value.y && label.x < value.x;
+    EXPECT_EQ(squaresLines, 1);
     EXPECT_TRUE(pageContains(page, "2 @ 3' x 4' (Sill Height: 3' )"));
-    EXPECT_TRUE(pageHas(page, "Total Squares:") || pageHas(doc.pages.back(), "Total Squares:") || squares);
+}
+
+// The demo's front elevation: a 40 ft by 10 ft 6 in wall of 420 SF less its 4 ft by 10 ft
+// door of 40 SF is the 380 SF total; the chimney takes 1 square off the roof.
+TEST(WorkOrderBody, DeductedSectionsSayWhatTheyTakeOff)
+{
+    ui::RecordingDialogs dialogs;
+    WorkOrderClaim claim;
+    auto form = workOrder();
+    const report::Document doc = printItem(*form);
+    EXPECT_TRUE(dialogs.messages.empty());
+    // Each label with the text beside it on its line.
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const report::Page& p : doc.pages) {
+        const std::vector<report::Recorded> texts = report::recordedTexts(p);
+        for (std::size_t i = 0; i + 1 < texts.size(); ++i)
+            if (texts[i + 1].y == texts[i].y && texts[i + 1].x > texts[i].x)
+                lines.emplace_back(texts[i].text, texts[i + 1].text);
+    }
+    const auto beside = [&](const std::string& label) {
+        for (const auto& [l, value] : lines)
+            if (l == label)
+                return value;
+        return std::string("<no label>");
+    };
+    EXPECT_EQ(beside("Front wall:"), "    420.00 SF  (Rectangle: 40' x 10' 6.0\" )");
+    EXPECT_EQ(beside("Front door (DEDUCT):"), "    -40.00 SF  (Opening: 4' x 10' )");
+    EXPECT_EQ(beside("Total Wall SQFT:"), "380.00 SF");
+    EXPECT_EQ(beside("Main roof:"), "     21.00 SQ  (Rectangle: 50' x 42' )");
+    EXPECT_EQ(beside("Chimney (DEDUCT):"), "     -1.00 SQ  (Rectangle: 10' x 10' )");
+    EXPECT_EQ(beside("Chimney:"), "<no label>");
 }
 
 TEST(WorkOrderBody, WarningsForAHeaderOrNotesTallerThanAPage)
@@ -547,6 +623,7 @@ TEST(AreaDimensionText, SectionAndShapeTextsOfTheWorkOrder)
         {1, true, "    420.00 SF  (Rectangle: 50' x 42' )"},
         {3, false, "     21.00 SQ  (Trapezoid: 50' and 42' Bases,10' High)"},
         {7, false, "     21.00 SQ  (Ground: 50' Run, 42' Rise, 10' Eave, 5' Length)"},
+        {12, true, "    420.00 SF  (Opening: 50' x 42' )"},
         {9, false, ""},   // no silo on the work order
         {0, false, ""},
     };

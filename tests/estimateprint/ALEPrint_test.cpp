@@ -173,6 +173,15 @@ TEST(ALEWorksheet, TheDemoWorksheetPrintsItsHouseholdCategoriesAndClaim)
     EXPECT_EQ(title.font.sizePt, 20);
     EXPECT_TRUE(title.font.bold);
     EXPECT_NEAR((title.x + title.x2) / 2, 4.25, 0.01);
+    // Clear of the claim header's box (0.5 + 1.2), and the first row clear of the title.
+    report::TBaseReport titleMetrics;
+    titleMetrics.SetFont("Arial", 20);
+    titleMetrics.SetBold(true);
+    const double titleTop = title.y - titleMetrics.FontAscent(), titleBottom = title.y + titleMetrics.FontDescent();
+    EXPECT_GE(titleTop, 1.7 + 0.1);
+    titleMetrics.SetFont("Arial", 10);
+    titleMetrics.SetBold(false);
+    EXPECT_GE(textAt(page, "Insured Annual Income").y - titleMetrics.FontAscent(), titleBottom + 0.05);
     for (const char* text : {"Insured Annual Income", "$86,500.00", "Family Members Residing at Location", "4",
                              "Estimated Cost of Repairs to Risk", "$24,800.00", "6 weeks", "Dana Harmon, insured",
                              "Monthly Fair Rental Value", "$1,850.00", "Three-bedroom house, comparable rentals",
@@ -272,6 +281,31 @@ TEST(ALEWorksheet, OnlyTheFirstPrintRecordsThePreviousPayment)
     EXPECT_EQ(advances, 1);
     // Each job counts its own pages.
     EXPECT_TRUE(pageHas(second.pages.at(0), "Page: 1"));
+}
+
+// Mounting gives a claim without the advances table an empty one from the templates: the
+// payment the claim block deducts is listed as an advance all the same, once.
+TEST(ALEWorksheet, AnEmptyAdvancesTableFromTheTemplatesListsThePaymentItDeducts)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(aleClaim());
+    ASSERT_TRUE(CopyEmptyClaimComponent(claim.claimFolder.string(), "ALEAdvances.*"));
+    ASSERT_TRUE(rowsOf(claim.claimFolder, "ALEAdvances.db").empty());
+    auto form = worksheet();
+    estimatetest::printItem(*form);
+    const report::Document doc = estimatetest::printItem(*form);
+    EXPECT_TRUE(dialogs.messages.empty());
+    const auto advances = rowsOf(claim.claimFolder, "ALEAdvances.db");
+    ASSERT_EQ(advances.size(), 1u);
+    EXPECT_EQ(advances[0].at("description"), "Previous Advance");
+    EXPECT_EQ(advances[0].at("amount"), "300");
+    // Listed as -$300.00 on its line, deducted as ($300.00): 1,200.00 - 400.00 - 300.00 = 500.00.
+    const report::Page& page = doc.pages.at(0);
+    const report::Recorded advance = textAt(page, "Previous Advance");
+    ASSERT_GT(advance.y, 0);
+    EXPECT_EQ(textAt(page, "-$300.00").y, advance.y);
+    EXPECT_EQ(textAt(page, "($300.00)").y, textAt(page, "Less Previously Paid Advances:").y);
+    EXPECT_EQ(textAt(page, "$500.00").y, textAt(page, "A.L.E. Claim Amount:").y);
 }
 
 TEST(ALEWorksheet, ACategoryRunningOntoANewPageRepeatsItsRowThere)

@@ -63,7 +63,7 @@ std::string demoTemplateSketch(int widthInches, int depthInches, const std::stri
     surface.AddObject(std::move(text));
     auto dimension = std::make_unique<sketch::TQKDrawDimLineObject>();
     dimension->SetPoints(96, 72, 96 + widthInches, 72);
-    dimension->LineMode = 2;
+    dimension->LineMode = 1;
     surface.AddObject(std::move(dimension));
     return surface.SaveToText();
 }

@@ -210,7 +210,7 @@ std::string sketchText()
 
     auto dimension = std::make_unique<sketch::TQKDrawDimLineObject>();
     dimension->SetPoints(96, 72, 336, 72);
-    dimension->LineMode = 2;
+    dimension->LineMode = 1;
     surface.AddObject(std::move(dimension));
 
     // Drawn on screen too, as the editor makes its objects.
