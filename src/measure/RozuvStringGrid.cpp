@@ -1,4 +1,5 @@
 #include "measure/RozuvStringGrid.h"
+#include "platform/ui/Guard.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -44,7 +45,7 @@ public:
     void setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const override
     {
         QStyledItemDelegate::setModelData(Editor, Model, Index);
-        m_grid->AutoSizeRow(Index.row());
+        ui::guarded([&] { m_grid->AutoSizeRow(Index.row()); });
     }
 
 private:
@@ -57,7 +58,7 @@ TRozuvStringGrid::TRozuvStringGrid(QWidget *parent) : QTableWidget(parent)
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(24);
     verticalHeader()->setMinimumSectionSize(1);
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { AutoSizeAllRows(); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, ui::guard([this] { AutoSizeAllRows(); }));
 }
 
 int TRozuvStringGrid::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
