@@ -180,7 +180,8 @@ void TVCostForm1::BuildControls()
     TabbedNotebook1->addTab(wall2, QStringLiteral("Wall Height 2"));
 
     connect(TabbedNotebook1, &QTabWidget::currentChanged, this, ui::guard(this, &TVCostForm1::TabbedNotebook1Change));
-    connect(ComponentDBSpinEdit, &QSpinBox::valueChanged, this, ui::guard(this, &TVCostForm1::ComponentDBSpinEditChange));
+    connect(ComponentDBSpinEdit, &QSpinBox::valueChanged, this,
+            ui::guard(this, &TVCostForm1::ComponentDBSpinEditChange));
     connect(AddonPage.spin, &QSpinBox::valueChanged, this, ui::guard(this, &TVCostForm1::AddonDBSpinEditChange));
     connect(BuiltinPage.spin, &QSpinBox::valueChanged, this, ui::guard(this, &TVCostForm1::BuiltinDBSpinEditChange));
 }

@@ -227,7 +227,7 @@ TDiagLibraryForm::TDiagLibraryForm(QWidget *parent, std::string databaseName)
     main->addLayout(bottom);
 
     auto on = [this](QPushButton *b, void (TDiagLibraryForm::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this, ui::guard(this, handler));
     };
     on(btnCategoriesAdd, &TDiagLibraryForm::btnCategoriesAddClick);
     on(btnCategoriesRename, &TDiagLibraryForm::btnCategoriesRenameClick);
