@@ -5,6 +5,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 #include "printbase/OptionsText.h"
 
 #include <QButtonGroup>
@@ -219,20 +220,20 @@ void TForm_ContEstPrint::connectRules()
 {
     for (QCheckBox* c : {CBUOMs, CBMain, CBBreak, CBNotes, CBWall, CBor, CBUnotes, CBELM, CBZeros, CBCSI, CBNum,
                          CBOrder, CBGnotes})
-        connect(c, &QCheckBox::toggled, this, [this, c] { CBBreakClick(c); });
+        connect(c, &QCheckBox::toggled, this, ui::guard([this, c] { CBBreakClick(c); }));
     RGShading->OnChange = [this] { RGShadingClick(); };
     RGFormat->OnChange = [this] { RGFormatClick(); };
     for (QCheckBox* c : {CBVital, CBInfo, CBVal, CBRecap, CBEnote, CBIns})
-        connect(c, &QCheckBox::toggled, this, [this] { CBInfoClick(); });
+        connect(c, &QCheckBox::toggled, this, ui::guard([this] { CBInfoClick(); }));
     const std::pair<QRadioButton*, int> costs[] = {{Cop_Cost, 0}, {Cop_Blanks, 1}, {Cop_lines, 2}};
     for (const auto& [button, mode] : costs)
-        connect(button, &QRadioButton::toggled, this, [this, mode = mode](bool on) {
+        connect(button, &QRadioButton::toggled, this, ui::guard([this, mode = mode](bool on) {
             if (on)
                 CostClick(mode);
-        });
-    connect(CB_NoDeduct, &QCheckBox::toggled, this, [this] { CB_NoDeductClick(); });
-    connect(CBPrintSpec, &QCheckBox::toggled, this, [this] { CBPrintSpecClick(); });
-    connect(LUCB, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { LUCBChange(); });
+        }));
+    connect(CB_NoDeduct, &QCheckBox::toggled, this, ui::guard([this] { CB_NoDeductClick(); }));
+    connect(CBPrintSpec, &QCheckBox::toggled, this, ui::guard([this] { CBPrintSpecClick(); }));
+    connect(LUCB, qOverload<int>(&QComboBox::currentIndexChanged), this, ui::guard([this] { LUCBChange(); }));
 }
 
 // --- Rules ---------------------------------------------------------------------------------
@@ -377,7 +378,7 @@ void TForm_ContEstPrint::showEvent(QShowEvent* Event)
         return;
     }
     m_shown = true;
-    FormShow();
+    ui::guarded([this] { FormShow(); });
 }
 
 // --- Stored options ------------------------------------------------------------------------

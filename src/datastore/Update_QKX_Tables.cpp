@@ -32,6 +32,7 @@
 #include "platform/image/Thumbnail.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/Guard.h"
 
 namespace fs = std::filesystem;
 
@@ -184,7 +185,7 @@ TForm_Update::TForm_Update(QWidget *Owner) : QWidget(Owner, Qt::Dialog)
     Memo_Details->setObjectName(QStringLiteral("Memo_Details"));
     Memo_Details->setReadOnly(true);
     Memo_Details->setGeometry(10, 102, 400, 150);
-    connect(Memo_Details, &QPlainTextEdit::textChanged, this, &TForm_Update::Memo_DetailsChange);
+    connect(Memo_Details, &QPlainTextEdit::textChanged, this, ui::guard(this, &TForm_Update::Memo_DetailsChange));
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(10, 260, 32, 32);
@@ -198,7 +199,7 @@ TForm_Update::~TForm_Update()
 void TForm_Update::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    QMetaObject::invokeMethod(this, &TForm_Update::WMStartBar, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, ui::guard(this, &TForm_Update::WMStartBar), Qt::QueuedConnection);
 }
 
 void TForm_Update::closeEvent(QCloseEvent *event)

@@ -2,6 +2,7 @@
 
 #include "datastore/AnimationThread.h"
 #include "datastore/WaitForms_p.h"
+#include "platform/ui/Guard.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -72,7 +73,7 @@ TForm_WaitAnim::~TForm_WaitAnim()
 void TForm_WaitAnim::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    FormShow();
+    ui::guarded([this] { FormShow(); });
 }
 
 void TForm_WaitAnim::FormShow()
@@ -81,7 +82,7 @@ void TForm_WaitAnim::FormShow()
         raise();
     // Started from the event loop, once the form is on screen, as a posted message would be.
     if (Panel1->isVisibleTo(this))
-        QMetaObject::invokeMethod(this, &TForm_WaitAnim::StartBarAnimation, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, ui::guard(this, &TForm_WaitAnim::StartBarAnimation), Qt::QueuedConnection);
 }
 
 void TForm_WaitAnim::StartBarAnimation()

@@ -17,6 +17,7 @@
 #include "platform/report/TMemoBuf.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/NumberText.h"
+#include "platform/ui/Guard.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
 #include "printbase/FittedBitmap.h"
@@ -108,7 +109,7 @@ void TForm_DiagramPrint::LoadOptions(db::TField& Field)
 void TForm_DiagramPrint::showEvent(QShowEvent* event)
 {
     TForm_QUEPrint::showEvent(event);
-    FormShow();
+    ui::guarded([this] { FormShow(); });
 }
 
 void TForm_DiagramPrint::FormShow()

@@ -3,6 +3,7 @@
 #include "platform/db/Table.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/Guard.h"
 
 #include <QAbstractItemView>
 #include <QDragEnterEvent>
@@ -301,9 +302,12 @@ void TDualListPanel::takeSelections()
 template <typename Action>
 void TDualListPanel::run(Action action)
 {
-    takeSelections();
-    action();
-    Refresh();
+    // Buttons, double clicks and drops all come here from the event loop.
+    ui::guarded([&] {
+        takeSelections();
+        action();
+        Refresh();
+    });
 }
 
 void TDualListPanel::Refresh()

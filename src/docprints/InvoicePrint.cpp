@@ -10,6 +10,7 @@
 #include "platform/report/NumberFormat.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/report/TMemoBuf.h"
+#include "platform/ui/Guard.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
 #include "printbase/DrawingState.h"
@@ -183,7 +184,7 @@ TForm_InvoicePrint::TForm_InvoicePrint(QWidget* parent) : TForm_QUEPrint(parent)
         shadingLayout->addWidget(b);
         m_shading->addButton(b, i);
     }
-    connect(m_shading, &QButtonGroup::idClicked, this, [this](int) { RGShadingClick(); });
+    connect(m_shading, &QButtonGroup::idClicked, this, ui::guard([this](int) { RGShadingClick(); }));
     layout->addWidget(Label1);
     layout->addWidget(CB1);
     layout->addWidget(RB_TandE);
@@ -612,10 +613,11 @@ void TForm_InvoicePrint::PrintTotals(TBaseReport& Report, const std::vector<Line
     double limit = Report.PageHeight() - Report.MarginBottom() - (notes ? 1.8 : 0.3) - 0.4;
     if (withNet)
         limit -= 0.4;
+    // The rows end at the limit or, on a page too short to reach it, on the page's last line.
     do {
         Report.NewLine();
         emptyCells(Report.TabCount());
-    } while (Report.YPos() <= limit);
+    } while (Report.YPos() <= limit && Report.LinesLeft() > 0);
 
     if (withNet) {
         Report.ClearTabs();

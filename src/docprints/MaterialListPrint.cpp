@@ -13,6 +13,7 @@
 #include "platform/db/Table.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/report/TBaseReport.h"
+#include "platform/ui/Guard.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
 #include "printbase/OptionsText.h"
@@ -170,7 +171,7 @@ void TForm_ContMatListPrint::buildControls()
 void TForm_ContMatListPrint::showEvent(QShowEvent* Event)
 {
     TForm_QUEPrint::showEvent(Event);
-    FormShow();
+    ui::guarded([this] { FormShow(); });
 }
 
 void TForm_ContMatListPrint::FormShow()

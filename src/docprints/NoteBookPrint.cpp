@@ -75,11 +75,16 @@ void TForm_NoteBookPrint::PrintBody(report::TBaseReport& Report)
     memo.SetPrintStart(Report.MarginLeft());
     memo.SetPrintEnd(Report.PageWidth() - Report.MarginRight());
     int k = Report.MemoLines(memo);
+    bool freshPage = false;
     while (Report.LinesLeft() < k) {
         const int lines = Report.LinesLeft();
+        // A fresh page with no room past its first line: the rest goes on a line a page.
+        if (lines == 0 && freshPage)
+            break;
         if (lines > 0)
             Report.PrintMemo(memo, lines, false);
         Report.NewPage();
+        freshPage = true;
         k -= lines;
     }
     if (k > 0)

@@ -2,6 +2,7 @@
 
 #include "platform/ini/IniFiles.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/Guard.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -251,11 +252,11 @@ TTradeExclusionPanel::TTradeExclusionPanel(QWidget* Parent) : QWidget(Parent)
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
         t->setFont(QFont(QStringLiteral("Arial")));
         t->installEventFilter(this);
-        connect(t, &QTreeWidget::currentItemChanged, this, [this, t](QTreeWidgetItem* item) {
+        connect(t, &QTreeWidget::currentItemChanged, this, ui::guard([this, t](QTreeWidgetItem* item) {
             if (m_refreshing)
                 return;
             (t == TradesInEst ? Model.SelectedInEst : Model.SelectedExcluded) = refOf(t, item);
-        });
+        }));
     }
     auto* buttons = new QVBoxLayout;
     buttons->addStretch(1);
@@ -268,12 +269,13 @@ TTradeExclusionPanel::TTradeExclusionPanel(QWidget* Parent) : QWidget(Parent)
     grid->addLayout(buttons, 1, 1);
     grid->addWidget(TradesExcluded, 1, 2);
     for (QTreeWidget* t : {TradesInEst, TradesExcluded}) {
-        connect(t, &QTreeWidget::itemExpanded, this, [this, t](QTreeWidgetItem* item) { TradesEstExpanded(t, item); });
+        connect(t, &QTreeWidget::itemExpanded, this,
+                ui::guard([this, t](QTreeWidgetItem* item) { TradesEstExpanded(t, item); }));
         connect(t, &QTreeWidget::itemCollapsed, this,
-                [this, t](QTreeWidgetItem* item) { TradesEstCollapsed(t, item); });
+                ui::guard([this, t](QTreeWidgetItem* item) { TradesEstCollapsed(t, item); }));
     }
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(SpeedButton1, &QPushButton::clicked, this, ui::guard([this] { SpeedButton1Click(); }));
+    connect(SpeedButton2, &QPushButton::clicked, this, ui::guard([this] { SpeedButton2Click(); }));
 }
 
 void TTradeExclusionPanel::SpeedButton1Click()
@@ -358,7 +360,7 @@ bool TTradeExclusionPanel::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Space &&
         (Watched == TradesInEst || Watched == TradesExcluded)) {
-        TradesEstKeyPress(static_cast<QTreeWidget*>(Watched));
+        ui::guarded([&] { TradesEstKeyPress(static_cast<QTreeWidget*>(Watched)); });
         return true;   // the key is used up
     }
     return QWidget::eventFilter(Watched, Event);

@@ -13,6 +13,7 @@
 #include "platform/db/TableSource.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/report/TBaseReport.h"
+#include "platform/ui/Guard.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
 #include "printbase/OptionsText.h"
@@ -152,7 +153,7 @@ void TForm_ContWrkOrdPrint::buildControls()
     top->addWidget(Panel1);
     top->addStretch(1);
 
-    connect(CBTradeOrder, &QCheckBox::toggled, this, [this] { CBTradeOrderClick(); });
+    connect(CBTradeOrder, &QCheckBox::toggled, this, ui::guard([this] { CBTradeOrderClick(); }));
 }
 
 void TForm_ContWrkOrdPrint::CBTradeOrderClick()

@@ -2,6 +2,7 @@
 
 #include "platform/db/Session.h"
 #include "platform/fs/NoCase.h"
+#include "platform/ui/Guard.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -33,7 +34,7 @@ protected:
         // Taken at the first widget it reaches, so it never travels on to a parent as well.
         if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F1
             && Watched->isWidgetType() && !static_cast<QKeyEvent*>(Event)->isAutoRepeat()) {
-            ShowApplicationHelp();
+            ui::guarded([] { ShowApplicationHelp(); });
             return true;
         }
         return QObject::eventFilter(Watched, Event);

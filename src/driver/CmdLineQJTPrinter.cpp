@@ -7,6 +7,7 @@
 #include "driver/ClaimMount.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -93,6 +94,6 @@ void TCmdLineQJTPrinter::CloseClaim()
 
 void TCmdLineQJTPrinter::closeEvent(QCloseEvent* Event)
 {
-    CloseClaim();
+    ui::guarded([this] { CloseClaim(); });
     QWidget::closeEvent(Event);
 }

@@ -11,6 +11,7 @@
 #include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -375,8 +376,8 @@ TEDS_info::TEDS_info(QWidget *Owner, sfs::path DatabaseFolder, EdsClaimHead Head
     layout->addStretch();
     layout->addLayout(buttons);
 
-    connect(BitBtn2, &QPushButton::clicked, this, &TEDS_info::BitBtn1Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TEDS_info::BitBtn3Click);
+    connect(BitBtn2, &QPushButton::clicked, this, ui::guard(this, &TEDS_info::BitBtn1Click));
+    connect(BitBtn3, &QPushButton::clicked, this, ui::guard(this, &TEDS_info::BitBtn3Click));
     FormShow();
 }
 

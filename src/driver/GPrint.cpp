@@ -24,6 +24,7 @@
 #include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 #include "printbase/Common.h"
 
 #include <QApplication>
@@ -85,20 +86,7 @@ public:
     std::unique_ptr<TForm_QUEPrint> form;
 };
 
-// Runs one handler; what it throws ends it with the standard error box (none for the silent
-// database error, whose box the failed step has shown).
-template <class F>
-void guarded(F&& Handler)
-{
-    try {
-        Handler();
-    } catch (const std::exception& e) {
-        if (*e.what())
-            ui::showError(e.what());
-    } catch (...) {
-        ui::showError("Unexpected error.");
-    }
-}
+using ui::guarded;
 
 int currentUserId()
 {

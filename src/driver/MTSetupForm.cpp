@@ -5,6 +5,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -197,22 +198,22 @@ TMTSetupForm::TMTSetupForm(QWidget* owner, const std::string& setupSection, int 
         return dialog.selectedFiles().first();
     };
 
-    connect(PrinterRB, &QRadioButton::clicked, this, &TMTSetupForm::PrinterRBClick);
-    connect(PreviewRB, &QRadioButton::clicked, this, &TMTSetupForm::PrinterRBClick);
-    connect(FileRB, &QRadioButton::clicked, this, &TMTSetupForm::FileRBClick);
-    connect(RB_PDF, &QRadioButton::clicked, this, &TMTSetupForm::RB_PDFClick);
-    connect(RadioButton1, &QRadioButton::clicked, this, &TMTSetupForm::RadioButton1Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TMTSetupForm::FileNameSBClick);
-    connect(SB_PDF, &QToolButton::clicked, this, &TMTSetupForm::SB_PDFClick);
-    connect(SetupBB, &QPushButton::clicked, this, &TMTSetupForm::SetupBBClick);
-    connect(OKBB, &QPushButton::clicked, this, &TMTSetupForm::OKBBClick);
+    connect(PrinterRB, &QRadioButton::clicked, this, ui::guard(this, &TMTSetupForm::PrinterRBClick));
+    connect(PreviewRB, &QRadioButton::clicked, this, ui::guard(this, &TMTSetupForm::PrinterRBClick));
+    connect(FileRB, &QRadioButton::clicked, this, ui::guard(this, &TMTSetupForm::FileRBClick));
+    connect(RB_PDF, &QRadioButton::clicked, this, ui::guard(this, &TMTSetupForm::RB_PDFClick));
+    connect(RadioButton1, &QRadioButton::clicked, this, ui::guard(this, &TMTSetupForm::RadioButton1Click));
+    connect(SpeedButton1, &QToolButton::clicked, this, ui::guard(this, &TMTSetupForm::FileNameSBClick));
+    connect(SB_PDF, &QToolButton::clicked, this, ui::guard(this, &TMTSetupForm::SB_PDFClick));
+    connect(SetupBB, &QPushButton::clicked, this, ui::guard(this, &TMTSetupForm::SetupBBClick));
+    connect(OKBB, &QPushButton::clicked, this, ui::guard(this, &TMTSetupForm::OKBBClick));
     connect(CancelBB, &QPushButton::clicked, this, &QDialog::reject);
-    connect(FileNameED, &QLineEdit::textChanged, this, &TMTSetupForm::FileNameEDChange);
-    connect(Edit_PDF, &QLineEdit::textChanged, this, &TMTSetupForm::Edit_PDFChange);
-    connect(editFileName, &QLineEdit::textChanged, this, &TMTSetupForm::editFileNameChange);
-    connect(AllRB, &QRadioButton::clicked, this, &TMTSetupForm::AllRBClick);
-    connect(SelectionRB, &QRadioButton::clicked, this, &TMTSetupForm::SelectionRBClick);
-    connect(PagesRB, &QRadioButton::clicked, this, &TMTSetupForm::PagesRBClick);
+    connect(FileNameED, &QLineEdit::textChanged, this, ui::guard(this, &TMTSetupForm::FileNameEDChange));
+    connect(Edit_PDF, &QLineEdit::textChanged, this, ui::guard(this, &TMTSetupForm::Edit_PDFChange));
+    connect(editFileName, &QLineEdit::textChanged, this, ui::guard(this, &TMTSetupForm::editFileNameChange));
+    connect(AllRB, &QRadioButton::clicked, this, ui::guard(this, &TMTSetupForm::AllRBClick));
+    connect(SelectionRB, &QRadioButton::clicked, this, ui::guard(this, &TMTSetupForm::SelectionRBClick));
+    connect(PagesRB, &QRadioButton::clicked, this, ui::guard(this, &TMTSetupForm::PagesRBClick));
 
     FormCreate();
 }
@@ -271,7 +272,7 @@ void TMTSetupForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        ui::guarded([this] { FormShow(); });
 }
 
 void TMTSetupForm::FormShow()

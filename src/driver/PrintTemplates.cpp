@@ -15,6 +15,7 @@
 #include "platform/paradox/TableWriter.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -584,11 +585,11 @@ TPrintTemplates::TPrintTemplates(TPrintListHost& Host, QWidget* Parent)
     layout->addWidget(d->DBGrid1);
     layout->addLayout(buttons);
 
-    connect(d->BitBtn_New, &QPushButton::clicked, this, &TPrintTemplates::BitBtn_NewClick);
-    connect(d->BitBtn_Store, &QPushButton::clicked, this, &TPrintTemplates::BitBtn_StoreClick);
-    connect(d->BitBtn_Recall, &QPushButton::clicked, this, &TPrintTemplates::BitBtn_RecallClick);
-    connect(d->BitBtn_Delete, &QPushButton::clicked, this, &TPrintTemplates::BitBtn_DeleteClick);
-    connect(d->DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { BitBtn_RecallClick(); });
+    connect(d->BitBtn_New, &QPushButton::clicked, this, ui::guard(this, &TPrintTemplates::BitBtn_NewClick));
+    connect(d->BitBtn_Store, &QPushButton::clicked, this, ui::guard(this, &TPrintTemplates::BitBtn_StoreClick));
+    connect(d->BitBtn_Recall, &QPushButton::clicked, this, ui::guard(this, &TPrintTemplates::BitBtn_RecallClick));
+    connect(d->BitBtn_Delete, &QPushButton::clicked, this, ui::guard(this, &TPrintTemplates::BitBtn_DeleteClick));
+    connect(d->DBGrid1, &QTableWidget::cellDoubleClicked, this, ui::guard([this] { BitBtn_RecallClick(); }));
 }
 
 TPrintTemplates::~TPrintTemplates()

@@ -11,6 +11,7 @@
 #include "platform/text/Ascii.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 #include "platform/zip/Write.h"
 #include "platform/zip/ZipError.h"
 #include "printbase/Common.h"
@@ -271,8 +272,8 @@ TWL_AttachmentInfo::TWL_AttachmentInfo(QWidget *Owner, sfs::path DatabaseFolder,
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    connect(BitBtn2, &QPushButton::clicked, this, &TWL_AttachmentInfo::BitBtn1Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TWL_AttachmentInfo::BitBtn3Click);
+    connect(BitBtn2, &QPushButton::clicked, this, ui::guard(this, &TWL_AttachmentInfo::BitBtn1Click));
+    connect(BitBtn3, &QPushButton::clicked, this, ui::guard(this, &TWL_AttachmentInfo::BitBtn3Click));
     FormCreate();
     FormShow();
 }

@@ -1,4 +1,5 @@
 #include "driver/csFormPanel.h"
+#include "platform/ui/Guard.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -99,11 +100,11 @@ void TcsFormPanel::paintEvent(QPaintEvent* event)
         return;
     // Re-parenting while painting is not allowed: the form is shown once the paint is over.
     m_lookupQueued = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, ui::guard([this] {
         m_lookupQueued = false;
         if (!m_form)
             ShowForm(findNamedForm());
-    });
+    }));
 }
 
 void TcsFormPanel::resizeEvent(QResizeEvent* event)

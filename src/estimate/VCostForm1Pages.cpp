@@ -11,6 +11,7 @@
 #include "platform/fs/NoCase.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/NumberText.h"
+#include "platform/ui/Guard.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -178,10 +179,11 @@ void TVCostForm1::BuildControls()
     }
     TabbedNotebook1->addTab(wall2, QStringLiteral("Wall Height 2"));
 
-    connect(TabbedNotebook1, &QTabWidget::currentChanged, this, &TVCostForm1::TabbedNotebook1Change);
-    connect(ComponentDBSpinEdit, &QSpinBox::valueChanged, this, &TVCostForm1::ComponentDBSpinEditChange);
-    connect(AddonPage.spin, &QSpinBox::valueChanged, this, &TVCostForm1::AddonDBSpinEditChange);
-    connect(BuiltinPage.spin, &QSpinBox::valueChanged, this, &TVCostForm1::BuiltinDBSpinEditChange);
+    connect(TabbedNotebook1, &QTabWidget::currentChanged, this, ui::guard(this, &TVCostForm1::TabbedNotebook1Change));
+    connect(ComponentDBSpinEdit, &QSpinBox::valueChanged, this,
+            ui::guard(this, &TVCostForm1::ComponentDBSpinEditChange));
+    connect(AddonPage.spin, &QSpinBox::valueChanged, this, ui::guard(this, &TVCostForm1::AddonDBSpinEditChange));
+    connect(BuiltinPage.spin, &QSpinBox::valueChanged, this, ui::guard(this, &TVCostForm1::BuiltinDBSpinEditChange));
 }
 
 // --- Pages --------------------------------------------------------------------------------

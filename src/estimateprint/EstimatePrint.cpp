@@ -19,6 +19,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 #include "printbase/ClaimPageFrame.h"
 #include "printbase/Common.h"
 #include "printbase/DrawingState.h"
@@ -114,13 +115,13 @@ TRadioGroup::TRadioGroup(const QString& Caption, const QStringList& Items, int C
         grid->addWidget(b, i / std::max(1, Columns), i % std::max(1, Columns));
         m_buttons.push_back(b);
     }
-    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    connect(m_group, &QButtonGroup::idToggled, this, ui::guard([this](int id, bool checked) {
         if (checked && id != m_index) {
             m_index = id;
             if (OnChange)
                 OnChange();
         }
-    });
+    }));
 }
 
 void TRadioGroup::SetItemIndex(int Index)
@@ -345,16 +346,16 @@ void TForm_EstimatePrint::connectRules()
     RGShading->OnChange = [this] { RGShadingClick(); };
     RGCosts->OnChange = [this] { RGShadingClick(); };
     for (QCheckBox* c : {CBUOMs, CBBreak, CBNotes, CBOrder, CBGnotes, CBDisclaimer, CBAreaPics, ckbx_Include_Diagram})
-        connect(c, &QCheckBox::toggled, this, [this, c] { CBBreakClick(c); });
-    connect(CBMain, &QCheckBox::toggled, this, [this] { CBMainClick(); });
+        connect(c, &QCheckBox::toggled, this, ui::guard([this, c] { CBBreakClick(c); }));
+    connect(CBMain, &QCheckBox::toggled, this, ui::guard([this] { CBMainClick(); }));
     for (QCheckBox* c : {CBInfo, CBVal, CBRecap, CBEnote, CBVital})
-        connect(c, &QCheckBox::toggled, this, [this] { CBInfoClick(); });
-    connect(LUCB, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { LUCBChange(); });
-    connect(clbShowLineItem, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        connect(c, &QCheckBox::toggled, this, ui::guard([this] { CBInfoClick(); }));
+    connect(LUCB, qOverload<int>(&QComboBox::currentIndexChanged), this, ui::guard([this] { LUCBChange(); }));
+    connect(clbShowLineItem, &QListWidget::itemChanged, this, ui::guard([this](QListWidgetItem* item) {
         if (!m_fillingList)
             clbShowLineItemClick(clbShowLineItem->row(item));
-    });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    }));
+    connect(SpeedButton1, &QPushButton::clicked, this, ui::guard([this] { SpeedButton1Click(); }));
 }
 
 void TForm_EstimatePrint::formCreate()

@@ -11,6 +11,7 @@
 #include "platform/spell/SpellDialog.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 #include "printbase/Common.h"
 
 #include <QApplication>
@@ -124,13 +125,13 @@ TFormFieldEditDlg::TFormFieldEditDlg(QWidget *Parent) : QDialog(Parent)
 
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpBtn, &QPushButton::clicked, this, [this] {
+    connect(HelpBtn, &QPushButton::clicked, this, ui::guard([this] {
         // The dialog's help context is the topic; the help viewer shows it on F1.
         QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
         QApplication::sendEvent(this, &f1);
-    });
-    connect(SpellButton, &QPushButton::clicked, this, [this] { SpellCheck(); });
-    connect(DBMemo1, &QPlainTextEdit::textChanged, this, [this] { m_changed = true; });
+    }));
+    connect(SpellButton, &QPushButton::clicked, this, ui::guard([this] { SpellCheck(); }));
+    connect(DBMemo1, &QPlainTextEdit::textChanged, this, ui::guard([this] { m_changed = true; }));
 }
 
 TFormFieldEditDlg::~TFormFieldEditDlg()

@@ -6,6 +6,7 @@
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportStream.h"
 #include "platform/report/TBaseReport.h"
+#include "platform/ui/Guard.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -36,7 +37,7 @@ protected:
     void mousePressEvent(QMouseEvent *Event) override
     {
         const QPoint p = Event->position().toPoint();
-        m_form.PreviewMouseDown(Event->button(), p.x(), p.y());
+        ui::guarded([&] { m_form.PreviewMouseDown(Event->button(), p.x(), p.y()); });
     }
 
 private:
@@ -76,10 +77,10 @@ TFormProcessForm::TFormProcessForm(QWidget *Owner, QScrollArea *ScrollBox) : QWi
     for (const TZoomItem &z : kZoomItems) {
         QAction *a = FormViewPopupMenu->addAction(QString::fromLatin1(z.caption));
         const double percent = z.percent;
-        connect(a, &QAction::triggered, this, [this, percent] {
+        connect(a, &QAction::triggered, this, ui::guard([this, percent] {
             SetZoom(percent == 0 ? WholePageZoom() : percent < 0 ? PageWidthZoom() : percent);
             m_fitWidth = percent < 0;
-        });
+        }));
     }
 
     m_view = new TFormPageView(*this);
@@ -222,7 +223,7 @@ bool TFormProcessForm::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (m_fitWidth && !m_refreshing && Event->type() == QEvent::Resize && m_scrollBox &&
         Watched == m_scrollBox->viewport() && std::abs(PageWidthZoom() - m_preview.ZoomFactor) > 0.5)
-        SetZoom(PageWidthZoom());
+        ui::guarded([&] { SetZoom(PageWidthZoom()); });
     return QWidget::eventFilter(Watched, Event);
 }
 

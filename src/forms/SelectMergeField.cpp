@@ -4,6 +4,7 @@
 #include "datastore/Qjvdata.h"
 #include "datastore/TableGuards.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/Guard.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -74,18 +75,18 @@ TSelectFieldDlg::TSelectFieldDlg(QWidget* parent) : QDialog(parent)
 
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(HelpBtn, &QPushButton::clicked, this, [this] {
+    connect(HelpBtn, &QPushButton::clicked, this, ui::guard([this] {
         // The dialog's help context is the topic; the help viewer shows it on F1.
         QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
         QApplication::sendEvent(this, &f1);
-    });
-    connect(GroupGrid, &QTableWidget::currentCellChanged, this, [this](int row) { SelectGroup(row); });
-    connect(FieldGrid, &QTableWidget::cellDoubleClicked, this, [this] {
+    }));
+    connect(GroupGrid, &QTableWidget::currentCellChanged, this, ui::guard([this](int row) { SelectGroup(row); }));
+    connect(FieldGrid, &QTableWidget::cellDoubleClicked, this, ui::guard([this] {
         // The click's own handling ends first; the timer closes the dialog.
-        QMetaObject::invokeMethod(this, [this] { FieldGridDblClick(); }, Qt::QueuedConnection);
-    });
+        QMetaObject::invokeMethod(this, ui::guard([this] { FieldGridDblClick(); }), Qt::QueuedConnection);
+    }));
     Timer1.setInterval(500);
-    connect(&Timer1, &QTimer::timeout, this, &TSelectFieldDlg::TimerTick);
+    connect(&Timer1, &QTimer::timeout, this, ui::guard(this, &TSelectFieldDlg::TimerTick));
 
     HelpTopic = GetHelpTopic("Report Merge Field QJV");
     const std::string folder = GetAliasPath("QJVCLAIMSDB");

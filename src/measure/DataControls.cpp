@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include "estimate/TextHelpers.h"
+#include "platform/ui/Guard.h"
 
 namespace measure {
 
@@ -70,12 +71,12 @@ db::TField *TDataSource::Field(const std::string &Name) const
 
 TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent)
 {
-    connect(this, &QLineEdit::textEdited, this, [this] {
+    connect(this, &QLineEdit::textEdited, this, ui::guard([this] {
         m_userChanged = true;
         if (m_source)
             m_source->AutoEditRow();
-    });
-    connect(this, &QLineEdit::editingFinished, this, [this] { UpdateRecord(); });
+    }));
+    connect(this, &QLineEdit::editingFinished, this, ui::guard([this] { UpdateRecord(); }));
 }
 
 void TDBEdit::SetDataSource(TDataSource *Source)
@@ -84,7 +85,7 @@ void TDBEdit::SetDataSource(TDataSource *Source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = Source;
     if (m_source)
-        connect(m_source, &TDataSource::dataChanged, this, &TDBEdit::ShowField);
+        connect(m_source, &TDataSource::dataChanged, this, ui::guard(this, &TDBEdit::ShowField));
     ShowField();
 }
 
@@ -148,10 +149,10 @@ bool TDBEdit::UpdateRecord()
 
 TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    connect(this, &QPlainTextEdit::textChanged, this, ui::guard([this] {
         if (!m_loading)
             userChanged();
-    });
+    }));
 }
 
 void TDBMemo::SetDataSource(TDataSource *Source)
@@ -160,7 +161,7 @@ void TDBMemo::SetDataSource(TDataSource *Source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = Source;
     if (m_source)
-        connect(m_source, &TDataSource::dataChanged, this, &TDBMemo::ShowField);
+        connect(m_source, &TDataSource::dataChanged, this, ui::guard(this, &TDBMemo::ShowField));
     ShowField();
 }
 
@@ -202,7 +203,7 @@ void TDBMemo::userChanged()
 
 TDBCheckBox::TDBCheckBox(const QString &Caption, QWidget *parent) : QCheckBox(Caption, parent)
 {
-    connect(this, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(this, &QCheckBox::clicked, this, ui::guard([this](bool checked) {
         db::TField *f = m_source ? m_source->Field(m_field) : nullptr;
         if (!f || !m_source->AutoEditRow()) {
             ShowField();
@@ -214,7 +215,7 @@ TDBCheckBox::TDBCheckBox(const QString &Caption, QWidget *parent) : QCheckBox(Ca
             ui::showError(e.what());
             ShowField();
         }
-    });
+    }));
 }
 
 void TDBCheckBox::SetDataSource(TDataSource *Source)
@@ -223,7 +224,7 @@ void TDBCheckBox::SetDataSource(TDataSource *Source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = Source;
     if (m_source)
-        connect(m_source, &TDataSource::dataChanged, this, &TDBCheckBox::ShowField);
+        connect(m_source, &TDataSource::dataChanged, this, ui::guard(this, &TDBCheckBox::ShowField));
     ShowField();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/NumberText.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,16 +34,16 @@ TRozuvCalcLM::TRozuvCalcLM(QWidget *parent) : QDialog(parent)
     QMenu *edit = menuBar->addMenu(QStringLiteral("&Edit"));
     Copy1 = edit->addAction(QStringLiteral("&Copy"));
     Paste1 = edit->addAction(QStringLiteral("&Paste"));
-    connect(Copy1, &QAction::triggered, this, &TRozuvCalcLM::Copy1Click);
-    connect(Paste1, &QAction::triggered, this, &TRozuvCalcLM::Paste1Click);
+    connect(Copy1, &QAction::triggered, this, ui::guard(this, &TRozuvCalcLM::Copy1Click));
+    connect(Paste1, &QAction::triggered, this, ui::guard(this, &TRozuvCalcLM::Paste1Click));
     QMenu *units = menuBar->addMenu(QStringLiteral("&Units"));
     English1 = units->addAction(QStringLiteral("&English"));
     Metric1 = units->addAction(QStringLiteral("&Metric"));
     English1->setCheckable(true);
     Metric1->setCheckable(true);
     English1->setChecked(true);
-    connect(English1, &QAction::triggered, this, [this] { unitsClick(false); });
-    connect(Metric1, &QAction::triggered, this, [this] { unitsClick(true); });
+    connect(English1, &QAction::triggered, this, ui::guard([this] { unitsClick(false); }));
+    connect(Metric1, &QAction::triggered, this, ui::guard([this] { unitsClick(true); }));
 
     // The display: the text left of the cursor, then the text right of it, right-aligned.
     auto *display = new QFrame(this);
@@ -81,7 +82,7 @@ TRozuvCalcLM::TRozuvCalcLM(QWidget *parent) : QDialog(parent)
         b->setFocusPolicy(Qt::NoFocus);
         grid->addWidget(b, k.row, k.col);
         m_keys[k.key] = b;
-        connect(b, &QToolButton::clicked, this, [this, key = k.key] { keyClick(key); });
+        connect(b, &QToolButton::clicked, this, ui::guard([this, key = k.key] { keyClick(key); }));
     }
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
@@ -90,7 +91,7 @@ TRozuvCalcLM::TRozuvCalcLM(QWidget *parent) : QDialog(parent)
     OKBtn->setDefault(true);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpBtn, &QPushButton::clicked, this, &TRozuvCalcLM::HelpBtnClick);
+    connect(HelpBtn, &QPushButton::clicked, this, ui::guard(this, &TRozuvCalcLM::HelpBtnClick));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(HelpBtn);
     buttons->addStretch();

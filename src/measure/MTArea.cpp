@@ -9,6 +9,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/NumberText.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 #include "printbase/Common.h"
 
 #include <QApplication>
@@ -93,7 +94,7 @@ TForm_MTArea::TForm_MTArea(QWidget *parent, const std::string &ClaimFolder)
     for (int i = 0; i < 6; ++i) {
         ShapeButtons[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
         shapeButtons->addWidget(ShapeButtons[i]);
-        connect(ShapeButtons[i], &QPushButton::clicked, this, [this, i] { SBShapeClick(AreaShape(i)); });
+        connect(ShapeButtons[i], &QPushButton::clicked, this, ui::guard([this, i] { SBShapeClick(AreaShape(i)); }));
     }
     NBCalc = new QStackedWidget(this);
     NBCalc->addWidget(ShapePage("Square", {"Length", "Width"}, AreaShape::Rectangle));
@@ -120,12 +121,12 @@ TForm_MTArea::TForm_MTArea(QWidget *parent, const std::string &ClaimFolder)
     auto *blank = new QWidget(NBCalc);
     blank->setObjectName(QStringLiteral("Blank"));
     NBCalc->addWidget(blank);
-    connect(NBCalc, &QStackedWidget::currentChanged, this, [this] { FocusFirstEdit(); });
+    connect(NBCalc, &QStackedWidget::currentChanged, this, ui::guard([this] { FocusFirstEdit(); }));
 
     BAdd = new QPushButton(QStringLiteral("Add +"), this);
     BSubtract = new QPushButton(QStringLiteral("Subtract -"), this);
-    connect(BAdd, &QPushButton::clicked, this, [this] { BAClick(false); });
-    connect(BSubtract, &QPushButton::clicked, this, [this] { BAClick(true); });
+    connect(BAdd, &QPushButton::clicked, this, ui::guard([this] { BAClick(false); }));
+    connect(BSubtract, &QPushButton::clicked, this, ui::guard([this] { BAClick(true); }));
 
     // The list of calculations.
     SGrid1 = new TRozuvStringGrid(this);
@@ -149,14 +150,14 @@ TForm_MTArea::TForm_MTArea(QWidget *parent, const std::string &ClaimFolder)
 
     SpeedButton1 = new QPushButton(QStringLiteral("Clear"), this);
     SpeedButton2 = new QPushButton(QStringLiteral("Delete"), this);
-    connect(SpeedButton1, &QPushButton::clicked, this, &TForm_MTArea::SpeedButton1Click);
-    connect(SpeedButton2, &QPushButton::clicked, this, &TForm_MTArea::SpeedButton2Click);
+    connect(SpeedButton1, &QPushButton::clicked, this, ui::guard(this, &TForm_MTArea::SpeedButton1Click));
+    connect(SpeedButton2, &QPushButton::clicked, this, ui::guard(this, &TForm_MTArea::SpeedButton2Click));
 
     CB_RoofType = new QComboBox(this);
     for (const RoofType &t : kRoofTypes)
         CB_RoofType->addItem(QString::fromLatin1(t.caption));
     CB_RoofType->setCurrentIndex(0);
-    connect(CB_RoofType, &QComboBox::activated, this, &TForm_MTArea::CB_RoofTypeChange);
+    connect(CB_RoofType, &QComboBox::activated, this, ui::guard(this, &TForm_MTArea::CB_RoofTypeChange));
 
     // The totals: area page and squares page.
     Notebook1 = new QStackedWidget(this);
@@ -202,8 +203,8 @@ TForm_MTArea::TForm_MTArea(QWidget *parent, const std::string &ClaimFolder)
         roundToLayout->addWidget(RoundToItems[i]);
         roundToGroup->addButton(RoundToItems[i], i);
     }
-    connect(roundUpGroup, &QButtonGroup::idClicked, this, &TForm_MTArea::RG_RoundUpClick);
-    connect(roundToGroup, &QButtonGroup::idClicked, this, &TForm_MTArea::RG_RoundToClick);
+    connect(roundUpGroup, &QButtonGroup::idClicked, this, ui::guard(this, &TForm_MTArea::RG_RoundUpClick));
+    connect(roundToGroup, &QButtonGroup::idClicked, this, ui::guard(this, &TForm_MTArea::RG_RoundToClick));
     auto *rounding = new QHBoxLayout;
     rounding->addWidget(RG_RoundUp);
     rounding->addWidget(RG_RoundTo);
@@ -211,23 +212,23 @@ TForm_MTArea::TForm_MTArea(QWidget *parent, const std::string &ClaimFolder)
     Notebook1->addWidget(areaPage);
     Notebook1->addWidget(squaresPage);
     for (TDBEdit *waste : {WasteArea, WasteSquares})
-        connect(waste, &QLineEdit::editingFinished, this, [this] { ShowTotals(Waste()); });
+        connect(waste, &QLineEdit::editingFinished, this, ui::guard([this] { ShowTotals(Waste()); }));
 
     DBCheckBox1 = new TDBCheckBox(QStringLiteral("Convert to Squares"), this);
     DBCheckBox1->SetDataSource(DS_2);
     DBCheckBox1->SetDataField("Fl/Sq");
-    connect(DBCheckBox1, &QCheckBox::clicked, this, &TForm_MTArea::DBCheckBox1Click);
+    connect(DBCheckBox1, &QCheckBox::clicked, this, ui::guard(this, &TForm_MTArea::DBCheckBox1Click));
 
     SB_Done = new QPushButton(QStringLiteral("Done"), this);
     SB_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     SB_Help = new QPushButton(QStringLiteral("Help"), this);
-    connect(SB_Done, &QPushButton::clicked, this, &TForm_MTArea::SB_DoneClick);
-    connect(SB_Cancel, &QPushButton::clicked, this, &TForm_MTArea::SB_CancelClick);
-    connect(SB_Help, &QPushButton::clicked, this, [this] {
+    connect(SB_Done, &QPushButton::clicked, this, ui::guard(this, &TForm_MTArea::SB_DoneClick));
+    connect(SB_Cancel, &QPushButton::clicked, this, ui::guard(this, &TForm_MTArea::SB_CancelClick));
+    connect(SB_Help, &QPushButton::clicked, this, ui::guard([this] {
         // The help viewer shows the form's help context on F1.
         QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
         QApplication::sendEvent(this, &f1);
-    });
+    }));
 
     auto *addSub = new QHBoxLayout;
     addSub->addWidget(BAdd);
@@ -315,7 +316,7 @@ void TForm_MTArea::showEvent(QShowEvent *Event)
 {
     QDialog::showEvent(Event);
     if (!Event->spontaneous())
-        FormShow();
+        ui::guarded([&] { FormShow(); });
 }
 
 void TForm_MTArea::FormShow()
@@ -492,11 +493,8 @@ void TForm_MTArea::SB_CancelClick() { reject(); }
 void TForm_MTArea::done(int Result)
 {
     // A failed post or close of the scratch table has shown its box; the form stays open.
-    try {
-        FormClose();
-    } catch (const db::EDatabaseError &) {
+    if (!ui::guarded([&] { FormClose(); }))
         return;
-    }
     QDialog::done(Result);
 }
 

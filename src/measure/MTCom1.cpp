@@ -8,6 +8,7 @@
 #include "platform/fs/NoCase.h"
 #include "platform/spell/SpellDialog.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/Guard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,14 +69,14 @@ TMTCom1::TMTCom1(QWidget *parent) : QDialog(parent)
 
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Btn_SpellNotes, &QPushButton::clicked, this, &TMTCom1::Btn_SpellNotesClick);
+    connect(Btn_SpellNotes, &QPushButton::clicked, this, ui::guard(this, &TMTCom1::Btn_SpellNotesClick));
 }
 
 void TMTCom1::showEvent(QShowEvent *Event)
 {
     QDialog::showEvent(Event);
     if (!Event->spontaneous())
-        FormShow();
+        ui::guarded([&] { FormShow(); });
 }
 
 void TMTCom1::FormShow()
@@ -120,11 +121,8 @@ void TMTCom1::Btn_SpellNotesClick()
 void TMTCom1::done(int Result)
 {
     // A failed post, cancel or edit has shown its box; the dialog stays open.
-    try {
-        FormClose(Result);
-    } catch (const db::EDatabaseError &) {
+    if (!ui::guarded([&] { FormClose(Result); }))
         return;
-    }
     QDialog::done(Result);
 }
 

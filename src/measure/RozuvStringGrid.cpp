@@ -1,4 +1,5 @@
 #include "measure/RozuvStringGrid.h"
+#include "platform/ui/Guard.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -44,7 +45,7 @@ public:
     void setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const override
     {
         QStyledItemDelegate::setModelData(Editor, Model, Index);
-        m_grid->AutoSizeRow(Index.row());
+        ui::guarded([&] { m_grid->AutoSizeRow(Index.row()); });
     }
 
 private:
@@ -57,7 +58,7 @@ TRozuvStringGrid::TRozuvStringGrid(QWidget *parent) : QTableWidget(parent)
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(24);
     verticalHeader()->setMinimumSectionSize(1);
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { AutoSizeAllRows(); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, ui::guard([this] { AutoSizeAllRows(); }));
 }
 
 int TRozuvStringGrid::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
@@ -193,26 +194,28 @@ bool TRozuvStringGrid::IsResizableColumn(int Index) const
 void TRozuvStringGrid::resizeEvent(QResizeEvent *Event)
 {
     QTableWidget::resizeEvent(Event);
-    if (ResizableColumns.empty())
-        return;
-    int resizable = 0, others = 0, n = 0;
-    for (int col = 0; col < columnCount(); ++col) {
-        if (IsResizableColumn(col)) {
-            resizable += columnWidth(col);
-            ++n;
-        } else {
-            others += columnWidth(col);
+    ui::guarded([this] {
+        if (ResizableColumns.empty())
+            return;
+        int resizable = 0, others = 0, n = 0;
+        for (int col = 0; col < columnCount(); ++col) {
+            if (IsResizableColumn(col)) {
+                resizable += columnWidth(col);
+                ++n;
+            } else {
+                others += columnWidth(col);
+            }
         }
-    }
-    if (n == 0 || resizable == 0)
-        return;
-    // The grid's own width: the event may carry the viewport's, inside the frame.
-    const int space = width() - 5 - others;
-    if (space <= 20 * n || space == resizable)
-        return;
-    for (int col = 0; col < columnCount(); ++col)
-        if (IsResizableColumn(col))
-            setColumnWidth(col, int(std::nearbyint(double(columnWidth(col)) * space / resizable)));
+        if (n == 0 || resizable == 0)
+            return;
+        // The grid's own width: the event may carry the viewport's, inside the frame.
+        const int space = width() - 5 - others;
+        if (space <= 20 * n || space == resizable)
+            return;
+        for (int col = 0; col < columnCount(); ++col)
+            if (IsResizableColumn(col))
+                setColumnWidth(col, int(std::nearbyint(double(columnWidth(col)) * space / resizable)));
+    });
 }
 
 }  // namespace measure

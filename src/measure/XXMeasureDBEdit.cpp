@@ -10,6 +10,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/NumberText.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -33,8 +34,8 @@ public:
     std::function<void()> BeforePopup;
     void showPopup() override
     {
-        if (BeforePopup)
-            BeforePopup();
+        if (BeforePopup && !ui::guarded(BeforePopup))
+            return;
         QComboBox::showPopup();
     }
 };
@@ -151,7 +152,7 @@ void TXXAbstractControl::resizeEvent(QResizeEvent *Event)
     QFrame::resizeEvent(Event);
     m_width = width();
     m_height = height();
-    UpdateEditBox();
+    ui::guarded([this] { UpdateEditBox(); });
     if (size() != QSize(m_width, m_height))
         resize(m_width, m_height);
 }
@@ -185,13 +186,13 @@ TXXMeasureDBEdit::TXXMeasureDBEdit(QWidget *parent) : TXXAbstractControl(parent)
     EditBox->hide();
     EditBox->setFocusPolicy(Qt::NoFocus);
 
-    connect(MeasureBox->lineEdit(), &QLineEdit::textEdited, this, [this] {
+    connect(MeasureBox->lineEdit(), &QLineEdit::textEdited, this, ui::guard([this] {
         if (OnChange)
             OnChange(this);
         else
             BoxChange();
-    });
-    connect(CalcButton, &QToolButton::clicked, this, &TXXMeasureDBEdit::CalcButtonClick);
+    }));
+    connect(CalcButton, &QToolButton::clicked, this, ui::guard(this, &TXXMeasureDBEdit::CalcButtonClick));
     m_format.OnUnitsSwitched = [this](TRozuvMeasurementUnits Units) {
         LoadDefaultMeasures();
         if (DisplayUnitsChange)
@@ -207,7 +208,7 @@ void TXXMeasureDBEdit::SetDataSource(TDataSource *Source)
         disconnect(DataSource(), nullptr, this, nullptr);
     TXXAbstractControl::SetDataSource(Source);
     if (Source)
-        connect(Source, &TDataSource::dataChanged, this, &TXXMeasureDBEdit::EditChange);
+        connect(Source, &TDataSource::dataChanged, this, ui::guard(this, &TXXMeasureDBEdit::EditChange));
 }
 
 void TXXMeasureDBEdit::SetDisplayUnits(TRozuvMeasurementUnits Units)
@@ -429,7 +430,9 @@ bool TXXMeasureDBEdit::eventFilter(QObject *Watched, QEvent *Event)
     if (Watched == MeasureBox->lineEdit()) {
         if (Event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(Event);
-            if (!BoxKeyPress(key))
+            bool pass = false;
+            ui::guarded([&] { pass = BoxKeyPress(key); });
+            if (!pass)
                 return true;
             if (key->key() == Qt::Key_Escape)
                 return true;
@@ -440,7 +443,7 @@ bool TXXMeasureDBEdit::eventFilter(QObject *Watched, QEvent *Event)
             const auto reason = static_cast<QFocusEvent *>(Event)->reason();
             // Leaving the form for another window (the calculator) or the list is no exit.
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                BoxExit();
+                ui::guarded([this] { BoxExit(); });
         }
     }
     return TXXAbstractControl::eventFilter(Watched, Event);

@@ -1,5 +1,6 @@
 #include "sketch/Diag32.h"
 
+#include "platform/ui/Guard.h"
 #include "sketch/MetaConvert.h"
 #include "sketch/QKDrawDialogs.h"
 #include "sketch/StretchDrawRP.h"
@@ -274,16 +275,13 @@ bool TForm_Diag32::StoreData()
 void TForm_Diag32::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    FormShow();
+    ui::guarded([this] { FormShow(); });
 }
 
 void TForm_Diag32::closeEvent(QCloseEvent *event)
 {
-    try {
-        FormClose();
-    } catch (const std::exception &) {
-        // The guarded operation has shown its box; the window closes all the same.
-    }
+    // A failure is shown; the window closes all the same.
+    ui::guarded([this] { FormClose(); });
     QWidget::closeEvent(event);
 }
 

@@ -2,6 +2,7 @@
 // buttons and their dialogs, the orientation and mode panels, and the hint labels.
 #include "sketch/Diag32.h"
 
+#include "platform/ui/Guard.h"
 #include "sketch/QKDrawDialogs.h"
 
 #include "datastore/Qjvdata.h"
@@ -71,12 +72,12 @@ void TForm_Diag32::buildEditor(QLayout *layout)
     auto button = [&](const char *caption, void (TForm_Diag32::*handler)()) {
         auto *b = new QPushButton(QString::fromLatin1(caption), this);
         buttons->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, handler] { ui::guarded([&] { (this->*handler)(); }); });
         return b;
     };
     BtnTools = new QPushButton(QStringLiteral("Tools"), this);
     BtnTools->hide();
-    connect(BtnTools, &QPushButton::clicked, this, [this] { QKDraw1->setFocus(); });
+    connect(BtnTools, &QPushButton::clicked, this, ui::guard([this] { QKDraw1->setFocus(); }));
     BtnSettings = button("Settings", &TForm_Diag32::SettingsClick);
     BtnNotes = button("Notes", &TForm_Diag32::NotesClick);
     BtnOrient = button("Orient.", &TForm_Diag32::OrientClick);
@@ -86,9 +87,9 @@ void TForm_Diag32::buildEditor(QLayout *layout)
     BtnHelp = button("Help", &TForm_Diag32::HelpClick);
     EDescription = new QLineEdit(this);
     connect(EDescription, &QLineEdit::textEdited, this,
-            [this](const QString &text) { RunGuarded([&] { DescriptionEdited(text::fromQString(text)); }); });
+            [this](const QString &text) { ui::guarded([&] { DescriptionEdited(text::fromQString(text)); }); });
     buttons->addWidget(EDescription, 1);
-    OrientLabel = new ClickLabel({}, this, [this] { RunGuarded([&] { CycleOrientation(); }); });
+    OrientLabel = new ClickLabel({}, this, [this] { ui::guarded([&] { CycleOrientation(); }); });
     OrientLabel->setMinimumWidth(OrientLabel->fontMetrics().horizontalAdvance(QStringLiteral("No Clue")) + 8);
     buttons->addWidget(OrientLabel);
     static_cast<QBoxLayout *>(layout)->addLayout(buttons);
@@ -122,7 +123,7 @@ void TForm_Diag32::buildEditor(QLayout *layout)
     // A canvas shown at zoom 100 fills 600 pixels; the zoom setting scales from there.
     QKDraw1->SetDrawSurfaceStartSize(600);
     connect(CheckBox1, &QCheckBox::clicked, this,
-            [this](bool on) { RunGuarded([&] { QKDraw1->SetDrawSurfaceJoinObjects(on); }); });
+            [this](bool on) { ui::guarded([&] { QKDraw1->SetDrawSurfaceJoinObjects(on); }); });
     QKDraw1->OnSurfaceMouse = [this](int phase, unsigned) { surfaceMouse(phase); };
     QKDraw1->OnKeyStroke = [this](TQKDraw &, int, unsigned, bool &) { surfaceKey(); };
 }
@@ -302,7 +303,7 @@ void TForm_Diag32::ToggleScaleMode()
 bool TForm_Diag32::eventFilter(QObject *watched, QEvent *event)
 {
     if ((watched == GS_Scale || watched == GS_Free) && event->type() == QEvent::MouseButtonRelease) {
-        RunGuarded([&] { ToggleScaleMode(); });
+        ui::guarded([&] { ToggleScaleMode(); });
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -1,5 +1,6 @@
 #include "sketch/QKDraw.h"
 
+#include "platform/ui/Guard.h"
 #include "sketch/QKDrawDialogs.h"
 
 #include "platform/text/Cp1252.h"
@@ -63,6 +64,10 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        ui::guarded([&] { paint(painter); });
+    }
+    void paint(QPainter& painter)
+    {
         m_surface.Paint(painter);
         if (m_surface.NoPaint)
             return;
@@ -99,35 +104,25 @@ protected:
     {
         setFocus();
         const QPoint p = e->position().toPoint();
-        guarded([&] {
+        ui::guarded([&] {
             m_host.Editor().MouseDown(mouseButton(e->button()), shiftBits(e->modifiers(), e->buttons()), p.x(), p.y());
         });
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
         const QPoint p = e->position().toPoint();
-        guarded([&] { m_host.Editor().MouseMove(shiftBits(e->modifiers(), e->buttons()), p.x(), p.y()); });
+        ui::guarded([&] { m_host.Editor().MouseMove(shiftBits(e->modifiers(), e->buttons()), p.x(), p.y()); });
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         const QPoint p = e->position().toPoint();
-        guarded([&] {
+        ui::guarded([&] {
             m_host.Editor().MouseUp(mouseButton(e->button()), shiftBits(e->modifiers(), e->buttons()), p.x(), p.y());
         });
     }
     void mouseDoubleClickEvent(QMouseEvent*) override
     {
-        guarded([&] { m_host.Editor().DoubleClick(); });
-    }
-    // Nothing may escape into the event loop: an edit that fails is shown and dropped.
-    template <class F>
-    void guarded(F f)
-    {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            ui::showError(e.what());
-        }
+        ui::guarded([&] { m_host.Editor().DoubleClick(); });
     }
     void keyPressEvent(QKeyEvent* e) override { QCoreApplication::sendEvent(&m_host, e); }
     void focusOutEvent(QFocusEvent* e) override
@@ -138,7 +133,9 @@ protected:
         if (m_leaving || e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)
             return;
         m_leaving = true;
-        if (!m_host.PostEdit())
+        bool stored = false;
+        ui::guarded([&] { stored = m_host.PostEdit(); });
+        if (!stored)
             setFocus();
         m_leaving = false;
     }
@@ -481,7 +478,7 @@ void TQKDraw::FitStartSize()
 void TQKDraw::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
-    FitStartSize();
+    ui::guarded([this] { FitStartSize(); });
 }
 
 }  // namespace sketch

@@ -3,6 +3,7 @@
 #include "platform/db/Table.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -78,16 +79,6 @@ bool chooseFont(const std::function<bool(TQKFont&)>& chooser, TQKFont& font)
 
 }  // namespace
 
-void RunGuarded(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        if (*e.what())
-            ui::showError(e.what());
-    }
-}
-
 // --- text ---
 
 TForm_QKTextSpec::TForm_QKTextSpec(QWidget* parent)
@@ -102,7 +93,7 @@ TForm_QKTextSpec::TForm_QKTextSpec(QWidget* parent)
     layout->addWidget(Edit1);
     layout->addWidget(RotateButton);
     layout->addLayout(okCancel(this, OKBtn, CancelBtn));
-    connect(RotateButton, &QPushButton::clicked, this, [this] { RotateClick(); });
+    connect(RotateButton, &QPushButton::clicked, this, ui::guard([this] { RotateClick(); }));
 }
 
 std::string TForm_QKTextSpec::Text() const { return text::fromQString(Edit1->text()); }
@@ -147,10 +138,10 @@ TForm_QKRotate::TForm_QKRotate(QWidget* parent)
     QPushButton *ok = nullptr, *cancel = nullptr;
     layout->addLayout(okCancel(this, ok, cancel));
     connect(TrackBar1, &QSlider::valueChanged, SpinEdit1, &QSpinBox::setValue);
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int v) {
+    connect(SpinEdit1, &QSpinBox::valueChanged, this, ui::guard([this](int v) {
         TrackBar1->setValue(v);
         redraw();
-    });
+    }));
     redraw();
 }
 
@@ -185,13 +176,13 @@ TForm_QKPenStyle::TForm_QKPenStyle(QWidget* parent)
     for (int i = 0; i < 6; ++i) {
         Styles[i] = new QRadioButton(QString::fromLatin1(names[i]), this);
         layout->addWidget(Styles[i]);
-        connect(Styles[i], &QRadioButton::toggled, this, [this] {
+        connect(Styles[i], &QRadioButton::toggled, this, ui::guard([this] {
             // A thick line is always solid.
             const bool solid = Styles[0]->isChecked();
             if (!solid)
                 CheckThick->setChecked(false);
             CheckThick->setEnabled(solid);
-        });
+        }));
     }
     CheckThick = new QCheckBox(QStringLiteral("Thick line"), this);
     layout->addWidget(CheckThick);
@@ -329,7 +320,9 @@ bool TForm_QKCanvasOptions::TryClose(bool Ok)
 
 void TForm_QKCanvasOptions::done(int result)
 {
-    if (TryClose(result == QDialog::Accepted))
+    bool close = false;
+    ui::guarded([&] { close = TryClose(result == QDialog::Accepted); });
+    if (close)
         QDialog::done(result);
 }
 
@@ -343,7 +336,7 @@ TForm_QKDrawOptions::TForm_QKDrawOptions(TQKDraw& Draw, QWidget* parent)
     auto button = [&](const char* caption, void (TForm_QKDrawOptions::*handler)()) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
         row->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, handler] { ui::guarded([&] { (this->*handler)(); }); });
         return b;
     };
     CanvasBtn = button("Canvas", &TForm_QKDrawOptions::CanvasClick);
@@ -450,7 +443,7 @@ TForm_QKResize::TForm_QKResize(TQKDraw& Draw, QLabel* HintLabel, QWidget* parent
         b->setArrowType(arrows[i % 4]);
         b->setText(i < 4 ? QStringLiteral("S") : QStringLiteral("E"));
         grid->addWidget(b, rows[i % 4], cols[i % 4] + (i < 4 ? 0 : 3));
-        connect(b, &QToolButton::clicked, this, [this, i] { RunGuarded([&] { Nudge(Button(i)); }); });
+        connect(b, &QToolButton::clicked, this, [this, i] { ui::guarded([&] { Nudge(Button(i)); }); });
         Buttons[i] = b;
     }
     startLabel->setBuddy(Buttons[StartUp]);
@@ -499,11 +492,11 @@ TForm_MTOrient::TForm_MTOrient(db::TTable& Diagram, QWidget* parent)
         if (!found.isEmpty())
             ListBox1->setCurrentItem(found.first());
     }
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) { Choose(row); });
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] {
+    connect(ListBox1, &QListWidget::currentRowChanged, this, ui::guard([this](int row) { Choose(row); }));
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, ui::guard([this] {
         OKBtn->setFocus();
         accept();
-    });
+    }));
 }
 
 void TForm_MTOrient::Choose(int Item)
@@ -572,7 +565,7 @@ TForm_QKDrawMode::TForm_QKDrawMode(TQKDraw& Draw, QWidget* QuickSketchPanel, QWi
             b->setCheckable(true);
             b->setAutoExclusive(true);
         }
-        connect(b, &QToolButton::clicked, this, [this, c] { RunGuarded([&] { Run(Command(c)); }); });
+        connect(b, &QToolButton::clicked, this, [this, c] { ui::guarded([&] { Run(Command(c)); }); });
         grid->addWidget(b, c / 2, c % 2);
         Buttons[c] = b;
     }

@@ -29,10 +29,6 @@ class TTable;
 
 namespace sketch {
 
-// Runs a button's action so that no failure escapes into the event loop: an error with a
-// message is shown; one without (a database error whose box has been shown) is dropped.
-void RunGuarded(const std::function<void()>& action);
-
 // "Text Attributes": the text and its angle.
 class TForm_QKTextSpec : public QDialog {
 public:

@@ -2,6 +2,7 @@
 // keyboard drawing of mode 10 (click a start point, type feet and inches, press an arrow).
 #include "sketch/QKDraw.h"
 
+#include "platform/ui/Guard.h"
 #include "sketch/QKDrawDialogs.h"
 
 #include "platform/ui/Dialogs.h"
@@ -169,14 +170,9 @@ void TQKDraw::keyPressEvent(QKeyEvent* event)
     // A double quote typed on a layout without Shift for it still means the inch mark.
     if (event->key() == Qt::Key_QuoteDbl)
         shift |= ssShift;
-    bool normal = true;
-    try {
-        normal = key == 0 || KeyDown(key, shift);
-    } catch (const std::exception& e) {
-        // Nothing may escape into the event loop: the key is shown as failed and dropped.
-        ui::showError(e.what());
-        normal = false;
-    }
+    // A key whose handling fails is shown and dropped.
+    bool normal = false;
+    ui::guarded([&] { normal = key == 0 || KeyDown(key, shift); });
     if (normal)
         QScrollArea::keyPressEvent(event);
     else
@@ -227,13 +223,13 @@ void TQKDraw::MouseLeave()
 void TQKDraw::enterEvent(QEnterEvent* event)
 {
     QScrollArea::enterEvent(event);
-    MouseEnter();
+    ui::guarded([this] { MouseEnter(); });
 }
 
 void TQKDraw::leaveEvent(QEvent* event)
 {
     QScrollArea::leaveEvent(event);
-    MouseLeave();
+    ui::guarded([this] { MouseLeave(); });
 }
 
 // --- QuickSketch ---

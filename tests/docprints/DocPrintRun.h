@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,15 +62,20 @@ public:
 };
 
 // Runs the items as one job: the first item's BeginItem before the job, each further item on
-// a new page with PageNo 1, the current item's header and footer on every page.
-inline report::Document runItems(const std::vector<TForm_QUEPrint*>& Items)
+// a new page with PageNo 1, the current item's header and footer on every page. A job that
+// runs past kRunawayPages throws instead of paging on for ever.
+inline constexpr int kRunawayPages = 1000;
+inline report::Document runItems(const std::vector<TForm_QUEPrint*>& Items, const report::JobSettings& Settings = {})
 {
     std::size_t current = 0;
     bool pendingSwitch = false;
     report::ReportJob job;
+    job.settings = Settings;
     Items.front()->BeginItem();
     Items.front()->PageNo = 1;
-    job.OnNewPage = [&](report::TBaseReport&) {
+    job.OnNewPage = [&](report::TBaseReport& R) {
+        if (R.CurrentPage() > kRunawayPages)
+            throw std::runtime_error("runaway job");
         if (pendingSwitch) {
             Items[current]->EndItem();
             ++current;
@@ -97,7 +103,10 @@ inline report::Document runItems(const std::vector<TForm_QUEPrint*>& Items)
     return doc;
 }
 
-inline report::Document runItem(TForm_QUEPrint& Item) { return runItems({&Item}); }
+inline report::Document runItem(TForm_QUEPrint& Item, const report::JobSettings& Settings = {})
+{
+    return runItems({&Item}, Settings);
+}
 
 inline std::vector<std::string> texts(const report::Page& page)
 {

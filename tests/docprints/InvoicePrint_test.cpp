@@ -67,10 +67,11 @@ public:
     }
 
     // BeginItem, the body on a Letter page, EndItem.
-    report::Document print(TForm_InvoicePrint& form)
+    report::Document print(TForm_InvoicePrint& form, const report::JobSettings& settings = {})
     {
         form.BeginItem();
         report::ReportJob job;
+        job.settings = settings;
         job.OnPrint = [&](report::TBaseReport& r) { form.PrintBody(r); };
         report::Document doc = job.run();
         form.EndItem();
@@ -423,6 +424,28 @@ TEST(InvoicePrint, OptionsRoundTripAndTheShadingPreferences)
     EXPECT_FALSE(other.CB1->isChecked());
     EXPECT_EQ(other.ShadingIndex(), 2);
     blobs.Cancel();
+}
+
+// The empty rows under the lines stop on the last line of a page too short to reach the
+// totals' place; the totals still follow.
+TEST(InvoicePrint, APageTooSmallForTheBlankRowsEnds)
+{
+    for (const double height : {3.0, 4.5}) {
+        SCOPED_TRACE(height);
+        InvoiceFixture f(fixture::demoClaim());
+        TForm_InvoicePrint form;
+        report::JobSettings small;
+        small.pageHeightIn = height;
+        const report::Document doc = f.print(form, small);
+        ASSERT_LT(doc.pages.size(), 40u);
+        bool services = false, total = false;
+        for (const report::Page& page : doc.pages) {
+            services = services || has(page, "Services:    ");
+            total = total || has(page, "Total Amount Due");
+        }
+        EXPECT_TRUE(services);
+        EXPECT_TRUE(total);
+    }
 }
 
 }  // namespace

@@ -140,4 +140,24 @@ TEST(LossControlPrint, SixCoveragesAtMostAndAMissingParentLeavesItsCellEmpty)
     EXPECT_EQ(valueOf(page, "Extra 5"), "$5,000.00");
 }
 
+// On pages shorter than the sheet the blocks run on over several pages and the note lines
+// stop on the last line of the last one.
+TEST(LossControlPrint, APageTooSmallForTheSheetEnds)
+{
+    for (const double height : {3.0, 5.0}) {
+        SCOPED_TRACE(height);
+        Claim claim(fixture::demoClaim());
+        TForm_LossControlPrint form;
+        report::JobSettings small;
+        small.pageHeightIn = height;
+        const report::Document doc = runItem(form, small);
+        EXPECT_GT(doc.pages.size(), 1u);
+        EXPECT_LT(doc.pages.size(), 40u);
+        int notes = 0;
+        for (const report::Page& page : doc.pages)
+            notes += count(page, "Adjuster Notes:");
+        EXPECT_EQ(notes, 1);
+    }
+}
+
 }  // namespace

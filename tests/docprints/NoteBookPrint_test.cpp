@@ -40,12 +40,13 @@ public:
     int linesLeft = -1;
 };
 
-report::Document printNotebook(const fixture::ClaimDescription& c, int id, std::vector<std::string>* messages = nullptr)
+report::Document printNotebook(const fixture::ClaimDescription& c, int id, std::vector<std::string>* messages = nullptr,
+                               const report::JobSettings& settings = {})
 {
     Claim claim(c);
     TForm_NoteBookPrint form;
     form.Id = id;
-    report::Document doc = runItem(form);
+    report::Document doc = runItem(form, settings);
     if (messages)
         for (const auto& m : claim.dialogs.messages)
             messages->push_back(m.text);
@@ -110,6 +111,31 @@ TEST(NoteBookPrint, AKeyTheTableDoesNotHoldPrintsNoOtherNotebook)
     EXPECT_FALSE(hasText(doc.pages[0], "Field notes"));
     EXPECT_FALSE(hasText(doc.pages[0], "Roof notes"));
     EXPECT_FALSE(hasText(doc.pages[0], "Note 1"));
+}
+
+// Pages whose header leaves the body no line below its first, or only a few: the text still
+// ends, every line printed once and in order.
+TEST(NoteBookPrint, APageTooSmallForTheTextEnds)
+{
+    for (const double height : {2.0, 2.6, 3.5}) {
+        SCOPED_TRACE(height);
+        report::JobSettings small;
+        small.pageHeightIn = height;
+        const report::Document doc = printNotebook(withNotebook(numberedLines(12)), 5, nullptr, small);
+        std::vector<std::string> notes;
+        for (const report::Page& page : doc.pages)
+            for (const std::string& t : texts(page))
+                if (t.starts_with("Note "))
+                    notes.push_back(t);
+        const std::vector<std::string> all = [] {
+            std::vector<std::string> v;
+            for (int i = 1; i <= 12; ++i)
+                v.push_back("Note " + std::to_string(i));
+            return v;
+        }();
+        EXPECT_EQ(notes, all);
+        EXPECT_LE(doc.pages.size(), 14u);
+    }
 }
 
 }  // namespace

@@ -748,6 +748,24 @@ TEST(MaterialListPrint, NoMaterialsPrintsTheHeadingsOnly)
     EXPECT_FALSE(pageContains(doc.pages[0], "Drywall"));
 }
 
+// On pages too short for the sign-off and the box above it, the box rows stop and the
+// sign-off still prints once.
+TEST(WorkOrderBody, APageTooSmallForTheSignOffEnds)
+{
+    for (const double height : {3.0, 5.0}) {
+        SCOPED_TRACE(height);
+        ui::RecordingDialogs dialogs;
+        WorkOrderClaim claim(fixture::demoClaim(), "SOff-Memo1=Work completed as listed.\r\n");
+        auto form = workOrder();
+        form->CBWrkOrdSignOff->setChecked(true);
+        report::JobSettings small;
+        small.pageHeightIn = height;
+        const report::Document doc = printItem(*form, small);
+        EXPECT_LT(doc.pages.size(), 200u);
+        EXPECT_EQ(countOf(doc, "Work completed as listed."), 1);
+    }
+}
+
 TEST(WorkOrderBody, TheSignOffClosesTheLastPageInArialWithTheHeaderShade)
 {
     ui::RecordingDialogs dialogs;

@@ -266,6 +266,28 @@ TEST(ALEWorksheet, TheDemoWorksheetPrintsItsHouseholdCategoriesAndClaim)
     EXPECT_EQ(rowWith(claim.claimFolder, "Coverage.db", kDemoAleCoverage).at("inuse"), "True");
 }
 
+// On pages too short for the worksheet the rows run on and the adjuster's line still closes
+// it once.
+TEST(ALEWorksheet, APageTooSmallForTheWorksheetEnds)
+{
+    for (const double height : {3.0, 5.0}) {
+        SCOPED_TRACE(height);
+        ui::RecordingDialogs dialogs;
+        EstimateClaim claim(aleClaim());
+        auto form = worksheet();
+        report::JobSettings small;
+        small.pageHeightIn = height;
+        const report::Document doc = estimatetest::printItem(*form, small);
+        EXPECT_GT(doc.pages.size(), 1u);
+        EXPECT_LT(doc.pages.size(), 40u);
+        int adjuster = 0;
+        for (const report::Page& page : doc.pages)
+            for (const report::Recorded& r : report::recordedTexts(page))
+                adjuster += r.text.rfind("ADJUSTER:", 0) == 0;
+        EXPECT_EQ(adjuster, 1);
+    }
+}
+
 TEST(ALEWorksheet, OnlyTheFirstPrintRecordsThePreviousPayment)
 {
     ui::RecordingDialogs dialogs;

@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -21,6 +22,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
 
 using namespace forms;
 using fixture::blob;
@@ -319,6 +323,60 @@ TEST(FormProcess, NamesAreTheOtherItemsTextsAndACycleStopsInItsItem)
     bool found = true;
     s.form->GetFieldValue(value, found, "Caption");
     EXPECT_FALSE(found);
+}
+
+// A click whose editing fails (the editor's scratch table cannot be opened; the editor itself
+// raises) ends in the failure's box: the click returns, the item is as it was and the screen
+// goes on working.
+TEST(FormProcess, AFailureBehindAClickIsShownAndLeavesTheItemAsItWas)
+{
+    struct Case {
+        const char *name;
+        bool removeScratchTable;
+        std::function<int(TFormFieldEditDlg &)> editor;
+        const char *box;   // the failure's own text, when it has one
+    };
+    const std::vector<Case> cases = {
+        {"scratch table missing", true, [](TFormFieldEditDlg &) { return int(QDialog::Accepted); }, nullptr},
+        {"editor raises", false,
+         [](TFormFieldEditDlg &d) -> int {
+             d.DBMemo1->setPlainText("Chris Okafor");
+             throw std::runtime_error("The field editor failed.");
+         },
+         "The field editor failed."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::RecordingDialogs dialogs;
+        Screen s;
+        const auto before = s.folder.item(3);
+        if (c.removeScratchTable)
+            for (const auto &f : std::filesystem::directory_iterator(s.folder.dir.path()))
+                if (QString::fromStdString(f.path().stem().string()).compare("FormEdit", Qt::CaseInsensitive) == 0)
+                    std::filesystem::remove(f.path());
+        TFormFieldEditDlg::ModalHook = c.editor;
+
+        QWidget *view = s.box.widget();
+        ASSERT_NE(view, nullptr);
+        const QPointF at = s.pixel(2.5, 1.7);
+        QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        EXPECT_NO_THROW(QCoreApplication::sendEvent(view, &press));
+        TFormFieldEditDlg::ModalHook = nullptr;
+
+        EXPECT_FALSE(dialogs.messages.empty());
+        if (c.box) {
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].text, c.box);
+        }
+        EXPECT_EQ(s.folder.item(3), before);
+        const auto texts = s.texts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Dana Harmon"), texts.end());
+        // The screen still answers: a refresh and the zoom menu.
+        EXPECT_NO_THROW(s.form->RefreshForm());
+        s.form->SetZoom(150);
+        EXPECT_DOUBLE_EQ(s.form->Zoom(), 150);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportStream.h"
+#include "platform/ui/Guard.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -29,7 +30,7 @@ PreviewWidget::PreviewWidget(QWidget *parent) : QWidget(parent)
     auto button = [&](const QString &text, auto slot) {
         auto *b = new QToolButton(this);
         b->setText(text);
-        connect(b, &QToolButton::clicked, this, slot);
+        connect(b, &QToolButton::clicked, this, ui::guard(slot));
         bar->addWidget(b);
         return b;
     };
@@ -48,8 +49,8 @@ PreviewWidget::PreviewWidget(QWidget *parent) : QWidget(parent)
     m_zoomBox->addItems({tr("Whole Page"), tr("Page Width"), "50%", "75%", "100%", "150%", "200%"});
     m_zoomBox->setCurrentIndex(4);
     bar->addWidget(m_zoomBox);
-    button(tr("Print"), &PreviewWidget::printWithDialog);
-    button(tr("Save"), &PreviewWidget::saveWithDialog);
+    button(tr("Print"), [this] { printWithDialog(); });
+    button(tr("Save"), [this] { saveWithDialog(); });
     bar->addStretch();
 
     m_view = new QLabel;
@@ -63,15 +64,15 @@ PreviewWidget::PreviewWidget(QWidget *parent) : QWidget(parent)
     layout->addLayout(bar);
     layout->addWidget(m_scroll, 1);
 
-    connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int v) { setCurrentPage(v); });
-    connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
+    connect(m_pageBox, &QSpinBox::valueChanged, this, ui::guard([this](int v) { setCurrentPage(v); }));
+    connect(m_zoomBox, &QComboBox::activated, this, ui::guard([this](int index) {
         if (index == 0)
             setZoomMode(ZoomMode::WholePage);
         else if (index == 1)
             setZoomMode(ZoomMode::PageWidth);
         else
             setZoomPercent(m_zoomBox->itemText(index).chopped(1).toDouble());
-    });
+    }));
     setDocument({});
 }
 
@@ -140,7 +141,7 @@ void PreviewWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_zoomMode != ZoomMode::Percent)
-        render();
+        ui::guarded([this] { render(); });
 }
 
 void PreviewWidget::printWithDialog()

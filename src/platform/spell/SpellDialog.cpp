@@ -2,6 +2,7 @@
 
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -80,12 +81,12 @@ TSpellDialog::TSpellDialog(QWidget *parent) : QDialog(parent)
         m_decision = {Kind, ChangeTo->text()};
         Kind == TSpellDecision::Stop ? reject() : accept();
     };
-    connect(IgnoreBtn, &QPushButton::clicked, this, [decide] { decide(TSpellDecision::Ignore); });
-    connect(IgnoreAllBtn, &QPushButton::clicked, this, [decide] { decide(TSpellDecision::IgnoreAll); });
-    connect(ChangeBtn, &QPushButton::clicked, this, [decide] { decide(TSpellDecision::Change); });
-    connect(ChangeAllBtn, &QPushButton::clicked, this, [decide] { decide(TSpellDecision::ChangeAll); });
-    connect(AddBtn, &QPushButton::clicked, this, [decide] { decide(TSpellDecision::Add); });
-    connect(CancelBtn, &QPushButton::clicked, this, [decide] { decide(TSpellDecision::Stop); });
+    connect(IgnoreBtn, &QPushButton::clicked, this, ui::guard([decide] { decide(TSpellDecision::Ignore); }));
+    connect(IgnoreAllBtn, &QPushButton::clicked, this, ui::guard([decide] { decide(TSpellDecision::IgnoreAll); }));
+    connect(ChangeBtn, &QPushButton::clicked, this, ui::guard([decide] { decide(TSpellDecision::Change); }));
+    connect(ChangeAllBtn, &QPushButton::clicked, this, ui::guard([decide] { decide(TSpellDecision::ChangeAll); }));
+    connect(AddBtn, &QPushButton::clicked, this, ui::guard([decide] { decide(TSpellDecision::Add); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::guard([decide] { decide(TSpellDecision::Stop); }));
 }
 
 TSpellDecision TSpellDialog::Ask(const QString &Word, const QStringList &List)

@@ -6,6 +6,7 @@
 #include "platform/image/ImageLoader.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 #include "sketch/QKDraw.h"
 #include "sketch/QKDrawTableSource.h"
 
@@ -226,7 +227,7 @@ TDiagLibraryForm::TDiagLibraryForm(QWidget *parent, std::string databaseName)
     main->addLayout(bottom);
 
     auto on = [this](QPushButton *b, void (TDiagLibraryForm::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this, ui::guard(this, handler));
     };
     on(btnCategoriesAdd, &TDiagLibraryForm::btnCategoriesAddClick);
     on(btnCategoriesRename, &TDiagLibraryForm::btnCategoriesRenameClick);
@@ -239,17 +240,17 @@ TDiagLibraryForm::TDiagLibraryForm(QWidget *parent, std::string databaseName)
     on(btnDiagItemsLoad, &TDiagLibraryForm::btnDiagItemsLoadClick);
     on(btnView, &TDiagLibraryForm::btnViewClick);
     on(Button1, &TDiagLibraryForm::Button1Click);
-    connect(btnOK, &QPushButton::clicked, this, [this] { done(kResultOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(kResultCancel); });
+    connect(btnOK, &QPushButton::clicked, this, ui::guard([this] { done(kResultOk); }));
+    connect(btnCancel, &QPushButton::clicked, this, ui::guard([this] { done(kResultCancel); }));
     // A click or a key that moves the selection, as the list's click event is raised for both.
     connect(lbCatBox, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
-            guarded([this] { lbCatBoxClick(); });
+            ui::guarded([this] { lbCatBoxClick(); });
     });
-    connect(lbCatBox, &QListWidget::itemDoubleClicked, this, [this] { guarded([this] { lbCatBoxDblClick(); }); });
-    connect(sgDiagrams, &QTableWidget::cellClicked, this, [this] { guarded([this] { sgDiagramsClick(); }); });
+    connect(lbCatBox, &QListWidget::itemDoubleClicked, this, [this] { ui::guarded([this] { lbCatBoxDblClick(); }); });
+    connect(sgDiagrams, &QTableWidget::cellClicked, this, [this] { ui::guarded([this] { sgDiagramsClick(); }); });
     connect(sgDiagrams, &QTableWidget::currentCellChanged, this, [this](int row) {
-        guarded([this, row] {
+        ui::guarded([this, row] {
             sgDiagramsSelectCell(row);
             if (EntryOfRow(row))
                 sgDiagramsClick();
@@ -276,15 +277,6 @@ int TDiagLibraryForm::ShowModal()
 {
     FormShow();
     return exec();
-}
-
-void TDiagLibraryForm::guarded(const std::function<void()> &handler)
-{
-    try {
-        handler();
-    } catch (const std::exception &e) {
-        ui::showError(e.what());
-    }
 }
 
 void TDiagLibraryForm::FormShow()
@@ -648,7 +640,8 @@ void TDiagLibraryForm::FormClose()
 
 void TDiagLibraryForm::done(int result)
 {
-    FormClose();
+    // A failure is shown; the dialog closes all the same.
+    ui::guarded([this] { FormClose(); });
     QDialog::done(result);
 }
 
@@ -676,7 +669,7 @@ bool TDiagLibraryForm::eventFilter(QObject *watched, QEvent *event)
                 && (mouse->position().toPoint() - m_dragStart).manhattanLength() >= QApplication::startDragDistance()
                 && sgDiagrams->rowAt(m_dragStart.y()) == sgDiagrams->currentRow() && sgDiagramsCanDrag()) {
                 m_dragArmed = false;
-                guarded([this] { startDrag(); });
+                ui::guarded([this] { startDrag(); });
                 return true;
             }
         }
@@ -684,8 +677,11 @@ bool TDiagLibraryForm::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto *drag = static_cast<QDragMoveEvent *>(event);
             const QListWidgetItem *item = lbCatBox->itemAt(drag->position().toPoint());
-            const bool accept = drag->mimeData()->hasFormat(QString::fromLatin1(kTemplateMime)) && item
-                                && lbCatBoxDragOver(lbCatBox->row(item));
+            bool accept = false;
+            ui::guarded([&] {
+                accept = drag->mimeData()->hasFormat(QString::fromLatin1(kTemplateMime)) && item
+                         && lbCatBoxDragOver(lbCatBox->row(item));
+            });
             if (accept)
                 drag->acceptProposedAction();
             else
@@ -697,7 +693,7 @@ bool TDiagLibraryForm::eventFilter(QObject *watched, QEvent *event)
             const QListWidgetItem *item = lbCatBox->itemAt(drop->position().toPoint());
             if (item && drop->mimeData()->hasFormat(QString::fromLatin1(kTemplateMime))) {
                 const int row = lbCatBox->row(item);
-                guarded([this, row] { lbCatBoxDragDrop(row); });
+                ui::guarded([this, row] { lbCatBoxDragDrop(row); });
                 drop->acceptProposedAction();
             }
             return true;

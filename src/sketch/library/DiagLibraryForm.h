@@ -109,8 +109,6 @@ private:
     const TIDObject &selectedCategory() const;
     const TIDObject &selectedGridEntry() const;
     void refillAndSelectCategory(int id);
-    // Runs a handler from an event: its failure becomes an error box.
-    void guarded(const std::function<void()> &handler);
     void startDrag();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
