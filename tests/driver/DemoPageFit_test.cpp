@@ -150,28 +150,31 @@ bool knownFooter(const std::string& Item, const std::string& Text)
 }
 
 struct PrintCase {
-    const char* item;   // the caption on the print screen
-    int format;         // the "Estimate Formats" choice; -1: the item has none
+    const char* item;         // the caption on the print screen
+    int format = -1;          // the "Estimate Formats" choice; -1: the item has none
+    bool allOptions = false;  // every option the format leaves enabled switched on
     std::string name() const
     {
         std::string n;
         for (char c : std::string(item))
             if (std::isalnum(static_cast<unsigned char>(c)))
                 n += c;
-        return format < 0 ? n : n + "_Format" + std::to_string(format);
+        if (format >= 0)
+            n += "_Format" + std::to_string(format);
+        return allOptions ? n + "_AllOptions" : n;
     }
     friend void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name(); }
 };
 
-// The estimate items' formats; every option a format leaves enabled is switched on, so the
-// appendices and summaries print too.
-void chooseFormat(TForm_QUEPrint& Form, int Format)
+// The estimate items' formats; with AllOptions every option a format leaves enabled is
+// switched on, so the cover, appendices and summaries print too.
+void chooseFormat(TForm_QUEPrint& Form, int Format, bool AllOptions)
 {
     for (TRadioGroup* group : Form.findChildren<TRadioGroup*>())
         if (group->title() == QStringLiteral("Estimate Formats"))
             group->SetItemIndex(Format);
     // Twice: an option may enable others.
-    for (int pass = 0; pass < 2; ++pass)
+    for (int pass = 0; AllOptions && pass < 2; ++pass)
         for (QCheckBox* box : Form.findChildren<QCheckBox*>())
             if (box->isEnabled() && !box->isChecked())
                 box->setChecked(true);
@@ -245,7 +248,7 @@ TEST_P(DemoPageFit, TextsStayInTheirCellsAndOnTheSheet)
         if (c.format >= 0)
             for (int i = 0; i < screen.PrintListCount(); ++i)
                 if (TForm_QUEPrint* form = screen.PrintListForm(i))
-                    chooseFormat(*form, c.format);
+                    chooseFormat(*form, c.format, c.allOptions);
     }
     ui::RecordingDialogs dialogs;
 
@@ -283,40 +286,25 @@ TEST_P(DemoPageFit, TextsStayInTheirCellsAndOnTheSheet)
     EXPECT_EQ(near, 0) << "texts within 1/8 in of the sheet's edge:\n" << edges.str();
 }
 
-const PrintCase kCases[] = {
-    {"Invoice", -1},
-    {"Activity Log Summary", -1},
-    {"Statement Of Loss", -1},
-    {"Forms", -1},
-    {"Reports", -1},
-    {"Square Foot Valuations", -1},
-    {"Diagrams", -1},
-    {"Building Estimate", 0},
-    {"Building Estimate", 1},
-    {"Building Estimate", 2},
-    {"Bldg Single column (RCV) Estimate", 0},
-    {"Bldg Single column (RCV) Estimate", 1},
-    {"Bldg Single column (RCV) Estimate", 2},
-    {"Contractor Materials Listing", -1},
-    {"Contractor Work Order", -1},
-    {"A.P.S Estimate", 0},
-    {"A.P.S Estimate", 1},
-    {"A.P.S Estimate", 2},
-    {"Contents Estimate", 0},
-    {"Contents Estimate", 1},
-    {"Contents Estimate", 2},
-    {"Contents Single column (RCV) Estimate", 0},
-    {"Contents Single column (RCV) Estimate", 1},
-    {"Contents Single column (RCV) Estimate", 2},
-    {"A.L.E Estimate", -1},
-    {"Photo Sheets", -1},
-    {"Scanned Document", -1},
-    {"NoteBooks", -1},
-    {"Attachments", -1},
-    {"Loss Control Sheet", -1},
-};
+// Every item the demo offers; the estimates in each format with their default options and
+// with every option on.
+std::vector<PrintCase> cases()
+{
+    std::vector<PrintCase> out;
+    for (const char* item : {"Invoice", "Activity Log Summary", "Statement Of Loss", "Forms", "Reports",
+                             "Square Foot Valuations", "Diagrams", "Contractor Materials Listing",
+                             "Contractor Work Order", "A.L.E Estimate", "Photo Sheets", "Scanned Document", "NoteBooks",
+                             "Attachments", "Loss Control Sheet"})
+        out.push_back({item});
+    for (const char* item : {"Building Estimate", "Bldg Single column (RCV) Estimate", "A.P.S Estimate",
+                             "Contents Estimate", "Contents Single column (RCV) Estimate"})
+        for (int format = 0; format < 3; ++format)
+            for (bool all : {false, true})
+                out.push_back({item, format, all});
+    return out;
+}
 
-INSTANTIATE_TEST_SUITE_P(EveryPrint, DemoPageFit, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(EveryPrint, DemoPageFit, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<PrintCase>& info) { return info.param.name(); });
 
 }  // namespace
