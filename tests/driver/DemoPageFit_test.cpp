@@ -163,7 +163,6 @@ struct PrintCase {
             n += "_Format" + std::to_string(format);
         return allOptions ? n + "_AllOptions" : n;
     }
-    friend void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name(); }
 };
 
 // The estimate items' formats; with AllOptions every option a format leaves enabled is
@@ -180,7 +179,7 @@ void chooseFormat(TForm_QUEPrint& Form, int Format, bool AllOptions)
                 box->setChecked(true);
 }
 
-class DemoPageFit : public ::testing::TestWithParam<PrintCase> {
+class DemoPageFit : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
@@ -223,6 +222,9 @@ protected:
     static std::unique_ptr<TForm_GPrint> s_screen;
     static bool s_mounted;
     static std::vector<report::Document> s_printed;
+
+    // Prints the case's item alone and checks its cells and its words.
+    static void checkPrint(const PrintCase& c);
 };
 
 std::unique_ptr<testsupport::ScratchDir> DemoPageFit::s_dir;
@@ -231,10 +233,8 @@ std::unique_ptr<TForm_GPrint> DemoPageFit::s_screen;
 bool DemoPageFit::s_mounted = false;
 std::vector<report::Document> DemoPageFit::s_printed;
 
-TEST_P(DemoPageFit, TextsStayInTheirCellsAndOnTheSheet)
+void DemoPageFit::checkPrint(const PrintCase& c)
 {
-    ASSERT_TRUE(s_mounted);
-    const PrintCase& c = GetParam();
     TForm_GPrint& screen = *s_screen;
     {
         // The options' own questions and warnings while they are set are not the print's.
@@ -304,7 +304,14 @@ std::vector<PrintCase> cases()
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPrint, DemoPageFit, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<PrintCase>& info) { return info.param.name(); });
+// One test, so that the demo is written and mounted once however the tests are run.
+TEST_F(DemoPageFit, EveryPrintKeepsItsTextsInItsCellsAndOnTheSheet)
+{
+    ASSERT_TRUE(s_mounted);
+    for (const PrintCase& c : cases()) {
+        SCOPED_TRACE(c.name());
+        checkPrint(c);
+    }
+}
 
 }  // namespace
