@@ -416,9 +416,6 @@ void TForm_ContEstPrint::PrintSalvageReport(report::TBaseReport& Report)
             Report.PrintTab(i + 1 == shown ? money(salvage) : std::string());
             Report.NewLine();
         }
-        for (int t = 0; t < Report.TabCount(); ++t)
-            Report.PrintTab("");
-        Report.NewLine();
         ++number;
         total += salvage;
     }

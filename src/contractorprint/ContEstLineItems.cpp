@@ -181,26 +181,35 @@ void TForm_ContEstPrint::DetailShell1RowPrint(report::TBaseReport& Report)
         Report.PushFont();
         Report.RestoreTabs(kSetCaptions);
         Report.RestoreFont(kFontBodyBold);
+        // Each caption cut to its cell: "Units" is wider than its column in the body's size.
+        int tab = 0;
+        auto caption = [&](const std::string& Text) { Report.PrintTab(FitToTab(Report, Text, ++tab)); };
         if (contents) {
-            Report.Println(ContentsHeadingText(c.marker, c.unitCost));
+            const std::string line = ContentsHeadingText(c.marker, c.unitCost);
+            for (std::size_t at = line.find('\t'); at != std::string::npos;) {
+                const std::size_t next = line.find('\t', at + 1);
+                caption(line.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+                at = next;
+            }
+            Report.NewLine();
         } else {
             if (c.number)
-                Report.PrintTab("Item #");
-            Report.PrintTab("Quantity");
-            Report.PrintTab("Units");
-            Report.PrintTab("Description");
+                caption("Item #");
+            caption("Quantity");
+            caption("Units");
+            caption("Description");
             if (c.unitCost)
-                Report.PrintTab("Unit Cost");
+                caption("Unit Cost");
             if (c.marker)
-                Report.PrintTab("*");
+                caption("*");
             if (c.elm) {
-                Report.PrintTab("Labor");
-                Report.PrintTab("Material");
-                Report.PrintTab("Equipment");
+                caption("Labor");
+                caption("Material");
+                caption("Equipment");
             }
-            Report.PrintTab("Estimate");
+            caption("Estimate");
             if (c.tradeCode)
-                Report.PrintTab("Trade");
+                caption("Trade");
             Report.NewLine();
         }
         Report.PopFont();

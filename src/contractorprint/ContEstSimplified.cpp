@@ -60,10 +60,18 @@ std::string fixed1(double v)
     return report::formatNumber("%.1f", v);
 }
 
-// The material and method text (SpecDesc) of a repair row.
+// The material and method text (SpecDesc) of a repair row: its lines one after another with
+// nothing between them, as the Condensed rows print it.
 std::string specText(db::TTable& r)
 {
-    return str(r, "SpecDesc");
+    std::string text = str(r, "SpecDesc");
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+    return text;
+}
+
+bool blank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 }  // namespace
@@ -346,8 +354,8 @@ void TForm_ContEstPrint::simplifiedBuildingRow(report::TBaseReport& Report)
     notes.SetPrintStart(Report.TabStart(2) + 0.2);
     notes.SetPrintEnd(Report.TabEnd(2) - 0.2);
     std::string notesText = str(r, "notes");
-    if ((flag(r, "PrintSpec") || PrintSpec) && !specText(r).empty()) {
-        if (!notesText.empty())
+    if ((flag(r, "PrintSpec") || PrintSpec) && !blank(specText(r))) {
+        if (!blank(notesText))
             notesText += "\r\n";
         notesText += specText(r);
     }

@@ -62,7 +62,6 @@ void TForm_ContEstPrint::PrintAreaSummary(report::TBaseReport& Report)
 namespace {
 
 constexpr int kDimensionSummaryKind = 12;
-const std::string kLeader = " " + std::string(68, '.');
 
 // A page hook removed on every way out.
 class PageHook {
@@ -202,7 +201,7 @@ void TForm_ContEstPrint::PrintAreaDimensionSummary(report::TBaseReport& Report)
             for (int i = 1; i <= groups; ++i) {
                 Report.SetBold(true);
                 Report.PrintTab(i == 1 ? std::string("Main Grouping:") : "Sub-group #" + std::to_string(i - 1) + ":");
-                Report.PrintTab(GroupTitles[std::size_t(i - 1)]);
+                Report.PrintTab(FitToTab(Report, GroupTitles[std::size_t(i - 1)], 2));
                 Report.NewLine();
                 Report.SetBold(false);
                 report::TMemoBuf& notes = GroupNotes[std::size_t(i - 1)];
@@ -216,7 +215,7 @@ void TForm_ContEstPrint::PrintAreaDimensionSummary(report::TBaseReport& Report)
             }
             Report.SetBold(true);
             Report.PrintTab("Area Name:");
-            Report.PrintTab(fieldString(a, "Description"));
+            Report.PrintTab(FitToTab(Report, fieldString(a, "Description"), 2));
             Report.SetBold(false);
             Report.NewLine();
             if (areaNoteLines > 0) {
@@ -241,8 +240,9 @@ void TForm_ContEstPrint::PrintAreaDimensionSummary(report::TBaseReport& Report)
                         contractorprint::PrintElevationDimensions(s, elevation, area, units, shape);
                         // Always the description and ":" here, whatever the sign.
                         Report.RestoreTabs(kSetDetail9);
+                        int tab = 0;
                         for (const std::string& c : {description + ":", area, units, shape})
-                            Report.PrintTab(c);
+                            Report.PrintTab(FitToTab(Report, c, ++tab));
                         Report.NewLine();
                         continue;
                     }
@@ -257,8 +257,8 @@ void TForm_ContEstPrint::PrintAreaDimensionSummary(report::TBaseReport& Report)
                     else
                         continue;
                     Report.RestoreTabs(kSetDetail8);
-                    Report.PrintTab(label + kLeader);
-                    Report.PrintTab(text);
+                    Report.PrintTab(LeaderCell(Report, label, 1));
+                    Report.PrintTab(FitToTab(Report, text, 2));
                     Report.NewLine();
                 }
                 Report.RestoreTabs(kSetDetail9);

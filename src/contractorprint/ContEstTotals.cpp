@@ -58,8 +58,9 @@ int TForm_ContEstPrint::CountTotalsLines(report::TBaseReport&)
     int n = 1;
     const double o = num(e, "O_RCV"), p = num(e, "P_RCV");
     if (o != 0 || p != 0) {
+        // Less, SubTotal and Plus: the building block's three lines, so that the column adds up.
         if (contractorprint::NonOhpTrades())
-            n += 2;
+            n += 3;
         n += (o != 0 ? 1 : 0) + (p != 0 ? 1 : 0) + 1;
     }
     if (!contents && anyOf(e, "ADD_"))
@@ -105,8 +106,11 @@ void TForm_ContEstPrint::PrintEstimateTotals(report::TBaseReport& Report)
 
     const double o = num(e, "O_RCV"), p = num(e, "P_RCV");
     if (o != 0 || p != 0) {
-        if (const std::optional<double> excluded = contractorprint::NonOhpTrades()) {
-            print("Less Non-OHP Trades", *excluded);
+        // The trades without overhead and profit come off for the subtotal and go back on
+        // after the profit, bracketed and added as the building block has them.
+        const std::optional<double> excluded = contractorprint::NonOhpTrades();
+        if (excluded) {
+            line.PrintBracketed(Report, "Less Non-OHP Trades", *excluded, std::nullopt, std::nullopt);
             print("SubTotal For OHP", rcv - *excluded);
         }
         const bool variable = flag(e, "IsOpVariable");
@@ -116,6 +120,8 @@ void TForm_ContEstPrint::PrintEstimateTotals(report::TBaseReport& Report)
         print(variable ? "General Contractor's Profit (" + PercentText1(num(e, "P_Percent")) + "%)"
                        : "General Contractor's Profit",
               p);
+        if (excluded)
+            print("Plus Non-OHP Trades", *excluded);
         running = rcv + o + p;
         print("Estimate Total With Overhead and Profit", running);
     }

@@ -3,6 +3,7 @@
 #include "datastore/Misc_Funcs.h"
 #include "datastore/TableGuards.h"
 #include "docprints/DocPrintKit.h"
+#include "estimateprint/EstimateLayout.h"
 #include "platform/db/ParadoxTable.h"
 #include "platform/db/Query.h"
 #include "platform/report/NumberFormat.h"
@@ -249,15 +250,17 @@ void TForm_LossControlPrint::PrintBody(report::TBaseReport& Report)
         claimDate("dinspected", kBlankDate));
 
     Report.RestoreTabs(3);
+    // The line ends inside its cell: the engine would draw it on past the right margin.
+    const std::string noteLine = estimateprint::FitToTab(Report, kNoteLine, 2);
     cell("Adjuster Notes:", true);
-    cell(kNoteLine, false);
+    cell(noteLine, false);
     Report.NewLine();
     // The note lines end on the page's last line; the sheet never starts a page of its own.
     while (Report.LinesLeft() >= 1) {
         cell("", false);
-        cell(kNoteLine, false);
+        cell(noteLine, false);
         Report.NewLine();
     }
     cell("", false);
-    cell(kNoteLine, false);
+    cell(noteLine, false);
 }

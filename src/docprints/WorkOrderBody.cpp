@@ -513,10 +513,12 @@ void TForm_ContWrkOrdPrint::printColumnHeadings(report::TBaseReport& Report)
     Report.PrintTab("Date");
     Report.NewLine();
     Report.RestoreTabs(kSetHeading2);
+    // Each caption cut to its cell: "Item #" and "Units" are wider than their columns.
+    int tab = 0;
     if (number)
-        Report.PrintTab("Item #");
+        Report.PrintTab(FitToTab(Report, "Item #", ++tab));
     for (const char* caption : {"Quantity", "Units", "Description", "Hours", "By", "Completed"})
-        Report.PrintTab(caption);
+        Report.PrintTab(FitToTab(Report, caption, ++tab));
     Report.NewLine();
     Report.PopFont();
     Report.PopTabs();

@@ -3,9 +3,10 @@
 // and a detail shell over each area's line items: the ordinary run, then the mold and
 // non-mold passes, then the closing sections.
 //
-// The row, totals and section printers are hooks of the form (virtual, empty here); the
-// frame around them (page kinds, counters, passes, the tables' orders and their restoring)
-// is complete. UI thread only; one estimate item prints at a time.
+// The row, totals and section printers are virtual members defined in the files beside this
+// one (body, cover, totals, Total Page, appendices, summaries), so that a test can stand in
+// for one; the frame around them (page kinds, counters, passes, the tables' orders and their
+// restoring) is here. UI thread only; one estimate item prints at a time.
 #pragma once
 
 #include "estimateprint/AReportPrint.h"
@@ -201,7 +202,7 @@ public:
     std::array<double, 4> ExcludedTradeTotals(db::TTable* Trades);
 
 protected:
-    // Row and section printers: empty here.
+    // Row and section printers; a test may replace one.
     virtual void MasterShell1RowPrint(report::TBaseReport& Report, bool Reprinting);
     virtual void DetailShell1RowPrint(report::TBaseReport& Report);
     virtual void DetailShell1BodyFooter(report::TBaseReport& Report);

@@ -211,7 +211,8 @@ TEST(ContEstAppendices, TheSalvageReportNumbersItsItemsAndPutsTheAmountOnTheName
     estimatetest::keepPdf(doc, "ContSalvage");
     const auto rows = printedRows(doc);
     EXPECT_EQ(texts(rowStarting(rows, "#")), (Texts{"#", "Items With Salvage Value", "Amount"}));
-    EXPECT_EQ(texts(rowStarting(rows, "1")), (Texts{"1", "Microwave oven", "$25.00"}));
+    const PrintedRow* first = rowStarting(rows, "1");
+    EXPECT_EQ(texts(first), (Texts{"1", "Microwave oven", "$25.00"}));
     // The name of three lines: its number on the first, its amount on the last.
     const PrintedRow* second = rowStarting(rows, "2");
     ASSERT_NE(second, nullptr);
@@ -220,6 +221,9 @@ TEST(ContEstAppendices, TheSalvageReportNumbersItsItemsAndPutsTheAmountOnTheName
     ASSERT_NE(amount, nullptr);
     EXPECT_EQ(amount->cells.front().text, "Smoke-stained, sold to the salvage buyer");
     EXPECT_GT(amount->y, second->y + 0.2);
+    // A row takes its name's lines only: the next item starts on the very next line.
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(second->y - first->y, (amount->y - second->y) / 2, 1e-6);
     EXPECT_EQ(texts(rowStarting(rows, "SALVAGE TOTAL")), (Texts{"SALVAGE TOTAL", "$37.50"}));
     EXPECT_GE(countText(doc, "SALVAGE REPORT"), 1);
 }

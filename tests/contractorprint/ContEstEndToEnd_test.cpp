@@ -61,10 +61,12 @@ TEST(ContEstItemEndToEnd, BothContractorItemsCloseWithTheirTotalsAndSignOff)
     //   + 140.00 (guest bedroom) = 1,738.64 -> 108.665 -> 108.67; grand total 4,807.71.
     //   The adjuster's deductible 500.00 leaves 4,307.71.
     EXPECT_TRUE(lineHolds(text, {"Line Item Total", "$3,807.36"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "$99.00"})) << text;
+    //   As printed: 3,708.36 + 370.84 + 370.84 + 99.00 (back on) = 4,549.04.
+    EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "($99.00)"})) << text;
     EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP", "$3,708.36"})) << text;
     EXPECT_TRUE(lineHolds(text, {"General Contractor's Overhead (10.0%)", "$370.84"})) << text;
     EXPECT_TRUE(lineHolds(text, {"General Contractor's Profit (10.0%)", "$370.84"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Plus Non-OHP Trades", "$99.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit", "$4,549.04"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Additional Items Total", "$150.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$108.67"})) << text;

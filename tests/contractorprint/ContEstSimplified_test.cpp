@@ -283,3 +283,30 @@ TEST(ContEstSimplified, TheContinuationLineIsCutToItsCell)
     EXPECT_EQ(continued->font.name, "Times Roman");
     EXPECT_DOUBLE_EQ(continued->font.sizePt, 10);
 }
+
+TEST(ContEstSimplified, TheSpecificationJoinsItsLinesAsTheCondensedRowsDo)
+{
+    fixture::ClaimDescription c = fixture::demoClaim();
+    fixture::AreaDescription& kitchen = fixture::estimateOfType(c, 2)->areas.at(1);
+    fixture::Record line = pricedLine("Hang drywall", 2, 12.5, 3);
+    fixture::setField(line, "notes", fixture::blob("Check the corners"));
+    fixture::setField(line, "PrintNotes", fixture::logical(true));
+    fixture::setField(line, "SpecDesc", fixture::blob("Level 4 finish\r\n, primed twice"));
+    fixture::setField(line, "PrintSpec", fixture::logical(true));
+    kitchen.lineItems = {line};
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim(c);
+    for (int format : {0, 2}) {
+        auto f = simplified(1);
+        f->RGFormat->SetItemIndex(format);
+        f->CBUnotes->setChecked(true);
+        const std::vector<report::Recorded> texts = allTexts(estimatetest::printItem(*f));
+        const report::Recorded* notes = find(texts, "Check the corners");
+        ASSERT_NE(notes, nullptr) << format;
+        // The notes' own line, then the specification on one line of its own.
+        const report::Recorded* spec = find(texts, "Level 4 finish, primed twice");
+        ASSERT_NE(spec, nullptr) << format;
+        EXPECT_GT(spec->y, notes->y) << format;
+        EXPECT_EQ(find(texts, "Level 4 finish"), nullptr) << format;
+    }
+}

@@ -139,6 +139,19 @@ TEST(ContEstSummaries, AnAreaBlockTallerThanAPageRunsOnInsteadOfBreakingForever)
     const report::Document doc = estimatetest::printItem(*f);
     EXPECT_GE(countText(doc, "AREA DIMENSION SUMMARY (Continued)"), 1);
     EXPECT_LT(doc.pages.size(), 8u);
-    for (int i = 1; i <= 120; ++i)
-        EXPECT_EQ(countText(doc, "    Closet " + std::to_string(i) + " " + std::string(68, '.')), 1) << i;
+    // Each room once, its leader cut short of the measurements' cell (margins 0.02 in each).
+    const auto rows = printedRows(doc);
+    for (int i = 1; i <= 120; ++i) {
+        const std::string label = "    Closet " + std::to_string(i) + " .";
+        int found = 0;
+        for (const PrintedRow& r : rows) {
+            if (r.cells.size() != 2 || r.cells[0].text.rfind(label, 0) != 0)
+                continue;
+            ++found;
+            EXPECT_LT(r.cells[0].text.size(), label.size() - 1 + 68) << i;
+            EXPECT_EQ(r.cells[0].text.back(), '.') << i;
+            EXPECT_LE(r.cells[0].x2, r.cells[1].x - 0.04 + 1e-6) << i;
+        }
+        EXPECT_EQ(found, 1) << i;
+    }
 }

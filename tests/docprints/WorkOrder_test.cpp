@@ -409,7 +409,7 @@ TEST(WorkOrderBody, TitlesContinuationsAndGroupRows)
     EXPECT_TRUE(pageHas(doc.pages[0], "Area Name:"));
     EXPECT_TRUE(pageHas(doc.pages[1], "Main Floor : Kitchen : North wall - continued..."));
     // The column headings start the area and every continued page.
-    EXPECT_EQ(countOf(doc, "Item #"), 3);
+    EXPECT_EQ(countOf(doc, "Quantity"), 3);
     EXPECT_TRUE(pageHas(doc.pages[1], "Totals For North wall"));
     EXPECT_TRUE(pageHas(doc.pages[1], "Totals For Pantry"));
     EXPECT_TRUE(pageHas(doc.pages[1], "41"));   // the running number goes on into the next area

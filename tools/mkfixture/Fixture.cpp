@@ -201,6 +201,9 @@ std::string sketchText()
     label->SetPoints(120, 120, 120, 120);
     label->Text = "Kitchen";
     label->BrushStyle = sketch::TBrushStyle::bsClear;
+    // The box the editor gives the label when it draws it (about 44 by 13 sketch inches at its
+    // font): a print starts the text at its corners, so a sketch saved by the editor has them.
+    label->PlaceTextBox(44, 13);
     surface.AddObject(std::move(label));
 
     auto wall = std::make_unique<sketch::TQKDrawDimLineObject>();

@@ -1,5 +1,6 @@
 #include "platform/report/TBaseReport.h"
 
+#include "platform/report/CellObserver.h"
 #include "platform/report/FontMetrics.h"
 #include "platform/report/ReportError.h"
 
@@ -11,7 +12,15 @@ namespace report {
 namespace {
 // Rounding slack for "does this line still fit": layouts add up inch fractions.
 constexpr double kEps = 1e-6;
+
+CellObserver &cellObserver()
+{
+    static CellObserver observer;
+    return observer;
+}
 }  // namespace
+
+void SetCellObserver(CellObserver observer) { cellObserver() = std::move(observer); }
 
 std::shared_ptr<const ImageData> ImageData::fromImage(const QImage &image)
 {
@@ -512,6 +521,8 @@ void TBaseReport::printCell(const TabStop &tab, const std::string &text)
     if (widths[1]) drawBoxLine(x2, y1, x2, y2, widths[1]);
     if (widths[2]) drawBoxLine(x1, y1, x2, y1, widths[2]);
     if (widths[3]) drawBoxLine(x1, y2, x2, y2, widths[3]);
+    if (const CellObserver &observe = cellObserver())
+        observe(*this, tab, text);
     const double inset = tab.margin / 100.0;
     switch (tab.justify) {
     case Justify::Left:

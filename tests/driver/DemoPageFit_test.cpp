@@ -1,0 +1,317 @@
+// Every print of the demo claim, recorded rather than rendered: each text printed into a tab
+// cell fits inside the cell less its margins (the report engine does not cut it), and every
+// word stands at least 1/8 in inside the sheet. The demo is written and mounted once per run
+// of the binary; each case clears the print list, adds its item and prints to the preview.
+#include "DemoPrintRun.h"
+#include "Fixture.h"
+#include "TestSupport.h"
+
+#include "datastore/ClaimGlobals.h"
+#include "datastore/Misc_Funcs.h"
+#include "datastore/UserPrefs.h"
+#include "driver/CmdLineQJTPrinter.h"
+#include "driver/DBReportSystem.h"
+#include "driver/GPrint.h"
+#include "estimateprint/EstimatePrint.h"
+#include "platform/db/Session.h"
+#include "platform/fs/ProgramFolder.h"
+#include "platform/report/CellObserver.h"
+#include "platform/report/FontMetrics.h"
+#include "platform/report/Recording.h"
+#include "platform/ui/RecordingDialogs.h"
+#include "printbase/Common.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kEps = 1e-6;
+constexpr double kSheetMargin = 0.125;
+
+// A text of a tab cell whose ink leaves the cell's inner edges.
+struct Overflow {
+    int page;
+    std::string text;
+    double over;   // inches past the inner edge
+};
+
+// Where the ink of Text lies when it starts at X in Font: its leading and trailing blanks
+// draw nothing.
+std::pair<double, double> inkSpan(const report::FontSpec& Font, const std::string& Text, double X)
+{
+    const std::size_t first = Text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {X, X};
+    const std::size_t last = Text.find_last_not_of(' ');
+    return {X + report::FontMetrics::textWidthIn(Font, Text.substr(0, first)),
+            X + report::FontMetrics::textWidthIn(Font, Text.substr(0, last + 1))};
+}
+
+// The texts that run on past their cell by design, by what they say: none so far.
+bool runsOnByDesign(const std::string&)
+{
+    return false;
+}
+
+// Watches the cells every report prints while it lives.
+class CellWatch {
+public:
+    CellWatch()
+    {
+        report::SetCellObserver([this](const report::TBaseReport& Report, const report::TabStop& Tab,
+                                       const std::string& Text) { check(Report, Tab, Text); });
+    }
+    ~CellWatch() { report::SetCellObserver({}); }
+    CellWatch(const CellWatch&) = delete;
+    CellWatch& operator=(const CellWatch&) = delete;
+
+    const std::vector<Overflow>& overflows() const { return m_overflows; }
+
+private:
+    void check(const report::TBaseReport& Report, const report::TabStop& Tab, const std::string& Text)
+    {
+        if (Text.find_first_not_of(' ') == std::string::npos || runsOnByDesign(Text))
+            return;
+        const double inset = Tab.margin / 100.0;
+        const double width = Report.TextWidth(Text);
+        double x = Tab.pos + inset;   // where the engine starts the text
+        if (Tab.justify == report::Justify::Right)
+            x = Tab.end() - inset - width;
+        else if (Tab.justify == report::Justify::Center)
+            x = (Tab.pos + Tab.end() - width) / 2;
+        const auto [from, to] = inkSpan(Report.Font(), Text, x);
+        const double over = std::max(Tab.pos + inset - from, to - (Tab.end() - inset));
+        if (over > kEps)
+            m_overflows.push_back({Report.CurrentPage(), Text, over});
+    }
+
+    std::vector<Overflow> m_overflows;
+};
+
+// A word closer to the sheet's edge than 1/8 in.
+struct NearEdge {
+    int page;
+    std::string text;
+    double left, top, right, bottom;   // the ink's box
+    std::string drawn;                 // the text as the recording describes it
+};
+
+// The texts of Doc whose ink comes within 1/8 in of the sheet's edges: the box of each text
+// from its first to its last printed character, the font's ascent over and descent under the
+// baseline, turned with the font.
+std::vector<NearEdge> nearEdges(const report::Document& Doc)
+{
+    std::vector<NearEdge> out;
+    for (std::size_t p = 0; p < Doc.pages.size(); ++p) {
+        const report::Page& page = Doc.pages[p];
+        for (const report::Recorded& t : report::recordedTexts(page)) {
+            if (t.text.find_first_not_of(' ') == std::string::npos)
+                continue;
+            const auto [from, to] = inkSpan(t.font, t.text, 0);
+            const double up = report::FontMetrics::ascentIn(t.font), down = report::FontMetrics::descentIn(t.font);
+            const double a = t.font.rotationDeg * M_PI / 180, c = std::cos(a), s = std::sin(a);
+            double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+            for (double dx : {from, to})
+                for (double dy : {-up, down}) {
+                    // Counter-clockwise on a page whose y runs down.
+                    const double x = t.x + dx * c + dy * s, y = t.y - dx * s + dy * c;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            if (left < kSheetMargin - kEps || top < kSheetMargin - kEps || right > page.widthIn - kSheetMargin + kEps ||
+                bottom > page.heightIn - kSheetMargin + kEps)
+                out.push_back({int(p) + 1, t.text, left, top, right, bottom, t.describe()});
+        }
+    }
+    return out;
+}
+
+// The footers another change moves off the sheet's bottom edge; until it is in, they are known
+// here by the print and the text. Remove this exception with that change.
+bool knownFooter(const std::string& Item, const std::string& Text)
+{
+    if (Item == "Invoice")
+        return Text == "Invoice" || Text.rfind("INV-1/", 0) == 0;
+    if (Item == "Loss Control Sheet")
+        return Text.rfind("Loss Control-1/", 0) == 0;
+    return false;
+}
+
+struct PrintCase {
+    const char* item;         // the caption on the print screen
+    int format = -1;          // the "Estimate Formats" choice; -1: the item has none
+    bool allOptions = false;  // every option the format leaves enabled switched on
+    std::string name() const
+    {
+        std::string n;
+        for (char c : std::string(item))
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                n += c;
+        if (format >= 0)
+            n += "_Format" + std::to_string(format);
+        return allOptions ? n + "_AllOptions" : n;
+    }
+};
+
+// The estimate items' formats; with AllOptions every option a format leaves enabled is
+// switched on, so the cover, appendices and summaries print too.
+void chooseFormat(TForm_QUEPrint& Form, int Format, bool AllOptions)
+{
+    for (TRadioGroup* group : Form.findChildren<TRadioGroup*>())
+        if (group->title() == QStringLiteral("Estimate Formats"))
+            group->SetItemIndex(Format);
+    // Twice: an option may enable others.
+    for (int pass = 0; AllOptions && pass < 2; ++pass)
+        for (QCheckBox* box : Form.findChildren<QCheckBox*>())
+            if (box->isEnabled() && !box->isChecked())
+                box->setChecked(true);
+}
+
+class DemoPageFit : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::make_unique<testsupport::ScratchDir>();
+        const fixture::DemoPaths demo = fixture::writeDemo(s_dir->path());
+        winfs::SetProgramFolder(s_dir->path());
+        CurrentUserSection = "MANAGER";
+        s_main = std::make_unique<TCmdLineQJTPrinter>();
+        s_mounted = s_main->Button1Click(demo.archive.string());
+        if (!s_mounted)
+            return;
+        s_screen = std::make_unique<TForm_GPrint>(s_main.get());
+        s_screen->show();
+        TDBReportSystem& system = s_screen->ReportSystem1;
+        system.SystemSetups &= ~ssAllowSetup;
+        system.DefaultDest = ReportDest::Preview;
+        system.PreviewHandler = [](const report::Document& Doc, const std::string&) { s_printed.push_back(Doc); };
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (s_screen) {
+            s_screen->BB_Done->click();
+            s_screen.reset();
+        }
+        common::SetClaimAccess({});
+        if (s_main)
+            s_main->CloseClaim();
+        s_main.reset();
+        winfs::SetProgramFolder({});
+        db::Session().DeleteAlias("QJVCLAIMSDB");
+        ClearAliasPathCache();
+        DatabaseFolderPath.clear();
+        s_dir.reset();
+    }
+
+protected:
+    static std::unique_ptr<testsupport::ScratchDir> s_dir;
+    static std::unique_ptr<TCmdLineQJTPrinter> s_main;
+    static std::unique_ptr<TForm_GPrint> s_screen;
+    static bool s_mounted;
+    static std::vector<report::Document> s_printed;
+
+    // Prints the case's item alone and checks its cells and its words.
+    static void checkPrint(const PrintCase& c);
+};
+
+std::unique_ptr<testsupport::ScratchDir> DemoPageFit::s_dir;
+std::unique_ptr<TCmdLineQJTPrinter> DemoPageFit::s_main;
+std::unique_ptr<TForm_GPrint> DemoPageFit::s_screen;
+bool DemoPageFit::s_mounted = false;
+std::vector<report::Document> DemoPageFit::s_printed;
+
+void DemoPageFit::checkPrint(const PrintCase& c)
+{
+    TForm_GPrint& screen = *s_screen;
+    {
+        // The options' own questions and warnings while they are set are not the print's.
+        ui::RecordingDialogs options;
+        // "Page Break Areas" asks for the Formal format: yes, where that is the format.
+        if (c.format == 1)
+            options.answers.push_back(ui::Answer::Yes);
+        screen.ClearPrintList();
+        ASSERT_NO_FATAL_FAILURE(demoprint::addItems(screen, {c.item}));
+        ASSERT_GT(screen.PrintListCount(), 0);
+        if (c.format >= 0)
+            for (int i = 0; i < screen.PrintListCount(); ++i)
+                if (TForm_QUEPrint* form = screen.PrintListForm(i))
+                    chooseFormat(*form, c.format, c.allOptions);
+    }
+    ui::RecordingDialogs dialogs;
+
+    s_printed.clear();
+    std::vector<Overflow> overflows;
+    {
+        CellWatch watch;
+        screen.BitBtn_Print->click();
+        overflows = watch.overflows();
+    }
+    for (const auto& m : dialogs.messages)
+        ADD_FAILURE() << "message: " << m.text;
+    ASSERT_EQ(s_printed.size(), 1u);
+    const report::Document& doc = s_printed.front();
+    ASSERT_FALSE(doc.pages.empty());
+    // PAGEFIT_KEEP_DIR=folder keeps each print as a PDF to look at.
+    if (const char* keep = std::getenv("PAGEFIT_KEEP_DIR"))
+        PdfRendererInstance().Render(doc, QString::fromStdString((fs::path(keep) / (c.name() + ".pdf")).string()),
+                                     QString::fromStdString(c.name()));
+
+    std::ostringstream cells;
+    for (const Overflow& o : overflows)
+        cells << "  page " << o.page << ": \"" << o.text << "\" " << o.over << " in over\n";
+    EXPECT_TRUE(overflows.empty()) << overflows.size() << " texts run out of their cells:\n" << cells.str();
+
+    std::ostringstream edges;
+    int near = 0;
+    for (const NearEdge& e : nearEdges(doc)) {
+        if (knownFooter(c.item, e.text))
+            continue;
+        ++near;
+        edges << "  page " << e.page << ": \"" << e.text << "\" box " << e.left << ", " << e.top << " - " << e.right
+              << ", " << e.bottom << " (" << e.drawn << ")\n";
+    }
+    EXPECT_EQ(near, 0) << "texts within 1/8 in of the sheet's edge:\n" << edges.str();
+}
+
+// Every item the demo offers; the estimates in each format with their default options and
+// with every option on.
+std::vector<PrintCase> cases()
+{
+    std::vector<PrintCase> out;
+    for (const char* item : {"Invoice", "Activity Log Summary", "Statement Of Loss", "Forms", "Reports",
+                             "Square Foot Valuations", "Diagrams", "Contractor Materials Listing",
+                             "Contractor Work Order", "A.L.E Estimate", "Photo Sheets", "Scanned Document", "NoteBooks",
+                             "Attachments", "Loss Control Sheet"})
+        out.push_back({item});
+    for (const char* item : {"Building Estimate", "Bldg Single column (RCV) Estimate", "A.P.S Estimate",
+                             "Contents Estimate", "Contents Single column (RCV) Estimate"})
+        for (int format = 0; format < 3; ++format)
+            for (bool all : {false, true})
+                out.push_back({item, format, all});
+    return out;
+}
+
+// One test, so that the demo is written and mounted once however the tests are run.
+TEST_F(DemoPageFit, EveryPrintKeepsItsTextsInItsCellsAndOnTheSheet)
+{
+    ASSERT_TRUE(s_mounted);
+    for (const PrintCase& c : cases()) {
+        SCOPED_TRACE(c.name());
+        checkPrint(c);
+    }
+}
+
+}  // namespace
