@@ -138,17 +138,6 @@ std::vector<NearEdge> nearEdges(const report::Document& Doc)
     return out;
 }
 
-// The footers another change moves off the sheet's bottom edge; until it is in, they are known
-// here by the print and the text. Remove this exception with that change.
-bool knownFooter(const std::string& Item, const std::string& Text)
-{
-    if (Item == "Invoice")
-        return Text == "Invoice" || Text.rfind("INV-1/", 0) == 0;
-    if (Item == "Loss Control Sheet")
-        return Text.rfind("Loss Control-1/", 0) == 0;
-    return false;
-}
-
 struct PrintCase {
     const char* item;         // the caption on the print screen
     int format = -1;          // the "Estimate Formats" choice; -1: the item has none
@@ -277,8 +266,6 @@ void DemoPageFit::checkPrint(const PrintCase& c)
     std::ostringstream edges;
     int near = 0;
     for (const NearEdge& e : nearEdges(doc)) {
-        if (knownFooter(c.item, e.text))
-            continue;
         ++near;
         edges << "  page " << e.page << ": \"" << e.text << "\" box " << e.left << ", " << e.top << " - " << e.right
               << ", " << e.bottom << " (" << e.drawn << ")\n";
