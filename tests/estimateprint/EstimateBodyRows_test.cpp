@@ -1,5 +1,6 @@
 #include "EstimateClaim.h"
 
+#include "DemoMedia.h"
 #include "Fixture.h"
 #include "FixtureRows.h"
 #include "estimateprint/AreaDimensions.h"
@@ -915,17 +916,23 @@ TEST(EstimateAreaHeader, AHeaderTallerThanAPageIsCondensedWithAWarning)
     EXPECT_GE(pageOf(doc, "Drywall"), 0);
 }
 
-TEST(EstimateAreaHeader, PicturesFillTheirBoxesAndAnUnreadableOneLeavesItsPlaceEmpty)
+TEST(EstimateAreaHeader, PicturesKeepTheirAspectInTheirBoxesAndAnUnreadableOneLeavesItsPlaceEmpty)
 {
     ui::RecordingDialogs dialogs;
     fixture::ClaimDescription c = claimWith({item("Drywall", 120, 2.5, 10)});
     for (auto& [name, rows] : c.tables)
-        if (name == "Image.db")
+        if (name == "Image.db") {
             rows.push_back({{"UniqueTransaction", integer(77)}, {"Description", text("Not a picture")},
                             {"ImageData", fixture::blob("these bytes are no image")}});
-    for (auto& [n, v] : c.estimates.at(0).areas.at(1).values)
+            rows.push_back({{"UniqueTransaction", integer(78)}, {"Description", text("Portrait")},
+                            {"ImageData", fixture::blob(fixture::demoPhotoJpeg(1200, 1600, "Portrait"))}});
+        }
+    for (auto& [n, v] : c.estimates.at(0).areas.at(1).values) {
+        if (n == "Pic1")
+            v = integer(78);   // a portrait photo in the first place
         if (n == "Pic2")
             v = integer(77);   // the demo's second picture swapped for the unreadable one
+    }
     EstimateClaim claim(c);
     auto f = buildingForm();
     f->CBAreaPics->setChecked(true);
@@ -936,14 +943,18 @@ TEST(EstimateAreaHeader, PicturesFillTheirBoxesAndAnUnreadableOneLeavesItsPlaceE
         if (r.kind == report::Recorded::Kind::Image)
             images.push_back(r);
     ASSERT_EQ(images.size(), 1u);
-    // Picture 1 stretched into the first third of the band, inset; its caption above it.
+    // The frame: the first third of the band, inset, 1.45 in tall. The 3 : 4 photo takes the
+    // frame's height, 1.0875 in wide, centred across the 2.4 in frame.
     const double left = 0.5, w = 7.5;   // the demo's margins on letter paper
+    const double frameLeft = left + 0.05, frameRight = left + w / 3 - 0.05;
     const std::vector<report::Recorded> texts = report::recordedTexts(page);
-    const report::Recorded* caption = find(texts, "Kitchen, north wall");
+    const report::Recorded* caption = find(texts, "Portrait");
     ASSERT_NE(caption, nullptr);
-    EXPECT_NEAR(images[0].x, left + 0.05, 0.02);
-    EXPECT_NEAR(images[0].x2, left + w / 3 - 0.05, 0.02);
-    EXPECT_NEAR(images[0].y2 - images[0].y, 1.45, 0.02);
+    const double dw = images[0].x2 - images[0].x, dh = images[0].y2 - images[0].y;
+    EXPECT_NEAR(dh, 1.45, 0.02);
+    EXPECT_NEAR(dw / dh, 0.75, 0.01);
+    EXPECT_NEAR(images[0].x - frameLeft, frameRight - images[0].x2, 0.02);
+    EXPECT_GT(images[0].x, frameLeft + 0.5);
     EXPECT_LT(caption->y, images[0].y);
     // The unreadable picture's caption still names its place.
     EXPECT_TRUE(estimatetest::pageHas(page, "Not a picture"));

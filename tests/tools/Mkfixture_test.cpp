@@ -290,6 +290,86 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
     EXPECT_TRUE(winfs::ResolveNoCase(claim, "ExtraClm.db"));
 }
 
+namespace {
+
+double amountOf(const Record &r, const std::string &name)
+{
+    for (const auto &[n, v] : r)
+        if (n == name && !v.isNull())
+            return v.isNumber() ? v.number() : double(v.integer());
+    return 0;
+}
+
+const Record *lineNamed(const EstimateDescription &e, const std::string &name)
+{
+    for (const AreaDescription &a : e.areas)
+        for (const Record &line : a.lineItems)
+            for (const auto &[n, v] : line)
+                if (n == "name" && v.isText() && v.text() == name)
+                    return &line;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(Fixture, DemoBuildingKeepsEachGroupWithItsMembers)
+{
+    const ClaimDescription c = demoClaim();
+    const EstimateDescription &building = c.estimates.at(0);
+    // In the user order a member follows its group or another member of it: its ParentID names
+    // the last group row of the level above, and a top-level area closes every group.
+    std::vector<std::int64_t> openGroups;   // place of the open group of each level, from 1
+    std::vector<std::string> order;
+    for (std::size_t i = 0; i < building.areas.size(); ++i) {
+        const AreaDescription &a = building.areas[i];
+        const auto level = std::int64_t(amountOf(a.values, "Level"));
+        const auto parent = std::int64_t(amountOf(a.values, "ParentID"));
+        std::string name;
+        bool group = false;
+        for (const auto &[n, v] : a.values) {
+            if (n == "Description")
+                name = v.text();
+            if (n == "IsGroup")
+                group = v.logical();
+        }
+        order.push_back(name);
+        ASSERT_GE(level, 1) << name;
+        ASSERT_LE(std::size_t(level - 1), openGroups.size()) << name;
+        openGroups.resize(std::size_t(level - 1));
+        EXPECT_EQ(parent, level == 1 ? 0 : openGroups.back()) << name;
+        if (group)
+            openGroups.push_back(std::int64_t(i) + 1);
+    }
+    EXPECT_EQ(order.back(), "Detached shed");
+}
+
+TEST(Fixture, DemoBuildingDepreciatesMaterialsOnly)
+{
+    const ClaimDescription c = demoClaim();
+    const EstimateDescription &building = c.estimates.at(0);
+    // Labour-only lines carry no depreciation.
+    for (const char *name : {"Remove drywall", "Haul debris to dump"}) {
+        const Record *line = lineNamed(building, name);
+        ASSERT_NE(line, nullptr) << name;
+        EXPECT_EQ(amountOf(*line, "Depreciation"), 0) << name;
+        EXPECT_EQ(amountOf(*line, "Lab_DEP"), 0) << name;
+        EXPECT_EQ(amountOf(*line, "ACV"), amountOf(*line, "RCV")) << name;
+    }
+    // 416 SF at 1.10 labour and 0.52 material: RCV 457.60 + 216.32 = 673.92; a tenth of the
+    // material, 21.63, depreciated; ACV 652.29. Its 120 SF of mold: 62.40 material, 6.24.
+    const Record *hang = lineNamed(building, "Hang, tape and finish drywall");
+    ASSERT_NE(hang, nullptr);
+    EXPECT_DOUBLE_EQ(amountOf(*hang, "RCV"), 673.92);
+    EXPECT_DOUBLE_EQ(amountOf(*hang, "Depreciation"), 21.63);
+    EXPECT_DOUBLE_EQ(amountOf(*hang, "Mat_DEP"), 21.63);
+    EXPECT_DOUBLE_EQ(amountOf(*hang, "Lab_DEP"), 0);
+    EXPECT_DOUBLE_EQ(amountOf(*hang, "Lab_ACV"), 457.6);
+    EXPECT_DOUBLE_EQ(amountOf(*hang, "ACV"), 652.29);
+    EXPECT_DOUBLE_EQ(amountOf(*hang, "MDepreciation"), 6.24);
+    EXPECT_DOUBLE_EQ(amountOf(*hang, "MLab_DEP"), 0);
+    EXPECT_DOUBLE_EQ(amountOf(*hang, "MACV"), 188.16);
+}
+
 TEST(Fixture, OlderClaimLeavesTheUpgradeItsWork)
 {
     ScratchDir dir;

@@ -615,6 +615,7 @@ ClaimDescription demoClaim()
     addContractorBodyDemo(c);
     addContractorSectionsDemo(c);
     addContractorLetterheadDemo(c);
+    depreciateMaterialsOnly(c);
     return c;
 }
 
