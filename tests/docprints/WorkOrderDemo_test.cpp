@@ -70,8 +70,9 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
         if (!isOrder || last == std::string::npos)
             continue;
         const std::string header = page.substr(last, page.find('\n', last) - last);
-        if (!has(header, "Roof") && !has(header, "Front elevation"))
+        if (!has(header, "Roof") && !has(header, "Front elevation")) {
             EXPECT_NE(page.find("__________", last), std::string::npos) << header << "\n" << page;
+        }
     }
     for (const char* text : {"WORK ORDER", "Main Grouping:", "Totals For Kitchen", "4.0 Drywall", "23.0 Unknown Trade",
                              "14.3 - Unknown Subtrade", "Total Squares:", "22.00 SQ (20.00 with 10.00% waste)",

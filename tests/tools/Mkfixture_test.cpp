@@ -343,31 +343,36 @@ TEST(Fixture, DemoBuildingKeepsEachGroupWithItsMembers)
     EXPECT_EQ(order.back(), "Detached shed");
 }
 
-TEST(Fixture, DemoBuildingDepreciatesMaterialsOnly)
+TEST(Fixture, DemoEstimatesDepreciateAsTheirMaterialsOnlySettingSays)
 {
     const ClaimDescription c = demoClaim();
-    const EstimateDescription &building = c.estimates.at(0);
-    // Labour-only lines carry no depreciation.
-    for (const char *name : {"Remove drywall", "Haul debris to dump"}) {
-        const Record *line = lineNamed(building, name);
-        ASSERT_NE(line, nullptr) << name;
-        EXPECT_EQ(amountOf(*line, "Depreciation"), 0) << name;
-        EXPECT_EQ(amountOf(*line, "Lab_DEP"), 0) << name;
-        EXPECT_EQ(amountOf(*line, "ACV"), amountOf(*line, "RCV")) << name;
+    for (const EstimateDescription &e : c.estimates) {
+        bool matOnly = false;
+        for (const auto &[n, v] : e.values)
+            if (n == "DepMatOnly" && v.isLogical())
+                matOnly = v.logical();
+        if (!matOnly)
+            continue;
+        // Materials only: a line's depreciation is its material's, labour and equipment none.
+        for (const AreaDescription &a : e.areas)
+            for (const Record &line : a.lineItems) {
+                EXPECT_EQ(amountOf(line, "Lab_DEP"), 0);
+                EXPECT_EQ(amountOf(line, "Equip_DEP"), 0);
+                EXPECT_DOUBLE_EQ(amountOf(line, "Depreciation"), amountOf(line, "Mat_DEP"));
+            }
     }
-    // 416 SF at 1.10 labour and 0.52 material: RCV 457.60 + 216.32 = 673.92; a tenth of the
-    // material, 21.63, depreciated; ACV 652.29. Its 120 SF of mold: 62.40 material, 6.24.
-    const Record *hang = lineNamed(building, "Hang, tape and finish drywall");
-    ASSERT_NE(hang, nullptr);
-    EXPECT_DOUBLE_EQ(amountOf(*hang, "RCV"), 673.92);
-    EXPECT_DOUBLE_EQ(amountOf(*hang, "Depreciation"), 21.63);
-    EXPECT_DOUBLE_EQ(amountOf(*hang, "Mat_DEP"), 21.63);
-    EXPECT_DOUBLE_EQ(amountOf(*hang, "Lab_DEP"), 0);
-    EXPECT_DOUBLE_EQ(amountOf(*hang, "Lab_ACV"), 457.6);
-    EXPECT_DOUBLE_EQ(amountOf(*hang, "ACV"), 652.29);
-    EXPECT_DOUBLE_EQ(amountOf(*hang, "MDepreciation"), 6.24);
-    EXPECT_DOUBLE_EQ(amountOf(*hang, "MLab_DEP"), 0);
-    EXPECT_DOUBLE_EQ(amountOf(*hang, "MACV"), 188.16);
+    // The building's labour-only lines carry depreciation, so it is not materials only:
+    // "Remove drywall", 416 SF at 0.55, 228.80 of labour, a tenth depreciated.
+    const EstimateDescription &building = c.estimates.at(0);
+    const Record *drywall = lineNamed(building, "Remove drywall");
+    ASSERT_NE(drywall, nullptr);
+    EXPECT_DOUBLE_EQ(amountOf(*drywall, "Lab_RCV"), 228.8);
+    EXPECT_DOUBLE_EQ(amountOf(*drywall, "Depreciation"), 22.88);
+    for (const auto &[n, v] : building.values)
+        if (n == "DepMatOnly") {
+            ASSERT_TRUE(v.isLogical());
+            EXPECT_FALSE(v.logical());
+        }
 }
 
 TEST(Fixture, OlderClaimLeavesTheUpgradeItsWork)

@@ -615,7 +615,6 @@ ClaimDescription demoClaim()
     addContractorBodyDemo(c);
     addContractorSectionsDemo(c);
     addContractorLetterheadDemo(c);
-    depreciateMaterialsOnly(c);
     return c;
 }
 
