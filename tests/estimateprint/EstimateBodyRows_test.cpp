@@ -660,6 +660,32 @@ TEST(EstimateAreaHeader, TheFullHeaderShowsGroupsNotesDimensionsAndTheFloorShape
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
 }
 
+TEST(EstimateAreaHeader, InTheDetailedFormatAHeaderNeverEndsAPageWithoutItsFirstRow)
+{
+    ui::RecordingDialogs dialogs;
+    // A Detailed row is a block of about two inches: the kitchen grows a block at a time, so
+    // that the hallway's header meets the foot of the first page; wherever it lands, its one
+    // line is on its page.
+    bool crossed = false;
+    for (int n = 1; n <= 6; ++n) {
+        std::vector<Record> lines;
+        for (int i = 1; i <= n; ++i)
+            lines.push_back(item("Kitchen line " + std::to_string(i), 10, 1, 10));
+        EstimateClaim claim(claimWith(std::move(lines), {item("Hall line", 40, 0.4, 10)}));
+        auto f = buildingForm();
+        f->RGFormat->SetItemIndex(2);
+        f->CBMain->setChecked(true);
+        f->CBUOMs->setChecked(true);
+        const report::Document doc = estimatetest::printItem(*f);
+        const int header = pageOf(doc, "Hallway");
+        ASSERT_GE(header, 0) << n;
+        EXPECT_EQ(pageOf(doc, "Hall line"), header) << n << " kitchen lines";
+        crossed = crossed || header > 0;
+    }
+    EXPECT_TRUE(crossed);   // the sweep took the header over a page end
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
 TEST(EstimateAreaHeader, TheFloorShapeFillsItsBoxBesideTheDimensionLines)
 {
     // The demo kitchen (five dimension lines, fewer than the box's) and the same with twenty
@@ -709,7 +735,9 @@ TEST(EstimateAreaHeader, TheFloorShapeFillsItsBoxBesideTheDimensionLines)
         // the dimension block (a spacer above the first line), 1.5 in high or as tall as the
         // dimension lines less one.
         const double boxLeft = 0.5 + 5, boxRight = 0.5 + 7.5 - 0.1;
-        const double height = std::max(1.5, lineHeight * (dimensionLines - 1));
+        // K = the dimension lines or the 1.5 in box's lines, whichever is more; K - 1 lines high.
+        const int boxLines = std::max(dimensionLines, int(1.5 / lineHeight + 1e-6) + 1);
+        const double height = lineHeight * (boxLines - 1);
         EXPECT_GE(x1, boxLeft - 0.01);
         EXPECT_LE(x2, boxRight + 0.01);
         EXPECT_GT(y1, firstDim->y - lineHeight - 0.1);
