@@ -315,6 +315,16 @@ TEST(EstimateLineRows, AnItemThatDoesNotFitMovesWholeUnderCaptionsAndTheContinue
     // The second page starts with the continued header and the captions.
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[1], "Main Level : Kitchen - Continued..."));
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[1], "Quantity"));
+    // Its box is closed on top: a rule across the header's cells just above its line.
+    const auto second = report::recordedTexts(doc.pages[1]);
+    const report::Recorded* continued = find(second, "Main Level : Kitchen - Continued...");
+    ASSERT_NE(continued, nullptr);
+    bool topRule = false;
+    for (const report::Recorded& r : report::recordPage(doc.pages[1]))
+        topRule = topRule || (r.kind == report::Recorded::Kind::Line && std::fabs(r.y - r.y2) < 1e-6 &&
+                              r.y < continued->y - 0.1 && r.y > continued->y - 0.4 && std::min(r.x, r.x2) < 0.6 &&
+                              std::max(r.x, r.x2) > 7.9);
+    EXPECT_TRUE(topRule);
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
 }
 
