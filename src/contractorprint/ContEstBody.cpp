@@ -154,7 +154,10 @@ bool PrintContAreaHeader(report::TBaseReport& Report, db::TTable& Area, db::TTab
     if (O.elm && style.countElmLine)
         need += 1;
 
-    if (LinesLeftCounted(Report) < need + 3 && St.pageHasLines) {
+    // The header never ends a page alone: it goes over with room for its first row too, the
+    // column headings and a one-line item.
+    constexpr int kFirstRowLines = 5;
+    if (LinesLeftCounted(Report) < need + kFirstRowLines && St.pageHasLines) {
         Report.NewPage();
         Report.RestoreTabs(kSetAreaHeader);
         Report.RestoreFont(style.font);

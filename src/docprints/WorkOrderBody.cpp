@@ -216,7 +216,13 @@ void TForm_ContWrkOrdPrint::printAreaHeader(report::TBaseReport& Report, report:
         else if (kind == 3 && FieldNum(a, "FloorSQFT") > 0)
             need += 3;
     }
-    if (LinesLeftCounted(Report) < need + 4 && PageHasLines)
+    // The header never ends a page alone: it goes over with room for its first row too, as the
+    // row's own fit counts it: the column headings (two lines and a spacer), then a one-line
+    // item with its trade headings and the lines the row keeps free below it.
+    const bool tradeOrder = CBTradeOrder->isChecked();
+    const int reserve = tradeOrder ? 4 : 1;
+    const int firstRow = 3 + (1 + 2 + (tradeOrder ? 2 : 0)) + reserve - 1;
+    if (LinesLeftCounted(Report) < need + std::max(4, firstRow) && PageHasLines)
         Report.NewPage();
     const bool titleDue = TitlePending && m_masterPageStarted;
     if (LinesLeftCounted(Report) < need + 4) {

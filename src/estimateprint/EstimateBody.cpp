@@ -21,6 +21,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
+#include <QRectF>
 #include <QString>
 
 #include <algorithm>
@@ -59,6 +60,17 @@ std::string trimmed(const std::string& text)
 std::string fixed1(double v)
 {
     return report::formatNumber("%.1f", v);
+}
+
+// A photo is evidence: scaled to its frame with its aspect kept, centred in it.
+QRectF FitPictureInFrame(QSize Picture, double X1, double Y1, double X2, double Y2)
+{
+    const double w = X2 - X1, h = Y2 - Y1;
+    if (Picture.width() <= 0 || Picture.height() <= 0 || w <= 0 || h <= 0)
+        return QRectF(X1, Y1, std::max(0.0, w), std::max(0.0, h));
+    const double scale = std::min(w / Picture.width(), h / Picture.height());
+    const double dw = Picture.width() * scale, dh = Picture.height() * scale;
+    return QRectF(X1 + (w - dw) / 2, Y1 + (h - dh) / 2, dw, dh);
 }
 
 // A number as a field gives it as text: no trailing zeros.
@@ -590,12 +602,14 @@ void TForm_EstimatePrint::DetailShell1BodyFooter(report::TBaseReport& Report)
     if (!CBEst->isChecked() && !MoldPass && !NonMoldPass)
         return;
     estimate::TAreaTable* areas = estimate::AreasTable;
-    if (!areas || areas->Eof() || flag(*areas, "IsGroup"))
+    if (!areas || areas->Eof())
         return;
+    const bool group = flag(*areas, "IsGroup");
     const int costs = std::max(0, RGCosts->ItemIndex());
     const bool contents = !IsNotContentsEstimate();
+    // The Detailed format closes every row, a group's too, with two new lines.
     if (RGFormat->ItemIndex() == 2) {
-        if (!contents) {
+        if (!contents && !group) {
             checkAreaTotals();
             if (costs == 0) {
                 LineItemPrinter.SetTotalsRow(areaTotalsLabel(), MoneyCell(AreaRCVSum), MoneyCell(AreaDEPSum),
@@ -619,6 +633,8 @@ void TForm_EstimatePrint::DetailShell1BodyFooter(report::TBaseReport& Report)
         PageIsEmpty = false;
         return;
     }
+    if (group)
+        return;
     const std::uint32_t shade = Report.TabColor();
     if (MoldPass)
         Report.SetTabColor(MoldShadeColor);
@@ -763,6 +779,7 @@ void TForm_EstimatePrint::MasterShell1RowPrint(report::TBaseReport& Report, bool
     const std::string path = areaPath();
     if (Reprinting) {
         Report.RestoreTabs(kTabsDetail12);
+        Report.FinishTabBox(1);
         PrintSpacerRow(Report, 4);
         Report.SetBold(true);
         Report.PrintTab("Estimate Section:");
@@ -793,8 +810,13 @@ void TForm_EstimatePrint::printAreaHeader(report::TBaseReport& Report, const std
     AreaHeaderBlock block = measureAreaBlock(Report);
     need += block.lines;
 
+    // The header never ends a page alone: it goes over with room for the area's first row, the
+    // column captions and a one-line item, or in the Detailed format the row printer's block.
+    const int firstRow = RGFormat->ItemIndex() == 2 && lineHeight > 0
+                             ? int(std::ceil((TAReportPrint::Height(1) + 0.2 + 1.3) / lineHeight))
+                             : 5;
     int left = LinesLeftCounted(Report);
-    if (left <= need + 5 && PageHasItems) {
+    if ((left <= need + 5 || left < need + firstRow) && PageHasItems) {
         Report.NewPage();
         if (MoldPass || NonMoldPass)
             printPassTitle(Report);
@@ -833,7 +855,6 @@ void TForm_EstimatePrint::printAreaHeader(report::TBaseReport& Report, const std
     if (CBMain->isChecked() || CBUOMs->isChecked())
         PrintSpacerRow(Report, 2);
     printAreaBlock(Report, block);
-    (void)lineHeight;
 }
 
 void TForm_EstimatePrint::printEnclosingGroups(report::TBaseReport& Report, int Groups)
@@ -875,7 +896,7 @@ TForm_EstimatePrint::AreaHeaderBlock TForm_EstimatePrint::measureAreaBlock(repor
         } else if (flag(a, "drawme")) {
             b.shapeLines = std::max(b.dimensionLines, shapeBoxLines);
             b.lines += b.shapeLines;
-            b.shapeHeight = std::max(1.5, lineHeight * (b.shapeLines - 1));
+            b.shapeHeight = lineHeight * (b.shapeLines - 1);
         } else {
             b.shapeLines = b.dimensionLines;
             b.lines += b.dimensionLines;
@@ -956,7 +977,7 @@ void TForm_EstimatePrint::printDimensionLines(report::TBaseReport& Report, const
     }
     if (Shape) {
         Report.RestoreTabs(kTabsDetail8);
-        while (pad-- > 1) {
+        while (pad-- > 0) {
             Report.PrintTab("");
             Report.PrintTab("");
             Report.NewLine();
@@ -1025,8 +1046,10 @@ std::string TForm_EstimatePrint::PrintAreaPictures(report::TBaseReport& Report, 
     } catch (const std::exception&) {
         picture = QImage();   // unreadable: its place stays empty
     }
-    if (!picture.isNull())
-        Report.PrintBitmapRect(X1, Y1, X2, Y2, picture);
+    if (!picture.isNull()) {
+        const QRectF r = FitPictureInFrame(picture.size(), X1, Y1, X2, Y2);
+        Report.PrintBitmapRect(r.left(), r.top(), r.right(), r.bottom(), picture);
+    }
     const double w = PrintableWidth(Report);
     const double x = Report.XPos(), y = Report.LineTop();
     Report.PushTabs();
@@ -1061,7 +1084,8 @@ void TForm_EstimatePrint::printPictureBand(report::TBaseReport& Report)
 {
     db::TTable& a = *estimate::AreasTable;
     const double w = PrintableWidth(Report), left = Report.MarginLeft();
-    const double top = Report.LineTop() + Report.LineHeight() / 2 - Report.LineHeight() / 2;
+    // The band starts half a line up, on the spacer under the block above it.
+    const double top = Report.LineTop() - Report.LineHeight() / 2;
     Report.Rectangle(left, top, Report.PageWidth() - Report.MarginRight(), top + 1.7);
     const int ids[2] = {integer(a, "pic1"), integer(a, "pic2")};
     const double lefts[2] = {left + 0.05, left + w / 2 + 0.05};

@@ -31,8 +31,7 @@ AppendixLayout headingLayout(const std::string& Title)
     AppendixLayout l;
     l.titles = {Title};
     l.pageKind = kDimensionSummaryKind;
-    // The rows start a line clear of the title's large type.
-    l.linesAfterTitle = 3;
+    l.linesAfterTitle = 2;
     l.headerBold = false;
     l.linesAfterHeader = 0;
     l.rowFontSize = 9;

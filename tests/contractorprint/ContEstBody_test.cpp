@@ -224,6 +224,33 @@ TEST(ContEstAreaHeader, AHeaderTallerThanAPageIsCondensedWithAWarning)
     EXPECT_GE(pageOf(doc, "Drywall"), 0);
 }
 
+TEST(ContEstAreaHeader, AHeaderNeverEndsAPageWithoutItsFirstRow)
+{
+    ui::RecordingDialogs dialogs;
+    // The kitchen grows a line at a time, so that the hallway's header meets every place near
+    // the foot of the first page (it goes over between 22 and 23 lines); wherever it lands, its
+    // one line is on its page.
+    bool crossed = false;
+    for (int n = 18; n <= 26; ++n) {
+        std::vector<Record> lines;
+        for (int i = 1; i <= n; ++i)
+            lines.push_back(item("Kitchen line " + std::to_string(i), 10, 1));
+        fixture::ClaimDescription c = claimWith(std::move(lines));
+        fixture::estimateOfType(c, 2)->areas.at(2).lineItems = {item("Hall line", 40, 0.4)};
+        EstimateClaim claim(c);
+        auto f = bodyForm<PlainForm>(1);
+        f->CBMain->setChecked(true);
+        f->CBUOMs->setChecked(true);
+        const report::Document doc = estimatetest::printItem(*f);
+        const int header = pageOf(doc, "Hallway");
+        ASSERT_GE(header, 0) << n;
+        EXPECT_EQ(pageOf(doc, "Hall line"), header) << n << " kitchen lines";
+        crossed = crossed || header > 0;
+    }
+    EXPECT_TRUE(crossed);   // the sweep took the header over a page end
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
 // --- Line items ----------------------------------------------------------------------------
 
 TEST(ContEstLineItems, TheOptionsDecideARowsCells)

@@ -61,13 +61,27 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
     demoprint::keepPdf(pdf, "WORKORDER_KEEP_PDF");
 
     std::string order, list;
-    for (const std::string& page : demoprint::pdfPages(pdf))
-        (has(page, "Form CWrkOrd-1/" + GetVersionText()) ? order : list) += page;
+    for (const std::string& page : demoprint::pdfPages(pdf)) {
+        const bool isOrder = has(page, "Form CWrkOrd-1/" + GetVersionText());
+        (isOrder ? order : list) += page;
+        // No area header ends a page without its first row; only the measured roof and
+        // elevation have no rows.
+        const std::size_t last = page.rfind("Area Name:");
+        if (!isOrder || last == std::string::npos)
+            continue;
+        const std::string header = page.substr(last, page.find('\n', last) - last);
+        if (!has(header, "Roof") && !has(header, "Front elevation")) {
+            EXPECT_NE(page.find("__________", last), std::string::npos) << header << "\n" << page;
+        }
+    }
     for (const char* text : {"WORK ORDER", "Main Grouping:", "Totals For Kitchen", "4.0 Drywall", "23.0 Unknown Trade",
                              "14.3 - Unknown Subtrade", "Total Squares:", "22.00 SQ (20.00 with 10.00% waste)",
                              "Totals For Guest bedroom", "Hours", "Completed",
                              "Work completed to the owner's satisfaction.", "Chris Okafor"})
         EXPECT_TRUE(has(order, text)) << text << "\n" << order;
+    // The shed, in no group, comes after the upper level's last member, not among its areas.
+    ASSERT_NE(order.find("Detached shed"), std::string::npos) << order;
+    EXPECT_LT(order.find("Totals For Guest bedroom"), order.find("Detached shed")) << order;
     EXPECT_FALSE(has(order, "Clean smoke residue")) << order;
     EXPECT_FALSE(has(order, "20.0 Cleaning")) << order;
     EXPECT_FALSE(has(order, "$")) << order;

@@ -258,10 +258,10 @@ TEST(EstimateBodyLayout, MoldAndNonMoldPassesEachRunOnAFreshPageWithCountersRese
                                           "area Roof", "area Front elevation", "area Upper Level", "area Bedrooms",
                                           "area Primary bedroom", "line Clean smoke residue",
                                           "line Paint walls, two coats", "area Upstairs bath", "line Paint ceiling",
-                                          "area Detached shed", "line Haul debris to dump", "area Guest bedroom",
-                                          "line Stain window trim", "line Replace ceiling fan with light kit",
-                                          "line Replace 1/2\" drywall", "line Replace 1/2\" drywall",
-                                          "line Paint walls and ceiling, two coats", "totals"};
+                                          "area Guest bedroom", "line Stain window trim",
+                                          "line Replace ceiling fan with light kit", "line Replace 1/2\" drywall",
+                                          "line Replace 1/2\" drywall", "line Paint walls and ceiling, two coats",
+                                          "area Detached shed", "line Haul debris to dump", "totals"};
     std::vector<std::string> expected = run;
     expected.push_back("section total page");
     // The mold pass prints the lines with a mold quantity only; the non-mold pass every line
@@ -270,7 +270,7 @@ TEST(EstimateBodyLayout, MoldAndNonMoldPassesEachRunOnAFreshPageWithCountersRese
                                                          "line Hang, tape and finish drywall", "area Hallway", "area Laundry", "area Roof",
                                                          "area Front elevation", "area Upper Level", "area Bedrooms",
                                                          "area Primary bedroom", "area Upstairs bath",
-                                                         "area Detached shed", "area Guest bedroom", "totals"})
+                                                         "area Guest bedroom", "area Detached shed", "totals"})
         expected.push_back(w);
     expected.insert(expected.end(), run.begin(), run.end());
     EXPECT_EQ(f->whats(), expected);

@@ -1,5 +1,6 @@
 #include "EstimateClaim.h"
 
+#include "DemoMedia.h"
 #include "Fixture.h"
 #include "FixtureRows.h"
 #include "estimateprint/AreaDimensions.h"
@@ -314,6 +315,16 @@ TEST(EstimateLineRows, AnItemThatDoesNotFitMovesWholeUnderCaptionsAndTheContinue
     // The second page starts with the continued header and the captions.
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[1], "Main Level : Kitchen - Continued..."));
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[1], "Quantity"));
+    // Its box is closed on top: a rule across the header's cells just above its line.
+    const auto second = report::recordedTexts(doc.pages[1]);
+    const report::Recorded* continued = find(second, "Main Level : Kitchen - Continued...");
+    ASSERT_NE(continued, nullptr);
+    bool topRule = false;
+    for (const report::Recorded& r : report::recordPage(doc.pages[1]))
+        topRule = topRule || (r.kind == report::Recorded::Kind::Line && std::fabs(r.y - r.y2) < 1e-6 &&
+                              r.y < continued->y - 0.1 && r.y > continued->y - 0.4 && std::min(r.x, r.x2) < 0.6 &&
+                              std::max(r.x, r.x2) > 7.9);
+    EXPECT_TRUE(topRule);
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
 }
 
@@ -659,6 +670,32 @@ TEST(EstimateAreaHeader, TheFullHeaderShowsGroupsNotesDimensionsAndTheFloorShape
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
 }
 
+TEST(EstimateAreaHeader, InTheDetailedFormatAHeaderNeverEndsAPageWithoutItsFirstRow)
+{
+    ui::RecordingDialogs dialogs;
+    // A Detailed row is a block of about two inches: the kitchen grows a block at a time, so
+    // that the hallway's header meets the foot of the first page; wherever it lands, its one
+    // line is on its page.
+    bool crossed = false;
+    for (int n = 1; n <= 6; ++n) {
+        std::vector<Record> lines;
+        for (int i = 1; i <= n; ++i)
+            lines.push_back(item("Kitchen line " + std::to_string(i), 10, 1, 10));
+        EstimateClaim claim(claimWith(std::move(lines), {item("Hall line", 40, 0.4, 10)}));
+        auto f = buildingForm();
+        f->RGFormat->SetItemIndex(2);
+        f->CBMain->setChecked(true);
+        f->CBUOMs->setChecked(true);
+        const report::Document doc = estimatetest::printItem(*f);
+        const int header = pageOf(doc, "Hallway");
+        ASSERT_GE(header, 0) << n;
+        EXPECT_EQ(pageOf(doc, "Hall line"), header) << n << " kitchen lines";
+        crossed = crossed || header > 0;
+    }
+    EXPECT_TRUE(crossed);   // the sweep took the header over a page end
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
 TEST(EstimateAreaHeader, TheFloorShapeFillsItsBoxBesideTheDimensionLines)
 {
     // The demo kitchen (five dimension lines, fewer than the box's) and the same with twenty
@@ -708,7 +745,9 @@ TEST(EstimateAreaHeader, TheFloorShapeFillsItsBoxBesideTheDimensionLines)
         // the dimension block (a spacer above the first line), 1.5 in high or as tall as the
         // dimension lines less one.
         const double boxLeft = 0.5 + 5, boxRight = 0.5 + 7.5 - 0.1;
-        const double height = std::max(1.5, lineHeight * (dimensionLines - 1));
+        // K = the dimension lines or the 1.5 in box's lines, whichever is more; K - 1 lines high.
+        const int boxLines = std::max(dimensionLines, int(1.5 / lineHeight + 1e-6) + 1);
+        const double height = lineHeight * (boxLines - 1);
         EXPECT_GE(x1, boxLeft - 0.01);
         EXPECT_LE(x2, boxRight + 0.01);
         EXPECT_GT(y1, firstDim->y - lineHeight - 0.1);
@@ -915,17 +954,23 @@ TEST(EstimateAreaHeader, AHeaderTallerThanAPageIsCondensedWithAWarning)
     EXPECT_GE(pageOf(doc, "Drywall"), 0);
 }
 
-TEST(EstimateAreaHeader, PicturesFillTheirBoxesAndAnUnreadableOneLeavesItsPlaceEmpty)
+TEST(EstimateAreaHeader, PicturesKeepTheirAspectInTheirBoxesAndAnUnreadableOneLeavesItsPlaceEmpty)
 {
     ui::RecordingDialogs dialogs;
     fixture::ClaimDescription c = claimWith({item("Drywall", 120, 2.5, 10)});
     for (auto& [name, rows] : c.tables)
-        if (name == "Image.db")
+        if (name == "Image.db") {
             rows.push_back({{"UniqueTransaction", integer(77)}, {"Description", text("Not a picture")},
                             {"ImageData", fixture::blob("these bytes are no image")}});
-    for (auto& [n, v] : c.estimates.at(0).areas.at(1).values)
+            rows.push_back({{"UniqueTransaction", integer(78)}, {"Description", text("Portrait")},
+                            {"ImageData", fixture::blob(fixture::demoPhotoJpeg(1200, 1600, "Portrait"))}});
+        }
+    for (auto& [n, v] : c.estimates.at(0).areas.at(1).values) {
+        if (n == "Pic1")
+            v = integer(78);   // a portrait photo in the first place
         if (n == "Pic2")
             v = integer(77);   // the demo's second picture swapped for the unreadable one
+    }
     EstimateClaim claim(c);
     auto f = buildingForm();
     f->CBAreaPics->setChecked(true);
@@ -936,14 +981,18 @@ TEST(EstimateAreaHeader, PicturesFillTheirBoxesAndAnUnreadableOneLeavesItsPlaceE
         if (r.kind == report::Recorded::Kind::Image)
             images.push_back(r);
     ASSERT_EQ(images.size(), 1u);
-    // Picture 1 stretched into the first third of the band, inset; its caption above it.
+    // The frame: the first third of the band, inset, 1.45 in tall. The 3 : 4 photo takes the
+    // frame's height, 1.0875 in wide, centred across the 2.4 in frame.
     const double left = 0.5, w = 7.5;   // the demo's margins on letter paper
+    const double frameLeft = left + 0.05, frameRight = left + w / 3 - 0.05;
     const std::vector<report::Recorded> texts = report::recordedTexts(page);
-    const report::Recorded* caption = find(texts, "Kitchen, north wall");
+    const report::Recorded* caption = find(texts, "Portrait");
     ASSERT_NE(caption, nullptr);
-    EXPECT_NEAR(images[0].x, left + 0.05, 0.02);
-    EXPECT_NEAR(images[0].x2, left + w / 3 - 0.05, 0.02);
-    EXPECT_NEAR(images[0].y2 - images[0].y, 1.45, 0.02);
+    const double dw = images[0].x2 - images[0].x, dh = images[0].y2 - images[0].y;
+    EXPECT_NEAR(dh, 1.45, 0.02);
+    EXPECT_NEAR(dw / dh, 0.75, 0.01);
+    EXPECT_NEAR(images[0].x - frameLeft, frameRight - images[0].x2, 0.02);
+    EXPECT_GT(images[0].x, frameLeft + 0.5);
     EXPECT_LT(caption->y, images[0].y);
     // The unreadable picture's caption still names its place.
     EXPECT_TRUE(estimatetest::pageHas(page, "Not a picture"));

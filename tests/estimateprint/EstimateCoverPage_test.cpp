@@ -156,7 +156,7 @@ TEST(EstimateCoverPage, TheDemoCoverPrintsEveryBlockInOrderWithItsFigures)
     // Vitals: baseline rows in 8 point.
     EXPECT_EQ(valueRightOf(texts, "Database:"), "Building");
     EXPECT_EQ(valueRightOf(texts, "Location Factors:"), "Linear feet of wall(100L/98M/100E)");
-    EXPECT_EQ(valueRightOf(texts, "Dep Table:"), "QUELDA Building Dep. Table (Materials Only)");
+    EXPECT_EQ(valueRightOf(texts, "Dep Table:"), "QUELDA Building Depreciation Table");   // labour depreciated too
     EXPECT_EQ(valueRightOf(texts, "Local Mod Table:"), "None");
     EXPECT_EQ(valueRightOf(texts, "Show Overrides:"), "Off");
     EXPECT_EQ(findText(texts, "Database:")->font.sizePt, 8);

@@ -290,6 +290,91 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
     EXPECT_TRUE(winfs::ResolveNoCase(claim, "ExtraClm.db"));
 }
 
+namespace {
+
+double amountOf(const Record &r, const std::string &name)
+{
+    for (const auto &[n, v] : r)
+        if (n == name && !v.isNull())
+            return v.isNumber() ? v.number() : double(v.integer());
+    return 0;
+}
+
+const Record *lineNamed(const EstimateDescription &e, const std::string &name)
+{
+    for (const AreaDescription &a : e.areas)
+        for (const Record &line : a.lineItems)
+            for (const auto &[n, v] : line)
+                if (n == "name" && v.isText() && v.text() == name)
+                    return &line;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(Fixture, DemoBuildingKeepsEachGroupWithItsMembers)
+{
+    const ClaimDescription c = demoClaim();
+    const EstimateDescription &building = c.estimates.at(0);
+    // In the user order a member follows its group or another member of it: its ParentID names
+    // the last group row of the level above, and a top-level area closes every group.
+    std::vector<std::int64_t> openGroups;   // place of the open group of each level, from 1
+    std::vector<std::string> order;
+    for (std::size_t i = 0; i < building.areas.size(); ++i) {
+        const AreaDescription &a = building.areas[i];
+        const auto level = std::int64_t(amountOf(a.values, "Level"));
+        const auto parent = std::int64_t(amountOf(a.values, "ParentID"));
+        std::string name;
+        bool group = false;
+        for (const auto &[n, v] : a.values) {
+            if (n == "Description")
+                name = v.text();
+            if (n == "IsGroup")
+                group = v.logical();
+        }
+        order.push_back(name);
+        ASSERT_GE(level, 1) << name;
+        ASSERT_LE(std::size_t(level - 1), openGroups.size()) << name;
+        openGroups.resize(std::size_t(level - 1));
+        EXPECT_EQ(parent, level == 1 ? 0 : openGroups.back()) << name;
+        if (group)
+            openGroups.push_back(std::int64_t(i) + 1);
+    }
+    EXPECT_EQ(order.back(), "Detached shed");
+}
+
+TEST(Fixture, DemoEstimatesDepreciateAsTheirMaterialsOnlySettingSays)
+{
+    const ClaimDescription c = demoClaim();
+    for (const EstimateDescription &e : c.estimates) {
+        bool matOnly = false;
+        for (const auto &[n, v] : e.values)
+            if (n == "DepMatOnly" && v.isLogical())
+                matOnly = v.logical();
+        if (!matOnly)
+            continue;
+        // Materials only: a line's depreciation is its material's, labour and equipment none.
+        for (const AreaDescription &a : e.areas)
+            for (const Record &line : a.lineItems) {
+                EXPECT_EQ(amountOf(line, "Lab_DEP"), 0);
+                EXPECT_EQ(amountOf(line, "Equip_DEP"), 0);
+                EXPECT_DOUBLE_EQ(amountOf(line, "Depreciation"), amountOf(line, "Mat_DEP"));
+            }
+    }
+    // The building's labour-only lines carry depreciation, so it is not materials only:
+    // "Remove drywall", 416 SF at 0.55, 228.80 of labour, a tenth depreciated.
+    const EstimateDescription &building = c.estimates.at(0);
+    const Record *drywall = lineNamed(building, "Remove drywall");
+    ASSERT_NE(drywall, nullptr);
+    EXPECT_DOUBLE_EQ(amountOf(*drywall, "Lab_RCV"), 228.8);
+    EXPECT_DOUBLE_EQ(amountOf(*drywall, "Depreciation"), 22.88);
+    for (const auto &[n, v] : building.values)
+        if (n == "DepMatOnly") {
+            ASSERT_TRUE(v.isLogical());
+            EXPECT_FALSE(v.logical());
+        }
+}
+
 TEST(Fixture, OlderClaimLeavesTheUpgradeItsWork)
 {
     ScratchDir dir;

@@ -28,7 +28,8 @@ void addEstimateCoverDemo(ClaimDescription &c)
                           "Moisture readings in the kitchen walls were normal on 3/12.\r\n"
                           "Mold found behind the range wall is broken out of this estimate."));
     setFieldIfAbsent(e, "DepTableName", text("QUELDA Building Depreciation Table"));
-    setFieldIfAbsent(e, "DepMatOnly", logical(true));
+    // Its lines depreciate labour and material alike, so not materials only.
+    setFieldIfAbsent(e, "DepMatOnly", logical(false));
     setFieldIfAbsent(e, "LFLabor", number(100));
     setFieldIfAbsent(e, "LFMaterial", number(98));
     setFieldIfAbsent(e, "LFEquipment", number(100));

@@ -83,7 +83,21 @@ void addWorkOrderDemo(ClaimDescription &c)
                              {{"SectionType", integer(103)}, {"level", integer(2)}, {"Description", text("Window")},
                               {"Quadrant", integer(2)}, {"Offset", number(3)}, {"M1", number(1)}, {"M2", number(4)},
                               {"M3", number(4)}, {"M4", number(2.5)}}}};
-    building->areas.push_back(bedroom);
+    // The user order keeps every group followed by its members: the bedroom goes after the
+    // upper level's last member, before any top-level area that follows the group.
+    std::size_t at = building->areas.size();
+    if (upper) {
+        at = std::size_t(upper);
+        auto level = [](const AreaDescription &a) {
+            for (const auto &[name, value] : a.values)
+                if (name == "Level")
+                    return value.integer();
+            return std::int64_t(1);
+        };
+        while (at < building->areas.size() && level(building->areas[at]) > 1)
+            ++at;
+    }
+    building->areas.insert(building->areas.begin() + std::ptrdiff_t(at), bedroom);
 }
 
 }  // namespace fixture
