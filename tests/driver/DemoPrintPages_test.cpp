@@ -8,6 +8,7 @@
 #include "DemoPrintRun.h"
 #include "TestSupport.h"
 
+#include "docprints/DualList.h"
 #include "driver/DBReportSystem.h"
 #include "driver/GPrint.h"
 #include "estimateprint/EstimatePrint.h"
@@ -67,10 +68,14 @@ struct Variant {
     std::function<void(TForm_QUEPrint&)> apply;
 };
 
+// Every check box ticked and every pick list's entries all in the print order.
 void tickAll(TForm_QUEPrint& form)
 {
     for (QCheckBox* box : form.findChildren<QCheckBox*>())
         box->setChecked(true);
+    for (QWidget* w : form.findChildren<QWidget*>())
+        if (auto* panel = dynamic_cast<docprints::TDualListPanel*>(w))
+            panel->IncAllBtn->click();
 }
 
 // TRadioGroup has no meta-object of its own: findChildren<TRadioGroup*> would hand out every
