@@ -159,17 +159,9 @@ void TForm_ContEstPrint::PrintCoverPage(report::TBaseReport& Report)
     Report.SetFont(ReportFontName, 10);
     auto rows = [&](double top) { return CoverRows(Report, top, CoverFontHeight(Report), 0.07, true); };
 
-    if (information > 0) {
-        CoverRows r = rows(tops[0]);
-        for (const CoverFact& fact : BuildingFacts(e)) {
-            r.left(L + 0.1, fact.label);
-            r.left(L + 1.6, fact.value);
-            r.next();
-        }
-        PrintCoverSketch(Report, TblDiagram.get(), DiagramId, e.DatabaseName(), C + 0.1, tops[0] + kCoverBar + 0.1,
-                         W / 2 - 0.2, kInformationHeight - kCoverBar - 0.2, false);
-        Report.SetFont(ReportFontName, 10);
-    }
+    if (information > 0)
+        PrintCoverBuildingInfo(Report, e, TblDiagram.get(), DiagramId, L, C, W, tops[0], tops[0] + kCoverBar + 0.1,
+                               kInformationHeight - kCoverBar - 0.2, false, style);
 
     if (insurance > 0) {
         CoverRows r = rows(tops[1]);

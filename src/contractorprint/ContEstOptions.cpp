@@ -1,5 +1,7 @@
 #include "contractorprint/ContEstPrint.h"
 
+#include "estimateprint/CoverDiagramChoice.h"
+
 #include "datastore/UserPrefs.h"
 #include "platform/db/Table.h"
 #include "platform/ini/IniFiles.h"
@@ -20,7 +22,6 @@
 
 namespace {
 
-constexpr int kNoDiagramId = 99999;
 const char* const kSection = "EstPrint";
 
 QString q(const std::string& cp1252)
@@ -343,11 +344,7 @@ void TForm_ContEstPrint::CBPrintSpecClick()
 
 void TForm_ContEstPrint::LUCBChange()
 {
-    const int i = LUCB->currentIndex();
-    if (i < 0)
-        return;
-    const int id = LUCB->itemData(i).toInt();
-    DiagramId = id == kNoDiagramId ? -1 : id;
+    DiagramId = estimateprint::ChosenCoverDiagram(*LUCB, DiagramId);
 }
 
 contractorprint::ContColumns TForm_ContEstPrint::Columns() const
@@ -401,8 +398,8 @@ std::string TForm_ContEstPrint::OptionsText() const
     box("CBInfo", CBInfo);
     box("CBVal", CBVal);
     put("CBPrintSpec", onOff(PrintSpec));
-    if (ownEnabled(LUCB))
-        put("LUDiag", LUCB->currentText().isEmpty() ? std::string("-1") : std::to_string(DiagramId));
+    if (std::string diagram; estimateprint::StoredCoverDiagram(*LUCB, DiagramId, diagram))
+        put("LUDiag", diagram);
     box("CBEst", CBEst);
     box("CBOrder", CBOrder);
     box("CBUOMs", CBUOMs);
@@ -453,24 +450,9 @@ void TForm_ContEstPrint::SetOptionsText(const std::string& Text)
     read(CBIns, "CBIns");
     read(CBInfo, "CBInfo");
     read(CBVal, "CBVal");
-    LUCB->blockSignals(true);
-    LUCB->setCurrentIndex(LUCB->count() > 0 ? 0 : -1);
-    LUCB->blockSignals(false);
-    DiagramId = -1;
     // The diagram is stored while Building Info is checked: it comes back with it.
-    if (CBInfo->isChecked()) {
-        const int diagram = number("LUDiag", -1);
-        if (diagram >= 0 && TblDiagram && TblDiagram->Active() &&
-            TblDiagram->Locate("UniqueTransaction", {db::Variant(diagram)})) {
-            const int at = LUCB->findText(q(TblDiagram->FieldByName("Description").AsString()));
-            if (at >= 0) {
-                LUCB->blockSignals(true);
-                LUCB->setCurrentIndex(at);
-                LUCB->blockSignals(false);
-                DiagramId = diagram;
-            }
-        }
-    }
+    const int stored = CBInfo->isChecked() ? number("LUDiag", -1) : -1;
+    DiagramId = estimateprint::RestoreCoverDiagram(*LUCB, TblDiagram.get(), stored);
     read(CBEst, "CBEst");
     read(CBOrder, "CBOrder");
     for (auto [c, key] : {std::pair{CBUOMs, "CBUOMs"}, std::pair{CBMain, "CBMain"}}) {

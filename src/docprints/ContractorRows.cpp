@@ -7,6 +7,10 @@
 #include "datastore/TableGuards.h"
 #include "estimate/QJVTotals.h"
 #include "estimate/TableStores.h"
+#include "estimateprint/EstimatePrint.h"
+#include "estimateprint/EstimateTables.h"
+#include "platform/report/TBaseReport.h"
+#include "printbase/ClaimPageFrame.h"
 #include "platform/ui/Dialogs.h"
 
 namespace docprints {
@@ -117,6 +121,22 @@ TradeHeadingTexts TradeHeadings(const TradeNames& Names, int Trade, int Subtrade
         t.subtrade.append(kUnknownSubtrade);
     }
     return t;
+}
+
+TRadioGroup* NewHeaderShading(QWidget* Parent)
+{
+    auto* shading =
+        new TRadioGroup(QStringLiteral("Header Shading"), {"None", "5%", "10%", "15%", "20%", "25%"}, 2, Parent);
+    shading->SetItemIndex(1);
+    return shading;
+}
+
+void PrintContractorPageHeader(report::TBaseReport& Report)
+{
+    SetReportMargins(Report, 0.5, 0.5, 0.5, 0.5);
+    PrintClaimPageHeader(Report, estimateprint::PrintedEstimateDate());
+    Report.SetMarginTop(Report.MarginTop() + 0.25);
+    Report.ResetSection();
 }
 
 }  // namespace docprints

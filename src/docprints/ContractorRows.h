@@ -8,6 +8,13 @@
 #include <memory>
 #include <string>
 
+class QWidget;
+class TRadioGroup;
+
+namespace report {
+class TBaseReport;
+}
+
 namespace docprints {
 
 int FieldInt(db::TTable& T, const char* Name);
@@ -36,5 +43,13 @@ struct TradeHeadingTexts {
     std::string trade, subtrade;
 };
 TradeHeadingTexts TradeHeadings(const TradeNames& Names, int Trade, int Subtrade);
+
+// The "Header Shading" choice of a contractor form's general options: None to 25 % in steps of
+// 5 %, two columns, 5 % chosen.
+TRadioGroup* NewHeaderShading(QWidget* Parent);
+
+// The top of every page of a contractor form: half-inch margins, the claim page header dated as
+// the estimate, and the body a quarter inch below it.
+void PrintContractorPageHeader(report::TBaseReport& Report);
 
 }  // namespace docprints

@@ -1,9 +1,12 @@
 #include "docprints/DualList.h"
 
+#include "datastore/Misc_Funcs.h"
+#include "datastore/TableGuards.h"
 #include "platform/db/Table.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Guard.h"
+#include "printbase/QUEPrint.h"
 
 #include <QAbstractItemView>
 #include <QDragEnterEvent>
@@ -333,6 +336,37 @@ void TDualListPanel::Refresh()
     SrcLabel->setVisible(!none);
     DstLabel->setVisible(!none);
     noneLabel->setVisible(none);
+}
+
+void OpenListTable(db::TTable& Table, const char* TableName, TDualList& List, TDualListPanel& Panel)
+{
+    Table.SetDatabaseName(GetClaimFolder());
+    Table.SetTableName(TableName);
+    if (OpenTableGuarded(&Table, kMsgGeneralDatabaseException))
+        RaiseSilentDatabaseError();
+    List.Fill(Table);
+    Panel.Refresh();
+}
+
+void SaveListOptions(db::TField& Field, const TDualList& List, const std::string& Section,
+                     const std::function<void(ini::TMemIniFile&)>& More)
+{
+    ini::TMemIniFile ini;
+    List.SaveOrder(ini, Section);
+    if (More)
+        More(ini);
+    WriteOptionsBlob(Field, ini);
+}
+
+void LoadListOptions(const db::TField& Field, TDualList& List, TDualListPanel& Panel, const std::string& Section,
+                     const std::function<void(const ini::TMemIniFile&)>& More)
+{
+    ini::TMemIniFile ini;
+    ReadOptionsBlob(Field, ini);
+    List.LoadOrder(ini, Section);
+    Panel.Refresh();
+    if (More)
+        More(ini);
 }
 
 }  // namespace docprints

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class QListWidget;
 class QPushButton;
 
 namespace db {
+class TField;
 class TTable;
 }
 namespace ini {
@@ -117,5 +119,16 @@ private:
     TDualList& m_model;
     bool m_anyAvailable = false;
 };
+
+// The claim table a list print offers, opened in the claim folder, its rows in List and shown
+// by Panel. A failed open shows its box and throws the silent database error.
+void OpenListTable(db::TTable& Table, const char* TableName, TDualList& List, TDualListPanel& Panel);
+
+// The print order under Section of the item's options blob, with what More adds to the same
+// INI; and back, the panel refreshed before More reads the rest.
+void SaveListOptions(db::TField& Field, const TDualList& List, const std::string& Section,
+                     const std::function<void(ini::TMemIniFile&)>& More = {});
+void LoadListOptions(const db::TField& Field, TDualList& List, TDualListPanel& Panel, const std::string& Section,
+                     const std::function<void(const ini::TMemIniFile&)>& More = {});
 
 }  // namespace docprints

@@ -135,9 +135,7 @@ void TForm_ContMatListPrint::buildControls()
     GBGeneral = new QGroupBox(QStringLiteral("General Options"), Panel1);
     GBGeneral->setFont(bold);
     auto* general = new QVBoxLayout(GBGeneral);
-    RGShading = new TRadioGroup(QStringLiteral("Header Shading"), {"None", "5%", "10%", "15%", "20%", "25%"}, 2,
-                                GBGeneral);
-    RGShading->SetItemIndex(1);
+    RGShading = docprints::NewHeaderShading(GBGeneral);
     general->addWidget(RGShading);
     GroupBox3 = new QGroupBox(QStringLiteral("Material Listing Wide Options"), GBGeneral);
     GroupBox3->setFont(QFont(QStringLiteral("Arial")));
@@ -280,10 +278,7 @@ void TForm_ContMatListPrint::EndItem()
 
 void TForm_ContMatListPrint::PrintHeader(report::TBaseReport& Report)
 {
-    SetReportMargins(Report, 0.5, 0.5, 0.5, 0.5);
-    PrintClaimPageHeader(Report, estimateprint::PrintedEstimateDate());
-    Report.SetMarginTop(Report.MarginTop() + 0.25);
-    Report.ResetSection();
+    docprints::PrintContractorPageHeader(Report);
     PageFresh = true;
 }
 

@@ -1,5 +1,6 @@
 #include "docprints/PhotosPrint.h"
 
+#include "docprints/DocPrintKit.h"
 #include "docprints/PicturePrint.h"
 
 #include "datastore/ClaimGlobals.h"
@@ -69,24 +70,6 @@ std::string withoutExtension(const std::string& name)
     return name.substr(0, dot);
 }
 
-void resetDrawingState(TBaseReport& Report)
-{
-    Report.SetBackgroundColor(report::kWhite);
-    Report.SetPenColor(report::kBlack);
-    Report.SetPenWidth(1);
-    Report.SetPenStyle(report::PenStyle::Solid);
-    Report.SetPenMode(report::PenMode::Copy);
-    Report.SetBrushColor(report::kWhite);
-    Report.SetBrushStyle(report::BrushStyle::Solid);
-}
-
-std::string today()
-{
-    std::string date;
-    GetDateOfEstimate(nullptr, date);
-    return date;
-}
-
 }  // namespace
 
 TForm_PhotosPrint::TForm_PhotosPrint(QWidget* parent) : TForm_QUEPrint(parent)
@@ -127,12 +110,7 @@ TForm_PhotosPrint::TForm_PhotosPrint(QWidget* parent) : TForm_QUEPrint(parent)
     CheckBox2->setChecked(true);
     form->addRow(CheckBox2);
 
-    PrtImgTable.SetDatabaseName(GetClaimFolder());
-    PrtImgTable.SetTableName("Image.db");
-    if (OpenTableGuarded(&PrtImgTable, kMsgGeneralDatabaseException))
-        RaiseSilentDatabaseError();
-    List.Fill(PrtImgTable);
-    Panel->Refresh();
+    docprints::OpenListTable(PrtImgTable, "Image.db", List, *Panel);
 }
 
 TForm_PhotosPrint::~TForm_PhotosPrint()
@@ -149,21 +127,18 @@ int TForm_PhotosPrint::ImagesPerPage() const
 
 void TForm_PhotosPrint::SaveOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    List.SaveOrder(ini, kSection);
-    ini.WriteInteger(kSection, "NBlank", SE_BlkPhtoSht->value());
-    ini.WriteBool(kSection, "DSample", CheckBox1->isChecked());
-    WriteOptionsBlob(Field, ini);
+    docprints::SaveListOptions(Field, List, kSection, [&](ini::TMemIniFile& ini) {
+        ini.WriteInteger(kSection, "NBlank", SE_BlkPhtoSht->value());
+        ini.WriteBool(kSection, "DSample", CheckBox1->isChecked());
+    });
 }
 
 void TForm_PhotosPrint::LoadOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    ReadOptionsBlob(Field, ini);
-    List.LoadOrder(ini, kSection);
-    Panel->Refresh();
-    SE_BlkPhtoSht->setValue(ini.ReadInteger(kSection, "NBlank", 0));
-    CheckBox1->setChecked(ini.ReadBool(kSection, "DSample", false));
+    docprints::LoadListOptions(Field, List, *Panel, kSection, [&](const ini::TMemIniFile& ini) {
+        SE_BlkPhtoSht->setValue(ini.ReadInteger(kSection, "NBlank", 0));
+        CheckBox1->setChecked(ini.ReadBool(kSection, "DSample", false));
+    });
 }
 
 void TForm_PhotosPrint::BeginItem()
@@ -220,13 +195,13 @@ void TForm_PhotosPrint::PrintBody(TBaseReport& Report)
     const int N = ImagesPerPage();
     const int layout = N == 2 ? 1 : N == 4 ? 2 : N == 8 ? 3 : 4;
 
-    resetDrawingState(Report);
+    docprints::ResetDrawingState(Report);
     SetReportMargins(Report, 0.5, Report.BottomWaste() + 0.5, 0.5, 0.5);
     const std::vector<TListEntry> entries = List.Dst.Entries;
     for (std::size_t j = 0; j < entries.size(); ++j) {
         if (j % std::size_t(N) == 0) {
             SetReportMargins(Report, 0.5, Report.BottomWaste() + 0.5, 0.5, 0.5);
-            PrintClaimPageHeader(Report, today());
+            PrintClaimPageHeader(Report, docprints::TodayText());
         }
         const double L = Report.MarginLeft();
         const double A = Report.PageWidth() - (L + Report.MarginRight());
@@ -401,7 +376,7 @@ void TForm_PhotosPrint::PrintBlank(TBaseReport& Report)
     if (m_pageCounter != SE_PageStart->value())
         Report.NewPage();
     SetReportMargins(Report, 0.5, 0.5, 0.5, 0.5);
-    PrintClaimPageHeader(Report, today());
+    PrintClaimPageHeader(Report, docprints::TodayText());
     ++m_pageCounter;
     PrintClaimPageFooter(Report, "Page ___ of ___", "PHOTO-1/" + GetVersionText());
     Report.SetFont("Arial", 10);

@@ -1,5 +1,7 @@
 #include "docprints/ScanDocPrint.h"
 
+#include "docprints/DocPrintKit.h"
+
 #include "datastore/Misc_Funcs.h"
 #include "datastore/TableGuards.h"
 #include "platform/db/Field.h"
@@ -96,12 +98,7 @@ TForm_ScanDocPrint::TForm_ScanDocPrint(QWidget* parent) : TForm_QUEPrint(parent)
     Label2->hide();
     Panel = new docprints::TDualListPanel(List, kWording, true, this);
     layout->addWidget(Panel);
-    ScanDocTable.SetDatabaseName(GetClaimFolder());
-    ScanDocTable.SetTableName("ScnDoc.db");
-    if (OpenTableGuarded(&ScanDocTable, kMsgGeneralDatabaseException))
-        RaiseSilentDatabaseError();
-    List.Fill(ScanDocTable);
-    Panel->Refresh();
+    docprints::OpenListTable(ScanDocTable, "ScnDoc.db", List, *Panel);
 }
 
 TForm_ScanDocPrint::~TForm_ScanDocPrint()
@@ -111,17 +108,12 @@ TForm_ScanDocPrint::~TForm_ScanDocPrint()
 
 void TForm_ScanDocPrint::SaveOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    List.SaveOrder(ini, kSection);
-    WriteOptionsBlob(Field, ini);
+    docprints::SaveListOptions(Field, List, kSection);
 }
 
 void TForm_ScanDocPrint::LoadOptions(db::TField& Field)
 {
-    ini::TMemIniFile ini;
-    ReadOptionsBlob(Field, ini);
-    List.LoadOrder(ini, kSection);
-    Panel->Refresh();
+    docprints::LoadListOptions(Field, List, *Panel, kSection);
 }
 
 void TForm_ScanDocPrint::BeginItem()
@@ -143,13 +135,7 @@ void TForm_ScanDocPrint::PrintScanFooter(TBaseReport& Report)
 void TForm_ScanDocPrint::PrintBody(TBaseReport& Report)
 {
     m_pageCounter = 1;
-    Report.SetBackgroundColor(report::kWhite);
-    Report.SetPenColor(report::kBlack);
-    Report.SetPenWidth(1);
-    Report.SetPenStyle(report::PenStyle::Solid);
-    Report.SetPenMode(report::PenMode::Copy);
-    Report.SetBrushColor(report::kWhite);
-    Report.SetBrushStyle(report::BrushStyle::Solid);
+    docprints::ResetDrawingState(Report);
     const std::vector<docprints::TListEntry> entries = List.Dst.Entries;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         StartPage(Report);

@@ -93,9 +93,7 @@ void TForm_ContWrkOrdPrint::buildControls()
     GBGeneral = new QGroupBox(QStringLiteral("General Options"), this);
     GBGeneral->setFont(bold);
     auto* general = new QVBoxLayout(GBGeneral);
-    RGShading = new TRadioGroup(QStringLiteral("Header Shading"), {"None", "5%", "10%", "15%", "20%", "25%"}, 2,
-                                GBGeneral);
-    RGShading->SetItemIndex(1);
+    RGShading = docprints::NewHeaderShading(GBGeneral);
     general->addWidget(RGShading);
     GroupBox3 = new QGroupBox(QStringLiteral("Work Order Wide Options"), GBGeneral);
     auto* wide = new QVBoxLayout(GroupBox3);
@@ -280,10 +278,7 @@ void TForm_ContWrkOrdPrint::EndItem()
 
 void TForm_ContWrkOrdPrint::PrintHeader(report::TBaseReport& Report)
 {
-    SetReportMargins(Report, 0.5, 0.5, 0.5, 0.5);
-    PrintClaimPageHeader(Report, estimateprint::PrintedEstimateDate());
-    Report.SetMarginTop(Report.MarginTop() + 0.25);
-    Report.ResetSection();
+    docprints::PrintContractorPageHeader(Report);
     PageHasLines = false;
     LineOnPage = false;
     TitlePending = true;

@@ -200,6 +200,21 @@ void printDiagramSketch(report::TBaseReport& Report, int DiagramId, const std::s
 
 }  // namespace
 
+void PrintCoverBuildingInfo(report::TBaseReport& Report, db::TTable& Estimate, db::TTable* Diagrams, int DiagramId,
+                            double L, double C, double W, double BlockTop, double SketchTop, double SketchHeight,
+                            bool Pictures, const CoverStyle& Style)
+{
+    CoverRows r(Report, BlockTop, CoverFontHeight(Report), 0.07, true);
+    for (const CoverFact& fact : BuildingFacts(Estimate)) {
+        r.left(L + 0.1, fact.label);
+        r.left(L + 1.6, fact.value);
+        r.next();
+    }
+    PrintCoverSketch(Report, Diagrams, DiagramId, Estimate.DatabaseName(), C + 0.1, SketchTop, W / 2 - 0.2,
+                     SketchHeight, Pictures);
+    Report.SetFont(Style.fontName, 10);
+}
+
 void PrintCoverSketch(report::TBaseReport& Report, db::TTable* Diagrams, int DiagramId,
                       const std::string& DatabaseName, double Left, double Top, double Width, double Height,
                       bool Pictures)

@@ -98,6 +98,13 @@ std::vector<CoverFact> BuildingFacts(db::TTable& Estimate);
 void PrintCoverSketch(report::TBaseReport& Report, db::TTable* Diagrams, int DiagramId,
                       const std::string& DatabaseName, double Left, double Top, double Width, double Height,
                       bool Pictures);
+// The building information block whose frame tops at BlockTop: the building facts of Estimate
+// down its left half from L (labels at L + 0.1, values at L + 1.6, rows spaced as CoverRows with
+// a 0.07 gap), and the cover sketch (as PrintCoverSketch) in the right half from C + 0.1 and
+// SketchTop, W / 2 - 0.2 wide and SketchHeight high. Leaves Style's font at 10 point.
+void PrintCoverBuildingInfo(report::TBaseReport& Report, db::TTable& Estimate, db::TTable* Diagrams, int DiagramId,
+                            double L, double C, double W, double BlockTop, double SketchTop, double SketchHeight,
+                            bool Pictures, const CoverStyle& Style);
 // 20 rows of 30 full stops, bottom-aligned, spread over the box's width and height.
 void PrintDotGrid(report::TBaseReport& Report, double Left, double Top, double Width, double Height);
 

@@ -139,17 +139,9 @@ void TForm_EstimatePrint::PrintCoverPage(report::TBaseReport& Report)
     Report.SetFont(kReportFont, 10);
     auto rows = [&](double top) { return CoverRows(Report, top, CoverFontHeight(Report), 0.07, true); };
 
-    if (information > 0) {
-        CoverRows r = rows(tops[0]);
-        for (const CoverFact& fact : BuildingFacts(e)) {
-            r.left(L + 0.1, fact.label);
-            r.left(L + 1.6, fact.value);
-            r.next();
-        }
-        PrintCoverSketch(Report, TblDiagram.get(), CoverDiagramId, e.DatabaseName(), C + 0.1, tops[0] + 0.36,
-                         W / 2 - 0.2, kInformationHeight - kCoverBar - 0.2, true);
-        Report.SetFont(kReportFont, 10);
-    }
+    if (information > 0)
+        PrintCoverBuildingInfo(Report, e, TblDiagram.get(), CoverDiagramId, L, C, W, tops[0], tops[0] + 0.36,
+                               kInformationHeight - kCoverBar - 0.2, true, style);
 
     if (valuation > 0) {
         CoverRows r = rows(tops[1]);

@@ -1,5 +1,6 @@
 #include "estimateprint/EstimatePrint.h"
 #include "estimateprint/AppendixFields.h"
+#include "estimateprint/CoverDiagramChoice.h"
 #include "estimateprint/EstimateTables.h"
 
 #include "forms/Header.h"
@@ -44,7 +45,6 @@ using namespace estimateprint;
 namespace {
 
 constexpr int kIdent = kMsgGeneralDatabaseException;
-constexpr int kNoDiagramId = 99999;
 const char* const kSection = "EstPrint";
 
 QString q(const std::string& cp1252)
@@ -427,11 +427,7 @@ void TForm_EstimatePrint::CBInfoClick()
 
 void TForm_EstimatePrint::LUCBChange()
 {
-    const int i = LUCB->currentIndex();
-    if (i < 0)
-        return;
-    const int id = LUCB->itemData(i).toInt();
-    CoverDiagramId = id == kNoDiagramId ? -1 : id;
+    CoverDiagramId = ChosenCoverDiagram(*LUCB, CoverDiagramId);
 }
 
 void TForm_EstimatePrint::clbShowLineItemClick(int Index)
@@ -783,8 +779,8 @@ std::string TForm_EstimatePrint::OptionsText() const
     box("CBVital", CBVital);
     box("CBInfo", CBInfo);
     box("CBVal", CBVal);
-    if (ownEnabled(LUCB))
-        put("LUDiag", LUCB->currentText().isEmpty() ? std::string("-1") : std::to_string(CoverDiagramId));
+    if (std::string diagram; StoredCoverDiagram(*LUCB, CoverDiagramId, diagram))
+        put("LUDiag", diagram);
     box("CBTPage", CBTPage);
     box("CBAddons", CBAddons);
     box("CBAST", CBAST);
@@ -847,23 +843,10 @@ void TForm_EstimatePrint::SetOptionsText(const std::string& Text)
     always(CBVital, "CBVital", "0");
     always(CBInfo, "CBInfo", "0");
     always(CBVal, "CBVal", "0");
-    // Selecting from code is no choice of the user's: the chosen id stays until one is found.
-    LUCB->blockSignals(true);
-    LUCB->setCurrentIndex(LUCB->count() > 0 ? 0 : -1);
-    LUCB->blockSignals(false);
-    if (CBInfo->isChecked()) {
-        const int diagram = number("LUDiag", -1);
-        if (diagram >= 0 && TblDiagram && TblDiagram->Active() &&
-            TblDiagram->Locate("UniqueTransaction", {db::Variant(diagram)})) {
-            const int at = LUCB->findText(q(fieldText(*TblDiagram, "Description")));
-            if (at >= 0) {
-                LUCB->blockSignals(true);
-                LUCB->setCurrentIndex(at);
-                LUCB->blockSignals(false);
-                CoverDiagramId = diagram;
-            }
-        }
-    }
+    // The chosen id stays until one is found.
+    const int stored = CBInfo->isChecked() ? number("LUDiag", -1) : -1;
+    if (const int diagram = RestoreCoverDiagram(*LUCB, TblDiagram.get(), stored); diagram >= 0)
+        CoverDiagramId = diagram;
     always(CBTPage, "CBTPage", "0");
     always(CBAddons, "CBAddons", "0");
     always(CBTPage, "CBTPage", "0");
