@@ -209,9 +209,10 @@ int main(int argc, char** argv)
                 median(item), median(bare), median(item) / std::max(median(bare), 1e-9));
     std::printf("of which BeginItem %.4f s, the print job %.4f s, the PDF rendering %.4f s (medians)\n",
                 median(begin), median(body), median(render));
-    std::printf("SetupOptions (target at most 0.3 s): estimate %.4f s, contractor estimate %.4f s; of which the "
-                "totals model %.4f s and the recalculation %.4f s (medians)\n",
-                median(setups), median(contractorSetups), median(totals), median(recalcs));
+    std::printf("SetupOptions (target at most 0.3 s): estimate %.4f s (the first, which writes the recalculated "
+                "amounts, %.4f s), contractor estimate %.4f s; of which the totals model %.4f s and the "
+                "recalculation %.4f s (medians)\n",
+                median(setups), setups.front(), median(contractorSetups), median(totals), median(recalcs));
     std::printf("peak memory %ld MB\n", usage.ru_maxrss / 1024);
     if (!out.isEmpty()) {
         QFile a(out + "/estimate.pdf"), b(out + "/bare.pdf");
