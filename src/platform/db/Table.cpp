@@ -946,11 +946,9 @@ void TTable::writeBuffer(bool inserting)
             if (inserting && fields[i].type == paradox::FieldType::AutoInc && row[i].isNull())
                 row[i] = paradox::Value::integer(writer->info().nextAutoIncrement);
         }
-        // A row posted as it stands (the recalculation before each print does so over and
-        // over) costs no write: the update would commit and sync the same bytes again.
         if (inserting)
             writer->insert(row);
-        else if (row != old)
+        else
             writer->update(*pos, row);
         // Where the row is now: its key as written.
         Row values(fields.size());
