@@ -1,5 +1,13 @@
 # claimprint_test(NAME SOURCES... LIBS ...): one GoogleTest binary, registered with CTest.
 # Every test binary links tests/common (offscreen Qt, pinned fonts, en_US numbers).
+# Test sources are compiled lighter than the libraries they test (which keep the build type's
+# flags): -O2 and full debug information for GoogleTest's macros were half the build on a small
+# machine. Every target on the tests' precompiled header takes them, the header's holder too.
+set(CLAIMPRINT_TEST_COMPILE_OPTIONS "")
+if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  set(CLAIMPRINT_TEST_COMPILE_OPTIONS -O1 -g1)
+endif()
+
 function(claimprint_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -92,6 +100,7 @@ function(claimprint_apply_pch)
   claimprint_pch_holder(claimprint_pch_gui "${CLAIMPRINT_PCH_GUI}" Qt6::Widgets)
   if(TARGET claimprint_testmain)
     claimprint_pch_holder(claimprint_pch_test "${CLAIMPRINT_PCH_GUI};<gtest/gtest.h>" claimprint_testmain)
+    target_compile_options(claimprint_pch_test PRIVATE ${CLAIMPRINT_TEST_COMPILE_OPTIONS})
   endif()
   claimprint_targets_of(${PROJECT_SOURCE_DIR} targets)
   foreach(target ${targets})
@@ -120,9 +129,11 @@ function(claimprint_apply_pch)
     set(links "")
     claimprint_collect_links(${target} links)
     if(target STREQUAL "claimprint_testmain")
+      target_compile_options(${target} PRIVATE ${CLAIMPRINT_TEST_COMPILE_OPTIONS})
       continue()
     elseif(claimprint_testmain IN_LIST links AND TARGET claimprint_pch_test)
       set(holder claimprint_pch_test)
+      target_compile_options(${target} PRIVATE ${CLAIMPRINT_TEST_COMPILE_OPTIONS})
     elseif(Qt6::Widgets IN_LIST links)
       set(holder claimprint_pch_gui)
     elseif(Qt6::Core IN_LIST links OR Qt6::Gui IN_LIST links)

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +30,9 @@ using fixture::text;
 
 namespace {
 
+// CLAIMPRINT_BENCH_SMOKE set: the suite's smoke run, small sizes and no figure judged.
+bool smokeRun() { return std::getenv("CLAIMPRINT_BENCH_SMOKE") != nullptr; }
+
 fixture::ClaimDescription benchClaim()
 {
     fixture::EstimateDescription e;
@@ -38,7 +43,7 @@ fixture::ClaimDescription benchClaim()
                 {"APT_PERCENT", number(2)},        {"APT_BASIS", number(50)},
                 {"UseRate", logical(true)},        {"SalesTaxRate", number(8)},
                 {"IncMat", logical(true)},         {"IncAddon", logical(true)}};
-    for (int a = 0; a < 50; ++a) {
+    for (int a = 0; a < (smokeRun() ? 2 : 50); ++a) {
         fixture::AreaDescription area;
         area.values = {{"Description", text("Area " + std::to_string(a))}};
         for (int i = 0; i < 100; ++i) {
@@ -101,7 +106,7 @@ int main(int argc, char** argv)
 
     std::vector<double> build, recalc;
     double rcv = 0;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < (smokeRun() ? 1 : 7); ++run) {
         auto start = std::chrono::steady_clock::now();
         TableTotalsStore store(&estimates);
         TQJVEstimate totals(store);
@@ -120,5 +125,5 @@ int main(int argc, char** argv)
                 build[build.size() / 2], recalc[recalc.size() / 2], recalc.back(), rcv);
     ClaimsTable = nullptr;
     EstimateTable = nullptr;
-    return recalc[recalc.size() / 2] < 0.5 ? 0 : 1;
+    return smokeRun() || recalc[recalc.size() / 2] < 0.5 ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 // estimate print item (Condensed; "Estimate", the Total Page and the appendices on): BeginItem
 // to EndItem and the PDF rendering, median of 5, beside bare QPdfWriter drawing the same job's
 // text runs in the same run. Prints the ratio, the three parts of the item's time, the option
-// set-up time and the peak memory.
+// set-up time of the estimate and contractor estimate prints beside its parts, and the peak memory.
 //   bench_estimateprint [OUTPUT_FOLDER]
 #include "BareTextPdf.h"
 #include "Fixture.h"
@@ -12,7 +12,10 @@
 #include "datastore/TableGuards.h"
 #include "datastore/UserPrefs.h"
 #include "driver/ClaimMount.h"
+#include "contractorprint/ContEstPrint.h"
+#include "estimate/Recalc.h"
 #include "estimateprint/EstimatePrint.h"
+#include "estimateprint/EstimateTables.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/report/ReportOutput.h"
@@ -30,6 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -41,6 +45,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// CLAIMPRINT_BENCH_SMOKE set: the suite's smoke run, small sizes and no figure judged.
+bool smokeRun() { return std::getenv("CLAIMPRINT_BENCH_SMOKE") != nullptr; }
+
 fixture::ClaimDescription benchClaim()
 {
     fixture::EstimateDescription e;
@@ -50,7 +57,7 @@ fixture::ClaimDescription benchClaim()
                 {"P_Percent", number(10)},         {"UseRate", logical(true)},
                 {"SalesTaxRate", number(8)},       {"IncMat", logical(true)},
                 {"DateOfEstimate", fixture::date(2024, 3, 14)}};
-    for (int a = 0; a < 50; ++a) {
+    for (int a = 0; a < (smokeRun() ? 2 : 50); ++a) {
         fixture::AreaDescription area;
         area.values = {{"Description", text("Area " + std::to_string(a))}, {"FloorSQFT", number(100 + a)}};
         for (int i = 0; i < 100; ++i) {
@@ -131,11 +138,32 @@ int main(int argc, char** argv)
     repairs.SetTableName("repairs.db");
     RepairsTable = &repairs;
 
+    // The options as the print screen opens them, each time on a new form; then their two
+    // parts alone: the totals model the selection builds and the recalculation with its posts.
+    std::vector<double> setups, contractorSetups, totals, recalcs;
+    const int repeats = smokeRun() ? 1 : 5;
+    for (int run = 0; run < repeats; ++run) {
+        auto t = std::chrono::steady_clock::now();
+        TForm_EstimatePrint f(nullptr, false, 0);
+        f.Id = 1;
+        f.SetupOptions();
+        setups.push_back(seconds(t));
+        t = std::chrono::steady_clock::now();
+        TForm_ContEstPrint c(nullptr, false, 0);
+        c.Id = 1;
+        c.SetupOptions();
+        contractorSetups.push_back(seconds(t));
+        t = std::chrono::steady_clock::now();
+        estimateprint::SelectPrintedEstimate(1);
+        totals.push_back(seconds(t));
+        t = std::chrono::steady_clock::now();
+        estimate::RecalcEstimate();
+        recalcs.push_back(seconds(t));
+    }
     auto start = std::chrono::steady_clock::now();
     TForm_EstimatePrint form(nullptr, false, 0);
     form.Id = 1;
     form.SetupOptions();
-    const double setupSeconds = seconds(start);
     form.RGFormat->SetItemIndex(0);
     for (QCheckBox* c : {form.CBEst, form.CBTPage, form.CBAddons, form.CBRemprot, form.CBLessTrades, form.CBTrades,
                          form.CBAST, form.CBAST2, form.CBAreaDimSum})
@@ -145,7 +173,7 @@ int main(int argc, char** argv)
     std::vector<double> item, bare, begin, body, render;
     report::Document doc;
     QByteArray enginePdf, barePdf;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < repeats; ++run) {
         start = std::chrono::steady_clock::now();
         report::ReportJob job;
         job.OnPrintHeader = [&](report::TBaseReport& r) { form.PrintHeader(r); };
@@ -175,12 +203,17 @@ int main(int argc, char** argv)
     std::size_t runs = 0;
     for (const report::Page& p : doc.pages)
         runs += p.commands.size();
-    std::printf("5000-line estimate, %zu pages, %zu drawing commands\n", doc.pages.size(), runs);
+    std::printf("%d-line estimate, %zu pages, %zu drawing commands\n", smokeRun() ? 200 : 5000, doc.pages.size(),
+                runs);
     std::printf("print item + PDF: median %.4f s; bare QPdfWriter of its text runs: median %.4f s; ratio %.2fx\n",
                 median(item), median(bare), median(item) / std::max(median(bare), 1e-9));
     std::printf("of which BeginItem %.4f s, the print job %.4f s, the PDF rendering %.4f s (medians)\n",
                 median(begin), median(body), median(render));
-    std::printf("SetupOptions: %.4f s; peak memory %ld MB\n", setupSeconds, usage.ru_maxrss / 1024);
+    std::printf("SetupOptions (target at most 0.3 s): estimate %.4f s (the first, which writes the recalculated "
+                "amounts, %.4f s), contractor estimate %.4f s; of which the totals model %.4f s and the "
+                "recalculation %.4f s (medians)\n",
+                median(setups), setups.front(), median(contractorSetups), median(totals), median(recalcs));
+    std::printf("peak memory %ld MB\n", usage.ru_maxrss / 1024);
     if (!out.isEmpty()) {
         QFile a(out + "/estimate.pdf"), b(out + "/bare.pdf");
         if (a.open(QIODevice::WriteOnly))

@@ -4,6 +4,8 @@
 // that carry the camera's EXIF preview (a few without, as edited photos come), once with none.
 // Usage: bench_mount [LINE_ITEMS [PHOTOS [PHOTO_MB [TABLES [RUNS]]]]] (default 5000 200 3 60 5).
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -171,9 +173,13 @@ int main(int argc, char **argv)
     const int tables = argc > 4 ? std::atoi(argv[4]) : 60;
     const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
 
-    const fs::path root = fs::temp_directory_path() / "claimprint-bench-mount";
-    fs::remove_all(root);
-    fs::create_directories(root);
+    // A folder of this run's own: two runs at once must not share one.
+    QTemporaryDir rootDir(QDir::tempPath() + "/claimprint-bench-mount-XXXXXX");
+    if (!rootDir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    const fs::path root = rootDir.path().toStdString();
     const fs::path archive = root / "Big.QJT";
     const fs::path databaseFolder = root / "ClaimsDB";
     fixture::writeDatabaseFolder(databaseFolder);
@@ -195,6 +201,5 @@ int main(int argc, char **argv)
         fs::remove(archive);
     }
     winfs::SetProgramFolder({});
-    fs::remove_all(root);
     return 0;
 }

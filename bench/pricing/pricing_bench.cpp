@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -51,7 +52,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir tmp;
     const fs::path root = tmp.path().toStdString();
-    constexpr int kItems = 15000;
+    // CLAIMPRINT_BENCH_SMOKE set: the suite's smoke run, small sizes and no figure judged.
+    const bool smoke = std::getenv("CLAIMPRINT_BENCH_SMOKE") != nullptr;
+    const int kItems = smoke ? 500 : 15000;
 
     const auto writeStart = Clock::now();
     fs::create_directories(root / "EMPTY");
@@ -69,7 +72,7 @@ int main(int argc, char **argv)
     }
 
     const fs::path folder = root / "db.Large";
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : smoke ? 1 : 5;
     std::vector<double> rebuild, fresh;
     int rebuilt = 0;
     const auto base = fs::file_time_type::clock::now();

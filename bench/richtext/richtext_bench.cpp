@@ -111,5 +111,6 @@ int main(int argc, char **argv)
     std::printf("bare QTextDocument::print:    %8.1f ms  (%d bytes)\n", bare, barePdfBytes);
     std::printf("ratio ours / bare:            %8.2f  (with reading: %.2f)\n", ours / bare, (ours + read) / bare);
     // The target: the whole print from the stored bytes within twice the bare drawing.
-    return ours + read <= 2 * bare ? 0 : 1;
+    // CLAIMPRINT_BENCH_SMOKE set: the suite's smoke run, no figure judged.
+    return std::getenv("CLAIMPRINT_BENCH_SMOKE") || ours + read <= 2 * bare ? 0 : 1;
 }

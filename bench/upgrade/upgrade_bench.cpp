@@ -5,6 +5,8 @@
 // Usage: bench_upgrade [LINE_ITEMS [PHOTOS [TABLES [PHOTO_BYTES [RUNS]]]]]
 //        (default 5000 200 60 3000000 3)
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -85,8 +87,13 @@ int main(int argc, char **argv)
         size.photoBytes = std::size_t(std::atoll(argv[4]));
     const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 3;
 
-    const fs::path root = fs::temp_directory_path() / "claimprint-bench-upgrade";
-    fs::remove_all(root);
+    // A folder of this run's own: two runs at once must not share one.
+    QTemporaryDir rootDir(QDir::tempPath() + "/claimprint-bench-upgrade-XXXXXX");
+    if (!rootDir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    const fs::path root = rootDir.path().toStdString();
 
     // Copy and upgrade in turn, each `runs` times from the same source (the disk cache warm
     // for both after the first copy); the median of each and of the ratio run by run.
@@ -114,7 +121,8 @@ int main(int argc, char **argv)
         std::printf("  upgrade %10.1f ms (first %.1f); %.2fx the copy, median of the runs' ratios\n",
                     median(upgrades), upgrades.front(), median(ratios));
         std::printf("  upgrade peak memory, own process: %.0f MB (target under 250)\n", peak);
-        fs::remove_all(root);
+        fs::remove_all(source);
+        fs::remove_all(root / "claim");
         return median(upgrades);
     };
     const double whole = measure(size, "claim");
@@ -144,6 +152,5 @@ int main(int argc, char **argv)
         std::printf("one thumbnail: %.2f ms from the camera preview, %.1f ms decoded (%.0fx); %d cores\n",
                     fromPreview, decoded, decoded / fromPreview, QThread::idealThreadCount());
     }
-    fs::remove_all(root);
     return 0;
 }

@@ -37,25 +37,28 @@ int main(int argc, char **argv)
     const QString claim = root + "/claim";
     QDir().mkpath(claim);
 
+    // CLAIMPRINT_BENCH_SMOKE set: the suite's smoke run, small sizes and no figure judged.
+    const bool smoke = std::getenv("CLAIMPRINT_BENCH_SMOKE") != nullptr;
+    const int photos = smoke ? 3 : 200, tables = smoke ? 5 : 60;
     // Photos do not compress; tables compress well.
-    QByteArray photo(3 << 20, '\0');
+    QByteArray photo(smoke ? 64 << 10 : 3 << 20, '\0');
     QRandomGenerator rng(42);
     rng.fillRange(reinterpret_cast<quint32 *>(photo.data()), photo.size() / 4);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < photos; ++i) {
         photo[0] = char(i);
         writeFile(QStringLiteral("%1/photo%2.jpg").arg(claim).arg(i), photo);
     }
     QByteArray table(400 << 10, '\0');
     for (qsizetype i = 0; i < table.size(); ++i)
         table[i] = char("Line item  12.50 EA  "[i % 21]);
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < tables; ++i)
         writeFile(QStringLiteral("%1/table%2.db").arg(claim).arg(i), table);
 
     const QString archive = root + "/claim.qjt";
     QElapsedTimer timer;
     timer.start();
     ziparchive::writeArchive(archive, ziparchive::filesOfFolder(claim, QStringLiteral("claim.qje/claim.qjv/")));
-    std::printf("writeArchive (260 files, %.0f MB): %lld ms\n", QFileInfo(archive).size() / 1048576.0,
+    std::printf("writeArchive (%d files, %.0f MB): %lld ms\n", photos + tables, QFileInfo(archive).size() / 1048576.0,
                 timer.elapsed());
 
     const QString out = root + "/out";

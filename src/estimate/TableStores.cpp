@@ -10,6 +10,8 @@
 #include "platform/text/Cp1252.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace estimate {
 
@@ -175,39 +177,38 @@ void TableTotalsStore::ForEachRepair(std::int32_t AreaID,
     db::TField& name = t.FieldByName("name");
     db::TField& trade = t.FieldByName("Trade");
     db::TField& subtrade = t.FieldByName("Subtrade");
+    // The fields are found once, not by name on every line: the lookups were much of the
+    // build on a large estimate. A field the table predates reads as zero.
+    static constexpr std::pair<double RepairRecord::*, const char*> kAmounts[] = {
+        {&RepairRecord::MAT_RCV, "MAT_RCV"},       {&RepairRecord::LAB_RCV, "LAB_RCV"},
+        {&RepairRecord::Equip_RCV, "Equip_RCV"},   {&RepairRecord::MAT_DEP, "MAT_DEP"},
+        {&RepairRecord::LAB_DEP, "LAB_DEP"},       {&RepairRecord::Equip_DEP, "Equip_DEP"},
+        {&RepairRecord::Payment, "Payment"},       {&RepairRecord::Salvage, "Salvage"},
+        {&RepairRecord::Hours, "Hours"},           {&RepairRecord::STAmount, "STAmount"},
+        {&RepairRecord::STRDep, "STRDep"},         {&RepairRecord::STNRDep, "STNRDep"},
+        {&RepairRecord::STACV, "STACV"},           {&RepairRecord::Quantity, "Quantity"},
+        {&RepairRecord::MSRP, "MSRP"},             {&RepairRecord::UCMaterial, "UCMaterial"},
+        {&RepairRecord::mMAT_RCV, "mMAT_RCV"},     {&RepairRecord::mLAB_RCV, "mLAB_RCV"},
+        {&RepairRecord::mEquip_RCV, "mEquip_RCV"}, {&RepairRecord::mMAT_DEP, "mMAT_DEP"},
+        {&RepairRecord::mLAB_DEP, "mLAB_DEP"},     {&RepairRecord::mEquip_DEP, "mEquip_DEP"},
+        {&RepairRecord::mSTAmount, "mSTAmount"},   {&RepairRecord::mSTRDep, "mSTRDep"},
+        {&RepairRecord::mSTNRDep, "mSTNRDep"},     {&RepairRecord::mSTACV, "mSTACV"}};
+    std::vector<std::pair<double RepairRecord::*, db::TField*>> amounts;
+    for (const auto& [member, field] : kAmounts) {
+        if (db::TField* f = t.FindField(field))
+            amounts.emplace_back(member, f);
+    }
+    db::TField* recoverable = t.FindField("Recoverable");
+    db::TField* rxd = t.FindField("isRXD");
     for (t.First(); !t.Eof(); t.Next()) {
         RepairRecord r;
         r.name = name.AsString();
         r.Trade = trade.IsNull() ? 0 : trade.AsInteger();
         r.Subtrade = subtrade.IsNull() ? 0 : subtrade.AsInteger();
-        r.Recoverable = flag(t, "Recoverable");
-        r.MAT_RCV = num(t, "MAT_RCV");
-        r.LAB_RCV = num(t, "LAB_RCV");
-        r.Equip_RCV = num(t, "Equip_RCV");
-        r.MAT_DEP = num(t, "MAT_DEP");
-        r.LAB_DEP = num(t, "LAB_DEP");
-        r.Equip_DEP = num(t, "Equip_DEP");
-        r.Payment = num(t, "Payment");
-        r.Salvage = num(t, "Salvage");
-        r.Hours = num(t, "Hours");
-        r.STAmount = num(t, "STAmount");
-        r.STRDep = num(t, "STRDep");
-        r.STNRDep = num(t, "STNRDep");
-        r.STACV = num(t, "STACV");
-        r.isRXD = flag(t, "isRXD");
-        r.Quantity = num(t, "Quantity");
-        r.MSRP = num(t, "MSRP");
-        r.UCMaterial = num(t, "UCMaterial");
-        r.mMAT_RCV = num(t, "mMAT_RCV");
-        r.mLAB_RCV = num(t, "mLAB_RCV");
-        r.mEquip_RCV = num(t, "mEquip_RCV");
-        r.mMAT_DEP = num(t, "mMAT_DEP");
-        r.mLAB_DEP = num(t, "mLAB_DEP");
-        r.mEquip_DEP = num(t, "mEquip_DEP");
-        r.mSTAmount = num(t, "mSTAmount");
-        r.mSTRDep = num(t, "mSTRDep");
-        r.mSTNRDep = num(t, "mSTNRDep");
-        r.mSTACV = num(t, "mSTACV");
+        r.Recoverable = recoverable && recoverable->AsBoolean();
+        r.isRXD = rxd && rxd->AsBoolean();
+        for (const auto& [member, f] : amounts)
+            r.*member = f->AsFloat();
         OnRepair(r);
     }
 }

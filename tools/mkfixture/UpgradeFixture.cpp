@@ -172,6 +172,8 @@ int writeLargeOlderClaim(const fs::path &folder, const LargeClaimSize &size)
             if (size.photos <= 0)
                 rows.clear();
             else {
+                // The demo's own photos would collide with the numbered copies below.
+                rows.resize(1);
                 put(rows.front(), "ImageData", blob(photo));
                 firstPhoto = rows.front();
             }

@@ -245,6 +245,33 @@ TEST_F(TableTest, EditAppendDeleteReachTheFileAtOnce)
     EXPECT_EQ(t.FieldByName("Data").AsString(), "moved");
 }
 
+// The recalculation before each print posts rows as they stand: such a post leaves the file
+// alone, while a real change beside it is still written.
+TEST_F(TableTest, APostOfAnUnchangedRowWritesNothing)
+{
+    const std::string path = makeSettings(dir.path());
+    TTable t;
+    t.SetDatabaseName("QJVCLAIMSDB");
+    t.SetTableName("INIData.db");
+    t.Open();
+    ASSERT_TRUE(t.FindKey({"Est", "EL1"}));
+    const auto stamp = std::filesystem::last_write_time(path);
+    const auto bytes = testsupport::readFile(path);
+    t.Edit();
+    t.FieldByName("Data").SetAsString("100.00");
+    t.FieldByName("Item").SetAsString("EL1");
+    t.Post();
+    EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(t.FieldByName("Item").AsString(), "EL1");
+    EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
+    EXPECT_EQ(testsupport::readFile(path), bytes);
+
+    t.Edit();
+    t.FieldByName("Data").SetAsString("100.01");
+    t.Post();
+    EXPECT_EQ(paradox::Table(path).row(0).at(2).text(), "100.01");
+}
+
 // Posting reopens the table; the dataset must land on the row written whatever the width
 // of the table (16 fields once left it on the wrong row) and whether or not it has a key.
 TEST_F(TableTest, AppendAndEditLandOnTheRowWrittenWhateverTheWidth)
