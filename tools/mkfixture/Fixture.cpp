@@ -20,6 +20,7 @@
 #include "DemoALE.h"
 #include "DemoEstimateBody.h"
 #include "DemoContractorBody.h"
+#include "DemoClaimTotals.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -615,6 +616,7 @@ ClaimDescription demoClaim()
     addContractorBodyDemo(c);
     addContractorSectionsDemo(c);
     addContractorLetterheadDemo(c);
+    addDemoClaimTotals(c);
     return c;
 }
 
