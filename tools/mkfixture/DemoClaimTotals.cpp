@@ -170,7 +170,7 @@ void setSection(Record &r, const CoverageFigures &f)
         {"REC", f.rec},              {"NON", f.non},                       {"Advance1", f.advance},
         {"PayableNow", f.payableNow()}};
     for (const auto &[name, v] : amounts)
-        setField(r, name, number(v));
+        setField(r, name, number(cents(v)));
     if (f.advance > 0)
         setField(r, "AdvanceD1", date(f.advanceYear, f.advanceMonth, f.advanceDay));
     setField(r, "Advance2", number(0));
@@ -247,6 +247,14 @@ void addDemoClaimTotals(ClaimDescription &c)
         setField(c.claim, std::string(prefix) + "RCV", number(section->rcv));
         setField(c.claim, std::string(prefix) + "Claim", number(section->netClaim));
     }
+
+    // The A.L.E. worksheet's cost of repairs is the building estimate's; the invoice bills on the
+    // claim's net amount.
+    for (EstimateDescription &e : c.estimates)
+        if (fieldInteger(e.values, "EstimateType") == kALE)
+            setField(e.values, "costofrepairs", number(f.building.rcv));
+    for (Record &invoice : rowsOf(c, "MTINV.DB"))
+        setField(invoice, "Claim Amount", number(cents(recap.netClaim)));
 
     // The forms: the building's figures on the proof of loss; the advance asked for.
     setEntry(c, kProofOfLossForm, "PolicyNumber", f.policyNumber + "\\\r\n");

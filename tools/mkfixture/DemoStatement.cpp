@@ -48,6 +48,8 @@ void addStatementDemo(ClaimDescription &c)
     setField(c.claim, "DReceived", date(2024, 3, 10));
     setField(c.claim, "DAssigned", date(2024, 3, 10));
     setField(c.claim, "DContacted", date(2024, 3, 11));
+    // The site inspection of the time sheet.
+    setField(c.claim, "DInspected", date(2024, 3, 12));
     setField(c.claim, "PolicyFrom", date(2023, 11, 1));
     setField(c.claim, "PolicyTo", date(2024, 11, 1));
     setField(c.claim, "Primary Ins Work Phone", text("217-555-0175"));
