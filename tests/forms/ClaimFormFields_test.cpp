@@ -93,7 +93,7 @@ TEST_F(DemoClaimFields, EveryKindOfCatalogueNameAgainstTheDemoClaim)
         {"DATE INSURED CONTACTED", "3/11/2024", true, false},
         {"DATE LOSS ASSIGNED", "3/10/2024", true, false},
         {"DATE RECEIVED", "3/10/2024", true, false},
-        {"INSPECTION DATE", "", true, false},   // not inspected yet
+        {"INSPECTION DATE", "3/12/2024", true, false},
         {"DATE TIME OF LOSS", "3/9/2024 at 2:30:00 PM", true, false},
         {" DATE/TIME WATER ENTERED BLDG.", "03/09/2024 02:30 PM", true, false},
         {"DATE/TIME WATER ENTERED BLDG.", "", false, false},

@@ -190,14 +190,14 @@ DemoClaimFigures totalClaim(const ClaimDescription &claim)
             f.ale.advance = paid && paid->isNumber() ? paid->number() : 0;
             f.ale.advanceYear = 2024, f.ale.advanceMonth = 3, f.ale.advanceDay = 11;
             break;
-        }
-    // The worksheet's claim is what was spent above the household's normal costs: the
-    // statement's A.L.E. total, with nothing depreciated.
-    if (f.ale.present) {
-        f.ale.rcv = f.ale.acv;
-        f.ale.rec = f.ale.non = 0;
+
         }
     return f;
+}
+
+DemoClaimFigures demoClaimFigures()
+{
+    return totalClaim(demoClaim());
 }
 
 void addDemoClaimTotals(ClaimDescription &c)
@@ -221,18 +221,25 @@ void addDemoClaimTotals(ClaimDescription &c)
                                         {kContents, &f.contents}, {kALE, &f.ale}}) {
         if (!section->present)
             continue;
-        setSection(solRow(sol, type), *section);
-        recap.limit += section->limit;
-        recap.deductible += section->deductible;
-        recap.salvage += section->salvage;
-        recap.removalProtection += section->removalProtection;
-        recap.rcv += section->rcv;
-        recap.rec += section->rec;
-        recap.non += section->non;
-        recap.acv += section->acv;
-        recap.netClaim += section->netClaim;
-        recap.overLimit += section->overLimit;
-        recap.advance += section->advance;
+        CoverageFigures shown = *section;
+        // The worksheet's claim is what was spent above the household's normal costs: the
+        // statement's A.L.E. total, with nothing depreciated.
+        if (type == kALE) {
+            shown.rcv = shown.acv;
+            shown.rec = shown.non = 0;
+        }
+        setSection(solRow(sol, type), shown);
+        recap.limit += shown.limit;
+        recap.deductible += shown.deductible;
+        recap.salvage += shown.salvage;
+        recap.removalProtection += shown.removalProtection;
+        recap.rcv += shown.rcv;
+        recap.rec += shown.rec;
+        recap.non += shown.non;
+        recap.acv += shown.acv;
+        recap.netClaim += shown.netClaim;
+        recap.overLimit += shown.overLimit;
+        recap.advance += shown.advance;
     }
     // The recap stays the last row.
     Record recapRow = solRow(sol, kRecap);

@@ -35,6 +35,9 @@ struct DemoClaimFigures {
 // The demo's building advance: requested and paid on 3/15.
 inline constexpr double kDemoBuildingAdvance = 500;
 
+// The demo claim's figures (totalClaim over demoClaim()).
+DemoClaimFigures demoClaimFigures();
+
 // Runs the totals over a copy of the claim's estimates written to a scratch folder. Estimates
 // of line items (building, A.P.S., contents) are recalculated; the A.L.E. worksheet keeps the
 // totals its items give. Throws when the totals cannot be built.
