@@ -1,3 +1,4 @@
+#include "DemoClaimTotals.h"
 #include "EstimateClaim.h"
 
 #include "FixtureRows.h"
@@ -5,6 +6,7 @@
 
 #include "datastore/Misc_Funcs.h"
 #include "estimateprint/ALEPrint.h"
+#include "platform/report/NumberFormat.h"
 #include "platform/report/Recording.h"
 #include "platform/ui/RecordingDialogs.h"
 
@@ -173,8 +175,10 @@ TEST(ALEWorksheet, TheDemoWorksheetPrintsItsHouseholdCategoriesAndClaim)
     EXPECT_EQ(title.font.sizePt, 20);
     EXPECT_TRUE(title.font.bold);
     EXPECT_NEAR((title.x + title.x2) / 2, 4.25, 0.01);
-    for (const char* text : {"Insured Annual Income", "$86,500.00", "Family Members Residing at Location", "4",
-                             "Estimated Cost of Repairs to Risk", "$24,800.00", "6 weeks", "Dana Harmon, insured",
+    // The cost of repairs is the building estimate's.
+    const std::string repairs = report::formatNumber("%m", fixture::demoClaimFigures().building.rcv);
+    for (const std::string text : {"Insured Annual Income", "$86,500.00", "Family Members Residing at Location", "4",
+                             "Estimated Cost of Repairs to Risk", repairs.c_str(), "6 weeks", "Dana Harmon, insured",
                              "Monthly Fair Rental Value", "$1,850.00", "Three-bedroom house, comparable rentals",
                              "Springfield rental listings, March 2024"})
         EXPECT_TRUE(pageHas(page, text)) << text << "\n" << joined(page);

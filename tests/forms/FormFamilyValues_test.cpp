@@ -312,7 +312,7 @@ TEST_F(DemoFamilies, OtherFormsAgainstTheDemoClaim)
         {"ZBT SHORT FORM REPORT", "A.P.S. COVERAGE", "$25,000.00"},
         {"ZBT SHORT FORM REPORT", "CONTENTS COVERAGE", "$125,000.00"},
         {"ZBT SHORT FORM REPORT", "A.L.E. COVERAGE", "$50,000.00"},
-        {"ZBT SHORT FORM REPORT", "BUILDING DEDUCTIBLE", "$1,000.00"},
+        {"ZBT SHORT FORM REPORT", "BUILDING DEDUCTIBLE", m(s_figures.building.deductible)},
         {"ZBT SHORT FORM REPORT", "BUILDING TYPE", "Single family"},
         {"ZBT SHORT FORM REPORT", "BUILDING AGE", "22"},
         {"ZBT SHORT FORM REPORT", "LIVING AREA", "1450.0"},

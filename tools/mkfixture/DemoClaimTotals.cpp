@@ -261,7 +261,7 @@ void addDemoClaimTotals(ClaimDescription &c)
         if (fieldInteger(e.values, "EstimateType") == kALE)
             setField(e.values, "costofrepairs", number(f.building.rcv));
     for (Record &invoice : rowsOf(c, "MTINV.DB"))
-        setField(invoice, "Claim Amount", number(cents(recap.netClaim)));
+        setField(invoice, "Claim Amount", number(cents(f.claimPayable())));
 
     // The forms: the building's figures on the proof of loss; the advance asked for.
     setEntry(c, kProofOfLossForm, "PolicyNumber", f.policyNumber + "\\\r\n");

@@ -30,6 +30,9 @@ struct CoverageFigures {
 struct DemoClaimFigures {
     CoverageFigures building, aps, contents, ale;
     std::string policyNumber;
+
+    // The claim's net amount: what the statement of loss pays over all its coverages.
+    double claimPayable() const { return building.netClaim + aps.netClaim + contents.netClaim + ale.netClaim; }
 };
 
 // The demo's building advance: requested and paid on 3/15.
