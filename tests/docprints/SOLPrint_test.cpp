@@ -223,10 +223,15 @@ TEST(SOLPrint, ABreakInsideASectionRepeatsItsTitleButASectionThatOpensAPageDoesN
     // Building estimate comments of n lines leave the contents section too few lines: it opens
     // the next page right below the header, with no continuation band.
     bool seen = false;
-    const fixture::ClaimDescription demo = fixture::demoClaim();
+    // The other structures left out (nothing to print), so the contents follow the building.
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    fixture::Record& other = *solRow(demo, 8);
+    for (const char* f : {"CoverageAmount", "RCV", "DEP", "REC", "ACV", "Payable", "PayableNow"})
+        mounttest::setValue(other, f, number(0));
+    mounttest::setValue(other, "Replacement", text("Not Applicable"));
     for (int n = 1; n <= 40 && !seen; ++n) {
         fixture::ClaimDescription c = demo;
-        mounttest::setValue(*solRow(c, 8), "enotes", blob(lines(n, "Note")));
+        mounttest::setValue(*solRow(c, 2), "enotes", blob(lines(n, "Note")));
         const report::Document doc = printStatement(c);
         if (doc.pages.size() < 2 || hasText(doc.pages[0], "Subcoverage of Coverage C - Personal Property"))
             continue;
