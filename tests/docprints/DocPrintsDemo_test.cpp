@@ -1,5 +1,6 @@
 // The demo archive mounted, the statement, notebooks, loss control sheet and activity log
 // added on the print screen and printed to one PDF.
+#include "DemoClaimTotals.h"
 #include "DemoPrintRun.h"
 #include "Fixture.h"
 #include "TestSupport.h"
@@ -71,10 +72,14 @@ TEST(DocPrintsDemo, StatementNotebooksLossControlAndLog)
     EXPECT_TRUE(has(pages[sol], "Policy Information")) << pages[sol];
     const int solEnd = pageWith(pages, "Recap of Coverages", sol);
     ASSERT_GE(solEnd, sol);
-    EXPECT_GE(pageWith(pages, "Unlimited", sol), sol);
-    EXPECT_LE(pageWith(pages, "Unlimited", sol), solEnd);
+    // Loss of use under its limit; the recap pays the claim less both advances.
+    const fixture::DemoClaimFigures figures = fixture::demoClaimFigures();
+    const int lossOfUse = pageWith(pages, report::formatNumber("%m", figures.ale.limit), sol);
+    EXPECT_GE(lossOfUse, sol);
+    EXPECT_LE(lossOfUse, solEnd);
     EXPECT_TRUE(has(pages[solEnd], "CLAIM NOW PAYABLE:")) << pages[solEnd];
-    EXPECT_TRUE(has(pages[solEnd], "$1,656.55")) << pages[solEnd];
+    const double paidBefore = figures.building.advance + figures.ale.advance;
+    EXPECT_TRUE(has(pages[solEnd], report::formatNumber("%m", figures.claimPayable() - paidBefore))) << pages[solEnd];
 
     // Both notebooks; the diary runs over two pages.
     const int field = pageWith(pages, "Field notes", solEnd);

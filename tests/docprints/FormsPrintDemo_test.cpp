@@ -1,10 +1,13 @@
 // The demo archive mounted, the claim's fill-in forms added on the print screen and printed to
 // one PDF: the unlocked form refilled from the claim with the user's typed line kept, the locked
 // one as stored.
+#include "DemoClaimTotals.h"
 #include "DemoPrintRun.h"
+#include "Fixture.h"
 #include "TestSupport.h"
 
 #include "driver/GPrint.h"
+#include "forms/FormFamilyValues.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <cstdlib>
@@ -34,22 +37,25 @@ TEST(FormsPrintDemo, TheClaimsFormsPrintRefilledAndTheLockedOneAsStored)
 
     const std::vector<std::string> pages = demoprint::pdfPages(pdf);
     ASSERT_EQ(pages.size(), 2u);
+    const fixture::CoverageFigures building = fixture::demoClaimFigures().building;
     // The proof of loss, refilled: the claim's policy, insured and date of loss (in the claim's
-    // own format, so the stored "03/09/2024" is gone), the building deductible of the claim's
-    // coverage and what the form computes from it.
+    // own format, so the stored "03/09/2024" is gone), the building's deductible and what the
+    // form computes: the building estimate's final ACV.
     const std::string& proof = pages[0];
-    for (const char* want : {"SWORN STATEMENT IN PROOF OF LOSS", "HO-558812", "Dana R. Harmon", "3/9/2024",
-                             "$1,000.00", "$1,611.36", "$611.36"})
+    for (const std::string& want : {std::string("SWORN STATEMENT IN PROOF OF LOSS"), std::string("HO-558812"),
+                                    std::string("Dana R. Harmon"), std::string("3/9/2024"),
+                                    forms::FormMoney(building.deductible), forms::FormMoney(building.acv),
+                                    forms::FormMoney(building.netClaim)})
         EXPECT_TRUE(has(proof, want)) << want << "\n" << proof;
     EXPECT_FALSE(has(proof, "03/09/2024")) << proof;
     // The address line the adjuster typed stays as typed, not the claim's.
     EXPECT_TRUE(has(proof, "Dana R. Harmon, c/o Birch Court Rentals, Springfield, IL 62704")) << proof;
     EXPECT_FALSE(has(proof, "Alder Lane")) << proof;
 
-    // The locked request keeps the former policy number it was sent with.
+    // The locked request prints as it was sent: the claim's policy and the advance the
+    // statement of loss deducts.
     const std::string& request = pages[1];
     EXPECT_TRUE(has(request, "REQUEST FOR ADVANCE PAYMENT")) << request;
-    EXPECT_TRUE(has(request, "HO-401177")) << request;
-    EXPECT_FALSE(has(request, "HO-558812")) << request;
-    EXPECT_TRUE(has(request, "$2,500.00")) << request;
+    EXPECT_TRUE(has(request, "HO-558812")) << request;
+    EXPECT_TRUE(has(request, forms::FormMoney(building.advance))) << request;
 }

@@ -1,5 +1,6 @@
 #include "docprints/InvoicePrint.h"
 
+#include "DemoClaimTotals.h"
 #include "MountedClaim.h"
 
 #include "datastore/UserPrefs.h"
@@ -300,12 +301,16 @@ TEST(InvoicePrint, TheFullestInvoiceEndsAboveItsCommentBoxOnOnePage)
 
 TEST(InvoicePrint, AddressesOfTheSenderAndTheAddresseeOfOneOrTwoLines)
 {
-    InvoiceFixture f(fixture::demoClaim());
+    const fixture::ClaimDescription demo = fixture::demoClaim();
+    // Billed on the claim's net amount, the statement of loss's.
+    const std::string claimAmount = report::formatNumber("%m", fixture::totalClaim(demo).claimPayable());
+    InvoiceFixture f(demo);
     TForm_InvoicePrint form;
     const report::Page page = f.print(form).pages.at(0);
     EXPECT_TRUE(has(page, "SERVICE INVOICE"));
     EXPECT_TRUE(has(page, "INV-0117"));
-    EXPECT_TRUE(has(page, "3/20/2024"));
+    // Invoiced when the file closed, after the last entry it bills.
+    EXPECT_TRUE(has(page, "3/28/2024"));
     EXPECT_TRUE(has(page, "CL-2024-0117"));
     // From: the adjusting company, two address lines; to: the carrier, one.
     const auto from = findText(page, "Lakeside Adjusting");
@@ -326,8 +331,9 @@ TEST(InvoicePrint, AddressesOfTheSenderAndTheAddresseeOfOneOrTwoLines)
     EXPECT_GT(taxId->y, fromCity->y + 0.1);
     // The claim block.
     for (const char* t : {"INSURED", "Harmon, Dana R.", "HO-558812", "Harmon kitchen fire", "FIRE", "3/9/2024",
-                          "Okafor, Chris", "3/10/2024", "3/28/2024", "$18,750.00"})
+                          "Okafor, Chris", "3/10/2024", "3/28/2024"})
         EXPECT_TRUE(has(page, t)) << t;
+    EXPECT_TRUE(has(page, claimAmount)) << claimAmount;
 }
 
 TEST(InvoicePrint, TheOwnerAsAddresseeIsTheInsuredOfTheClaimFolder)

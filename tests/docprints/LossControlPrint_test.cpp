@@ -1,3 +1,5 @@
+#include "DemoClaimTotals.h"
+#include "platform/report/NumberFormat.h"
 #include "docprints/LossControlPrint.h"
 
 #include "DocPrintRun.h"
@@ -60,12 +62,13 @@ TEST(LossControlPrint, TheDemoSheetShowsEveryBlockOnOnePageWithNotesToTheLastLin
     EXPECT_EQ(valueOf(page, "Business Phone:"), "217-555-0175 Ext: 214");
     EXPECT_EQ(valueOf(page, "Date Received:"), "3/10/2024");
     EXPECT_EQ(valueOf(page, "Date Contacted:"), "3/11/2024");
-    EXPECT_EQ(valueOf(page, "Date Inspected:"), std::string(19, '_'));
+    EXPECT_EQ(valueOf(page, "Date Inspected:"), "3/12/2024");
     // The mailing street differs: all three mailing lines from the insured's address.
     EXPECT_EQ(valueOf(page, "Mailing Address:"), "PO Box 1187");
     EXPECT_EQ(count(page, "Springfield, IL 62704"), 2);
     // Deductibles of each kind.
-    EXPECT_EQ(valueOf(page, "Deductible:"), "$1,000.00");
+    // The dwelling's deductible, the one the building estimate takes.
+    EXPECT_EQ(valueOf(page, "Deductible:"), report::formatNumber("%m", fixture::demoClaimFigures().building.deductible));
     EXPECT_EQ(valueOf(page, "Incl. In Coverage"), "Dwelling");
     EXPECT_EQ(valueOf(page, "Deductible %:"), "1");
     // The footer stands where the prints with a claim header have it, clear of the paper's
@@ -96,6 +99,7 @@ TEST(LossControlPrint, ValuesThatAreNotSetPrintEmptyOrAsLinesToFillIn)
     mounttest::setValue(c.claim, "Primary Ins Work Ext", text(""));
     mounttest::setValue(c.claim, "Primary Ins Work Phone", text("(   )   -"));
     mounttest::setValue(c.claim, "DContacted", paradox::Value());
+    mounttest::setValue(c.claim, "DInspected", paradox::Value());
     mounttest::setValue(c.claim, "DReceived", paradox::Value());
     mounttest::setValue(c.claim, "Primary Ins Street", blob("41 Alder Lane"));
     // No agent in the phone book.

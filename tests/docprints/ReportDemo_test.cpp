@@ -1,10 +1,12 @@
 #include "docprints/ReportPrint.h"
 
+#include "DemoClaimTotals.h"
 #include "DemoPrintRun.h"
 #include "Fixture.h"
 #include "TestSupport.h"
 
 #include "driver/GPrint.h"
+#include "platform/report/NumberFormat.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QRegularExpression>
@@ -52,9 +54,17 @@ TEST(ReportPrintDemo, TheNarrativePrintsMergedWithHeaderAndFooterOnEveryPage)
     ASSERT_EQ(text.exitCode, 0);
     const std::string& t = text.out;
     // Merged by number and by code, from the claims row and the computed values.
-    for (const char* s : {"Dana R. Harmon", "41 Alder Lane", "Springfield, IL 62704", "HO-558812", "FIRE", "Prairie Mutual",
-                          "<invalid code: \"\xc2\xab" "Second Mortgagee\xc2\xbb\">", "Kitchen", "$1,790.40", "$1,611.36", "$1,656.55", "$250,000.00"})
+    // The statement of loss's figures: the building's RCV and ACV, the claim now payable.
+    const fixture::DemoClaimFigures figures = fixture::demoClaimFigures();
+    auto money = [](double v) { return report::formatNumber("%m", v); };
+    for (const std::string& s :
+         {std::string("Dana R. Harmon"), std::string("41 Alder Lane"), std::string("Springfield, IL 62704"),
+          std::string("HO-558812"), std::string("FIRE"), std::string("Prairie Mutual"),
+          std::string("First Prairie Bank ISAOA"), std::string("Kitchen"), money(figures.building.rcv),
+          money(figures.building.acv),
+          money(figures.claimPayable() - figures.building.advance - figures.ale.advance), std::string("$250,000.00")})
         EXPECT_NE(t.find(s), std::string::npos) << s << "\n" << t;
+    EXPECT_EQ(t.find("invalid code"), std::string::npos) << t;
     // No merge field is left as stored.
     EXPECT_EQ(t.find("\xc2\xabInsured Name"), std::string::npos);
     // The header block and the two-line footer on every page.

@@ -1,3 +1,5 @@
+#include "DemoClaimTotals.h"
+#include "platform/report/NumberFormat.h"
 #include "docprints/SOLPrint.h"
 
 #include "DocPrintRun.h"
@@ -57,12 +59,28 @@ TEST(SOLPrint, SectionsPrintWhatTheirRowsHold)
         std::vector<std::string> shown;
         std::vector<std::string> absent;
     };
+    const fixture::DemoClaimFigures figures = fixture::demoClaimFigures();
+    auto money = [](double v) { return report::formatNumber("%m", v); };
+    const std::string recapNow = money(figures.claimPayable() - figures.building.advance - figures.ale.advance);
+    const std::string buildingNow = money(figures.building.payableNow());
     const Case cases[] = {
-        {"the demo: B all zero and not applicable is left out; D without limit; recap; subcoverage band",
+        {"the demo: every coverage, the recap, the subcoverage band",
          [](fixture::ClaimDescription&) {},
-         {"Coverage A - Dwelling", "Subcoverage of Coverage C - Personal Property", "Coverage D - Loss of Use", "Unlimited",
-          "Recap of Coverages", "Less Advance on 3/15/2024:", "Total Advances:", "Total Adjustments:",
-          "$1,656.55", "Property Valuation", "Valuation Comments:", "Recap Comments:"},
+         {"Coverage A - Dwelling", "Coverage B - Other Structures", "Subcoverage of Coverage C - Personal Property",
+          "Coverage D - Loss of Use", money(figures.ale.limit), "Recap of Coverages", "Less Advance on 3/15/2024:",
+          "Less Advance on 3/11/2024:", "Total Advances:", recapNow, "Property Valuation", "Valuation Comments:",
+          "Recap Comments:"},
+         {"Unlimited", "Total Adjustments:"}},
+        {"B all zero and not applicable is left out; D without limit; a recap adjustment",
+         [](fixture::ClaimDescription& c) {
+             fixture::Record& b = *solRow(c, 8);
+             for (const char* f : {"CoverageAmount", "RCV", "DEP", "REC", "ACV", "Payable", "PayableNow"})
+                 mounttest::setValue(b, f, number(0));
+             mounttest::setValue(b, "Replacement", text("Not Applicable"));
+             mounttest::setValue(*solRow(c, 10), "CoverageAmount", number(0));
+             mounttest::setValue(*solRow(c, 100), "Advance2", number(250));
+         },
+         {"Coverage D - Loss of Use", "Unlimited", "Total Adjustments:", "$250.00"},
          {"Coverage B", "Coverage B - Other Structures", "Less Salvage: "}},
         {"replacement in lower case splits the depreciation",
          [](fixture::ClaimDescription& c) {
@@ -74,18 +92,18 @@ TEST(SOLPrint, SectionsPrintWhatTheirRowsHold)
         {"a recap without coverage amount prints nothing of the recapitulation",
          [](fixture::ClaimDescription& c) { mounttest::setValue(*solRow(c, 100), "CoverageAmount", number(0)); },
          {"Coverage D - Loss of Use"},
-         {"Recap of Coverages", "Total Advances:", "$1,656.55"}},
+         {"Recap of Coverages", "Total Advances:", recapNow}},
         {"only the second advance: its line and the amount now payable",
          [](fixture::ClaimDescription& c) {
              mounttest::setValue(*solRow(c, 2), "Advance1", number(0));
              mounttest::setValue(*solRow(c, 2), "Advance2", number(120));
              mounttest::setValue(*solRow(c, 2), "AdvanceD2", fixture::date(2024, 3, 19));
          },
-         {"Less Advance on 3/19/2024:", "$120.00", "$236.36"},
+         {"Less Advance on 3/19/2024:", "$120.00", buildingNow},
          {"Less Advance on 3/15/2024:"}},
         {"no advance anywhere: no amount now payable",
          [](fixture::ClaimDescription& c) {
-             for (int t : {2, 100}) {
+             for (int t : {2, 10, 100}) {
                  mounttest::setValue(*solRow(c, t), "Advance1", number(0));
                  mounttest::setValue(*solRow(c, t), "Advance2", number(0));
              }
@@ -126,11 +144,12 @@ TEST(SOLPrint, SectionsPrintWhatTheirRowsHold)
 
 TEST(SOLPrint, FiguresLineUpInTheirColumnsAndTheBodyIsArialTen)
 {
+    const fixture::CoverageFigures building = fixture::demoClaimFigures().building;
     const report::Document doc = printStatement(fixture::demoClaim());
     const report::Page& page = doc.pages.front();
     const auto label = findText(page, "Estimate of Loss:");
-    const auto rcv = findText(page, "$1,790.40");
-    const auto payable = findText(page, "$236.36");
+    const auto rcv = findText(page, report::formatNumber("%m", building.rcv));
+    const auto payable = findText(page, report::formatNumber("%m", building.payableNow()));
     ASSERT_TRUE(label && rcv && payable);
     EXPECT_TRUE(label->font.bold);
     EXPECT_EQ(label->font.name, "Arial");
@@ -204,8 +223,14 @@ TEST(SOLPrint, ABreakInsideASectionRepeatsItsTitleButASectionThatOpensAPageDoesN
     // Building estimate comments of n lines leave the contents section too few lines: it opens
     // the next page right below the header, with no continuation band.
     bool seen = false;
-    for (int n = 4; n <= 9 && !seen; ++n) {
-        fixture::ClaimDescription c = fixture::demoClaim();
+    // The other structures left out (nothing to print), so the contents follow the building.
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    fixture::Record& other = *solRow(demo, 8);
+    for (const char* f : {"CoverageAmount", "RCV", "DEP", "REC", "ACV", "Payable", "PayableNow"})
+        mounttest::setValue(other, f, number(0));
+    mounttest::setValue(other, "Replacement", text("Not Applicable"));
+    for (int n = 1; n <= 40 && !seen; ++n) {
+        fixture::ClaimDescription c = demo;
         mounttest::setValue(*solRow(c, 2), "enotes", blob(lines(n, "Note")));
         const report::Document doc = printStatement(c);
         if (doc.pages.size() < 2 || hasText(doc.pages[0], "Subcoverage of Coverage C - Personal Property"))

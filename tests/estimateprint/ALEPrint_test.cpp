@@ -1,3 +1,4 @@
+#include "DemoClaimTotals.h"
 #include "EstimateClaim.h"
 
 #include "FixtureRows.h"
@@ -5,6 +6,7 @@
 
 #include "datastore/Misc_Funcs.h"
 #include "estimateprint/ALEPrint.h"
+#include "platform/report/NumberFormat.h"
 #include "platform/report/Recording.h"
 #include "platform/ui/RecordingDialogs.h"
 
@@ -182,8 +184,10 @@ TEST(ALEWorksheet, TheDemoWorksheetPrintsItsHouseholdCategoriesAndClaim)
     titleMetrics.SetFont("Arial", 10);
     titleMetrics.SetBold(false);
     EXPECT_GE(textAt(page, "Insured Annual Income").y - titleMetrics.FontAscent(), titleBottom + 0.05);
-    for (const char* text : {"Insured Annual Income", "$86,500.00", "Family Members Residing at Location", "4",
-                             "Estimated Cost of Repairs to Risk", "$24,800.00", "6 weeks", "Dana Harmon, insured",
+    // The cost of repairs is the building estimate's.
+    const std::string repairs = report::formatNumber("%m", fixture::demoClaimFigures().building.rcv);
+    for (const std::string text : {"Insured Annual Income", "$86,500.00", "Family Members Residing at Location", "4",
+                             "Estimated Cost of Repairs to Risk", repairs.c_str(), "6 weeks", "Dana Harmon, insured",
                              "Monthly Fair Rental Value", "$1,850.00", "Three-bedroom house, comparable rentals",
                              "Springfield rental listings, March 2024"})
         EXPECT_TRUE(pageHas(page, text)) << text << "\n" << joined(page);

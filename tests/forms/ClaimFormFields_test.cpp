@@ -1,6 +1,8 @@
 #include "forms/ClaimFormFields.h"
 
+#include "DemoClaimTotals.h"
 #include "FormFieldsSupport.h"
+#include "forms/FormFamilyValues.h"
 
 #include "datastore/UserPrefs.h"
 
@@ -57,6 +59,8 @@ TEST_F(DemoClaimFields, EveryKindOfCatalogueNameAgainstTheDemoClaim)
         if (n == "Primary Ins Street")
             street = v.blobData();
     const std::string mailing = street + "\r\nSpringfield, IL 62704";
+    // The dwelling's deductible, the one the building estimate takes.
+    const std::string deductible = forms::FormMoney(fixture::demoClaimFigures().building.deductible);
     const std::string mailingLine = street + ", Springfield, IL 62704";
     const std::string property = street + "\nSpringfield, IL 62704";
     const std::string today = std::to_string(QDate::currentDate().month()) + "/"
@@ -93,7 +97,7 @@ TEST_F(DemoClaimFields, EveryKindOfCatalogueNameAgainstTheDemoClaim)
         {"DATE INSURED CONTACTED", "3/11/2024", true, false},
         {"DATE LOSS ASSIGNED", "3/10/2024", true, false},
         {"DATE RECEIVED", "3/10/2024", true, false},
-        {"INSPECTION DATE", "", true, false},   // not inspected yet
+        {"INSPECTION DATE", "3/12/2024", true, false},
         {"DATE TIME OF LOSS", "3/9/2024 at 2:30:00 PM", true, false},
         {" DATE/TIME WATER ENTERED BLDG.", "03/09/2024 02:30 PM", true, false},
         {"DATE/TIME WATER ENTERED BLDG.", "", false, false},
@@ -134,9 +138,9 @@ TEST_F(DemoClaimFields, EveryKindOfCatalogueNameAgainstTheDemoClaim)
         {"CONT. COVERAGE AMT.", "$125,000.00", true, false},
         {"ALE COVERAGE AMT", "$50,000.00", true, false},
         {"APS COVERAGE B", "$25,000.00", true, false},
-        {"BLDG. DEDUCTIBLE AMT.", "$1,000.00", true, false},
+        {"BLDG. DEDUCTIBLE AMT.", deductible.c_str(), true, false},
         {"CONT. DEDUCTIBLE AMT", "$0.00", true, false},
-        {"CLAIM DEDUCT AMT", "$1,000.00", true, false},
+        {"CLAIM DEDUCT AMT", deductible.c_str(), true, false},
         {"BLDG. RESERVE AMT.", "$12,000.00", true, false},
         {"OTHER STRUC RESERVE", "$2,500.00", true, false},
         {"PERSONAL PROPERTY RESERVE", "$0.00", true, false},   // a sub-coverage keeps no reserve of its own

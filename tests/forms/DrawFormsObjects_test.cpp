@@ -9,7 +9,9 @@
 #include "platform/ui/RecordingDialogs.h"
 
 #include "Fixture.h"
+#include "DemoClaimTotals.h"
 #include "FormsFixture.h"
+#include "forms/FormFamilyValues.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -566,7 +568,11 @@ TEST(FormPreview, OverlayFramesAndSelection)
 TEST(FormPrint, DemoProofOfLossToPdf)
 {
     testsupport::ScratchDir dir;
-    fixture::writeClaimFolder(dir.path(), fixture::demoClaim());
+    const fixture::ClaimDescription demo = fixture::demoClaim();
+    const fixture::CoverageFigures building = fixture::totalClaim(demo).building;
+    const std::string rcv = forms::FormMoney(building.rcv), acv = forms::FormMoney(building.acv),
+                      net = forms::FormMoney(building.netClaim);
+    fixture::writeClaimFolder(dir.path(), demo);
     db::TTable table;
     table.SetDatabaseName(dir.path().string());
     table.SetTableName("FORMITEM.DB");
@@ -588,10 +594,14 @@ TEST(FormPrint, DemoProofOfLossToPdf)
     EXPECT_TRUE(dialogs.messages.empty());
 
     const std::vector<std::string> texts = textsOf(page);
-    for (const char *want : {"SWORN STATEMENT IN PROOF OF LOSS", "HO-558812", "CL-2024-0117", "$1,790.40", "$179.04",
-                             "$1,611.36", "$1,000.00", "$611.36", "FORM PL-1 (03/24)", "INSURED'S COPY",
-                             "Adjuster: Chris Okafor, Lakeside Adjusting"})
-        EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(want)), texts.end()) << want;
+    // The building estimate's figures: its net claim is the estimate's final ACV.
+    for (const std::string &want :
+         {std::string("SWORN STATEMENT IN PROOF OF LOSS"), std::string("HO-558812"), std::string("CL-2024-0117"), rcv,
+          forms::FormMoney(building.depreciation()), acv, forms::FormMoney(building.salvage),
+          forms::FormMoney(building.deductible), forms::FormMoney(building.removalProtection), net,
+          std::string("FORM PL-1 (03/24)"), std::string("INSURED'S COPY"),
+          std::string("Adjuster: Chris Okafor, Lakeside Adjusting")})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
     EXPECT_EQ(std::find(texts.begin(), texts.end(), std::string("LA-7731")), texts.end());
     int images = 0;
     for (const report::Recorded &r : report::recordPage(page))
@@ -607,9 +617,10 @@ TEST(FormPrint, DemoProofOfLossToPdf)
     p.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    for (const char *want : {"SWORN STATEMENT IN PROOF OF LOSS", "POLICY NUMBER", "HO-558812", "Dana R. Harmon",
-                             "03/09/2024", "$1,790.40", "$1,611.36", "$611.36", "Net amount claimed"})
-        EXPECT_TRUE(out.contains(want)) << want << "\n" << out.toStdString();
+    for (const std::string &want : {std::string("SWORN STATEMENT IN PROOF OF LOSS"), std::string("POLICY NUMBER"),
+                                    std::string("HO-558812"), std::string("Dana R. Harmon"), std::string("03/09/2024"),
+                                    rcv, acv, net, std::string("Net amount claimed")})
+        EXPECT_TRUE(out.contains(QString::fromStdString(want))) << want << "\n" << out.toStdString();
     EXPECT_FALSE(out.contains("LA-7731"));
 
     // The second form loads with its items.

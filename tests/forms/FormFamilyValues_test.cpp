@@ -2,6 +2,8 @@
 
 #include "FormFieldsSupport.h"
 
+#include "DemoClaimTotals.h"
+
 #include <gtest/gtest.h>
 
 using fieldstest::fill;
@@ -184,21 +186,29 @@ TEST(FormFamilyValues, CoinsuranceNamesWithoutABuildingOrBelowZero)
 
 class DemoFamilies : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_claim = new fieldstest::FieldsClaim(fixture::demoClaim()); }
+    static void SetUpTestSuite()
+    {
+        const fixture::ClaimDescription demo = fixture::demoClaim();
+        s_figures = fixture::totalClaim(demo);
+        s_claim = new fieldstest::FieldsClaim(demo);
+    }
+    static std::string m(double v) { return forms::FormMoney(v); }
     static void TearDownTestSuite()
     {
         delete s_claim;
         s_claim = nullptr;
     }
     static fieldstest::FieldsClaim* s_claim;
+    static fixture::DemoClaimFigures s_figures;
 };
 
 fieldstest::FieldsClaim* DemoFamilies::s_claim = nullptr;
+fixture::DemoClaimFigures DemoFamilies::s_figures;
 
 struct FormCase {
     const char* form;
     const char* name;
-    const char* expected;
+    std::string expected;
     bool resolved = true;
 };
 
@@ -211,24 +221,22 @@ void expectForms(const std::vector<FormCase>& cases)
     }
 }
 
-// The demo's building (RCV 1,682.71, recoverable depreciation 126.40, ACV 1,556.31, $1,000
-// deductible on the coverage, the adjuster's $500 in its place and $250 salvage: 1,556.31 - 500 - 250
-// = 806.31 payable, far inside the $250,000 limit; deductible, salvage and excess 750.00), garage
-// (640.00 / 64.00 / 576.00), contents (298.99, 21.80 recoverable and 57.00 non-recoverable,
-// sharing the building's deductible) and living expense (the A.L.E. worksheet: actual 1,200.00
-// less normal 400.00 = 800.00, on a $50,000 limit without deductible).
+// The demo's estimates as the totals model leaves them: the building (the adjuster's deductible
+// in place of the coverage's, salvage, non-deductible items), the garage, the contents (salvage of
+// their own, sharing the building's deductible) and living expense (the A.L.E. worksheet: actual
+// less normal costs, on a $50,000 limit without deductible).
 TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
 {
     expectForms({
         {"NFIP FINAL REPORT", "BLDG. MAIN RCV", "$162,980.00"},
         {"NFIP FINAL REPORT", "MAIN BUILDING RCV", "$162,980.00"},
         {"NFIP FINAL REPORT", "BLDG. MAIN ACV", "$138,533.00"},
-        {"NFIP FINAL REPORT", "BLDG. MAIN GROSS LOSS RCV", "$1,682.71"},
-        {"NFIP FINAL REPORT", "BLDG. MAIN COVERED DAMAGE ACV", "$1,556.31"},
+        {"NFIP FINAL REPORT", "BLDG. MAIN GROSS LOSS RCV", m(s_figures.building.rcv)},
+        {"NFIP FINAL REPORT", "BLDG. MAIN COVERED DAMAGE ACV", m(s_figures.building.acv)},
         {"NFIP FINAL REPORT", "BLDG. MAIN DEDUCTIBLE", "$500.00"},
         {"NFIP FINAL REPORT", "BLDG. MAIN SALVAGE", "$250.00"},
         {"NFIP FINAL REPORT", "BLDG. MAIN EXCESS OVER LIMIT", "$0.00"},
-        {"NFIP FINAL REPORT", "BLDG. MAIN CLAIM PAYABLE (ACV)", "$806.31"},
+        {"NFIP FINAL REPORT", "BLDG. MAIN CLAIM PAYABLE (ACV)", m(s_figures.building.netClaim)},
         {"NFIP FINAL REPORT", "BLDG. UNIT RCV", "$28,000.00"},
         {"NFIP FINAL REPORT", "BLDG. UNIT GROSS LOSS RCV", "$640.00"},
         {"NFIP FINAL REPORT", "BLDG. UNIT CLAIM PAYABLE (ACV)", "$576.00"},
@@ -236,60 +244,60 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"NFIP FINAL REPORT", "CONTENTS MAIN ACV", "$29,400.00"},
         {"NFIP FINAL REPORT", "CONTENTS MAIN GROSS LOSS RCV", "$298.99"},
         {"NFIP FINAL REPORT", "CONTENTS MAIN DEDUCTIBLE", "$0.00"},
-        {"NFIP FINAL REPORT", "CONTENTS MAIN CLAIM PAYABLE (ACV)", "$220.19"},
-        {"NFIP FINAL REPORT", "R/C CLAIM", "$126.40"},
+        {"NFIP FINAL REPORT", "CONTENTS MAIN CLAIM PAYABLE (ACV)", m(s_figures.contents.netClaim)},
+        {"NFIP FINAL REPORT", "R/C CLAIM", m(s_figures.building.rec)},
         {"NFIP FINAL REPORT", "INS. QUAL R/C COV. YES X", "X"},
         {"NFIP FINAL REPORT", "INS. QUAL R/C COV. NO X", "  "},
         {"NFIP FINAL REPORT", "INS. QUAL R/C COV. N/A X", "  "},
         {"NFIP FINAL REPORT", "RISK CONSTRUCTION DATE", "05/01/2002"},
         {"PROOF OF LOSS PART 2", "ACV VALUE", "$190,333.00"},
-        {"PROOF OF LOSS PART 2", "TOTAL RCV AMT.", "$2,621.70"},
+        {"PROOF OF LOSS PART 2", "TOTAL RCV AMT.", m(s_figures.building.rcv + s_figures.aps.rcv + s_figures.contents.rcv + s_figures.building.removalProtection)},
         // The building's 500.00 deductible, 250.00 salvage and 500.00 over the limit; loss of use has none.
-        {"PROOF OF LOSS PART 2", "TOTAL LOSS DEDUCTIBLE", "$750.00"},
+        {"PROOF OF LOSS PART 2", "TOTAL LOSS DEDUCTIBLE", m(s_figures.building.deductible + s_figures.building.salvage + s_figures.contents.salvage)},
         // 1,556.31 + 576.00 + 220.19 + 800.00 of the building, garage, contents and A.L.E.
-        {"PROOF OF LOSS PART 2", "TOTAL LOSS ACV", "$3,152.50"},
+        {"PROOF OF LOSS PART 2", "TOTAL LOSS ACV", m(s_figures.building.acv + s_figures.aps.acv + s_figures.contents.acv + s_figures.ale.acv + s_figures.building.removalProtection)},
         {"PROOF OF LOSS PART 2", "BLDG. UNIT GROSS LOSS RCV", "$640.00"},
         {"(NFIP) PROOF OF LOSS", "TOTAL POLICY COVERAGE AMT.", "$450,000.00"},
         {"(NFIP) PROOF OF LOSS", "BLDG. MAIN COVERAGE AMT.", "$250,000.00"},
         {"(NFIP) PROOF OF LOSS", "CONTS. COVERAGE AMT.", "$125,000.00"},
         {"(NFIP) PROOF OF LOSS", "BLDG. ACV AMT.", "$160,933.00"},
         {"(NFIP) PROOF OF LOSS", "CONTS. ACV AMT.", "$29,400.00"},
-        {"(NFIP) PROOF OF LOSS", "TOTAL DEP. AMT.", "$269.20"},
-        {"(NFIP) PROOF OF LOSS", "RECOVERABLE DEP. AMT.", "$126.40"},
-        {"(NFIP) PROOF OF LOSS", "NON-RECOVERABLE DEP. AMT.", "$142.80"},
-        {"(NFIP) PROOF OF LOSS", "TOTAL DEDUCTIBLE AMT.", "$750.00"},
+        {"(NFIP) PROOF OF LOSS", "TOTAL DEP. AMT.", m(s_figures.building.depreciation() + s_figures.aps.depreciation() + s_figures.contents.depreciation())},
+        {"(NFIP) PROOF OF LOSS", "RECOVERABLE DEP. AMT.", m(s_figures.building.rec)},
+        {"(NFIP) PROOF OF LOSS", "NON-RECOVERABLE DEP. AMT.", m(s_figures.building.non + s_figures.aps.depreciation() + s_figures.contents.depreciation())},
+        {"(NFIP) PROOF OF LOSS", "TOTAL DEDUCTIBLE AMT.", m(s_figures.building.deductible + s_figures.building.salvage + s_figures.contents.salvage)},
         {"(NFIP) PROOF OF LOSS", "LOSS MONTH", "March"},
         {"(NFIP) PROOF OF LOSS", "OCCUPANCY DETAIL", "Single family"},
         {"TWIA - BLDG RC PROOF OF LOSS", "PROPERTY INSURANCE", "$275,000.00"},
         {"TWIA - BLDG RC PROOF OF LOSS", "FULL REPLACEMENT COST", "$190,980.00"},
-        {"TWIA - BLDG RC PROOF OF LOSS", "FULL COST OF REPAIR", "$2,322.71"},
-        {"TWIA - BLDG RC PROOF OF LOSS", "TOTAL DEPRECIATION", "$190.40"},
-        {"TWIA - BLDG RC PROOF OF LOSS", "REC DEP", "$190.40"},
-        {"TWIA - BLDG RC PROOF OF LOSS", "NONREC DEP", "$0.00"},
+        {"TWIA - BLDG RC PROOF OF LOSS", "FULL COST OF REPAIR", m(s_figures.building.rcv + s_figures.aps.rcv)},
+        {"TWIA - BLDG RC PROOF OF LOSS", "TOTAL DEPRECIATION", m(s_figures.building.depreciation() + s_figures.aps.depreciation())},
+        {"TWIA - BLDG RC PROOF OF LOSS", "REC DEP", m(s_figures.building.rec + s_figures.aps.rec)},
+        {"TWIA - BLDG RC PROOF OF LOSS", "NONREC DEP", m(s_figures.building.non + s_figures.aps.non)},
         {"TWIA - BLDG RC PROOF OF LOSS", "DEDUCTIBLE", "$750.00"},
-        {"TWIA - BLDG RC PROOF OF LOSS", "RC CLAIM", "$126.40"},
+        {"TWIA - BLDG RC PROOF OF LOSS", "RC CLAIM", m(s_figures.building.rec)},
         {"TWIA - BLDG RC PROOF OF LOSS", "RISK TYPE", "Single family"},
         // The A.P.S. estimate's whole depreciation counts as non-recoverable on this proof.
-        {"NFIP RC PROOF OF LOSS", "RECOVERABLE DEPRECIATION", "$126.40"},
-        {"NFIP RC PROOF OF LOSS", "NON-RECOVERABLE DEPRECIATION", "$64.00"},
-        {"NFIP RC PROOF OF LOSS", "RC CLAIM", "$126.40"},
+        {"NFIP RC PROOF OF LOSS", "RECOVERABLE DEPRECIATION", m(s_figures.building.rec)},
+        {"NFIP RC PROOF OF LOSS", "NON-RECOVERABLE DEPRECIATION", m(s_figures.building.non + s_figures.aps.depreciation())},
+        {"NFIP RC PROOF OF LOSS", "RC CLAIM", m(s_figures.building.rec)},
         {"NFIP RC PROOF OF LOSS", "REC DEP", "", false},
         {"CONTENTS RC PROOF OF LOSS", "PROPERTY INSURANCE", "$125,000.00"},
         {"CONTENTS RC PROOF OF LOSS", "FULL REPLACEMENT COST", "$42,000.00"},
         {"CONTENTS RC PROOF OF LOSS", "FULL COST OF REPAIR", "$298.99"},
         {"CONTENTS RC PROOF OF LOSS", "TOTAL DEPRECIATION", "$78.80"},
-        {"CONTENTS RC PROOF OF LOSS", "DEDUCTIBLE", "$0.00"},
+        {"CONTENTS RC PROOF OF LOSS", "DEDUCTIBLE", m(s_figures.contents.deductible + s_figures.contents.salvage)},
         {"CONTENTS RC PROOF OF LOSS", "RC CLAIM", "$0.00"},
         {"ICC POL W/O NOTARY", "OCCUPANCY", "Single family"},
         {"ICC POL W/O NOTARY", "FULL AMOUNT ICC INSURANCE", "$250,000.00"},
         {"ICC POL W/O NOTARY", "BLDG RCV AMT", "$162,980.00"},
         {"ICC POL W/O NOTARY", "ACV BUILDING", "$138,533.00"},
-        {"ICC POL W/O NOTARY", "COST OF COMPLIANCE", "$1,682.71"},
-        {"ICC POL W/O NOTARY", "AMT PAID ICC COV D", "$1,682.71"},
+        {"ICC POL W/O NOTARY", "COST OF COMPLIANCE", m(s_figures.building.rcv)},
+        {"ICC POL W/O NOTARY", "AMT PAID ICC COV D", m(s_figures.building.rcv)},
         {"ICC ADJUSTER REPORT", "OCCUPANCY TYPE", "Single family"},
-        {"ICC ADJUSTER REPORT", "AMT OF COMPLIANCE", "$1,682.71"},
+        {"ICC ADJUSTER REPORT", "AMT OF COMPLIANCE", m(s_figures.building.rcv)},
         {"ICC ADJUSTER REPORT", "BLDG RCV AMT", "", false},
-        {"NFIP ADJUSTER PRELIM ASSESSMENT", "BLDG. MAIN GROSS LOSS RCV", "$1,682.71"},
+        {"NFIP ADJUSTER PRELIM ASSESSMENT", "BLDG. MAIN GROSS LOSS RCV", m(s_figures.building.rcv)},
         {"NFIP PRELIMINARY REPORT", "ALE COVERAGE AMT.", "$50,000.00"},
         {"NFIP PRELIMINARY REPORT", "ALE DEDUCTIBLE AMT", "$0.00"},
         // Not a flood policy: the flood coverage row is not read.
@@ -304,7 +312,7 @@ TEST_F(DemoFamilies, OtherFormsAgainstTheDemoClaim)
         {"ZBT SHORT FORM REPORT", "A.P.S. COVERAGE", "$25,000.00"},
         {"ZBT SHORT FORM REPORT", "CONTENTS COVERAGE", "$125,000.00"},
         {"ZBT SHORT FORM REPORT", "A.L.E. COVERAGE", "$50,000.00"},
-        {"ZBT SHORT FORM REPORT", "BUILDING DEDUCTIBLE", "$1,000.00"},
+        {"ZBT SHORT FORM REPORT", "BUILDING DEDUCTIBLE", m(s_figures.building.deductible)},
         {"ZBT SHORT FORM REPORT", "BUILDING TYPE", "Single family"},
         {"ZBT SHORT FORM REPORT", "BUILDING AGE", "22"},
         {"ZBT SHORT FORM REPORT", "LIVING AREA", "1450.0"},
@@ -322,15 +330,15 @@ TEST_F(DemoFamilies, OtherFormsAgainstTheDemoClaim)
         {"P.I.L.R. REPORT", "RCV CONT AMT", "$42,000.00"},
         {"P.I.L.R. REPORT", "ACV CONT AMT", "$29,400.00"},
         // The total ACV, before the deductible.
-        {"P.I.L.R. REPORT", "CLAIM PAYABLE BLDG", "$1,556.31"},
+        {"P.I.L.R. REPORT", "CLAIM PAYABLE BLDG", m(s_figures.building.acv)},
         {"P.I.L.R. REPORT", "CLAIM PAYABLE CONT", "$220.19"},
         {"TWIA - LIVING EXPENSE WRKSHT", "ALE INSURED CARRIED", "$50,000.00"},
         {"TWIA - HO STATEMENT OF LOSS", "RCV COINS COMPLIES", "Yes"},
         {"TWIA - HO STATEMENT OF LOSS", "BLDG. COVERAGE AMT.", "$250,000.00"},
-        {"TWIA - HO STATEMENT OF LOSS", "BLDG. LOSS RCV", "$1,682.71"},
+        {"TWIA - HO STATEMENT OF LOSS", "BLDG. LOSS RCV", m(s_figures.building.rcv)},
         {"TWIA - HO STATEMENT OF LOSS", "BLDG. DEDUCTIBLE RC DETAIL", "$500.00"},
-        {"TWIA - HO STATEMENT OF LOSS", "BLDG. ACV CLAIM RC DETAIL", "$1,056.31"},
-        {"TWIA - HO STATEMENT OF LOSS", "RECOVERABLE DEPRECIATION", "$126.40"},
+        {"TWIA - HO STATEMENT OF LOSS", "BLDG. ACV CLAIM RC DETAIL", m(s_figures.building.acv - s_figures.building.deductible)},
+        {"TWIA - HO STATEMENT OF LOSS", "RECOVERABLE DEPRECIATION", m(s_figures.building.rec)},
         {"TWIA - HO STATEMENT OF LOSS", "CONTENTS LOSS RCV", "$298.99"},
         {"TWIA - HO STATEMENT OF LOSS", "CONTENTS ACV FINAL", "$220.19"},
         {"TWIA - COM STATEMENT OF LOSS", "REQUIRED COINSURANCE PERCENT", " 80"},
@@ -340,9 +348,9 @@ TEST_F(DemoFamilies, OtherFormsAgainstTheDemoClaim)
         {"NFIP RCBAP PENALTY WORK SHEET", "BLDG. MAIN SALVAGE", "$250.00"},
         {"NFIP RCBAP PENALTY WORK SHEET", "CONTENTS LOSS RCV", "", false},
         {"SWORN STATEMENT OF LOSS W/SUB", "FULL REPLACEMENT COST", "$232,980.00"},
-        {"SWORN STATEMENT OF LOSS W/SUB", "FULL COST OF REPAIR", "$3,821.70"},   // A.L.E. actual 1,200.00
-        {"SWORN STATEMENT OF LOSS W/SUB", "TOTAL DEPRECIATION", "$269.20"},
-        {"SWORN STATEMENT OF LOSS W/SUB", "RC CLAIM", "$126.40"},
+        {"SWORN STATEMENT OF LOSS W/SUB", "FULL COST OF REPAIR", m(s_figures.building.rcv + s_figures.aps.rcv + s_figures.contents.rcv + s_figures.ale.rcv)},   // A.L.E. actual 1,200.00
+        {"SWORN STATEMENT OF LOSS W/SUB", "TOTAL DEPRECIATION", m(s_figures.building.depreciation() + s_figures.aps.depreciation() + s_figures.contents.depreciation())},
+        {"SWORN STATEMENT OF LOSS W/SUB", "RC CLAIM", m(s_figures.building.rec)},
     });
 }
 
@@ -355,8 +363,8 @@ TEST_F(DemoFamilies, FamiliesAreTriedInOrderBeforeTheCatalogue)
         {"PROOF OF LOSS", "LOSS MONTH", "March"},
         {"SHORT FORM REPORT", "LOSS MONTH", "3"},
         // On the sworn proof the prefixed totals reach the second routine.
-        {"SWORN PROOF OF LOSS", "BLDG. MAIN GROSS LOSS RCV", "$1,682.71"},
-        {"SWORN PROOF OF LOSS", "TOTAL RCV AMT.", "$2,621.70"},
+        {"SWORN PROOF OF LOSS", "BLDG. MAIN GROSS LOSS RCV", m(s_figures.building.rcv)},
+        {"SWORN PROOF OF LOSS", "TOTAL RCV AMT.", m(s_figures.building.rcv + s_figures.aps.rcv + s_figures.contents.rcv + s_figures.building.removalProtection)},
         {"SWORN PROOF OF LOSS", "BLDG. MAIN DEDUCTIBLE", "", false},
         {"PROOF OF LOSS", "BLDG. MAIN GROSS LOSS RCV", "", false},
         // The same name on another family, and on a form of no family.

@@ -3,6 +3,8 @@
 #include "MountedClaim.h"
 
 #include "Catalogue.h"
+#include "DemoClaimTotals.h"
+#include "forms/FormFamilyValues.h"
 #include "platform/fs/NoCase.h"
 #include "platform/paradox/TableWriter.h"
 #include "platform/text/Cp1252.h"
@@ -104,7 +106,21 @@ public:
 
 TEST(MergeFields, ValuesByKindAndComputedIndex)
 {
-    mounttest::MountedClaim claim(mergeClaim());
+    const fixture::ClaimDescription description = mergeClaim();
+    const fixture::ClaimDescription demo = fixture::demoClaim();
+    const fixture::DemoClaimFigures figures = fixture::totalClaim(demo);
+    // The building's stored lines replaced above; what the recalculation charges on top stays.
+    const fixture::Record& stored = demo.estimates[0].values;
+    auto storedAmount = [&](const char* name) {
+        for (const auto& [field, v] : stored)
+            if (field == name)
+                return v.number();
+        return 0.0;
+    };
+    const double onTopRCV = figures.building.rcv - storedAmount("RCV");
+    const double onTopACV = figures.building.acv - storedAmount("ACV");
+    auto m = [](double v) { return forms::FormMoney(v); };
+    mounttest::MountedClaim claim(description);
     claim.claims.FieldByName("Primary Ins Street").SetAsString("12 Elm Street\r\n\r\nUnit 4");
     claim.claims.FieldByName("Secondary Ins Street").SetAsString("\r\nRear house");
     ui::RecordingDialogs dialogs;
@@ -125,8 +141,8 @@ TEST(MergeFields, ValuesByKindAndComputedIndex)
         {{216}, "Chris Okafor"},
         {{203}, "Peoria, IL 61602"},
         {{204}, "309-555-0100"},
-        {{140}, "$2,209.11"},                      // building RCV, by number as TAG140 names it
-        {{169}, "$2,030.07"},
+        {{140}, m(1790.4 + onTopRCV)},             // building RCV, by number as TAG140 names it
+        {{169}, m(1611.36 + onTopACV)},
         {{141}, "$640.00"},                        // the detached garage
         {{146}, "$0.00"},                          // A.L.E.: no limit, ACV 800 less 1000 deductible
         {{186}, "$800.00"},
@@ -146,9 +162,10 @@ TEST(MergeFields, ValuesByKindAndComputedIndex)
         {{264}, text::fromQString(today.addDays(1).toString("M/d/yyyy"))},
         {{266}, "Reinspect roof"},
         {{490}, "$250,000.00"},
-        {{496}, "$1,790.40"},
-        {{511}, "$0.00"},                          // the A.P.S. row of the statement of loss, all zero
-        {{594}, "$1,656.55"},
+        {{496}, m(figures.building.rcv)},
+        {{511}, m(figures.aps.limit)},             // the A.P.S. row of the statement of loss
+        {{594}, m(figures.building.payableNow() + figures.aps.payableNow() + figures.contents.payableNow() +
+                  figures.ale.payableNow())},
         {{252}, "error"},                          // no such computed value
         {{12345}, "error"},
         {{239, 4}, "error"},

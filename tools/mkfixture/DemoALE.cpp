@@ -15,9 +15,8 @@ namespace {
 EstimateDescription &estimateWithId(ClaimDescription &c, std::int64_t id)
 {
     for (EstimateDescription &e : c.estimates)
-        for (const auto &[n, v] : e.values)
-            if (winfs::SameNameNoCase(n, "UniqueTransaction") && v == integer(id))
-                return e;
+        if (holds(e.values, "UniqueTransaction", integer(id)))
+            return e;
     throw std::logic_error("the demo has no estimate " + std::to_string(id));
 }
 

@@ -9,10 +9,7 @@ void addContractorBodyDemo(ClaimDescription &c)
     if (!building)
         return;
     for (AreaDescription &area : building->areas) {
-        bool hallway = false;
-        for (const auto &[field, value] : area.values)
-            hallway = hallway || (field == "Description" && value.isText() && value.text() == "Hallway");
-        if (!hallway)
+        if (fieldText(area.values, "Description") != "Hallway")
             continue;
         // The linen closet's walls were measured on site, not drawn.
         area.sections.push_back({{"SectionType", integer(107)}, {"level", integer(2)},

@@ -28,11 +28,8 @@ void addContractorLetterheadDemo(ClaimDescription &c)
     if (EstimateDescription *building = estimateOfType(c, 2))
         for (AreaDescription &a : building->areas)
             for (Record &item : a.lineItems)
-                for (const auto &[name, value] : item)
-                    if (name == "name" && value.isText() && value.text() == "Remove drywall") {
-                        setField(item, "Scope", integer(1));
-                        break;
-                    }
+                if (fieldText(item, "name") == "Remove drywall")
+                    setField(item, "Scope", integer(1));
 }
 
 void writeClaimLogo(const std::filesystem::path &databaseFolder)

@@ -22,10 +22,7 @@ void addContractorSectionsDemo(ClaimDescription &c)
 
         // The claim's own location factors and mark-ups for the estimate: material 98 % of
         // the price list, a 5 % mark-up on material.
-        std::int64_t id = 1;
-        for (const auto &[name, value] : e)
-            if (name == "UniqueTransaction" && value.isInteger())
-                id = value.integer();
+        const std::int64_t id = fieldInteger(e, "UniqueTransaction", 1);
         const std::string group = "LocFac" + std::to_string(id);
         std::vector<Record> &ini = rowsOf(c, "INIData.db");
         for (const auto &[item, data] : {std::pair{"EL1", "98.00"}, {"EL2", "100.00"}, {"EL3", "100.00"},
@@ -37,10 +34,7 @@ void addContractorSectionsDemo(ClaimDescription &c)
     if (EstimateDescription *contents = estimateOfType(c, 9)) {
         for (AreaDescription &room : contents->areas)
             for (Record &item : room.lineItems) {
-                std::string name;
-                for (const auto &[field, value] : item)
-                    if (field == "name" && value.isText())
-                        name = value.text();
+                const std::string name = fieldText(item, "name");
                 const bool appliance = name.find("oven") != std::string::npos;
                 setField(item, "trade", integer(appliance ? 1 : 2));
                 setField(item, "subtrade", integer(1));

@@ -6,10 +6,7 @@ namespace {
 
 bool named(const AreaDescription &area, const std::string &name)
 {
-    for (const auto &[field, value] : area.values)
-        if (field == "Description")
-            return value.isText() && value.text() == name;
-    return false;
+    return fieldText(area.values, "Description") == name;
 }
 
 }  // namespace

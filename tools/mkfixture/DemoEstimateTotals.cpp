@@ -23,7 +23,10 @@ void addEstimateTotalsDemo(ClaimDescription &c)
     setField(e, "WhyORSalvage", blob("The insured keeps the undamaged range hood and cabinets."));
     setField(e, "ORDeductible", logical(true));
     setField(e, "UserDeductible", number(kDemoUserDeductible));
-    setField(e, "WhyORDeductible", blob("Deductible waived in part by the carrier for the fire loss."));
+    setField(e, "WhyORDeductible", blob("The policy's fire deductible, confirmed with the carrier."));
+    // The dwelling coverage carries the same deductible, so every print of the claim shows one.
+    if (Record *dwelling = rowWithId(rowsOf(c, "Coverage.db"), 1))
+        setField(*dwelling, "DeductibleAmount", number(kDemoUserDeductible));
     setFieldIfAbsent(e, "DepTableName", text("Residential 2024"));
     setFieldIfAbsent(e, "DepMatonly", logical(false));
     setFieldIfAbsent(e, "LFLabor", number(100));

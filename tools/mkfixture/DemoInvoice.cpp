@@ -37,7 +37,6 @@ void addInvoiceValuationDemo(ClaimDescription &claim)
     setField(inv, "Time and Expense Cost", number(773.05));
     setField(inv, "Commision", number(35));
     setField(inv, "Expense", number(50));
-    setField(inv, "Claim Amount", number(18750));
     setField(inv, "From", text("Adjusting Company"));
     setField(inv, "To", text("Carrier / Client"));
     setField(inv, "Include in Notes", logical(true));
@@ -49,7 +48,8 @@ void addInvoiceValuationDemo(ClaimDescription &claim)
     setField(inv, "Schedule Cost", number(515));
 
     setField(claim.claim, "DReceived", date(2024, 3, 10));
-    setField(claim.claim, "DInvoiced", date(2024, 3, 20));
+    // Invoiced when the file closed, after the last entry billed.
+    setField(claim.claim, "DInvoiced", date(2024, 3, 28));
     setField(claim.claim, "DClosed", date(2024, 3, 28));
     setField(claim.claim, "AdjCompanyPhone", text("217-555-0190"));
 

@@ -297,12 +297,7 @@ void addMediaDemo(ClaimDescription &c)
 void dropDamagedDemoPhoto(ClaimDescription &c)
 {
     std::vector<Record> &photos = rowsOf(c, "Image.db");
-    std::erase_if(photos, [](const Record &r) {
-        for (const auto &[name, value] : r)
-            if (name == "UniqueTransaction")
-                return value == integer(kDamagedDemoPhoto);
-        return false;
-    });
+    std::erase_if(photos, [](const Record &r) { return holds(r, "UniqueTransaction", integer(kDamagedDemoPhoto)); });
 }
 
 void writeMediaDatabaseFiles(const fs::path &databaseFolder)

@@ -96,9 +96,9 @@ std::string demoNarrativeRtf()
         "\\pard\\qj\\sa120\\sb120{\\f0\\fs20 We were assigned this " + field("TAG450", "Type of Loss") +
         " loss and inspected the dwelling with the insured present. The fire started at the range in the kitchen "
         "when a pan of oil was left unattended. The insured extinguished it with a portable extinguisher; the fire "
-        "department ventilated the house. Smoke travelled through the hallway into both bedrooms. The kitchen "
-        "cabinets above the range are charred, the ceiling drywall is damaged by heat and the whole first floor "
-        "needs cleaning and sealing before it is painted.}\\par\n"
+        "department ventilated the house. Smoke travelled through the hallway and up the stairs into both "
+        "bedrooms. The kitchen cabinets above the range are charred, the ceiling drywall is damaged by heat and "
+        "the affected rooms need cleaning and sealing before they are painted.}\\par\n"
         "\\pard\\keepn\\sb120\\sa60{\\f0\\fs22\\b DAMAGE BY ROOM}\\par\n"
         "\\trowd\\trgaph72\\trleft0"
         "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx2880"
@@ -106,9 +106,9 @@ std::string demoNarrativeRtf()
         "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx9648\n"
         "\\pard\\intbl{\\f0\\fs18\\b Room}\\cell\\pard\\intbl{\\f0\\fs18\\b Damage}\\cell\\pard\\intbl\\qr{\\f0\\fs18\\b Area}\\cell\\row\n";
     const char *rooms[][3] = {{"Kitchen", "Charred cabinets, heat-damaged ceiling, smoke", "168 SF"},
-                              {"Hallway", "Smoke on walls and ceiling", "64 SF"},
-                              {"Bedroom 1", "Light smoke, odour in carpet", "132 SF"},
-                              {"Bedroom 2", "Light smoke", "120 SF"}};
+                              {"Hallway", "Smoke on walls and ceiling", "40 SF"},
+                              {"Guest bedroom", "Smoke film, odour in carpet", "132 SF"},
+                              {"Primary bedroom", "Light smoke", "120 SF"}};
     for (const auto &room : rooms)
         r += std::string("\\trowd\\trgaph72\\trleft0"
                          "\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx2880"
@@ -128,7 +128,7 @@ std::string demoNarrativeRtf()
          field("SOLPAYNOW", "Payable Now") + "}\\par\n"
          "\\pard\\qj\\sa120{\\f0\\fs20 The estimate is attached. The coverage for the dwelling on the statement of loss "
          "is " + field("TAG490", "Coverage A") + ". The mortgagee named on the declarations is " +
-         field("MORTGAGEE2", "Second Mortgagee") + "; we have asked the insured for the loan number.}\\par\n"
+         field("MORTGAGEE1", "First Mortgagee") + "; we have asked the insured for the loan number.}\\par\n"
          "\\pard\\sa120{\\f0\\fs20 Recommendations:}\\par\n"
          "\\pard\\li360\\fi-360\\tx360\\sa60{\\f0\\fs20 \\bullet\\tab Issue payment of the undisputed amount.}\\par\n"
          "\\pard\\li360\\fi-360\\tx360\\sa60{\\f0\\fs20 \\bullet\\tab Close the file after the contractor confirms the "
@@ -198,6 +198,7 @@ void writeReportCatalogue(const std::filesystem::path &databaseFolder)
         {"Claim Name", 269, "CLAIMNAME", 0, 2},
         {"Type of Loss", 450, "LOSSTYPE", 0, 2},
         {"Insured Home Phone", 247, "INSPHONE", 0, 2},
+        {"First Mortgagee", 1003, "MORTGAGEE1", 1, 2, "Mortgagee1", "ALPHA"},
         {"Carrier Name", 1002, "CARRIER", 1, 3, "Carrier", "ALPHA"},
         {"Carrier Company", 69, "CARRIERPB", 0, 3},
         {"Adjuster Name", 216, "ADJNAME", 0, 3},

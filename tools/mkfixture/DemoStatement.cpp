@@ -48,6 +48,8 @@ void addStatementDemo(ClaimDescription &c)
     setField(c.claim, "DReceived", date(2024, 3, 10));
     setField(c.claim, "DAssigned", date(2024, 3, 10));
     setField(c.claim, "DContacted", date(2024, 3, 11));
+    // The site inspection of the time sheet.
+    setField(c.claim, "DInspected", date(2024, 3, 12));
     setField(c.claim, "PolicyFrom", date(2023, 11, 1));
     setField(c.claim, "PolicyTo", date(2024, 11, 1));
     setField(c.claim, "Primary Ins Work Phone", text("217-555-0175"));
@@ -57,12 +59,8 @@ void addStatementDemo(ClaimDescription &c)
     setField(c.claim, "Mortgagee1", text("First Prairie Bank ISAOA"));
 
     // The contents estimate counts on the forms: its coverage titles the contents section.
-    for (EstimateDescription &e : c.estimates)
-        for (const auto &[n, v] : e.values)
-            if (winfs::SameNameNoCase(n, "EstimateType") && v == integer(9)) {
-                setField(e.values, "UseOnForms", logical(true));
-                break;
-            }
+    if (EstimateDescription *contents = estimateOfType(c, 9))
+        setField(contents->values, "UseOnForms", logical(true));
 
     std::vector<Record> &coverage = rowsOf(c, "Coverage.db");
     if (Record *a = rowWith(coverage, "UniqueTransaction", integer(1))) {
@@ -96,9 +94,9 @@ void addStatementDemo(ClaimDescription &c)
     rowsOf(c, "Books.db").push_back(
         {{"UniqueTransaction", integer(2)}, {"description", text("Site diary")}, {"bookdata", blob(siteDiary())}});
 
-    // Statement of loss: the building at replacement cost with valuation, salvage and an
-    // advance; a B row with nothing to print; the contents; living expense without a limit;
-    // the recapitulation with two advances. The recapitulation stays the last row.
+    // Statement of loss: the building at replacement cost with valuation; the other structures;
+    // the contents; living expense; the recapitulation, which stays the last row. Their amounts
+    // come from the estimates' totals (addDemoClaimTotals).
     std::vector<Record> &sol = rowsOf(c, "SOL.DB");
     Record *recap = rowWith(sol, "EstimateType", integer(100));
     Record recapRow = recap ? *recap : Record{{"EstimateType", integer(100)}};
@@ -113,54 +111,24 @@ void addStatementDemo(ClaimDescription &c)
         building = &sol.back();
     }
     const Record buildingValues = {
-        {"CoverageAmount", number(250000)},
-        {"CoverageDeductible", number(1000)},
         {"Replacement", text("YES")},
         {"cnotes", blob("Dwelling insured at replacement cost; roof surfaces at actual cash value.")},
         {"VRCV", number(162980)},
         {"VDEP", number(24447)},
         {"VACV", number(138533)},
         {"vnotes", blob("Square-foot valuation: 1,450 sq ft at $112.40.")},
-        {"RCV", number(1790.4)},
-        {"DEP", number(179.04)},
-        {"ACV", number(1611.36)},
-        {"Salvage", number(25)},
-        {"RemProt", number(150)},
-        {"Payable", number(736.36)},
-        {"Advance1", number(500)},
-        {"AdvanceD1", date(2024, 3, 15)},
-        {"PayableNow", number(236.36)},
-        {"REC", number(179.04)},
-        {"NON", number(0)},
         {"enotes", blob("Kitchen and hallway: drywall, paint and smoke cleaning.\r\n"
                         "Depreciation is recoverable when the repairs are complete.")},
     };
     for (const auto &[n, v] : buildingValues)
         setField(*building, n, v);
-    sol.push_back({{"EstimateType", integer(8)}, {"CoverageAmount", number(0)}, {"CoverageDeductible", number(0)},
-                   {"Replacement", text("Not Applicable")}, {"RCV", number(0)}, {"ACV", number(0)}});
-    sol.push_back({{"EstimateType", integer(9)}, {"CoverageAmount", number(125000)},
-                   {"CoverageDeductible", number(0)}, {"Replacement", text("NO")}, {"RCV", number(298.99)},
-                   {"DEP", number(78.8)}, {"ACV", number(220.19)}, {"Payable", number(220.19)},
-                   {"PayableNow", number(220.19)}});
-    sol.push_back({{"EstimateType", integer(10)}, {"CoverageAmount", number(0)}, {"CoverageDeductible", number(0)},
-                   {"RCV", number(1450)}, {"Payable", number(1450)}, {"PayableNow", number(1450)},
-                   {"enotes", blob("Hotel, ten nights, and meals above the household's normal cost.")}});
+    sol.push_back({{"EstimateType", integer(8)}, {"Replacement", text("NO")},
+                   {"enotes", blob("Detached garage: overhead door panels.")}});
+    sol.push_back({{"EstimateType", integer(9)}, {"Replacement", text("NO")}});
+    sol.push_back({{"EstimateType", integer(10)},
+                   {"enotes", blob("Hotel, six nights, and meals above the household's normal cost.")}});
     const Record recapValues = {
-        {"CoverageAmount", number(375000)},
-        {"CoverageDeductible", number(1000)},
         {"Replacement", text("YES")},
-        {"RCV", number(3539.39)},
-        {"DEP", number(257.84)},
-        {"ACV", number(3281.55)},
-        {"Salvage", number(25)},
-        {"RemProt", number(150)},
-        {"Payable", number(2406.55)},
-        {"Advance1", number(500)},
-        {"Advance2", number(250)},
-        {"PayableNow", number(1656.55)},
-        {"REC", number(179.04)},
-        {"NON", number(78.8)},
         {"enotes", blob("Building depreciation is recoverable when the repairs are complete.")},
     };
     for (const auto &[n, v] : recapValues)

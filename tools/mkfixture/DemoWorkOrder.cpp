@@ -38,9 +38,8 @@ void addWorkOrderDemo(ClaimDescription &c)
         return;
     // The laundry follows the hallway on the hallway's pages.
     for (AreaDescription &a : building->areas)
-        for (const auto &[name, value] : a.values)
-            if (name == "UniqueTransaction" && value.integer() == 22)
-                setField(a.values, "PagePrefix", text("2"));
+        if (fieldInteger(a.values, "UniqueTransaction") == 22)
+            setField(a.values, "PagePrefix", text("2"));
 
     // The priced drywall is "Replace" work: its name carries the scope's text, which the
     // material list leaves out. Hung in two runs, listed once.
@@ -51,9 +50,7 @@ void addWorkOrderDemo(ClaimDescription &c)
     setField(closet, "Quantity", number(32));
     for (const char *f : {"Lab_RCV", "Mat_RCV", "RCV", "Lab_DEP", "Mat_DEP", "Depreciation", "Lab_ACV", "Mat_ACV",
                           "ACV"})
-        for (auto &[name, value] : closet)
-            if (name == f)
-                value = number(cents(value.number() / 3));
+        setField(closet, f, number(cents(fieldValue(closet, f)->number() / 3)));
     setField(closet, "notes", blob("Closet walls, both sides of the partition."));
     setField(closet, "PrintNotes", logical(true));
     Record paint = line("Paint walls and ceiling, two coats", 14, 1, 400, "SF", 0.62, 0.21);
@@ -68,9 +65,8 @@ void addWorkOrderDemo(ClaimDescription &c)
     // place in the estimate's tree of areas, counted from 1); else in no group.
     std::int64_t upper = 0;
     for (std::size_t i = 0; i < building->areas.size() && upper == 0; ++i)
-        for (const auto &[name, value] : building->areas[i].values)
-            if (name == "UniqueTransaction" && value.integer() == 60)
-                upper = std::int64_t(i) + 1;
+        if (fieldInteger(building->areas[i].values, "UniqueTransaction") == 60)
+            upper = std::int64_t(i) + 1;
     AreaDescription bedroom{{{"Description", text("Guest bedroom")},
                              {"Level", integer(upper ? 2 : 1)},
                              {"ParentID", integer(upper)},

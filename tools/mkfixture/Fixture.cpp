@@ -20,6 +20,7 @@
 #include "DemoALE.h"
 #include "DemoEstimateBody.h"
 #include "DemoContractorBody.h"
+#include "DemoClaimTotals.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -572,7 +573,7 @@ ClaimDescription demoClaim()
          {{{"UniqueTransaction", integer(1)}, {"description", text("Field notes")},
            {"bookdata", blob("Met the insured on site.\r\nPhotos taken of kitchen and hallway.")}}}},
         {"MTINV.DB",
-         {{{"Invoice Date", date(2024, 3, 20)}, {"Schedule Name", text("Standard")}, {"Total Hours", number(6.5)},
+         {{{"Invoice Date", date(2024, 3, 28)}, {"Schedule Name", text("Standard")}, {"Total Hours", number(6.5)},
            {"Hourly", number(85)}, {"Time and Expense Cost", number(552.5)}, {"Schedule Cost", number(0)},
            {"InvNumber", text("INV-0117")}}}},
         {"MTTS.DB",
@@ -618,6 +619,7 @@ ClaimDescription demoClaim()
     addContractorBodyDemo(c);
     addContractorSectionsDemo(c);
     addContractorLetterheadDemo(c);
+    addDemoClaimTotals(c);
     return c;
 }
 

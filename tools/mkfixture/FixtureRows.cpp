@@ -6,8 +6,6 @@
 
 namespace fixture {
 
-namespace {
-
 bool holds(const Record &r, const std::string &name, const paradox::Value &v)
 {
     for (const auto &[n, value] : r)
@@ -16,7 +14,25 @@ bool holds(const Record &r, const std::string &name, const paradox::Value &v)
     return false;
 }
 
-}  // namespace
+std::optional<paradox::Value> fieldValue(const Record &r, const std::string &name)
+{
+    for (const auto &[n, value] : r)
+        if (winfs::SameNameNoCase(n, name))
+            return value;
+    return std::nullopt;
+}
+
+std::string fieldText(const Record &r, const std::string &name)
+{
+    const std::optional<paradox::Value> v = fieldValue(r, name);
+    return v && v->isText() ? v->text() : std::string();
+}
+
+std::int64_t fieldInteger(const Record &r, const std::string &name, std::int64_t otherwise)
+{
+    const std::optional<paradox::Value> v = fieldValue(r, name);
+    return v && v->isInteger() ? v->integer() : otherwise;
+}
 
 void setField(Record &r, const std::string &name, paradox::Value v)
 {

@@ -5,10 +5,23 @@
 #include "Fixture.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace fixture {
+
+// Reads hand back copies: a reference into a record dangles once setField grows it, so
+// find a field with these, never by looping over the record's pairs while changing it.
+
+// Whether the record's field `name` holds `v`.
+bool holds(const Record &r, const std::string &name, const paradox::Value &v);
+// A copy of the field's value; nullopt when the record has no field of that name.
+std::optional<paradox::Value> fieldValue(const Record &r, const std::string &name);
+// The field's text; empty when it is absent or not text.
+std::string fieldText(const Record &r, const std::string &name);
+// The field's integer; `otherwise` when it is absent or not an integer.
+std::int64_t fieldInteger(const Record &r, const std::string &name, std::int64_t otherwise = 0);
 
 // Sets the field, adding it at the end when the record has none of that name.
 void setField(Record &r, const std::string &name, paradox::Value v);

@@ -203,25 +203,28 @@ std::vector<Record> demoFormItems()
             int kinds;
             bool editable, bold;
         };
+        // The amounts are the building estimate's, filled in when the claim's totals are known.
         const Row lines[] = {
-            {"1. Full cost of repair or replacement", "ReplacementCost", "GETMONEY('Replacement cost')",
-             "1,790.40\\\r\n", 0x1, true, false},
-            {"2. Less depreciation", "Depreciation", "GETMONEY('Depreciation')", "179.04\\\r\n", 0x1, true, false},
+            {"1. Full cost of repair or replacement", "ReplacementCost", "GETMONEY('Replacement cost')", "0\\\r\n",
+             0x1, true, false},
+            {"2. Less depreciation", "Depreciation", "GETMONEY('Depreciation')", "0\\\r\n", 0x1, true, false},
             {"3. Actual cash value loss (line 1 less line 2)", "ActualCashValue",
              "CURRENCY('ReplacementCost - Depreciation')", "", 0xE, false, false},
-            {"4. Less deductible", "Deductible", "GETMONEY('Bldg. Deductible Amt.')", "1000\\\r\n", 0x1, true,
-             false},
-            {"5. Net amount claimed under the policy", "NetClaim", "CURRENCYZERO('ActualCashValue - Deductible')", "",
-             0xE, false, true},
+            {"4. Less salvage", "Salvage", "GETMONEY('Salvage')", "0\\\r\n", 0x1, true, false},
+            {"5. Less deductible", "Deductible", "GETMONEY('Bldg. Deductible Amt.')", "0\\\r\n", 0x1, true, false},
+            {"6. Plus non-deductible items", "NonDeductible", "GETMONEY('Non-deductible items')", "0\\\r\n", 0x1,
+             true, false},
+            {"7. Net amount claimed under the policy", "NetClaim",
+             "CURRENCYZERO('ActualCashValue - Salvage - Deductible + NonDeductible')", "", 0xE, false, true},
         };
-        double y = 0.35;
+        double y = 0.3;
         for (const Row &r : lines) {
             if (r.bold)
-                f.line(amounts, 5.4, y - 0.04, 7.4, y - 0.04, 1, false, 2);
-            f.label(amounts, r.caption, 0.3, y, 5.2, y + 0.25, 10, r.bold);
-            f.value(amounts, r.name, r.prompt, r.entries, r.kinds, 5.4, y, 7.4, y + 0.25, 10, r.bold, 2,
+                f.line(amounts, 5.4, y - 0.03, 7.4, y - 0.03, 1, false, 2);
+            f.label(amounts, r.caption, 0.3, y, 5.2, y + 0.24, 10, r.bold);
+            f.value(amounts, r.name, r.prompt, r.entries, r.kinds, 5.4, y, 7.4, y + 0.24, 10, r.bold, 2,
                     {{"Logical2", logical(!r.editable)}});
-            y += 0.35;
+            y += 0.27;
         }
         f.line(m, 0, 4.5, 7.5, 4.5, 1, true);
 
@@ -255,9 +258,9 @@ std::vector<Record> demoFormItems()
         f.label(m, "REQUEST FOR ADVANCE PAYMENT", 0, 0, 7, 0.35, 14, true, 0);
         f.line(m, 0, 0.45, 7, 0.45, 3);
         f.label(m, "Policy Number", 0, 0.7, 2, 0.9, 10);
-        f.value(m, "PolicyNumber", "GET('Policy Number')", "HO-401177\\\r\n", 0x0, 2, 0.7, 7, 0.9);
+        f.value(m, "PolicyNumber", "GET('Policy Number')", "HO-558812\\\r\n", 0x0, 2, 0.7, 7, 0.9);
         f.label(m, "Advance requested", 0, 1.0, 2, 1.2, 10);
-        f.value(m, "AdvanceAmount", "GETMONEY('Advance amount')", "2500\\\r\n", 0x1, 2, 1.0, 4, 1.2);
+        f.value(m, "AdvanceAmount", "GETMONEY('Advance amount')", "500\\\r\n", 0x1, 2, 1.0, 4, 1.2);
         f.label(m, "The advance is deducted from the final settlement of the claim.", 0, 1.5, 7, 1.8, 9);
     }
     return rows;

@@ -1,0 +1,131 @@
+// The demo claim printed as one package: every figure two prints show reads the same on each,
+// and each is the figure the totals model gives the demo's estimates.
+#include "DemoClaimTotals.h"
+#include "DemoPrintRun.h"
+#include "TestSupport.h"
+
+#include "driver/GPrint.h"
+#include "platform/report/NumberFormat.h"
+#include "platform/ui/RecordingDialogs.h"
+
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using demoprint::lineHolds;
+
+std::string money(double v) { return report::formatNumber("%m", v); }
+
+// The pages from the first holding `first` to the first after it holding `last`, joined.
+std::string section(const std::vector<std::string>& pages, const std::string& first, const std::string& last)
+{
+    std::string text;
+    bool in = false;
+    for (const std::string& p : pages) {
+        in = in || p.find(first) != std::string::npos;
+        if (!in)
+            continue;
+        text += p + "\f";
+        if (p.find(last) != std::string::npos)
+            break;
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(DemoPackage, EveryPrintOfTheClaimShowsTheSameFigures)
+{
+    const fixture::DemoClaimFigures f = fixture::demoClaimFigures();
+    const fixture::CoverageFigures &b = f.building, &aps = f.aps, &contents = f.contents, &ale = f.ale;
+
+    testsupport::ScratchDir dir;
+    ui::RecordingDialogs dialogs;
+    const fs::path pdf = dir / "out" / "Demo package.PDF";
+    ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(dir.path(), pdf, [](TForm_GPrint& screen) {
+        ASSERT_NO_FATAL_FAILURE(demoprint::addItems(
+            screen, {"Building Estimate", "A.P.S Estimate", "Contents Estimate", "A.L.E Estimate", "Statement Of Loss",
+                     "Loss Control Sheet", "Forms", "Invoice"}));
+        QTreeWidgetItem* reports = demoprint::findTop(*screen.TV_Source, "Reports");
+        ASSERT_NE(reports, nullptr);
+        screen.AddToPrintList(reports->child(0), nullptr);
+    }));
+    EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
+    demoprint::keepPdf(pdf, "PACKAGE_KEEP_PDF");
+    const std::vector<std::string> pages = demoprint::pdfPages(pdf);
+
+    // The building estimate closes on the figures the statement, the proof and the letter take.
+    const std::string estimate = section(pages, "Estimate Grand Totals", "BUILDING FINAL TOTALS");
+    EXPECT_TRUE(lineHolds(estimate, {"Estimate Grand Totals", money(b.rcv), money(b.depreciation()), money(b.acv)}))
+        << estimate;
+    EXPECT_TRUE(lineHolds(estimate, {"Less Salvage", money(b.salvage)})) << estimate;
+    EXPECT_TRUE(lineHolds(estimate, {"Policy Deductible", money(b.deductible)})) << estimate;
+    EXPECT_TRUE(lineHolds(estimate, {"Non-Deductible Items", money(b.removalProtection)})) << estimate;
+    EXPECT_TRUE(lineHolds(estimate, {"BUILDING FINAL TOTALS", money(b.netClaim)})) << estimate;
+    EXPECT_TRUE(lineHolds(estimate, {"Recoverable Depreciation", money(b.rec)})) << estimate;
+    EXPECT_TRUE(lineHolds(estimate, {"Non-Recoverable Depreciation", money(b.non)})) << estimate;
+    const std::string garage = section(pages, "APS FINAL TOTALS", "APS FINAL TOTALS");
+    EXPECT_TRUE(lineHolds(garage, {"APS FINAL TOTALS", money(aps.netClaim)})) << garage;
+    const std::string inventory = section(pages, "INVENTORY FINAL TOTALS", "INVENTORY FINAL TOTALS");
+    EXPECT_TRUE(lineHolds(inventory, {"INVENTORY FINAL TOTALS", money(contents.netClaim)})) << inventory;
+    const std::string living = section(pages, "Temporary Housing and Meals", "Temporary Housing and Meals");
+    EXPECT_TRUE(lineHolds(living, {"Estimated Cost of Repairs to Risk", money(b.rcv)})) << living;
+    EXPECT_TRUE(lineHolds(living, {"Less Previously Paid Advances:", money(-ale.advance)})) << living;
+
+    // The statement of loss: each coverage as its estimate closes, the recap over them all.
+    const std::string sol = section(pages, "STATEMENT OF LOSS", "Recap of Coverages");
+    for (const std::vector<std::string>& line :
+         std::vector<std::vector<std::string>>{{"Coverage A - Dwelling"},
+                                               {"R.C.V.:", money(b.rcv)},
+                                               {"Depreciation:", money(b.depreciation())},
+                                               {"A.C.V.:", money(b.acv)},
+                                               {"Less Salvage:", money(b.salvage)},
+                                               {"Less Deductible:", money(b.deductible)},
+                                               {"Non-Deductible Items:", money(b.removalProtection)},
+                                               {"Claim Payable:", money(b.netClaim)},
+                                               {"Recoverable:", money(b.rec)},
+                                               {"Non-recoverable:", money(b.non)},
+                                               {"Coverage B - Other Structures"},
+                                               {"R.C.V.:", money(aps.rcv)},
+                                               {"Claim Payable:", money(aps.netClaim)},
+                                               {"Less Salvage:", money(contents.salvage)},
+                                               {"Claim Payable:", money(contents.netClaim)},
+                                               {"Coverage Amount:", money(ale.limit)},
+                                               {"A.L.E. Total:", money(ale.acv)},
+                                               {"Less Advance on 3/11/2024:", money(ale.advance)},
+                                               {"Total Advances:", money(b.advance + ale.advance)},
+                                               {"CLAIM NOW PAYABLE:", money(f.claimPayable() - b.advance - ale.advance)}})
+        EXPECT_TRUE(lineHolds(sol, line)) << line.front() << "\n" << sol;
+    EXPECT_FALSE(lineHolds(sol, {"Unlimited"})) << sol;
+
+    // The proof of loss and the advance request.
+    const std::string proof = section(pages, "SWORN STATEMENT IN PROOF OF LOSS", "Net amount claimed");
+    for (double v : {b.rcv, b.depreciation(), b.acv, b.salvage, b.deductible, b.removalProtection, b.netClaim})
+        EXPECT_TRUE(lineHolds(proof, {money(v)})) << money(v) << "\n" << proof;
+    const std::string request = section(pages, "REQUEST FOR ADVANCE PAYMENT", "REQUEST FOR ADVANCE PAYMENT");
+    EXPECT_TRUE(lineHolds(request, {"Advance requested", money(b.advance)})) << request;
+
+    // The report letter merges the statement's figures.
+    const std::string letter = section(pages, "PRELIMINARY REPORT", "Respectfully submitted");
+    EXPECT_TRUE(lineHolds(letter, {"Replacement cost of the dwelling repairs", money(b.rcv)})) << letter;
+    EXPECT_TRUE(lineHolds(letter, {"Actual cash value", money(b.acv)})) << letter;
+    EXPECT_EQ(letter.find("invalid code"), std::string::npos) << letter;
+
+    // The loss control sheet's deductible and inspection; the invoice's claim amount.
+    const std::string control = section(pages, "Date Inspected:", "Date Inspected:");
+    EXPECT_TRUE(lineHolds(control, {"Deductible:", money(b.deductible)})) << control;
+    EXPECT_TRUE(lineHolds(control, {"Date Inspected:", "3/12/2024"})) << control;
+    const std::string invoice = section(pages, "SERVICE INVOICE", "SERVICE INVOICE");
+    EXPECT_TRUE(lineHolds(invoice, {money(f.claimPayable())})) << invoice;
+
+    // One policy number on every page that names one.
+    for (const std::string& p : pages)
+        EXPECT_EQ(p.find("HO-401177"), std::string::npos) << p;
+    EXPECT_TRUE(lineHolds(request, {"HO-558812"})) << request;
+    EXPECT_TRUE(lineHolds(proof, {"HO-558812"})) << proof;
+    EXPECT_TRUE(lineHolds(sol, {"HO-558812"})) << sol;
+}
