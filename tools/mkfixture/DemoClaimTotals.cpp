@@ -197,7 +197,8 @@ DemoClaimFigures totalClaim(const ClaimDescription &claim)
 
 DemoClaimFigures demoClaimFigures()
 {
-    return totalClaim(demoClaim());
+    static const DemoClaimFigures figures = totalClaim(demoClaim());
+    return figures;
 }
 
 void addDemoClaimTotals(ClaimDescription &c)

@@ -385,7 +385,9 @@ void writeProgramIni(const fs::path &iniFile, const fs::path &databaseFolder)
     winfs::WriteFileAtomic(iniFile, doc.text());
 }
 
-ClaimDescription demoClaim()
+namespace {
+
+ClaimDescription buildDemoClaim()
 {
     ClaimDescription c;
     c.claim = {{"ClaimID", integer(1001)},
@@ -621,6 +623,16 @@ ClaimDescription demoClaim()
     addContractorLetterheadDemo(c);
     addDemoClaimTotals(c);
     return c;
+}
+
+}  // namespace
+
+ClaimDescription demoClaim()
+{
+    // Its stored figures come from running the totals model over a written copy: made once a
+    // process, every caller gets its own copy to change.
+    static const ClaimDescription demo = buildDemoClaim();
+    return demo;
 }
 
 ClaimDescription olderClaim()
