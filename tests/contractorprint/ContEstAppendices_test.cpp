@@ -174,6 +174,8 @@ TEST(ContEstAppendices, ContinuedPagesRepeatTheTradeAndOverTallRowsAreCut)
     EXPECT_EQ(countText(doc, "Note 1"), 1);
     EXPECT_EQ(countText(doc, "Note 150"), 0);
     EXPECT_EQ(texts(rowStarting(rows, "ADDITIONAL ITEMS TOTAL")), (Texts{"ADDITIONAL ITEMS TOTAL", "$300.00"}));
+    // Unlike the building print, the cut is not reported.
+    EXPECT_TRUE(dialogs.messages.empty());
 
     // The continued page's first subtrade row has its trade's line above it again.
     std::size_t continued = 0;
