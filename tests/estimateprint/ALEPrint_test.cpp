@@ -35,11 +35,15 @@ fixture::EstimateDescription& worksheetEstimate(fixture::ClaimDescription& c)
 
 // The demo claim with the worksheet estimate's stored totals out of date, so the print's own
 // totals show.
+// The demo worksheet before its first print: no advances table yet, which that print makes
+// to record the payment it deducts.
 fixture::ClaimDescription aleClaim()
 {
     fixture::ClaimDescription c = fixture::demoClaim();
     for (const char* f : {"RCV", "Nonrecoverable", "ACV"})
         fixture::setField(worksheetEstimate(c).values, f, fixture::number(1));
+    fixture::rowsOf(c, "ALEAdvances.db").clear();
+    c.leaveOut.push_back("ALEAdvances.db");
     return c;
 }
 

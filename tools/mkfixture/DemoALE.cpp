@@ -80,9 +80,9 @@ void addALEDemo(ClaimDescription &c)
         item(3, 1, "Extra mileage to school", 0, 0),
     };
 
-    // The first print makes the advances table and records the previous payment in it.
-    if (std::find(c.leaveOut.begin(), c.leaveOut.end(), "ALEAdvances.db") == c.leaveOut.end())
-        c.leaveOut.push_back("ALEAdvances.db");
+    // The payment the worksheet deducts, as the adjuster recorded it: the check of 3/11.
+    rowsOf(c, "ALEAdvances.db") = {{{"EstID", integer(kDemoAleEstimate)}, {"AdvDate", date(2024, 3, 11)},
+                                    {"Description", text("Previous Advance")}, {"Amount", number(300)}}};
 }
 
 }  // namespace fixture
