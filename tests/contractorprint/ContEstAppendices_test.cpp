@@ -1,5 +1,6 @@
 #include "ContSectionsClaim.h"
 
+#include "DemoWorkOrder.h"
 #include "FixtureRows.h"
 #include "platform/ui/RecordingDialogs.h"
 
@@ -45,7 +46,10 @@ bool onPage(const report::Document& doc, std::size_t page, const std::string& te
 TEST(ContEstAppendices, TheDemoPrintsItsItemsExclusionsAndBreakdownInOneEstimateColumn)
 {
     ui::RecordingDialogs dialogs;
-    AppendixClaim claim;
+    // With the shed's haul-off of no trade.
+    fixture::ClaimDescription c = fixture::demoClaim();
+    fixture::moveToUnknownTrades(c);
+    AppendixClaim claim(c);
     auto f = conttest::sectionsForm(1);
     for (QCheckBox* on : {f->CBAddons, f->CBRemprot, f->CBLessTrades, f->CBTrades})
         on->setChecked(true);

@@ -4,6 +4,7 @@
 #include "forms/FormProcess.h"
 
 #include "DocPrintRun.h"
+#include "FormsFixture.h"
 
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -38,6 +39,37 @@ fixture::ClaimDescription withBrokenForm()
                                         {"X2", number(8)},
                                         {"Y2", number(10.5)}});
     return c;
+}
+
+// The demo claim whose locked advance request was sent under the policy the insured had
+// before the current one.
+fixture::ClaimDescription withLockedOldPolicy()
+{
+    fixture::ClaimDescription c = fixture::demoClaim();
+    for (fixture::Record& r : docprinttest::rowsOf(c, "FormItem.db")) {
+        bool ofRequest = false, policy = false;
+        for (const auto& [name, value] : r) {
+            ofRequest |= name == "Index" && value.integer() == fixture::kAdvanceRequestForm;
+            policy |= name == "ItemName" && value.text() == "PolicyNumber";
+        }
+        for (auto& [name, value] : r)
+            if (ofRequest && policy && name == "Text")
+                value = fixture::blob("HO-401177\\\r\n");
+    }
+    return c;
+}
+
+TEST(FormsPrint, ALockedFormPrintsWhatItStoredNotTheClaimsCurrentValues)
+{
+    Claim claim(withLockedOldPolicy());
+    TForm_FormsPrint request;
+    request.Id = fixture::kAdvanceRequestForm;
+    const report::Document doc = runItems({&request});
+    ASSERT_FALSE(doc.pages.empty());
+    EXPECT_TRUE(hasText(doc.pages[0], "REQUEST FOR ADVANCE PAYMENT"));
+    EXPECT_TRUE(hasText(doc.pages[0], "HO-401177"));
+    EXPECT_FALSE(hasText(doc.pages[0], "HO-558812"));
+    EXPECT_TRUE(claim.dialogs.messages.empty());
 }
 
 TEST(FormsPrint, AFormThatCannotBeRenderedSaysSoOnceAndTheNextFormPrints)

@@ -74,8 +74,8 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
             EXPECT_NE(page.find("__________", last), std::string::npos) << header << "\n" << page;
         }
     }
-    for (const char* text : {"WORK ORDER", "Main Grouping:", "Totals For Kitchen", "4.0 Drywall", "23.0 Unknown Trade",
-                             "14.3 - Unknown Subtrade", "Total Squares:", "22.00 SQ (20.00 with 10.00% waste)",
+    for (const char* text : {"WORK ORDER", "Main Grouping:", "Totals For Kitchen", "4.0 Drywall", "12.0 Electrical",
+                             "14.2 Trim", "17.1 Rough-in", "Total Squares:", "22.00 SQ (20.00 with 10.00% waste)",
                              "Totals For Guest bedroom", "Hours", "Completed",
                              "Work completed to the owner's satisfaction.", "Chris Okafor"})
         EXPECT_TRUE(has(order, text)) << text << "\n" << order;
@@ -95,4 +95,34 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
     EXPECT_FALSE(has(list, "Replace 1/2")) << list;
     EXPECT_TRUE(has(list, "1/2\" drywall")) << list;
     EXPECT_FALSE(has(list, "Remove drywall")) << list;   // labour only
+
+    // Every heading names a trade of the pricing database, and each material sits under its
+    // own: the heading nearest above it.
+    EXPECT_FALSE(has(order + list, "Unknown")) << order << list;
+    const struct {
+        const char *item, *trade, *subtrade;
+    } placed[] = {{"Custom wall cabinet, 36 in", "6.0 Cabinetry", "6.1 Wall Cabinets"},
+                  {"Vinyl plank flooring", "11.0 Floor Covering", "11.2 Vinyl"},
+                  {"Replace ceiling fan with light kit", "12.0 Electrical", "12.1 Light Fixtures"},
+                  {"Stain window trim", "14.0 Painting", "14.2 Trim"},
+                  {"Washer outlet box", "17.0 Plumbing", "17.1 Rough-in"},
+                  {"1/2\" drywall", "4.0 Drywall", "4.2 Installation"}};
+    for (const auto& p : placed) {
+        const std::size_t at = list.find(p.item);
+        ASSERT_NE(at, std::string::npos) << p.item << "\n" << list;
+        const std::string above = list.substr(0, at);
+        for (const char* heading : {p.trade, p.subtrade}) {
+            const std::size_t h = above.rfind(heading);
+            ASSERT_NE(h, std::string::npos) << p.item << " under " << heading << "\n" << list;
+            // No other heading of the same kind between it and the item.
+            const std::string between = above.substr(h + std::string(heading).size());
+            const bool isTrade = heading == p.trade;
+            for (const auto& other : placed) {
+                const std::string name = isTrade ? other.trade : other.subtrade;
+                if (name != heading) {
+                    EXPECT_EQ(between.find(name), std::string::npos) << p.item << "\n" << list;
+                }
+            }
+        }
+    }
 }

@@ -2,6 +2,7 @@
 // work order's pages through the recording back end, and the material records and listing.
 #include "../estimateprint/EstimateClaim.h"
 
+#include "DemoWorkOrder.h"
 #include "Fixture.h"
 #include "FixtureRows.h"
 
@@ -314,6 +315,7 @@ TEST(TradeExclusionTrees, TheWorkOrderOffersOnlyTradesOfPricedLines)
 {
     ui::RecordingDialogs dialogs;
     fixture::ClaimDescription c = fixture::demoClaim();
+    fixture::moveToUnknownTrades(c);
     for (fixture::AreaDescription& a : c.estimates.at(0).areas)
         for (fixture::Record& r : a.lineItems)
             for (auto& [name, value] : r)
@@ -476,6 +478,36 @@ TEST(WorkOrderBody, TradeOrderHeadingsContinueAcrossAPageBreak)
     EXPECT_EQ(countOf(without, "14.0 Painting"), 0);
     EXPECT_EQ(countOf(without, "Prime shelves"), 0);
     EXPECT_EQ(countOf(without, "Totals For Pantry"), 1);
+}
+
+TEST(WorkOrderBody, PairsThePricingDatabaseLacksPrintUnknownHeadings)
+{
+    ui::RecordingDialogs dialogs;
+    fixture::ClaimDescription c = fixture::demoClaim();
+    fixture::moveToUnknownTrades(c);
+    WorkOrderClaim claim(c);
+    auto order = workOrder();
+    order->CBTradeOrder->setChecked(true);
+    TForm_ContMatListPrint list(nullptr, false, 0);
+    list.Id = 1;
+    list.SetupEstimate();
+    for (const report::Document& doc : {printItem(*order), printItem(list)}) {
+        // A known trade with an unknown subtrade; an unknown trade with no subtrade heading.
+        std::vector<std::string> texts;
+        for (const report::Page& p : doc.pages)
+            for (const std::string& t : pageTexts(p))
+                texts.push_back(t);
+        auto at = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) - texts.begin(); };
+        const auto trim = at("Stain window trim"), fan = at("Replace ceiling fan with light kit");
+        ASSERT_LT(std::size_t(fan), texts.size());
+        EXPECT_LT(at("14.0 Painting"), at("14.3 - Unknown Subtrade"));
+        EXPECT_LT(at("14.3 - Unknown Subtrade"), trim);
+        EXPECT_LT(trim, at("23.0 Unknown Trade"));
+        EXPECT_LT(at("23.0 Unknown Trade"), fan);
+        for (auto i = at("23.0 Unknown Trade") + 1; i < fan; ++i)
+            EXPECT_EQ(texts[std::size_t(i)].rfind("23.", 0), std::string::npos) << texts[std::size_t(i)];
+        EXPECT_EQ(countOf(doc, "12.0 Electrical"), 0);
+    }
 }
 
 TEST(WorkOrderBody, LineTextsNumbersWallsAndHeaderMeasures)

@@ -1,5 +1,6 @@
 #include "AppendixClaim.h"
 
+#include "DemoWorkOrder.h"
 #include "FixtureRows.h"
 #include "platform/ui/RecordingDialogs.h"
 
@@ -153,7 +154,11 @@ TEST(EstimateAppendices, TheBreakdownEndsWithUnclassifiedAndReadsAsCategoriesFor
 {
     ui::RecordingDialogs dialogs;
     {
-        AppendixClaim claim;
+        // The guest bedroom's trim and fan under pairs the pricing database lacks, the shed's
+        // haul-off of no trade.
+        fixture::ClaimDescription unknown = fixture::demoClaim();
+        fixture::moveToUnknownTrades(unknown);
+        AppendixClaim claim(unknown);
         auto f = appendixForm(1);
         f->CBTrades->setChecked(true);
         f->RBSummary->setChecked(true);
@@ -166,14 +171,21 @@ TEST(EstimateAppendices, TheBreakdownEndsWithUnclassifiedAndReadsAsCategoriesFor
         for (const PrintedRow& r : rows)
             if (r.cells.size() == 6 && r.cells[0].text.find(".0") != std::string::npos)
                 numbers.push_back(r.cells[0].text + " " + r.cells[2].text);
-        EXPECT_EQ(numbers, (std::vector<std::string>{"4.0 Drywall", "14.0 Painting", "20.0 Cleaning", "23.0 Unknown Trade (23)",
-                                             "0.0 UNCLASSIFIED"}));
+        EXPECT_EQ(numbers, (std::vector<std::string>{"4.0 Drywall", "6.0 Cabinetry", "11.0 Floor Covering", "14.0 Painting",
+                                                     "17.0 Plumbing", "20.0 Cleaning", "23.0 Unknown Trade (23)",
+                                                     "0.0 UNCLASSIFIED"}));
         EXPECT_EQ(texts(rowStarting(rows, "0.0")), (std::vector<std::string>{"0.0", " ", "UNCLASSIFIED", "$180.00", "$18.00", "$162.00"}));
         EXPECT_EQ(texts(rowStarting(rows, "ALL TRADES TOTAL")),
                   (std::vector<std::string>{"ALL TRADES TOTAL", "$3,807.36", "$404.73", "$3,402.63"}));
         EXPECT_TRUE(onPage(doc, 0, "TRADE BREAKDOWN SUMMARY"));
         EXPECT_TRUE(onPage(doc, 0, "Page: D.1"));
         EXPECT_TRUE(onPage(doc, 0, "the complete and final totals for this estimate."));
+        // Detailed: the unknown subtrade of a named trade.
+        f->RBDetailed->setChecked(true);
+        const std::vector<std::string> sub = texts(rowStarting(printedRows(estimatetest::printItem(*f)), "14.3"));
+        ASSERT_GE(sub.size(), 4u);
+        EXPECT_EQ(sub.at(2), "Unknown Subtrade (3)");
+        EXPECT_EQ(sub.at(3), "$42.00");
     }
 
     // Contents: categories.

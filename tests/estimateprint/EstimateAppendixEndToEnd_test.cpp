@@ -68,8 +68,7 @@ TEST(EstimateAppendixEndToEnd, TheBuildingEstimatePrintsEveryAppendixAndBothSumm
     // By hand from the demo rows. Lines: kitchen 1,248.00 (dep 124.80), hallway 16.00 (1.60),
     // laundry 1,225.00 (146.50, 48.00 of it not recoverable), bedroom 48.00 (4.80) + 249.00
     // (24.90), bath 35.00 (3.50), shed 180.00 (18.00), and the work order's guest bedroom
-    // 806.36 (80.63): 3,807.36, 404.73, 3,402.63. Its stain (14.3, 42.00) and fan (23.1,
-    // 225.00) are of no trade the pricing database names; they still count in the trades total.
+    // 806.36 (80.63): 3,807.36, 404.73, 3,402.63.
     // Excluded 20/1: the hallway's and the bedroom's cleaning, 64.00 (6.40); the bath's
     // ceiling excluded by the adjuster outside it, 35.00 (3.50).
     EXPECT_TRUE(lineHolds(text, {"20.0 Cleaning", "$64.00", "$6.40", "$57.60"})) << text;
@@ -77,18 +76,20 @@ TEST(EstimateAppendixEndToEnd, TheBuildingEstimatePrintsEveryAppendixAndBothSumm
     EXPECT_TRUE(lineHolds(text, {"Paint ceiling (Upstairs bath)", "$35.00", "$3.50", "$31.50"})) << text;
     EXPECT_TRUE(lineHolds(text, {"TOTAL AMOUNT EXCLUDED FROM O&P", "$99.00", "$9.90", "$89.10"})) << text;
     EXPECT_TRUE(lineHolds(text, {"* Cost Included in Trades Excluded Above"})) << text;
-    // Trades: drywall 1,248.00 - 345.28 + 1,225.00 + 207.36, painting 345.28 + 249.00 + 35.00
-    // + 332.00, the
-    // shed's haul-off unclassified, last.
-    EXPECT_TRUE(lineHolds(text, {"4.0", "Drywall", "$2,335.08", "$257.50", "$2,077.58"})) << text;
+    // Trades: the shed's haul-off first; drywall 1,248.00 - 345.28 + 207.36; the laundry's
+    // cabinet 850.00, vinyl 240.00 (48.00 depreciated) and washer box 135.00 each under its own
+    // trade; painting 345.28 + 249.00 + 35.00 + 332.00 and the guest bedroom's trim 42.00; its
+    // fan 225.00. They add up to the line item total.
+    EXPECT_TRUE(lineHolds(text, {"2.0", "General Demolition", "$180.00", "$18.00", "$162.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"4.0", "Drywall", "$1,110.08", "$111.00", "$999.08"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"6.1", "Wall Cabinets", "$850.00", "$85.00", "$765.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"11.2", "Vinyl", "$240.00", "$48.00", "$192.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"12.1", "Light Fixtures", "$225.00", "$22.50", "$202.50"})) << text;
     EXPECT_TRUE(lineHolds(text, {"14.1", "Walls", "$961.28", "$96.13", "$865.15"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"0.0", "UNCLASSIFIED", "$180.00", "$18.00", "$162.00"})) << text;
-    EXPECT_LT(text.find("20.1"), text.find("UNCLASSIFIED"));
-    // Pairs the price list does not name still count, under their "Unknown" names: the guest
-    // bedroom's stain (14.3) and fan (23.1). 3,540.36 + 42.00 + 225.00 = 3,807.36, the repair item
-    // totals; DEP 378.03 + 4.20 + 22.50 = 404.73.
-    EXPECT_TRUE(lineHolds(text, {"14.3", "Unknown Subtrade (3)", "$42.00", "$4.20", "$37.80"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"23.0", "Unknown Trade (23)", "$225.00", "$22.50", "$202.50"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"14.2", "Trim", "$42.00", "$4.20", "$37.80"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"17.1", "Rough-in", "$135.00", "$13.50", "$121.50"})) << text;
+    EXPECT_EQ(text.find("Unknown"), std::string::npos) << text;
+    EXPECT_EQ(text.find("UNCLASSIFIED"), std::string::npos) << text;
     EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", "$3,807.36", "$404.73", "$3,402.63"})) << text;
     // Additional items: the debris removal with its notes; the flood vent non-deductible.
     EXPECT_TRUE(lineHolds(text, {"1", "Debris removal", "$150.00", "$0.00", "$150.00"})) << text;

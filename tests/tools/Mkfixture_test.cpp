@@ -195,7 +195,7 @@ TEST(Fixture, DatabaseFolderReadsBack)
     EXPECT_EQ(valueOf(id, id.row(0), "Type"), text("BUILDING"));
     expectStructure(building, table("trades.db", Place::PricingDatabase));
     const paradox::Table subtrades = expectStructure(building, table("subtrade.db", Place::PricingDatabase));
-    EXPECT_EQ(subtrades.rowCount(), 4u);
+    EXPECT_EQ(subtrades.rowCount(), d.pricingDatabases.front().subtrades.size());
     expectStructure(building / "gmt.IL2024", table("id.db", Place::PriceList));
     expectStructure(building / "gmt.IL2024", table("Scopes.db", Place::PriceList));
     EXPECT_EQ(expectStructure(building / "gmt.IL2024", table("Items.db", Place::PriceList)).rowCount(), 4u);

@@ -71,12 +71,12 @@ void addEstimateAppendixDemo(ClaimDescription &c)
                           {"ParentID", integer(upper)}},
                          {excludedByAdjuster(line("Paint ceiling", 14, 1, 50, "SF", 0.50, 0.20))},
                          {}};
-    // In no group, with a line of no trade.
+    // In no group.
     AreaDescription shed{{{"UniqueTransaction", integer(64)},
                           {"Description", text("Detached shed")},
                           {"Level", integer(1)},
                           {"ParentID", integer(0)}},
-                         {line("Haul debris to dump", 0, 0, 1, "EA", 180, 0)},
+                         {line("Haul debris to dump", 2, 1, 1, "EA", 180, 0)},
                          {}};
     building->areas.insert(building->areas.end(), {upperLevel, bedroomGroup, bedroom, bath, shed});
 

@@ -140,10 +140,11 @@ void addEstimateBodyDemo(ClaimDescription &c)
                             {"M1", number(4)}, {"M2", number(10)}, {"WallSQFT", number(-40)}}}};
     // The laundry: a custom cabinet, a unit cost changed from the price list and a floor whose
     // depreciation is not recoverable.
-    auto line = [](const char *name, double qty, const char *uom, double labor, double material, int depPercent) {
+    auto line = [](const char *name, int trade, int subtrade, double qty, const char *uom, double labor,
+                   double material, int depPercent) {
         const double lab = cents(qty * labor), mat = cents(qty * material), rcv = lab + mat;
         const double dep = cents(rcv * depPercent / 100);
-        return Record{{"name", text(name)},          {"trade", integer(4)},         {"subtrade", integer(1)},
+        return Record{{"name", text(name)},          {"trade", integer(trade)},     {"subtrade", integer(subtrade)},
                       {"Quantity", number(qty)},     {"UOM", text(uom)},            {"UCLabor", number(labor)},
                       {"UCMaterial", number(material)}, {"UCEquipment", number(0)}, {"UCTotal", number(labor + material)},
                       {"Lab_RCV", number(lab)},      {"Mat_RCV", number(mat)},      {"Equip_RCV", number(0)},
@@ -151,12 +152,12 @@ void addEstimateBodyDemo(ClaimDescription &c)
                       {"Depreciation", number(dep)}, {"Recoverable", logical(true)}, {"ACV", number(rcv - dep)},
                       {"ItemPaid", logical(false)}};
     };
-    Record cabinet = line("Custom wall cabinet, 36 in", 1, "EA", 0, 850, 10);
+    Record cabinet = line("Custom wall cabinet, 36 in", 6, 1, 1, "EA", 0, 850, 10);
     setField(cabinet, "Unique", integer(150000));
-    Record washerBox = line("Washer outlet box", 1, "EA", 95, 40, 10);
+    Record washerBox = line("Washer outlet box", 17, 1, 1, "EA", 95, 40, 10);
     setField(washerBox, "DBUCLabor", number(80));
     setField(washerBox, "DBUCMaterial", number(40));
-    Record vinyl = line("Vinyl plank flooring", 60, "SF", 1.25, 2.75, 20);
+    Record vinyl = line("Vinyl plank flooring", 11, 2, 60, "SF", 1.25, 2.75, 20);
     setField(vinyl, "Recoverable", logical(false));
     AreaDescription laundry{{{"Description", text("Laundry")},
                              {"Level", integer(2)},

@@ -59,8 +59,8 @@ void addWorkOrderDemo(ClaimDescription &c)
     setField(paint, "Height", number(8));
     setField(paint, "Unique", integer(103));
     setField(paint, "Scope", integer(2));
-    Record trim = line("Stain window trim", 14, 3, 24, "LF", 1.40, 0.35);
-    Record fan = line("Replace ceiling fan with light kit", 23, 1, 1, "EA", 85, 140);
+    Record trim = line("Stain window trim", 14, 2, 24, "LF", 1.40, 0.35);
+    Record fan = line("Replace ceiling fan with light kit", 12, 1, 1, "EA", 85, 140);
     // Upstairs, under the upper level's group when the demo has it (a group's ParentID is its
     // place in the estimate's tree of areas, counted from 1); else in no group.
     std::int64_t upper = 0;
@@ -94,6 +94,29 @@ void addWorkOrderDemo(ClaimDescription &c)
             ++at;
     }
     building->areas.insert(building->areas.begin() + std::ptrdiff_t(at), bedroom);
+}
+
+void moveToUnknownTrades(ClaimDescription &c)
+{
+    EstimateDescription *building = estimateOfType(c, 2);
+    if (!building)
+        return;
+    for (AreaDescription &a : building->areas) {
+        if (fieldInteger(a.values, "UniqueTransaction") != 70)
+            continue;
+        if (Record *trim = rowWith(a.lineItems, "name", text("Stain window trim")))
+            setField(*trim, "subtrade", integer(3));
+        if (Record *fan = rowWith(a.lineItems, "name", text("Replace ceiling fan with light kit"))) {
+            setField(*fan, "trade", integer(23));
+            setField(*fan, "subtrade", integer(1));
+        }
+    }
+    for (AreaDescription &a : building->areas)
+        if (fieldInteger(a.values, "UniqueTransaction") == 64)
+            if (Record *haul = rowWith(a.lineItems, "name", text("Haul debris to dump"))) {
+                setField(*haul, "trade", integer(0));
+                setField(*haul, "subtrade", integer(0));
+            }
 }
 
 }  // namespace fixture

@@ -702,8 +702,14 @@ std::vector<PricingDatabaseDescription> demoPricingDatabases()
     building.folder = "db.Building";
     building.id = {{"Type", text("BUILDING")}, {"Owner", text("QUELDA")}, {"ReadOnly", logical(true)},
                    {"Version", number(24.0)}, {"Name", text("Building")}};
-    building.trades = {trade(4, "Drywall"), trade(14, "Painting"), trade(20, "Cleaning")};
-    building.subtrades = {sub(4, 1, "Removal"), sub(4, 2, "Installation"), sub(14, 1, "Walls"), sub(20, 1, "Smoke")};
+    // Every trade and subtrade the demo's building and A.P.S. lines use.
+    building.trades = {trade(2, "General Demolition"), trade(4, "Drywall"),   trade(6, "Cabinetry"),
+                       trade(8, "Doors"),              trade(11, "Floor Covering"), trade(12, "Electrical"),
+                       trade(14, "Painting"),          trade(17, "Plumbing"), trade(20, "Cleaning")};
+    building.subtrades = {sub(2, 1, "Haul Off"),    sub(4, 1, "Removal"),        sub(4, 2, "Installation"),
+                          sub(6, 1, "Wall Cabinets"), sub(8, 1, "Overhead Doors"), sub(11, 2, "Vinyl"),
+                          sub(12, 1, "Light Fixtures"), sub(14, 1, "Walls"),     sub(14, 2, "Trim"),
+                          sub(17, 1, "Rough-in"),    sub(20, 1, "Smoke")};
     building.priceLists = {{"gmt.IL2024",
                             {{"Version", number(24.01)}, {"owner", text("QUELDA")}, {"ReadOnly", logical(true)},
                              {"Name", text("IL Spring 2024")}},
