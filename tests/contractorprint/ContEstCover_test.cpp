@@ -1,6 +1,7 @@
 #include "ContSectionsClaim.h"
 
 #include "FixtureRows.h"
+#include "platform/report/NumberFormat.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,16 @@ fixture::ClaimDescription withoutLines()
 TEST(ContEstCover, TheDemoCoverStacksSixBlocksAndGivesCommentsTheRest)
 {
     ui::RecordingDialogs dialogs;
-    EstimateClaim claim;
+    // A shed valued by hand in line 3, line 2 left empty.
+    fixture::ClaimDescription c = fixture::demoClaim();
+    fixture::Record& e = c.estimates.at(0).values;
+    const double valuation = fixture::fieldValue(e, "VRCV")->number();
+    for (const auto& [name, v] : fixture::Record{{"VID3", fixture::integer(0)}, {"VDescription3", fixture::text("Detached shed")},
+                                                 {"VUser3", fixture::logical(true)}, {"VSQFT3", fixture::number(80)},
+                                                 {"VCost3", fixture::number(45)}, {"VTotal3", fixture::number(3600)},
+                                                 {"VRCV", fixture::number(valuation + 3600)}})
+        fixture::setField(e, name, v);
+    EstimateClaim claim(c);
     auto f = coverForm();
     const std::vector<Recorded> texts = printCover(*f);
 
@@ -101,19 +111,19 @@ TEST(ContEstCover, TheDemoCoverStacksSixBlocksAndGivesCommentsTheRest)
     EXPECT_EQ(valueRightOf(texts, "Claim Number:"), "Harmon kitchen fire");
     EXPECT_EQ(valueRightOf(texts, "Adjuster Phone:"), "217-555-0150 Ext 214");
 
-    // Line 2 is empty: the garage prints right under the dwelling, the total stays four rows down.
+    // Line 2 is empty: the shed prints right under the dwelling, the total stays four rows down.
     const double step = 10.0 / 72 + 0.07;
     const Recorded* heading = findText(texts, "Cost Per SF");
     const Recorded* dwelling = findText(texts, "Dwelling");
-    const Recorded* garage = findText(texts, "Attached garage");
+    const Recorded* shed = findText(texts, "Detached shed");
     const Recorded* total = findText(texts, "Building Valuation Total :");
-    ASSERT_TRUE(heading && dwelling && garage && total);
+    ASSERT_TRUE(heading && dwelling && shed && total);
     EXPECT_NEAR(dwelling->y - heading->y, step, 0.01);
-    EXPECT_NEAR(garage->y - dwelling->y, step, 0.01);
+    EXPECT_NEAR(shed->y - dwelling->y, step, 0.01);
     EXPECT_NEAR(total->y - heading->y, 4 * step, 0.01);
-    EXPECT_EQ(valueRightOf(texts, "Attached garage"), "150.0");
-    EXPECT_NE(findText(texts, "112.400000"), nullptr);
-    EXPECT_EQ(valueRightOf(texts, "Building Valuation Total :"), "$162,980.00");
+    EXPECT_EQ(valueRightOf(texts, "Detached shed"), "80.0");
+    EXPECT_NE(findText(texts, "45.000000"), nullptr);
+    EXPECT_EQ(valueRightOf(texts, "Building Valuation Total :"), report::formatNumber("%m", valuation + 3600));
 
     // The claim's own factors and mark-ups.
     EXPECT_EQ(valueRightOf(texts, "Location Factors:"), "Linear feet of wall (100L/98M/100E)");

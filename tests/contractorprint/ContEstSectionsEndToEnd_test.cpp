@@ -1,9 +1,11 @@
 #include "DemoPrintRun.h"
+#include "DemoValuationTotals.h"
 #include "TestSupport.h"
 
 #include "contractorprint/ContEstPrint.h"
 #include "datastore/Misc_Funcs.h"
 #include "driver/GPrint.h"
+#include "platform/report/NumberFormat.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QCheckBox>
@@ -66,7 +68,9 @@ TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAppend
     EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total:", "$4,807.71"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Less Deductible:", "($500.00)"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Estimate Final Totals:", "$4,547.71"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Building Valuation Total :", "$162,980.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Building Valuation Total :",
+                                 report::formatNumber("%m", fixture::valuationFigures(fixture::demoClaim()).total)}))
+        << text;
     EXPECT_TRUE(lineHolds(text, {"Location Factors:", "(100L/98M/100E)"})) << text;
 
     EXPECT_TRUE(lineHolds(text, {"Line Item Total", "$3,807.36"})) << text;

@@ -2,6 +2,7 @@
 // and each is the figure the totals model gives the demo's estimates.
 #include "DemoClaimTotals.h"
 #include "DemoPrintRun.h"
+#include "DemoValuationTotals.h"
 #include "TestSupport.h"
 
 #include "driver/GPrint.h"
@@ -41,6 +42,7 @@ std::string section(const std::vector<std::string>& pages, const std::string& fi
 TEST(DemoPackage, EveryPrintOfTheClaimShowsTheSameFigures)
 {
     const fixture::DemoClaimFigures f = fixture::demoClaimFigures();
+    const fixture::DemoValuationFigures v = fixture::valuationFigures(fixture::demoClaim());
     const fixture::CoverageFigures &b = f.building, &aps = f.aps, &contents = f.contents, &ale = f.ale;
 
     testsupport::ScratchDir dir;
@@ -53,6 +55,9 @@ TEST(DemoPackage, EveryPrintOfTheClaimShowsTheSameFigures)
         QTreeWidgetItem* reports = demoprint::findTop(*screen.TV_Source, "Reports");
         ASSERT_NE(reports, nullptr);
         screen.AddToPrintList(reports->child(0), nullptr);
+        QTreeWidgetItem* valuations = demoprint::findTop(*screen.TV_Source, "Square Foot Valuations");
+        ASSERT_TRUE(valuations && valuations->childCount() > 0);
+        screen.AddToPrintList(valuations->child(0), nullptr);
     }));
     EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
     demoprint::keepPdf(pdf, "PACKAGE_KEEP_PDF");
@@ -101,6 +106,19 @@ TEST(DemoPackage, EveryPrintOfTheClaimShowsTheSameFigures)
                                                {"CLAIM NOW PAYABLE:", money(f.claimPayable() - b.advance - ale.advance)}})
         EXPECT_TRUE(lineHolds(sol, line)) << line.front() << "\n" << sol;
     EXPECT_FALSE(lineHolds(sol, {"Unlimited"})) << sol;
+
+    // The statement's property valuation is the one the valuation report prices.
+    const std::string valuation = section(pages, "Building Valuation Report", "Replacement Value:");
+    for (const std::vector<std::string>& line :
+         std::vector<std::vector<std::string>>{{"Property Valuation", "R.C.V.:", money(v.total)},
+                                               {"Depreciation:", money(v.depreciation)},
+                                               {"A.C.V.:", money(v.acv())},
+                                               {"Square-foot valuation:", "at " + money(v.perSqFt) + "."}})
+        EXPECT_TRUE(lineHolds(sol, line)) << line.front() << "\n" << sol;
+    EXPECT_TRUE(lineHolds(valuation, {"Replacement Value:", money(v.total)})) << valuation;
+    EXPECT_TRUE(lineHolds(valuation, {"Replacement Sq. Ft. Value:", money(v.perSqFt)})) << valuation;
+    EXPECT_TRUE(lineHolds(valuation, {"Depreciation", money(v.depreciation)})) << valuation;
+    EXPECT_TRUE(lineHolds(valuation, {"Actual Cash Value:", money(v.acv())})) << valuation;
 
     // The proof of loss and the advance request.
     const std::string proof = section(pages, "SWORN STATEMENT IN PROOF OF LOSS", "Net amount claimed");

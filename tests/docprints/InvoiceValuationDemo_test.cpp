@@ -2,10 +2,12 @@
 #include "docprints/ValPrint.h"
 
 #include "DemoPrintRun.h"
+#include "DemoValuationTotals.h"
 #include "Fixture.h"
 #include "TestSupport.h"
 
 #include "driver/GPrint.h"
+#include "platform/report/NumberFormat.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QCheckBox>
@@ -51,11 +53,14 @@ TEST(DocPrintsDemo, InvoiceAndValuation)
     for (const char* s : {"SERVICE INVOICE", "INV-0117", "6.5 Hours @ $85.0000", "84 Miles @ $0.5750", "THANK YOU",
                           "Total Amount Due / Amount Due Estimator", "$773.05", "$303.66", "Fed. Tax ID : 36-4471902"})
         EXPECT_NE(t.find(s), std::string::npos) << s;
-    // The valuation: components $162,980.00, the garage $18,000.00 and the fans $750.00 make
-    // the engine's replacement value.
-    for (const char* s : {"Building Valuation Report", "Total Components Value:", "$162,980.00",
-                          "Construction Additions to the Building", "Replacement Value:", "$181,730.00",
-                          "2024 construction cost data"})
+    // The valuation: the components and the ceiling fans make the engine's replacement value,
+    // the figure the demo stores.
+    const fixture::DemoValuationFigures v = fixture::valuationFigures(fixture::demoClaim());
+    for (const std::string& s : {std::string("Building Valuation Report"), std::string("Total Components Value:"),
+                                std::string("$162,980.00"), std::string("Building Systems"),
+                                std::string("Replacement Value:"), report::formatNumber("%m", v.total),
+                                report::formatNumber("%m", v.depreciation), report::formatNumber("%m", v.acv()),
+                                std::string("2024 construction cost data")})
         EXPECT_NE(t.find(s), std::string::npos) << s;
 }
 

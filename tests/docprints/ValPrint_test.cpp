@@ -24,6 +24,7 @@
 namespace {
 
 using fixture::integer;
+using fixture::logical;
 using fixture::number;
 using fixture::text;
 using report::Recorded;
@@ -121,6 +122,12 @@ fixture::ClaimDescription adjustedClaim()
                           {"ComponentName", text("Porch")}, {"ComponentQuality", number(3)},
                           {"ComponentFraction", number(0)}, {"ComponentCost", number(0)},
                           {"BaseAdjustment", number(0)}, {"ComponentText", fixture::blob("Porch text.")}});
+    // A construction addition; the demo's dwelling has none.
+    rowsOf(claim, "STADDON.DB")
+        .push_back({{"DBKey", integer(1)}, {"AddonBuiltinType", integer(1)}, {"GroupIndex", integer(1)},
+                    {"ItemIndex", integer(1)}, {"Description", text("Attached carport")}, {"Quantity", integer(1)},
+                    {"UnitCost", number(18000)}, {"TotalCost", number(18000)}, {"Override", logical(false)},
+                    {"Dim1", number(480)}});
     // The scratch tables come from the template folder.
     claim.leaveOut = {"STRPTTMP.DB", "RPTXXX01.DB"};
     return claim;
@@ -147,7 +154,7 @@ TEST(ValPrint, TheDetailedReportPrintsEveryPartOfTheValuation)
     for (const char* t : {"Building Valuation Report", "Property Owner:", "Dana Harmon", "Policy Number:",
                           "HO-558812", "41 Alder Lane", "Date:", "3/15/2024", "Springfield, IL 62704", "Appraiser:",
                           "Chris Okafor", "217-555-0141", "217-555-0190", "Building Description", "Category:",
-                          "Residential", "Type:", "Single Family Residence", "Sub-Type:", "Ranch", "Year Built:",
+                          "Residential", "Type:", "Single Family Residence", "Sub-Type:", "Two Story", "Year Built:",
                           "2002", "Area:", "1450 Sq. Ft.", "Economic Age:", "20", "Foundation",
                           "Foundation of average quality.", "Roof cover", "Roof cover of average quality.",
                           "Component Adjustment Factor: 5%.", "Construction Additions to the Building",
@@ -157,7 +164,7 @@ TEST(ValPrint, TheDetailedReportPrintsEveryPartOfTheValuation)
     EXPECT_TRUE(has(all, "Total Components Value:  " + components));
     EXPECT_TRUE(has(all, "Total Construction Additions:  " + addons));
     EXPECT_TRUE(has(all, total));
-    EXPECT_TRUE(hasPart(all, "Attached garage"));
+    EXPECT_TRUE(hasPart(all, "Attached carport"));
     // The zero-cost component is left out.
     EXPECT_FALSE(has(all, "Porch"));
     // The disclaimer, spread over the line: the data year in place of its "%s".

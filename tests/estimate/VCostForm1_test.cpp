@@ -795,7 +795,8 @@ TEST(VCostForm1, DemoValuationPricesFromTheDemoCostData)
         engine.SetDatabasekey(1);
         EXPECT_TRUE(engine.DataAvailable());
         EXPECT_DOUBLE_EQ(engine.GetBaseSqFtCost(engine.GetWeightedQuality()), 115.5);
-        EXPECT_DOUBLE_EQ(engine.GetTotalCost(), 162980 + 18000 + 750);
+        // The components and the ceiling fans; the detached garage is not the dwelling's.
+        EXPECT_DOUBLE_EQ(engine.GetTotalCost(), 162980 + 750);
     }
     EXPECT_TRUE(dialogs.messages.empty());
     db::Session().DeleteAlias("QJVCLAIMSDB");

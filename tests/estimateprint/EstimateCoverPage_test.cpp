@@ -2,11 +2,13 @@
 #include "EstimateClaim.h"
 #include "TestSupport.h"
 
+#include "DemoValuationTotals.h"
 #include "Fixture.h"
 #include "FixtureRows.h"
 #include "estimateprint/CoverLayout.h"
 #include "driver/GPrint.h"
 #include "estimateprint/EstimatePrint.h"
+#include "platform/report/NumberFormat.h"
 #include "platform/ui/RecordingDialogs.h"
 #include "printbase/FittedBitmap.h"
 
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -144,14 +147,17 @@ TEST(EstimateCoverPage, TheDemoCoverPrintsEveryBlockInOrderWithItsFigures)
     EXPECT_EQ(findText(texts, "Type of Building:")->x, 0.6);
     EXPECT_EQ(findText(texts, "Single family")->x, 2.1);
 
-    // The house's 1,300 SF and the garage's 150 SF, both at the database's 112.40.
+    // The one valuation of the house, as the valuation engine priced it.
+    const fixture::DemoValuationFigures v = fixture::valuationFigures(fixture::demoClaim());
+    char perSqFt[32];
+    std::snprintf(perSqFt, sizeof perSqFt, "%f", v.perSqFt);
     EXPECT_EQ(valueRightOf(texts, "Total Square Feet:"), "1450.0");
-    EXPECT_EQ(valueRightOf(texts, "Value PSF:"), "N/A - Multiple Valuations");
+    EXPECT_EQ(valueRightOf(texts, "Value PSF:"), perSqFt);
     EXPECT_EQ(valueRightOf(texts, "PSF Source:"), "DVT Database");
-    EXPECT_EQ(valueRightOf(texts, "Estimated Total Value:"), "$162,980.00");
-    EXPECT_EQ(valueRightOf(texts, "Depreciation:"), "$24,447.00");
-    EXPECT_EQ(valueRightOf(texts, "Estimated Actual Cash Value:"), "$138,533.00");
-    EXPECT_NEAR(findText(texts, "$162,980.00")->x2, 8.5 - 0.5 - 0.1, 1e-6);
+    EXPECT_EQ(valueRightOf(texts, "Estimated Total Value:"), report::formatNumber("%m", v.total));
+    EXPECT_EQ(valueRightOf(texts, "Depreciation:"), report::formatNumber("%m", v.depreciation));
+    EXPECT_EQ(valueRightOf(texts, "Estimated Actual Cash Value:"), report::formatNumber("%m", v.acv()));
+    EXPECT_NEAR(findText(texts, report::formatNumber("%m", v.total))->x2, 8.5 - 0.5 - 0.1, 1e-6);
 
     // Vitals: baseline rows in 8 point.
     EXPECT_EQ(valueRightOf(texts, "Database:"), "Building");
@@ -530,7 +536,8 @@ TEST(EstimateCoverPage, TheDemoBuildingEstimatePrintsItsCoverAndDimensionSummary
     EXPECT_TRUE(lineHolds(cover, {"A.C.V. Estimate Totals:", "$4,381.08"})) << cover;
     EXPECT_TRUE(lineHolds(cover, {"Policy Deductible:", "($500.00)"})) << cover;
     EXPECT_TRUE(lineHolds(cover, {"Type of Roof:", "Asphalt shingle"})) << cover;
-    EXPECT_TRUE(lineHolds(cover, {"Value PSF:", "N/A - Multiple Valuations"})) << cover;
+    EXPECT_TRUE(lineHolds(cover, {"Value PSF:"})) << cover;
+    EXPECT_FALSE(lineHolds(cover, {"N/A - Multiple Valuations"})) << cover;
 
     // The summary's totals close the ordinary run (the mold passes follow): floors of the
     // kitchen 168, hallway 40 and laundry 60.

@@ -1,3 +1,4 @@
+#include "DemoValuationTotals.h"
 #include "EstimateClaim.h"
 
 #include "estimateprint/EstimatePrint.h"
@@ -13,6 +14,8 @@
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using estimatetest::EstimateClaim;
 using fixture::ClaimDescription;
@@ -161,11 +164,12 @@ TEST(EstimatePrintOptions, CoinsuranceDecidesShowNonRecoverableDepreciation)
         double coinsurance, limit;
         bool force, rccApplies, expected;
     };
-    // VRCV is 162,980: 80 % requires 130,384.
+    // 80 % of the valuation's replacement value is required.
+    const double required = std::round(0.8 * fixture::valuationFigures(fixture::demoClaim()).total * 100) / 100;
     const Case cases[] = {
         {"met", 80, 250000, false, true, true},
-        {"exactly met", 80, 130384, false, true, true},
-        {"below", 80, 130383.99, false, true, false},
+        {"exactly met", 80, required, false, true, true},
+        {"below", 80, required - 0.01, false, true, false},
         {"below, forced", 80, 100000, true, true, true},
         {"required 0", 0, 250000, false, true, false},
         {"required 0, forced", 0, 250000, true, true, true},

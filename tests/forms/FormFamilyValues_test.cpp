@@ -3,6 +3,7 @@
 #include "FormFieldsSupport.h"
 
 #include "DemoClaimTotals.h"
+#include "DemoValuationTotals.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,7 @@ protected:
     {
         const fixture::ClaimDescription demo = fixture::demoClaim();
         s_figures = fixture::totalClaim(demo);
+        s_valuation = fixture::valuationFigures(demo);
         s_claim = new fieldstest::FieldsClaim(demo);
     }
     static std::string m(double v) { return forms::FormMoney(v); }
@@ -200,10 +202,12 @@ protected:
     }
     static fieldstest::FieldsClaim* s_claim;
     static fixture::DemoClaimFigures s_figures;
+    static fixture::DemoValuationFigures s_valuation;
 };
 
 fieldstest::FieldsClaim* DemoFamilies::s_claim = nullptr;
 fixture::DemoClaimFigures DemoFamilies::s_figures;
+fixture::DemoValuationFigures DemoFamilies::s_valuation;
 
 struct FormCase {
     const char* form;
@@ -228,9 +232,9 @@ void expectForms(const std::vector<FormCase>& cases)
 TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
 {
     expectForms({
-        {"NFIP FINAL REPORT", "BLDG. MAIN RCV", "$162,980.00"},
-        {"NFIP FINAL REPORT", "MAIN BUILDING RCV", "$162,980.00"},
-        {"NFIP FINAL REPORT", "BLDG. MAIN ACV", "$138,533.00"},
+        {"NFIP FINAL REPORT", "BLDG. MAIN RCV", m(s_valuation.total)},
+        {"NFIP FINAL REPORT", "MAIN BUILDING RCV", m(s_valuation.total)},
+        {"NFIP FINAL REPORT", "BLDG. MAIN ACV", m(s_valuation.acv())},
         {"NFIP FINAL REPORT", "BLDG. MAIN GROSS LOSS RCV", m(s_figures.building.rcv)},
         {"NFIP FINAL REPORT", "BLDG. MAIN COVERED DAMAGE ACV", m(s_figures.building.acv)},
         {"NFIP FINAL REPORT", "BLDG. MAIN DEDUCTIBLE", "$500.00"},
@@ -250,7 +254,7 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"NFIP FINAL REPORT", "INS. QUAL R/C COV. NO X", "  "},
         {"NFIP FINAL REPORT", "INS. QUAL R/C COV. N/A X", "  "},
         {"NFIP FINAL REPORT", "RISK CONSTRUCTION DATE", "05/01/2002"},
-        {"PROOF OF LOSS PART 2", "ACV VALUE", "$190,333.00"},
+        {"PROOF OF LOSS PART 2", "ACV VALUE", m(s_valuation.acv() + 22400 + 29400)},   // + garage and contents ACV
         {"PROOF OF LOSS PART 2", "TOTAL RCV AMT.", m(s_figures.building.rcv + s_figures.aps.rcv + s_figures.contents.rcv + s_figures.building.removalProtection)},
         // The building's 500.00 deductible, 250.00 salvage and 500.00 over the limit; loss of use has none.
         {"PROOF OF LOSS PART 2", "TOTAL LOSS DEDUCTIBLE", m(s_figures.building.deductible + s_figures.building.salvage + s_figures.contents.salvage)},
@@ -260,7 +264,7 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"(NFIP) PROOF OF LOSS", "TOTAL POLICY COVERAGE AMT.", "$450,000.00"},
         {"(NFIP) PROOF OF LOSS", "BLDG. MAIN COVERAGE AMT.", "$250,000.00"},
         {"(NFIP) PROOF OF LOSS", "CONTS. COVERAGE AMT.", "$125,000.00"},
-        {"(NFIP) PROOF OF LOSS", "BLDG. ACV AMT.", "$160,933.00"},
+        {"(NFIP) PROOF OF LOSS", "BLDG. ACV AMT.", m(s_valuation.acv() + 22400)},   // + the garage's ACV
         {"(NFIP) PROOF OF LOSS", "CONTS. ACV AMT.", "$29,400.00"},
         {"(NFIP) PROOF OF LOSS", "TOTAL DEP. AMT.", m(s_figures.building.depreciation() + s_figures.aps.depreciation() + s_figures.contents.depreciation())},
         {"(NFIP) PROOF OF LOSS", "RECOVERABLE DEP. AMT.", m(s_figures.building.rec)},
@@ -269,7 +273,7 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"(NFIP) PROOF OF LOSS", "LOSS MONTH", "March"},
         {"(NFIP) PROOF OF LOSS", "OCCUPANCY DETAIL", "Single family"},
         {"TWIA - BLDG RC PROOF OF LOSS", "PROPERTY INSURANCE", "$275,000.00"},
-        {"TWIA - BLDG RC PROOF OF LOSS", "FULL REPLACEMENT COST", "$190,980.00"},
+        {"TWIA - BLDG RC PROOF OF LOSS", "FULL REPLACEMENT COST", m(s_valuation.total + 28000)},   // + the garage
         {"TWIA - BLDG RC PROOF OF LOSS", "FULL COST OF REPAIR", m(s_figures.building.rcv + s_figures.aps.rcv)},
         {"TWIA - BLDG RC PROOF OF LOSS", "TOTAL DEPRECIATION", m(s_figures.building.depreciation() + s_figures.aps.depreciation())},
         {"TWIA - BLDG RC PROOF OF LOSS", "REC DEP", m(s_figures.building.rec + s_figures.aps.rec)},
@@ -290,8 +294,8 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"CONTENTS RC PROOF OF LOSS", "RC CLAIM", "$0.00"},
         {"ICC POL W/O NOTARY", "OCCUPANCY", "Single family"},
         {"ICC POL W/O NOTARY", "FULL AMOUNT ICC INSURANCE", "$250,000.00"},
-        {"ICC POL W/O NOTARY", "BLDG RCV AMT", "$162,980.00"},
-        {"ICC POL W/O NOTARY", "ACV BUILDING", "$138,533.00"},
+        {"ICC POL W/O NOTARY", "BLDG RCV AMT", m(s_valuation.total)},
+        {"ICC POL W/O NOTARY", "ACV BUILDING", m(s_valuation.acv())},
         {"ICC POL W/O NOTARY", "COST OF COMPLIANCE", m(s_figures.building.rcv)},
         {"ICC POL W/O NOTARY", "AMT PAID ICC COV D", m(s_figures.building.rcv)},
         {"ICC ADJUSTER REPORT", "OCCUPANCY TYPE", "Single family"},
@@ -316,15 +320,15 @@ TEST_F(DemoFamilies, OtherFormsAgainstTheDemoClaim)
         {"ZBT SHORT FORM REPORT", "BUILDING TYPE", "Single family"},
         {"ZBT SHORT FORM REPORT", "BUILDING AGE", "22"},
         {"ZBT SHORT FORM REPORT", "LIVING AREA", "1450.0"},
-        {"ZBT SHORT FORM REPORT", "REPLACEMENT COST", "$162,980.00"},
-        {"ZBT SHORT FORM REPORT", "DEPRECIATION", "$24,447.00"},
+        {"ZBT SHORT FORM REPORT", "REPLACEMENT COST", m(s_valuation.total)},
+        {"ZBT SHORT FORM REPORT", "DEPRECIATION", m(s_valuation.depreciation)},
         {"PROPERTY LOSS NOTICE", "CONTENTS DEDUCTIBLE", "$0.00"},
         {"PROPERTY LOSS NOTICE", "BUILDING TYPE", "", false},
         {"KORVA < 10 REPORT", "AGE OF BUILDING", "22"},
         {"KORVA < 10 REPORT", "APS. COVERAGE AMT.", "$25,000.00"},
-        {"KORVA < 10 REPORT", "PRICE PER SF", "$112.40"},
+        {"KORVA < 10 REPORT", "PRICE PER SF", m(s_valuation.perSqFt)},
         {"KORVA < 10 REPORT", "SF.TOTAL", "1450.0"},
-        {"KORVA < 10 REPORT", "BLDG.ACV TOTAL", "$138,533.00"},
+        {"KORVA < 10 REPORT", "BLDG.ACV TOTAL", m(s_valuation.acv())},
         {"P.I.L.R. REPORT", "TOTAL BLDG INSURANCE", "$250,000.00"},
         {"P.I.L.R. REPORT", "TOT CONTENTS", "$125,000.00"},
         {"P.I.L.R. REPORT", "RCV CONT AMT", "$42,000.00"},
@@ -347,7 +351,7 @@ TEST_F(DemoFamilies, OtherFormsAgainstTheDemoClaim)
         {"NFIP RCBAP PENALTY WORK SHEET", "RCBAP_80_COMPLIANCE NO X", ""},
         {"NFIP RCBAP PENALTY WORK SHEET", "BLDG. MAIN SALVAGE", "$250.00"},
         {"NFIP RCBAP PENALTY WORK SHEET", "CONTENTS LOSS RCV", "", false},
-        {"SWORN STATEMENT OF LOSS W/SUB", "FULL REPLACEMENT COST", "$232,980.00"},
+        {"SWORN STATEMENT OF LOSS W/SUB", "FULL REPLACEMENT COST", m(s_valuation.total + 28000 + 42000)},   // + garage, contents
         {"SWORN STATEMENT OF LOSS W/SUB", "FULL COST OF REPAIR", m(s_figures.building.rcv + s_figures.aps.rcv + s_figures.contents.rcv + s_figures.ale.rcv)},   // A.L.E. actual 1,200.00
         {"SWORN STATEMENT OF LOSS W/SUB", "TOTAL DEPRECIATION", m(s_figures.building.depreciation() + s_figures.aps.depreciation() + s_figures.contents.depreciation())},
         {"SWORN STATEMENT OF LOSS W/SUB", "RC CLAIM", m(s_figures.building.rec)},

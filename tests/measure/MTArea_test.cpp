@@ -216,7 +216,8 @@ TEST_F(AreaCalculator, RoofTypeSetsTheWaste)
         db::TTable t;
         form = open(QString::fromLatin1(storedRow(t).FieldByName("calc").AsBytes()));
     }
-    EXPECT_DOUBLE_EQ(form->TotalArea, 1250);
+    // Roofs 600 and 400, the porch 125, the garage 240.
+    EXPECT_DOUBLE_EQ(form->TotalArea, 1365);
 }
 
 TEST_F(AreaCalculator, FailedPostOfTheScratchTableKeepsTheFormForAnotherTry)

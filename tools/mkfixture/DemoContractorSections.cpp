@@ -9,17 +9,6 @@ void addContractorSectionsDemo(ClaimDescription &c)
 {
     if (EstimateDescription *building = estimateOfType(c, 2)) {
         Record &e = building->values;
-        // The attached garage valued apart from the house, in the third line; the second stays
-        // empty. The square feet and the value in all stay those of the dwelling.
-        setField(e, "VSQFT1", number(1300));
-        setField(e, "VTotal1", number(146120));
-        setField(e, "VID3", integer(2));
-        setField(e, "VDescription3", text("Attached garage"));
-        setField(e, "VUser3", logical(false));
-        setField(e, "VSQFT3", number(150));
-        setField(e, "VCost3", number(112.4));
-        setField(e, "VTotal3", number(16860));
-
         // The claim's own location factors and mark-ups for the estimate: material 98 % of
         // the price list, a 5 % mark-up on material.
         const std::int64_t id = fieldInteger(e, "UniqueTransaction", 1);

@@ -17,7 +17,7 @@ void addEstimateCoverDemo(ClaimDescription &c)
     setField(e, "RoofAge", number(12));
     setField(e, "Basement", text("None"));
     setField(e, "Elevated", text("No"));
-    setField(e, "Stories", number(1));
+    setField(e, "Stories", number(2));
     setField(e, "Rooms", number(7));
     setField(e, "Baths", number(2));
     // The valuation's price is the pricing database's.

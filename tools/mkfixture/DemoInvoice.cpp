@@ -70,7 +70,7 @@ void addInvoiceValuationDemo(ClaimDescription &claim)
     Record &v = values.front();
     setField(v, "CategoryDescription", text("Residential"));
     setField(v, "TypeDescription", text("Single Family Residence"));
-    setField(v, "ClassDescription", text("Ranch"));
+    setField(v, "ClassDescription", text("Two Story"));
     setField(v, "Date Of Appraisal", date(2024, 3, 15));
     setField(v, "User Defined 1", text("217-555-0141"));
     setField(v, "Building Year Built", integer(2002));

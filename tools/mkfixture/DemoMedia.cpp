@@ -281,7 +281,7 @@ void addMediaDemo(ClaimDescription &c)
         Record &kitchen = diagrams.front();
         setField(kitchen, "calc",
                  blob("Roof A\r\n30 x 20\r\n600\r\nRoof B\r\n25 x 16\r\n400\r\nPorch\r\n10 x 12.5\r\n125\r\n"
-                      "Garage\r\n12.5 x 10\r\n125"));
+                      "Garage\r\n20 x 12\r\n240"));
         setField(kitchen, "Fl/Sq", logical(true));
         setField(kitchen, "waste", number(10));
         setField(kitchen, "FontSize", text("0"));

@@ -3,6 +3,7 @@
 #include "DemoContractorLetterhead.h"
 #include "DemoContractorSections.h"
 #include "DemoEstimateAppendix.h"
+#include "DemoValuationTotals.h"
 #include "DemoEstimateCover.h"
 #include "DemoEstimatePrint.h"
 #include "DemoWorkOrder.h"
@@ -588,7 +589,7 @@ ClaimDescription buildDemoClaim()
            {"Owner First Name", text("Dana")}, {"Owner Last Name", text("Harmon")},
            {"Property Street", blob("41 Alder Lane")}, {"Property City", text("Springfield")},
            {"Property State", text("IL")}, {"Property Zip", text("62704")}, {"Building Area", number(1450)},
-           {"Building Units", integer(1)}, {"Building Stories", integer(1)}, {"Building CPSF", number(112.4)},
+           {"Building Units", integer(1)}, {"Building Stories", integer(2)}, {"Building CPSF", number(112.4)},
            {"Building TC", number(162980)}, {"Building Dep", number(24447)}}}},
         {"StruValu.db",
          {{{"UniqueTransaction", integer(1)}, {"ComponentIndex", integer(1)}, {"ComponentName", text("Foundation")},
@@ -621,6 +622,7 @@ ClaimDescription buildDemoClaim()
     addContractorBodyDemo(c);
     addContractorSectionsDemo(c);
     addContractorLetterheadDemo(c);
+    addDemoValuationTotals(c);
     addDemoClaimTotals(c);
     return c;
 }

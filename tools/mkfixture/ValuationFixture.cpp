@@ -227,7 +227,7 @@ std::vector<std::pair<std::string, std::vector<Record>>> demoValuationTables()
            {"Property Street", blob("41 Alder Lane")}, {"Property City", text("Springfield")},
            {"Property State", text("IL")}, {"Property Zip", text("62704")}, {"BuildingNearestCity", text("Springfield")},
            {"Category", integer(1)}, {"Type", integer(1)}, {"Class", integer(1)},
-           {"Building Area", number(1450)}, {"Building Units", integer(1)}, {"Building Stories", integer(1)},
+           {"Building Area", number(1450)}, {"Building Units", integer(1)}, {"Building Stories", integer(2)},
            {"Building Story Height", number(8)}, {"Building Economic Age", integer(20)},
            {"Building Depreciation", number(15)}, {"Building Outside Metro", logical(false)},
            {"Building is Repetitive", logical(false)}, {"Subtract Basement Cost", logical(false)},
@@ -237,9 +237,12 @@ std::vector<std::pair<std::string, std::vector<Record>>> demoValuationTables()
         {"StruValu.db",
          {component(1, "Foundation", 0.12, 19557.6), component(2, "Roof cover", 0.08, 13038.4),
           component(3, "Framing", 0.8, 130384)}},
-        {"STADDON.DB",
-         {addon(1, 1, 1, "Attached garage", 1, 18000, 480, 18000), addon(2, -1, 0, "Ceiling fans", 3, 250, 0, 750)}},
-        {"SFLOOR.DB", {{{"UniqueIdentifier", integer(1)}, {"FloorNumber", integer(1)}, {"FloorArea", number(1450)}}}},
+        // The dwelling alone: the detached garage is an other structure with its own estimate.
+        {"STADDON.DB", {addon(2, -1, 0, "Ceiling fans", 3, 250, 0, 750)}},
+        // Two stories: the estimate's upper level has the bedrooms and the upstairs bath.
+        {"SFLOOR.DB",
+         {{{"UniqueIdentifier", integer(1)}, {"FloorNumber", integer(1)}, {"FloorArea", number(850)}},
+          {{"UniqueIdentifier", integer(1)}, {"FloorNumber", integer(2)}, {"FloorArea", number(600)}}}},
     };
 }
 

@@ -10,6 +10,8 @@
 #include <exception>
 #include <string>
 
+#include <QApplication>
+
 #include "Fixture.h"
 #include "OldDatabaseFolder.h"
 #include "SketchFixture.h"
@@ -33,6 +35,10 @@ int main(int argc, char **argv)
 {
     if (argc < 3)
         return usage();
+    // The demo's valuation is priced by the program's valuation form; no screen is needed.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const std::string command = argv[1];
     const std::filesystem::path target = argv[2];
     bool old = false, current = false;
