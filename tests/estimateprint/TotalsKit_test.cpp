@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 
 using namespace estimateprint;
 using estimatetest::EstimateClaim;
@@ -50,10 +51,11 @@ struct Page {
                 out.push_back(i);
         return out;
     }
+    // Each lookup keeps its own snapshot, so a pointer it handed out outlives later lookups.
+    mutable std::deque<std::vector<report::Recorded>> kept;
     const report::Recorded* text(const std::string& what) const
     {
-        static std::vector<report::Recorded> keep;
-        keep = report::recordedTexts(r.document().pages.back());
+        const std::vector<report::Recorded>& keep = kept.emplace_back(report::recordedTexts(r.document().pages.back()));
         for (const report::Recorded& t : keep)
             if (t.text == what)
                 return &t;

@@ -9,7 +9,9 @@
 #include "platform/report/ReportOutput.h"
 #include "platform/text/Cp1252.h"
 
+#include <QByteArrayView>
 #include <QColor>
+#include <QtEndian>
 #include <QImage>
 #include <QPainter>
 #include <QTextBlock>
@@ -810,11 +812,12 @@ void Reader::finishPicture()
                 const quint32 size = quint32(14 + pic.data.size());
                 quint32 offset = 14;
                 if (pic.data.size() >= 40) {
-                    quint32 hdr = 0, colors = 0;
-                    quint16 bits = 0;
-                    std::memcpy(&hdr, pic.data.constData(), 4);
-                    std::memcpy(&bits, pic.data.constData() + 14, 2);
-                    std::memcpy(&colors, pic.data.constData() + 32, 4);
+                    // Read through a view: GCC's bounds check under the sanitizers mistakes the
+                    // guarded reads for reads of an empty array's shared byte.
+                    const QByteArrayView head(pic.data.constData(), 40);
+                    quint32 hdr = qFromLittleEndian<quint32>(head.data());
+                    const quint16 bits = qFromLittleEndian<quint16>(head.data() + 14);
+                    quint32 colors = qFromLittleEndian<quint32>(head.data() + 32);
                     if (hdr < 12 || hdr > 1024) hdr = 40;
                     if (colors == 0 && bits <= 8) colors = 1u << bits;
                     if (colors > 256) colors = 256;
