@@ -242,11 +242,13 @@ void TForm_PhotosPrint::PrintPicture(TBaseReport& Report, int PhotoNo, const TLi
 {
     const TPhotoToPrint photo = ReadPhoto(Entry);
     const double PW = Report.PageWidth(), L = Report.MarginLeft(), R = Report.MarginRight();
+    // The caption's font first: the line is placed by the font it prints in, whatever the
+    // page header left behind.
+    Report.SetFont("Arial", Layout == 1 ? 10 : 8);
     Report.GotoXY(0, Y);
 
     double frameTop = Y + 0.05, frameWidth = 6, frameHeight = 4;
     if (Layout == 1) {
-        Report.SetFont("Arial", 10);
         Report.ClearTabs();
         Report.SetTab(X, Justify::Left, 0.95, 1, report::BOXLINENONE, 0);
         Report.SetTab(NA, Justify::Left, 5, 1, report::BOXLINENONE, 0);
@@ -270,7 +272,6 @@ void TForm_PhotosPrint::PrintPicture(TBaseReport& Report, int PhotoNo, const TLi
     } else if (Layout == 2) {
         frameWidth = 3.625;
         frameHeight = 2.71875;
-        Report.SetFont("Arial", 8);
         Report.ClearTabs();
         Report.SetTab(X, Justify::Left, 0.95, 1, report::BOXLINENONE, 0);
         Report.SetTab(NA, Justify::Left, 2, 1, report::BOXLINENONE, 0);
@@ -278,7 +279,6 @@ void TForm_PhotosPrint::PrintPicture(TBaseReport& Report, int PhotoNo, const TLi
         Report.PrintTab(": " + photo.Description);
     } else {
         frameWidth = Layout == 3 ? 3.74 : 1.875;
-        Report.SetFont("Arial", 8);
         Report.ClearTabs();
         Report.SetTab(X, Justify::Left, Layout == 3 ? 3.5 : 1.875, 1, report::BOXLINENONE, 0);
         Report.PrintTab("Photo ID : " + photo.Description);
@@ -302,6 +302,8 @@ void TForm_PhotosPrint::PrintPicture(TBaseReport& Report, int PhotoNo, const TLi
         bottom = docprints::DrawPictureFitted(Report, photo.Picture, X, frameTop, frameWidth, frameHeight);
     }
     if (photo.AnnotationsLeftOut && !photo.Picture.isNull()) {
+        // The note goes under the picture; the comment goes on where the captions left off.
+        const double x = Report.XPos(), y = Report.YPos();
         Report.PushFont();
         Report.SetFont("Arial", 6);
         Report.SetItalic(true);
@@ -315,6 +317,7 @@ void TForm_PhotosPrint::PrintPicture(TBaseReport& Report, int PhotoNo, const TLi
             Report.SetTextBKMode(report::TextBKMode::Transparent);
         }
         Report.PopFont();
+        Report.GotoXY(x, y);
     }
 
     if (Layout == 2) {

@@ -5,7 +5,7 @@
 #include "datastore/WaitAnim.h"
 #include "driver/PrintFormFactory.h"
 #include "driver/PrintTemplates_p.h"
-#include "driver/TableStream.h"
+#include "platform/db/TableStream.h"
 #include "platform/db/ParadoxTable.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"

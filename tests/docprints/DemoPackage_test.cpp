@@ -5,13 +5,19 @@
 #include "DemoValuationTotals.h"
 #include "TestSupport.h"
 
+#include "datastore/Misc_Funcs.h"
 #include "driver/GPrint.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/fs/NoCase.h"
 #include "platform/report/NumberFormat.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -146,4 +152,70 @@ TEST(DemoPackage, EveryPrintOfTheClaimShowsTheSameFigures)
     EXPECT_TRUE(lineHolds(request, {"HO-558812"})) << request;
     EXPECT_TRUE(lineHolds(proof, {"HO-558812"})) << proof;
     EXPECT_TRUE(lineHolds(sol, {"HO-558812"})) << sol;
+}
+
+// The claim's last print list, restored on the print screen and printed as it stands: the
+// package with the claim's photos and scanned documents on their sheets.
+TEST(DemoPackage, TheRestoredLastPrintListPrintsPhotosAndScans)
+{
+    const fixture::ClaimDescription demo = fixture::demoClaim();
+    const auto stored = std::find_if(demo.files.begin(), demo.files.end(),
+                                     [](const auto& f) { return f.first == "PrintTempl.dat"; });
+    ASSERT_NE(stored, demo.files.end());
+
+    testsupport::ScratchDir dir;
+    ui::RecordingDialogs dialogs;
+    const fs::path pdf = dir / "out" / "Last list.PDF";
+    std::vector<std::string> captions;
+    std::optional<std::string> saved;
+    ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(
+        dir.path(), pdf,
+        [&](TForm_GPrint& screen) {
+            screen.BitBtn2->click();
+            for (int i = 0; i < screen.PrintListCount(); ++i)
+                captions.push_back(screen.PrintListCaption(i));
+        },
+        [&](TForm_GPrint&) {
+            saved = winfs::ReadWholeFile(winfs::PathNoCase(fs::path(GetClaimFolder()), "PrintTempl.dat"));
+        }));
+    EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Statement Of Loss", "Proof of Loss", "First report",
+                                                  "Building Estimate", "A.P.S Estimate", "Contents Estimate",
+                                                  "A.L.E Estimate", "Dwelling valuation", "Kitchen floor plan",
+                                                  "Photo Sheets", "Scanned Document", "Invoice"}));
+    // Printing stores the list again: every item took its stored options whole.
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(*saved == stored->second);
+
+    demoprint::keepPdf(pdf, "LAST_LIST_KEEP_PDF");
+    const std::string text = demoprint::pdfText(pdf);
+    for (const char* expected : {"STATEMENT OF LOSS", "SWORN STATEMENT IN PROOF OF LOSS", "BUILDING FINAL TOTALS",
+                                 "APS FINAL TOTALS", "INVENTORY FINAL TOTALS", "Temporary Housing and Meals",
+                                 "Building Valuation Report", "SERVICE INVOICE", "Kitchen, north wall",
+                                 "Front elevation 16x9", "Range hood with notes", "Cabinet detail, stretched",
+                                 "Mitigation papers", "Signed estimate"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    // The photo whose file is damaged is left out of the showcase's sheets.
+    EXPECT_EQ(text.find("Pantry"), std::string::npos);
+    EXPECT_EQ(text.find("cannot be printed"), std::string::npos);
+
+    // Each photo and each scanned page is a picture on its sheet: the claim's seven sound photos,
+    // three pages of the TIFF scan and the JPEG scan.
+    int photos = 0, scanPages = 0;
+    const std::vector<std::string> pages = demoprint::pdfPages(pdf);
+    const std::vector<int> images = demoprint::imagesPerPage(pdf, pages.size());
+    ASSERT_EQ(images.size(), pages.size());
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (const int onPage = demoprint::count(pages[p], "Photo ID"); onPage > 0) {
+            photos += onPage;
+            EXPECT_EQ(images[p], onPage) << pages[p];
+        }
+        if (pages[p].find("Mitigation papers") != std::string::npos ||
+            pages[p].find("Signed estimate") != std::string::npos) {
+            ++scanPages;
+            EXPECT_EQ(images[p], 1) << pages[p];
+        }
+    }
+    EXPECT_EQ(photos, 7);
+    EXPECT_EQ(scanPages, 4);
 }

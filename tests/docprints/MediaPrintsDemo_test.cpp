@@ -17,9 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdlib>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -83,17 +81,7 @@ TEST(DocPrintsDemo, DiagramPhotosScansAndAttachment)
     // pages of the TIFF scan and one of the JPEG scan; three pages of the bid.
     EXPECT_NE(runTool("pdfinfo", {path}).out.find("Pages:           12"), std::string::npos);
 
-    // pdfimages -list: page, num, type, width, height, color, comp, bpc, ...
-    std::vector<std::vector<std::string>> images;
-    std::istringstream lines(runTool("pdfimages", {"-list", path}).out);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;)
-            w.push_back(word);
-        if (w.size() > 8 && std::isdigit(static_cast<unsigned char>(w[0][0])))
-            images.push_back(w);
-    }
+    const std::vector<std::vector<std::string>> images = demoprint::pdfImages(pdf);
     const auto onPage = [&](int page) {
         std::vector<std::vector<std::string>> out;
         for (const auto& w : images)

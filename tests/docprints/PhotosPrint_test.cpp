@@ -368,6 +368,57 @@ TEST(PhotosPrint, BrokenPicturesMissingRowsAndAnnotationsSayWhatIsNotPrinted)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Annotations not shown"), 1);
 }
 
+TEST(PhotosPrint, CaptionsAndCommentsStandBesideTheirPicturesOnEveryPage)
+{
+    // Two and four a page; the second photo's annotations are left out, which prints a note
+    // under its picture.
+    for (const int comboIndex : {0, 1}) {
+        SCOPED_TRACE(comboIndex);
+        fixture::ClaimDescription c = mediatest::bareClaim();
+        auto& rows = mediatest::rowsOf(c, "Image.db");
+        rows.push_back(photoRow(1, "First", smallJpeg(), "Comment one"));
+        fixture::Record annotated = photoRow(2, "Second", smallJpeg(), "Comment two");
+        annotated.emplace_back("Print_Anno", logical(true));
+        annotated.emplace_back("Annotation", blob("objects"));
+        rows.push_back(annotated);
+        rows.push_back(photoRow(3, "Third", smallJpeg(), "Comment three"));
+        mediatest::Mounted m(c);
+        TForm_PhotosPrint form;
+        printAll(form, comboIndex);
+        const report::Document doc = mediatest::printForm(form);
+        ASSERT_EQ(doc.pages.size(), comboIndex == 0 ? 2u : 1u);
+
+        for (std::size_t p = 0; p < doc.pages.size(); ++p) {
+            SCOPED_TRACE(p);
+            const auto pictures = picturesOf(doc.pages[p]);
+            std::vector<double> captions, comments;
+            for (const report::Recorded& t : report::recordedTexts(doc.pages[p])) {
+                if (t.text == "Photo ID")
+                    captions.push_back(t.y);
+                if (t.text.rfind("Comment ", 0) == 0)
+                    comments.push_back(t.y);
+            }
+            // Every page's first caption on the same line below the header, whatever font
+            // the header left behind.
+            ASSERT_FALSE(captions.empty());
+            EXPECT_NEAR(captions[0], 1.84, kEps);
+            // Each comment beside its picture (two a page) or under it, above the next row.
+            EXPECT_EQ(mediatest::containsText(doc.pages[p], "Annotations not shown"), p == 0);
+            ASSERT_EQ(comments.size(), pictures.size());
+            for (std::size_t k = 0; k < pictures.size(); ++k) {
+                SCOPED_TRACE(k);
+                if (comboIndex == 0) {
+                    EXPECT_GT(comments[k], pictures[k].y1);
+                    EXPECT_LT(comments[k], pictures[k].y2);
+                } else {
+                    EXPECT_GT(comments[k], pictures[k].y2);
+                    EXPECT_LT(comments[k], pictures[k].y1 < 6 ? 6.05 : 10.5);
+                }
+            }
+        }
+    }
+}
+
 TEST(PhotosPrint, OptionsRoundTripThroughABlobLeavingOutStartNumbersAndLayout)
 {
     mediatest::Mounted m(claimWithPhotos(3));

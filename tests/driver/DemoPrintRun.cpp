@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <sstream>
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -161,6 +163,35 @@ std::vector<std::string> pdfPages(const fs::path& pdf)
     if (from < text.size())
         pages.push_back(text.substr(from));
     return pages;
+}
+
+std::vector<std::vector<std::string>> pdfImages(const fs::path& pdf)
+{
+    const ToolRun run = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QString::fromStdString(pdf.string())});
+    EXPECT_EQ(run.exitCode, 0);
+    std::vector<std::vector<std::string>> images;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        if (w.size() > 8 && std::isdigit(static_cast<unsigned char>(w[0][0])))
+            images.push_back(w);
+    }
+    return images;
+}
+
+std::vector<int> imagesPerPage(const fs::path& pdf, std::size_t pages)
+{
+    std::vector<int> counts(pages, 0);
+    for (const auto& w : pdfImages(pdf)) {
+        const std::size_t page = std::size_t(std::stoul(w[0]));
+        EXPECT_TRUE(page >= 1 && page <= pages) << page;
+        if (page >= 1 && page <= pages)
+            ++counts[page - 1];
+    }
+    return counts;
 }
 
 bool lineHolds(const std::string& text, const std::vector<std::string>& parts)

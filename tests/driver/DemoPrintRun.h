@@ -78,6 +78,11 @@ std::string pdfText(const std::filesystem::path& pdf);
 // pdftotext's text in layout mode, one entry per page (split at the form feeds).
 std::vector<std::string> pdfPages(const std::filesystem::path& pdf);
 
+// pdfimages -list, a row of words per image: page, num, type, width, height, color, comp, bpc, ...
+std::vector<std::vector<std::string>> pdfImages(const std::filesystem::path& pdf);
+// How many images each of the file's `pages` pages draws.
+std::vector<int> imagesPerPage(const std::filesystem::path& pdf, std::size_t pages);
+
 // Whether one line of `text` holds every one of `parts`, in that order.
 bool lineHolds(const std::string& text, const std::vector<std::string>& parts);
 

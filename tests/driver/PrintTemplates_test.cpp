@@ -4,7 +4,7 @@
 
 #include "driver/PrintFormFactory.h"
 #include "driver/PrintTemplates_p.h"
-#include "driver/TableStream.h"
+#include "platform/db/TableStream.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 #include "platform/ini/IniFiles.h"

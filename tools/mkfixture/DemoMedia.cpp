@@ -229,6 +229,16 @@ std::string demoScanTiff()
     return writeTiff({{1728, 1078, 1, 204, 98, 0}, {850, 1100, 8, 100, 100, 1}, {1100, 850, 16, 100, 100, 2}});
 }
 
+std::string demoScanJpeg()
+{
+    QImage page(850, 1100, QImage::Format_RGB32);
+    page.fill(QColor(252, 250, 244));
+    page.setDotsPerMeterX(3937);   // 100 dpi
+    page.setDotsPerMeterY(3937);
+    drawLetter(page, 100, 100, 2);
+    return encode(page, "JPEG", 85);
+}
+
 std::string contractorBidPdf()
 {
     return writePdf({{612, 792, 0, bidPage(612, 792, "CONTRACTOR BID", "Page 1 - scope of work")},
@@ -269,7 +279,7 @@ void addMediaDemo(ClaimDescription &c)
     rowsOf(c, "ScnDoc.db") = {
         {{"UniqueTransaction", integer(11)}, {"Description", text("Mitigation papers")}, {"ImageData", blob(demoScanTiff())}},
         {{"UniqueTransaction", integer(12)}, {"Description", text("Signed estimate")},
-         {"ImageData", blob(demoPhotoJpeg(850, 1100, "Signed estimate (JPEG scan)"))}},
+         {"ImageData", blob(demoScanJpeg())}},
     };
     rowsOf(c, "AttachDoc.db") = {
         {{"UniqueTransaction", integer(21)}, {"Description", text("Contractor bid.PDF")},

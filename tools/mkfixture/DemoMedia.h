@@ -15,6 +15,8 @@ std::string demoPhotoJpeg(int w, int h, const std::string &label, int quality = 
 // A TIFF of three pages: a 1-bit CCITT G4 fax page at 204 x 98 dpi, an 8-bit grey page and a
 // 16-bit RGB landscape page, both at 100 dpi (Letter, 11 x 8.5 in).
 std::string demoScanTiff();
+// A typed page scanned to JPEG: 850 x 1100 pixels at 100 dpi (Letter).
+std::string demoScanJpeg();
 // A TIFF of `pages` pages of w x h pixels at `bits` bits per sample (1: G4 fax, 8: grey,
 // 16: RGB) and the given resolution.
 std::string scanTiffPage(int w, int h, int bits, double xdpi, double ydpi, int pages = 1);

@@ -16,6 +16,7 @@
 #include "ValuationFixture.h"
 #include "DemoInvoice.h"
 #include "DemoMedia.h"
+#include "DemoPrintList.h"
 #include "FormFieldsFixture.h"
 #include "DemoReports.h"
 #include "DemoALE.h"
@@ -166,21 +167,6 @@ void createTable(const fs::path &folder, const TableDef &def, const std::vector<
     createTable(folder, fileName.empty() ? def.file : fileName, older ? def.olderDesc() : def.desc(), records);
 }
 
-// A small picture in a format the image loader reads.
-std::string pictureBytes(const QColor &colour, const char *format)
-{
-    QImage image(48, 32, QImage::Format_RGB32);
-    image.fill(colour);
-    QPainter p(&image);
-    p.fillRect(8, 8, 16, 12, Qt::white);
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes.toStdString();
-}
-
 // A kitchen plan with one object of every kind, in the sketch text format: the room, a column,
 // a label, a plain wall line and a dimension line.
 std::string sketchText()
@@ -304,6 +290,8 @@ void writeClaimFolder(const fs::path &folder, const ClaimDescription &claim)
     addTimeSheetIndex(folder);
     if (!claim.extraClm.empty())
         winfs::WriteFileAtomic(folder / "ExtraClm.db", claim.extraClm);
+    for (const auto &[name, bytes] : claim.files)
+        winfs::WriteFileAtomic(folder / name, bytes);
 }
 
 void writeClaimArchive(const fs::path &archive, const ClaimDescription &claim)
@@ -536,7 +524,7 @@ ClaimDescription buildDemoClaim()
     contents.areas = {room};
     c.estimates = {building, contents};
 
-    const std::string photo = pictureBytes(QColor(160, 90, 40), "PNG");
+    const std::string photo = demoPhotoJpeg(1600, 1200, "Kitchen, north wall");
     c.tables = {
         {"Coverage.db",
          {{{"UniqueTransaction", integer(1)}, {"Description", text("Coverage A - Dwelling")}, {"parent", integer(0)},
@@ -624,6 +612,7 @@ ClaimDescription buildDemoClaim()
     addContractorLetterheadDemo(c);
     addDemoValuationTotals(c);
     addDemoClaimTotals(c);
+    addDemoPrintList(c);
     return c;
 }
 

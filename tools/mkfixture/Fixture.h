@@ -55,6 +55,8 @@ struct ClaimDescription {
     std::vector<std::pair<std::string, std::vector<Record>>> tables;
     // INI text of ExtraClm.db; no file when empty.
     std::string extraClm;
+    // Other files of the claim folder, by name, written byte for byte ("PrintTempl.dat").
+    std::vector<std::pair<std::string, std::string>> files;
 
     // Tables at the structure an older release left; empty: all at the current structure.
     // "*" stands for every table with fields the upgrade adds, drops or changes.
@@ -123,7 +125,7 @@ void writeProgramIni(const std::filesystem::path &iniFile, const std::filesystem
 
 // A claim with a building estimate (areas, line items, dimension sections, add-ons), a
 // contents estimate, coverages, a phone book, a photo, a sketch, a form, a report, a notebook,
-// an invoice, an activity log and a statement of loss.
+// an invoice, an activity log, a statement of loss and the last print list.
 ClaimDescription demoClaim();
 // A claim from an older release: the same data with every upgradable table at its older
 // structure (so the fields the upgrade adds are null after it), the claims row with a field

@@ -1,4 +1,4 @@
-#include "driver/TableStream.h"
+#include "platform/db/TableStream.h"
 
 #include <gtest/gtest.h>
 
