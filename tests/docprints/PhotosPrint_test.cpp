@@ -39,6 +39,15 @@ fixture::Record photoRow(int id, const std::string& name, const std::string& jpe
     return r;
 }
 
+// A photo with annotations stored, to print (which cannot be done) or not.
+fixture::Record annotatedRow(int id, const std::string& name, const std::string& comment, bool printThem)
+{
+    fixture::Record r = photoRow(id, name, smallJpeg(), comment);
+    r.emplace_back("Print_Anno", logical(printThem));
+    r.emplace_back("Annotation", blob("objects"));
+    return r;
+}
+
 fixture::ClaimDescription claimWithPhotos(int count)
 {
     fixture::ClaimDescription c = mediatest::bareClaim();
@@ -338,14 +347,8 @@ TEST(PhotosPrint, BrokenPicturesMissingRowsAndAnnotationsSayWhatIsNotPrinted)
     std::string cut = fixture::demoPhotoJpeg(1600, 1200, "cut");
     cut.resize(400);
     rows.push_back(photoRow(1, "Cut short", cut, "c1"));
-    fixture::Record annotated = photoRow(2, "With notes", smallJpeg(), "c2");
-    annotated.emplace_back("Print_Anno", logical(true));
-    annotated.emplace_back("Annotation", blob("objects"));
-    rows.push_back(annotated);
-    fixture::Record notShown = photoRow(3, "Notes off", smallJpeg(), "c3");
-    notShown.emplace_back("Print_Anno", logical(false));
-    notShown.emplace_back("Annotation", blob("objects"));
-    rows.push_back(notShown);
+    rows.push_back(annotatedRow(2, "With notes", "c2", true));
+    rows.push_back(annotatedRow(3, "Notes off", "c3", false));
     rows.push_back(photoRow(4, "Goes away", smallJpeg(), "c4"));
     mediatest::Mounted m(c);
 
@@ -377,10 +380,7 @@ TEST(PhotosPrint, CaptionsAndCommentsStandBesideTheirPicturesOnEveryPage)
         fixture::ClaimDescription c = mediatest::bareClaim();
         auto& rows = mediatest::rowsOf(c, "Image.db");
         rows.push_back(photoRow(1, "First", smallJpeg(), "Comment one"));
-        fixture::Record annotated = photoRow(2, "Second", smallJpeg(), "Comment two");
-        annotated.emplace_back("Print_Anno", logical(true));
-        annotated.emplace_back("Annotation", blob("objects"));
-        rows.push_back(annotated);
+        rows.push_back(annotatedRow(2, "Second", "Comment two", true));
         rows.push_back(photoRow(3, "Third", smallJpeg(), "Comment three"));
         mediatest::Mounted m(c);
         TForm_PhotosPrint form;
