@@ -1,6 +1,6 @@
 // The demo claim's rich-text reports and what they merge: a two-page loss narrative with the
 // standard claim header, a table, a picture, tab-aligned figures and merge fields named by number
-// and by code (one code the catalogue lacks); a locked report; the merge-field catalogue and its
+// and by code; a locked report; the merge-field catalogue and its
 // groups and a page-header template in the claims database folder.
 #pragma once
 
