@@ -77,9 +77,11 @@ TEST(ContEstItemEndToEnd, BothContractorItemsCloseWithTheirTotalsAndSignOff)
     EXPECT_NE(text.find("Form CEST-1/" + GetVersionText()), std::string::npos) << text;
 
     // The contents: the microwave 189.99 and the dish set 2 x 54.50 = 109.00: 298.99, no
-    // overhead, profit or tax of their own.
+    // overhead or profit; sales tax 6.25 % of the microwave alone (the dish set is tax-free):
+    // 11.87, 310.86.
     EXPECT_TRUE(lineHolds(text, {"Inventory Item Total", "$298.99"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"INVENTORY FINAL TOTAL", "$298.99"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$11.87"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"INVENTORY FINAL TOTAL", "$310.86"})) << text;
 
     // The sign-off under each block: the user's texts, the adjuster with his address, phone
     // and fax (his name stands in the page header too), and the three signature captions.

@@ -74,10 +74,10 @@ TEST(DocPrintsDemo, DiagramPhotosScansAndAttachment)
     const std::string text = collapsed(runTool("pdftotext", {"-raw", path, "-"}).out);
     for (const char* expected : {"A R E A   C A L C U L A T I O N S", "Squares Rounded Up To Nearest 1/4 Bundle",
                                  "K I T C H E N   F L O O R   P L A N","Smoke damage above the range.", "Soot on the hallway ceiling", "IMG_0412",
-                                 "(Note: Images have been downsampled to 640 x 480.)", "Picture cannot be printed:",
+                                 "(Note: Images have been downsampled to 640 x 480.)",
                                  "Annotations not shown", "Page ___ of ___", "POLICY NUMBER:", "Mitigation papers", "Signed estimate"})
         EXPECT_NE(text.find(collapsed(expected)), std::string::npos) << expected;
-    // The diagram and its calculations; eight photos at four a page and one blank sheet; three
+    // The diagram and its calculations; seven photos at four a page and one blank sheet; three
     // pages of the TIFF scan and one of the JPEG scan; three pages of the bid.
     EXPECT_NE(runTool("pdfinfo", {path}).out.find("Pages:           12"), std::string::npos);
 

@@ -127,7 +127,6 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         "2 Untitled Image =5",
         "2 Range hood with notes =6",
         "2 Cabinet detail, stretched =7",
-        "2 Pantry (damaged file) =8",
         "1 SCANNED DOCUMENTS [16 scndoc.db]",
         "2 Mitigation papers =11",
         "2 Signed estimate =12",
@@ -143,7 +142,7 @@ TEST(EnclosureTree, DemoClaimGivesLevelsCaptionsTagsAndRecordIds)
         if (const EnclosureTableObject* t = EnclosureNodeTable(*it)) {
             EXPECT_FALSE(t->Active());
         }
-    EXPECT_EQ(TaggedBlockList->count(), 41u);
+    EXPECT_EQ(TaggedBlockList->count(), 40u);
     ClearEnclosureTree(odet);
     EXPECT_EQ(odet.topLevelItemCount(), 0);
     EXPECT_EQ(TaggedBlockList->count(), 0u);

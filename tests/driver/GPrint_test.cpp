@@ -929,8 +929,8 @@ TEST_F(GPrintWqpn, SetsTheFixedProfilesThroughTheFormsOptionsByCaption)
     // Photos and documents: every picture or document of the claim, in the table's (key) order.
     EXPECT_EQ(photos->value("PhotoPrint", "Name0"), "Kitchen, north wall");
     EXPECT_EQ(photos->value("PhotoPrint", "Name1"), "Hallway, portrait");
-    EXPECT_EQ(photos->value("PhotoPrint", "Name7"), "Pantry (damaged file)");
-    EXPECT_EQ(photos->value("PhotoPrint", "Name8"), "<missing>");
+    EXPECT_EQ(photos->value("PhotoPrint", "Name6"), "Cabinet detail, stretched");
+    EXPECT_EQ(photos->value("PhotoPrint", "Name7"), "<missing>");
     EXPECT_EQ(photos->value("PhotoPrint", "NBlank"), "2");
     EXPECT_EQ(documents->value("ScanDocPrint", "Name0"), "Policy");
     EXPECT_EQ(documents->value("ScanDocPrint", "Name1"), "Roof bid");

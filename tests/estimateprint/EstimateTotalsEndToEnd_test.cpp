@@ -147,8 +147,9 @@ TEST(EstimateTotalsEndToEnd, TheBuildingEstimateClosesEachRunWithItsTotals)
 }
 
 // The contents estimate, by hand: a microwave 189.99 with 57.00 not recoverable and a dish set
-// 109.00 with 21.80 recoverable: 298.99 / 78.80 / 220.19; no O&P, no tax amounts; the dish
-// set's salvage 15.00 off: 283.99 / 205.19.
+// 109.00 with 21.80 recoverable: 298.99 / 78.80 / 220.19; no O&P; sales tax 6.25 % of the
+// microwave alone (the dish set is tax-free), 11.87, not depreciated: 310.86 / 78.80 / 232.06;
+// the dish set's salvage 15.00 off: 295.86 / 217.06.
 TEST(EstimateTotalsEndToEnd, TheContentsEstimateEndsWithItsInventoryTotals)
 {
     testsupport::ScratchDir dir;
@@ -163,12 +164,12 @@ TEST(EstimateTotalsEndToEnd, TheContentsEstimateEndsWithItsInventoryTotals)
     EXPECT_TRUE(messages.empty()) << messages.front();
     const std::string text = joined(pages);
     EXPECT_TRUE(lineHolds(text, {"Inventory Item Totals", "$298.99", "$78.80", "$220.19"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Gross Contents Loss", "$298.99", "$78.80", "$220.19"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Gross Contents Loss", "$310.86", "$78.80", "$232.06"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Less Salvage", "($15.00)", "($15.00)"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"INVENTORY FINAL TOTALS", "$283.99", "$205.19"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"INVENTORY FINAL TOTALS", "$295.86", "$217.06"})) << text;
     // And the Total Page's summary, with the whole depreciation difference beside it.
     const int summary = pageWith(pages, "INVENTORY SUMMARY ITEMS");
     ASSERT_GE(summary, 0);
-    EXPECT_TRUE(lineHolds(pages[std::size_t(summary)], {"INVENTORY FINAL TOTALS", "$283.99", "$205.19"}))
+    EXPECT_TRUE(lineHolds(pages[std::size_t(summary)], {"INVENTORY FINAL TOTALS", "$295.86", "$217.06"}))
         << pages[std::size_t(summary)];
 }

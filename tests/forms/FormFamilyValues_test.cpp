@@ -246,7 +246,7 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"NFIP FINAL REPORT", "BLDG. UNIT CLAIM PAYABLE (ACV)", "$576.00"},
         {"NFIP FINAL REPORT", "CONTENTS MAIN RCV", "$42,000.00"},
         {"NFIP FINAL REPORT", "CONTENTS MAIN ACV", "$29,400.00"},
-        {"NFIP FINAL REPORT", "CONTENTS MAIN GROSS LOSS RCV", "$298.99"},
+        {"NFIP FINAL REPORT", "CONTENTS MAIN GROSS LOSS RCV", m(s_figures.contents.rcv)},
         {"NFIP FINAL REPORT", "CONTENTS MAIN DEDUCTIBLE", "$0.00"},
         {"NFIP FINAL REPORT", "CONTENTS MAIN CLAIM PAYABLE (ACV)", m(s_figures.contents.netClaim)},
         {"NFIP FINAL REPORT", "R/C CLAIM", m(s_figures.building.rec)},
@@ -258,7 +258,7 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"PROOF OF LOSS PART 2", "TOTAL RCV AMT.", m(s_figures.building.rcv + s_figures.aps.rcv + s_figures.contents.rcv + s_figures.building.removalProtection)},
         // The building's 500.00 deductible, 250.00 salvage and 500.00 over the limit; loss of use has none.
         {"PROOF OF LOSS PART 2", "TOTAL LOSS DEDUCTIBLE", m(s_figures.building.deductible + s_figures.building.salvage + s_figures.contents.salvage)},
-        // 1,556.31 + 576.00 + 220.19 + 800.00 of the building, garage, contents and A.L.E.
+        // The building's, garage's, contents' and A.L.E.'s ACV, and the building's non-deductible items.
         {"PROOF OF LOSS PART 2", "TOTAL LOSS ACV", m(s_figures.building.acv + s_figures.aps.acv + s_figures.contents.acv + s_figures.ale.acv + s_figures.building.removalProtection)},
         {"PROOF OF LOSS PART 2", "BLDG. UNIT GROSS LOSS RCV", "$640.00"},
         {"(NFIP) PROOF OF LOSS", "TOTAL POLICY COVERAGE AMT.", "$450,000.00"},
@@ -288,7 +288,7 @@ TEST_F(DemoFamilies, FloodProgramFormsAgainstTheDemoClaim)
         {"NFIP RC PROOF OF LOSS", "REC DEP", "", false},
         {"CONTENTS RC PROOF OF LOSS", "PROPERTY INSURANCE", "$125,000.00"},
         {"CONTENTS RC PROOF OF LOSS", "FULL REPLACEMENT COST", "$42,000.00"},
-        {"CONTENTS RC PROOF OF LOSS", "FULL COST OF REPAIR", "$298.99"},
+        {"CONTENTS RC PROOF OF LOSS", "FULL COST OF REPAIR", m(s_figures.contents.rcv)},
         {"CONTENTS RC PROOF OF LOSS", "TOTAL DEPRECIATION", "$78.80"},
         {"CONTENTS RC PROOF OF LOSS", "DEDUCTIBLE", m(s_figures.contents.deductible + s_figures.contents.salvage)},
         {"CONTENTS RC PROOF OF LOSS", "RC CLAIM", "$0.00"},
@@ -335,7 +335,7 @@ TEST_F(DemoFamilies, OtherFormsAgainstTheDemoClaim)
         {"P.I.L.R. REPORT", "ACV CONT AMT", "$29,400.00"},
         // The total ACV, before the deductible.
         {"P.I.L.R. REPORT", "CLAIM PAYABLE BLDG", m(s_figures.building.acv)},
-        {"P.I.L.R. REPORT", "CLAIM PAYABLE CONT", "$220.19"},
+        {"P.I.L.R. REPORT", "CLAIM PAYABLE CONT", m(s_figures.contents.acv)},
         {"TWIA - LIVING EXPENSE WRKSHT", "ALE INSURED CARRIED", "$50,000.00"},
         {"TWIA - HO STATEMENT OF LOSS", "RCV COINS COMPLIES", "Yes"},
         {"TWIA - HO STATEMENT OF LOSS", "BLDG. COVERAGE AMT.", "$250,000.00"},
@@ -343,8 +343,8 @@ TEST_F(DemoFamilies, OtherFormsAgainstTheDemoClaim)
         {"TWIA - HO STATEMENT OF LOSS", "BLDG. DEDUCTIBLE RC DETAIL", "$500.00"},
         {"TWIA - HO STATEMENT OF LOSS", "BLDG. ACV CLAIM RC DETAIL", m(s_figures.building.acv - s_figures.building.deductible)},
         {"TWIA - HO STATEMENT OF LOSS", "RECOVERABLE DEPRECIATION", m(s_figures.building.rec)},
-        {"TWIA - HO STATEMENT OF LOSS", "CONTENTS LOSS RCV", "$298.99"},
-        {"TWIA - HO STATEMENT OF LOSS", "CONTENTS ACV FINAL", "$220.19"},
+        {"TWIA - HO STATEMENT OF LOSS", "CONTENTS LOSS RCV", m(s_figures.contents.rcv)},
+        {"TWIA - HO STATEMENT OF LOSS", "CONTENTS ACV FINAL", m(s_figures.contents.acv)},
         {"TWIA - COM STATEMENT OF LOSS", "REQUIRED COINSURANCE PERCENT", " 80"},
         {"TWIA - COM STATEMENT OF LOSS", "HAVEPENALTY", "No"},
         {"NFIP RCBAP PENALTY WORK SHEET", "RCBAP_80_COMPLIANCE YES X", "X"},

@@ -3,6 +3,7 @@
 #include "FormsFixture.h"
 
 #include "datastore/ClaimGlobals.h"
+#include "datastore/ClaimTableFuncs.h"
 #include "estimate/CoverageLimits.h"
 #include "estimate/QJVTotals.h"
 #include "estimate/Recalc.h"
@@ -77,6 +78,57 @@ CoverageFigures coverageFigures(db::TTable &row)
 bool isStoredAmount(db::FieldType t)
 {
     return t == db::FieldType::Number || t == db::FieldType::Money;
+}
+
+// Every contents line's amounts (its sales tax among them) as the program's line total leaves
+// them: mounting a claim totals its contents lines so, and the estimate totals build on them.
+void totalContentsLines(ClaimDescription &c)
+{
+    for (EstimateDescription &e : c.estimates) {
+        if (fieldInteger(e.values, "EstimateType") != kContents)
+            continue;
+        // The estimate alone, its areas and lines numbered here, so each row finds its line.
+        ClaimDescription one;
+        one.claim = c.claim;
+        one.onlyTablesWithRows = true;
+        EstimateDescription copy = e;
+        for (std::size_t a = 0; a < copy.areas.size(); ++a) {
+            setField(copy.areas[a].values, "UniqueTransaction", integer(std::int64_t(a + 1)));
+            for (std::size_t i = 0; i < copy.areas[a].lineItems.size(); ++i) {
+                setField(copy.areas[a].lineItems[i], "Area", integer(std::int64_t(a + 1)));
+                setField(copy.areas[a].lineItems[i], "Sequence", integer(std::int64_t(i + 1)));
+            }
+        }
+        one.estimates = {copy};
+        QTemporaryDir scratch;
+        if (!scratch.isValid())
+            throw std::runtime_error("no scratch folder for the demo's contents lines");
+        const std::filesystem::path folder = std::filesystem::path(scratch.path().toStdString()) / "claim.qjv";
+        writeClaimFolder(folder, one);
+
+        db::TTable estimate, lines;
+        estimate.SetDatabaseName(folder.string());
+        estimate.SetTableName("Estimate.db");
+        estimate.Open();
+        lines.SetDatabaseName(folder.string());
+        lines.SetTableName("Repairs.db");
+        lines.Open();
+        for (lines.First(); !lines.Eof(); lines.Next()) {
+            TotalLineItem(lines, true, &estimate);
+            const std::size_t a = std::size_t(lines.FieldByName("Area").AsInteger() - 1);
+            const std::size_t i = std::size_t(lines.FieldByName("Sequence").AsInteger() - 1);
+            if (a >= e.areas.size() || i >= e.areas[a].lineItems.size())
+                throw std::logic_error("a demo contents line was not written where it belongs");
+            Record &line = e.areas[a].lineItems[i];
+            for (int f = 0; f < lines.FieldCount(); ++f) {
+                db::TField &field = lines.Fields(f);
+                if (isStoredAmount(field.DataType()) && !field.IsNull())
+                    setField(line, field.FieldName(), number(field.AsFloat()));
+            }
+        }
+        lines.Close();
+        estimate.Close();
+    }
 }
 
 // The totals of every estimate of the claim; with Rows, the estimate rows' stored amounts as
@@ -203,15 +255,16 @@ DemoClaimFigures demoClaimFigures()
 
 void addDemoClaimTotals(ClaimDescription &c)
 {
+    totalContentsLines(c);
     std::map<std::int64_t, Record> rows;
     runTotals(c, &rows);
     for (EstimateDescription &e : c.estimates) {
         const auto stored = rows.find(fieldInteger(e.values, "UniqueTransaction"));
         if (stored == rows.end())
             continue;
+        // Every amount as the recalculation left it, its zeros too.
         for (const auto &[name, v] : stored->second)
-            if (fieldValue(e.values, name) || v.number() != 0)
-                setField(e.values, name, v);
+            setField(e.values, name, v);
     }
     const DemoClaimFigures f = totalClaim(c);
 

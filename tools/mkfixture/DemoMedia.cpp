@@ -249,8 +249,6 @@ std::string contractorBidPdf()
 void addMediaDemo(ClaimDescription &c)
 {
     std::vector<Record> &photos = rowsOf(c, "Image.db");
-    std::string cutShort = demoPhotoJpeg(1600, 1200, "Cut short");
-    cutShort.resize(400);
     const auto photo = [&](int id, const std::string &name, const std::string &jpeg, const std::string &comment,
                            int day) {
         Record r{{"UniqueTransaction", integer(id)}, {"Description", text(name)}, {"ImageData", blob(jpeg)},
@@ -274,7 +272,6 @@ void addMediaDemo(ClaimDescription &c)
                           "Printed stretched to the full frame.", 14);
     scaled.emplace_back("ScalePicture", logical(true));
     photos.push_back(scaled);
-    photos.push_back(photo(kDamagedDemoPhoto, "Pantry (damaged file)", cutShort, "The camera card was damaged.", 14));
 
     rowsOf(c, "ScnDoc.db") = {
         {{"UniqueTransaction", integer(11)}, {"Description", text("Mitigation papers")}, {"ImageData", blob(demoScanTiff())}},
@@ -302,12 +299,6 @@ void addMediaDemo(ClaimDescription &c)
                         {"Scale", integer(-6969)}, {"PicX", integer(1)}, {"PicY", integer(1)}, {"Zoom", number(1)},
                         {"FontSize", text("3")}, {"FontColor", text("2")}, {"VersionID", integer(2)},
                         {"ImageData", blob(demoPhotoJpeg(1400, 1000, "Garage plan"))}});
-}
-
-void dropDamagedDemoPhoto(ClaimDescription &c)
-{
-    std::vector<Record> &photos = rowsOf(c, "Image.db");
-    std::erase_if(photos, [](const Record &r) { return holds(r, "UniqueTransaction", integer(kDamagedDemoPhoto)); });
 }
 
 void writeMediaDatabaseFiles(const fs::path &databaseFolder)

@@ -28,12 +28,6 @@ std::string contractorBidPdf();
 // calculations, comment and orientation, beside a diagram stored as a picture (VersionID 2).
 void addMediaDemo(ClaimDescription &claim);
 
-// Key of the demo photo whose file is cut short.
-inline constexpr int kDamagedDemoPhoto = 8;
-// Removes that photo: for claims that stand for a claim the upgrade has handled, whose photos
-// all have thumbnails.
-void dropDamagedDemoPhoto(ClaimDescription &claim);
-
 // The north arrow "MTarrow.bmp" of the claims database folder.
 void writeMediaDatabaseFiles(const std::filesystem::path &databaseFolder);
 

@@ -1,6 +1,5 @@
 #include "DemoPrintList.h"
 
-#include "DemoMedia.h"
 #include "FixtureRows.h"
 
 #include "platform/db/ParadoxTable.h"
@@ -47,13 +46,13 @@ std::string estimateOptions(bool building, bool contents, const std::string &pri
          {"CBAreaDimSum", off},     {"CBGMT", off},            {"EGMT", priceList}});
 }
 
-// Descriptions of the claim's rows of `file` with a key of 0 or more, in key order, but `skip`.
-std::vector<std::string> descriptionsOf(ClaimDescription &claim, const std::string &file, std::int64_t skip = -1)
+// Descriptions of the claim's rows of `file` with a key of 0 or more, in key order.
+std::vector<std::string> descriptionsOf(ClaimDescription &claim, const std::string &file)
 {
     std::vector<std::pair<std::int64_t, std::string>> rows;
     for (const Record &r : rowsOf(claim, file)) {
         const std::int64_t id = fieldInteger(r, "UniqueTransaction", -1);
-        if (id >= 0 && id != skip)
+        if (id >= 0)
             rows.emplace_back(id, fieldText(r, "Description"));
     }
     std::sort(rows.begin(), rows.end());
@@ -82,7 +81,7 @@ std::string priceListOf(ClaimDescription &claim, std::int64_t estimateType)
 
 void addDemoPrintList(ClaimDescription &claim)
 {
-    Options photos = chosen(descriptionsOf(claim, "Image.db", kDamagedDemoPhoto));
+    Options photos = chosen(descriptionsOf(claim, "Image.db"));
     photos.insert(photos.end(), {{"NBlank", "0"}, {"DSample", "1"}});
     const std::string report = optionsText("QUEPrint", {{"CB_PrintDefs", "FALSE"}});
 

@@ -8,7 +8,7 @@
 namespace fixture {
 
 // Adds "PrintTempl.dat" to the claim folder's files. Photos and scans are those of the claim's
-// Image.db and ScnDoc.db rows, in key order, but the photo whose file is damaged.
+// Image.db and ScnDoc.db rows, in key order.
 void addDemoPrintList(ClaimDescription &claim);
 
 }  // namespace fixture

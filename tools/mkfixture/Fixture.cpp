@@ -629,7 +629,6 @@ ClaimDescription demoClaim()
 ClaimDescription olderClaim()
 {
     ClaimDescription c = demoClaim();
-    dropDamagedDemoPhoto(c);
     c.olderTables = {"*"};
     // Strip every value of a field the older tables lack.
     for (auto &[name, records] : c.tables) {

@@ -67,25 +67,12 @@ void addFormFieldsDemo(ClaimDescription &c)
     // The building's valuation and replacement-cost terms, the contents' replacement cost.
     EstimateDescription &building = *estimateOfType(c, 2);
     setFieldIfAbsent(building.values, "Foundation", text("Crawl space"));
-    setFieldIfAbsent(building.values, "VDEP", number(24447));
-    setFieldIfAbsent(building.values, "VACV", number(138533));
     setFieldIfAbsent(building.values, "coinsurance", number(80));
     setFieldIfAbsent(building.values, "RccApplies", logical(true));
-    // The totals the recalculation stores for its lines, overhead and profit, add-on and tax.
-    const std::pair<const char *, double> buildingTotals[] = {
-        {"RCV", 1264},      {"Recoverable", 126.4}, {"NonRecoverable", 0}, {"ACV", 1137.6},
-        {"O_RCV", 124.8},   {"O_ACV", 124.8},       {"P_RCV", 124.8},      {"P_ACV", 124.8},
-        {"ADD_RCV", 150},   {"ADD_ACV", 150},       {"ST_RCV", 19.11},     {"ST_ACV", 19.11}};
-    for (const auto &[field, amount] : buildingTotals)
-        setFieldIfAbsent(building.values, field, number(amount));
     EstimateDescription &contents = *estimateOfType(c, 9);
     setField(contents.values, "UseOnForms", logical(true));
     setFieldIfAbsent(contents.values, "EstUppRCV", number(42000));
     setFieldIfAbsent(contents.values, "EstUppACV", number(29400));
-    const std::pair<const char *, double> contentsTotals[] = {
-        {"RCV", 298.99}, {"Recoverable", 21.8}, {"NonRecoverable", 57}, {"ACV", 220.19}};
-    for (const auto &[field, amount] : contentsTotals)
-        setFieldIfAbsent(contents.values, field, number(amount));
 
     // The detached garage (other structures): the demo's when it has one, else this one.
     if (!estimateOfType(c, 8)) {
@@ -107,8 +94,8 @@ void addFormFieldsDemo(ClaimDescription &c)
         c.estimates.push_back(aps);
     }
     EstimateDescription &aps = *estimateOfType(c, 8);
-    const std::pair<const char *, double> apsTotals[] = {
-        {"VRCV", 28000}, {"VACV", 22400}, {"RCV", 640}, {"Recoverable", 64}, {"NonRecoverable", 0}, {"ACV", 576}};
+    // Its valuation; its totals are the recalculation's (addDemoClaimTotals).
+    const std::pair<const char *, double> apsTotals[] = {{"VRCV", 28000}, {"VACV", 22400}};
     for (const auto &[field, amount] : apsTotals)
         setFieldIfAbsent(aps.values, field, number(amount));
     setFieldIfAbsent(aps.values, "coverage", integer(kDemoApsCoverage));

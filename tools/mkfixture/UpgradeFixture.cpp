@@ -1,4 +1,5 @@
 #include "UpgradeFixture.h"
+#include "FixtureRows.h"
 
 #include "DemoMedia.h"
 
@@ -6,7 +7,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 #include "ExifFixture.h"
@@ -18,54 +18,6 @@ namespace fs = std::filesystem;
 namespace fixture {
 
 namespace {
-
-double valueOf(const Record &r, const char *name)
-{
-    for (const auto &[field, v] : r)
-        if (winfs::SameNameNoCase(field, name))
-            return v.isInteger() ? double(v.integer()) : v.isNumber() ? v.number() : 0;
-    return 0;
-}
-
-bool flagOf(const Record &r, const char *name)
-{
-    for (const auto &[field, v] : r)
-        if (winfs::SameNameNoCase(field, name))
-            return v.isLogical() && v.logical();
-    return false;
-}
-
-void put(Record &r, const char *name, paradox::Value v)
-{
-    for (auto &[field, value] : r)
-        if (winfs::SameNameNoCase(field, name)) {
-            value = std::move(v);
-            return;
-        }
-    r.emplace_back(name, std::move(v));
-}
-
-double cents(double v) { return std::round(v * 100) / 100; }
-
-// A contents line item (materials only, sales tax on the replacement cost, no mold) with
-// every amount as the recalculation leaves it.
-void totalContentsItem(Record &r)
-{
-    const double q = valueOf(r, "Quantity"), unit = valueOf(r, "UCMaterial");
-    const double i = valueOf(r, "DepreciationPercent") / 100.0, pct = valueOf(r, "STPercent");
-    const double rcv = cents(unit * q), dep = cents(rcv * i), tax = cents(pct / 100.0 * rcv);
-    const std::pair<const char *, double> amounts[] = {
-        {"UCTax", 0}, {"UCTotal", unit}, {"RCV", rcv}, {"Equip_RCV", 0}, {"Mat_RCV", rcv}, {"Lab_RCV", 0},
-        {"Depreciation", dep}, {"Equip_DEP", 0}, {"Mat_DEP", dep}, {"Lab_DEP", 0}, {"ACV", rcv - dep},
-        {"Equip_ACV", 0}, {"Mat_ACV", rcv - dep}, {"Lab_ACV", 0}, {"Hours", 0}, {"STAmount", tax}, {"STRDep", 0},
-        {"STNRDep", 0}, {"STACV", tax}};
-    for (const auto &[name, v] : amounts)
-        put(r, name, number(v));
-    for (const char *name : {"MRCV", "MEquip_RCV", "MMat_RCV", "MLab_RCV", "MDepreciation", "MEquip_DEP", "MMat_DEP",
-                             "MLab_DEP", "MACV", "MEquip_ACV", "MMat_ACV", "MLab_ACV", "MSTAmount", "MSTRDep",
-                             "MSTNRDep", "MSTACV"})
-        put(r, name, number(0));
-}
 
 std::string bmpThumbnailOf(const std::string &photo)
 {
@@ -92,16 +44,8 @@ int countTables(const fs::path &folder)
 
 ClaimDescription currentClaim()
 {
+    // The demo's contents lines already carry what the line total computes.
     ClaimDescription c = demoClaim();
-    dropDamagedDemoPhoto(c);
-    for (EstimateDescription &e : c.estimates) {
-        if (valueOf(e.values, "EstimateType") != 9)
-            continue;
-        for (AreaDescription &a : e.areas)
-            for (Record &item : a.lineItems)
-                if (!flagOf(item, "ItemPaid"))
-                    totalContentsItem(item);
-    }
     // The activity log carries the date index the program builds for it.
     paradox::TableSpec activity = table("MTTS.DB").desc();
     activity.secondaryIndexes.push_back({"MtDate", {"Date", "SecIndex"}, true, false});
@@ -112,7 +56,7 @@ ClaimDescription currentClaim()
         for (Record &r : rows)
             for (const auto &[field, v] : Record(r))
                 if (winfs::SameNameNoCase(field, "ImageData") && v.isBlobData())
-                    put(r, "ThumbNail", blob(bmpThumbnailOf(v.blobData())));
+                    setField(r, "ThumbNail", blob(bmpThumbnailOf(v.blobData())));
     }
     return c;
 }
@@ -155,7 +99,7 @@ int writeLargeOlderClaim(const fs::path &folder, const LargeClaimSize &size)
             lines.push_back(first);
     };
     for (EstimateDescription &e : c.estimates) {
-        const bool contents = valueOf(e.values, "EstimateType") == 9;
+        const bool contents = fieldInteger(e.values, "EstimateType") == 9;
         for (AreaDescription &a : e.areas)
             if (!a.lineItems.empty()) {
                 grow(a.lineItems, contents ? contentsLines : size.lineItems - contentsLines);
@@ -174,7 +118,7 @@ int writeLargeOlderClaim(const fs::path &folder, const LargeClaimSize &size)
             else {
                 // The demo's own photos would collide with the numbered copies below.
                 rows.resize(1);
-                put(rows.front(), "ImageData", blob(photo));
+                setField(rows.front(), "ImageData", blob(photo));
                 firstPhoto = rows.front();
             }
         }
@@ -188,9 +132,9 @@ int writeLargeOlderClaim(const fs::path &folder, const LargeClaimSize &size)
         std::vector<paradox::TableWriter::Change> batch;
         for (int i = 1; i < size.photos; ++i) {
             Record r = firstPhoto;
-            put(r, "UniqueTransaction", integer(i + 1));
+            setField(r, "UniqueTransaction", integer(i + 1));
             if (i >= withPreview)
-                put(r, "ImageData", blob(plainPhoto));
+                setField(r, "ImageData", blob(plainPhoto));
             batch.push_back({paradox::TableWriter::Change::Kind::Insert, 0, makeRow(def, r, true)});
             if (batch.size() == 10 || i + 1 == size.photos) {
                 w.apply(std::move(batch));
