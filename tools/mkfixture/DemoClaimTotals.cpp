@@ -80,6 +80,29 @@ bool isStoredAmount(db::FieldType t)
     return t == db::FieldType::Number || t == db::FieldType::Money;
 }
 
+// A claim written to a scratch folder for the program's models to run over; gone with it.
+class ScratchClaim {
+public:
+    explicit ScratchClaim(const ClaimDescription &claim)
+    {
+        if (!m_dir.isValid())
+            throw std::runtime_error("no scratch folder for the demo's totals");
+        m_folder = std::filesystem::path(m_dir.path().toStdString()) / "claim.qjv";
+        writeClaimFolder(m_folder, claim);
+    }
+    // Opens one of its tables into `table`.
+    void open(db::TTable &table, const char *name) const
+    {
+        table.SetDatabaseName(m_folder.string());
+        table.SetTableName(name);
+        table.Open();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::filesystem::path m_folder;
+};
+
 // Every contents line's amounts (its sales tax among them) as the program's line total leaves
 // them: mounting a claim totals its contents lines so, and the estimate totals build on them.
 void totalContentsLines(ClaimDescription &c)
@@ -100,19 +123,10 @@ void totalContentsLines(ClaimDescription &c)
             }
         }
         one.estimates = {copy};
-        QTemporaryDir scratch;
-        if (!scratch.isValid())
-            throw std::runtime_error("no scratch folder for the demo's contents lines");
-        const std::filesystem::path folder = std::filesystem::path(scratch.path().toStdString()) / "claim.qjv";
-        writeClaimFolder(folder, one);
-
+        const ScratchClaim scratch(one);
         db::TTable estimate, lines;
-        estimate.SetDatabaseName(folder.string());
-        estimate.SetTableName("Estimate.db");
-        estimate.Open();
-        lines.SetDatabaseName(folder.string());
-        lines.SetTableName("Repairs.db");
-        lines.Open();
+        scratch.open(estimate, "Estimate.db");
+        scratch.open(lines, "Repairs.db");
         for (lines.First(); !lines.Eof(); lines.Next()) {
             TotalLineItem(lines, true, &estimate);
             const std::size_t a = std::size_t(lines.FieldByName("Area").AsInteger() - 1);
@@ -135,16 +149,9 @@ void totalContentsLines(ClaimDescription &c)
 // the recalculation left them, by estimate id.
 DemoClaimFigures runTotals(const ClaimDescription &claim, std::map<std::int64_t, Record> *rows)
 {
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        throw std::runtime_error("no scratch folder for the demo's totals");
-    const std::filesystem::path folder = std::filesystem::path(scratch.path().toStdString()) / "claim.qjv";
-    writeClaimFolder(folder, claim);
-
+    const ScratchClaim scratch(claim);
     db::TTable estimates;
-    estimates.SetDatabaseName(folder.string());
-    estimates.SetTableName("Estimate.db");
-    estimates.Open();
+    scratch.open(estimates, "Estimate.db");
     GlobalsSwap globals(&estimates);
 
     DemoClaimFigures figures;

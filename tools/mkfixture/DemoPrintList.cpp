@@ -3,11 +3,12 @@
 #include "FixtureRows.h"
 
 #include "platform/db/ParadoxTable.h"
-#include "platform/fs/NoCase.h"
 #include "platform/db/TableStream.h"
+#include "platform/fs/NoCase.h"
 #include "platform/ini/IniFiles.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace fixture {
 
@@ -105,8 +106,8 @@ void addDemoPrintList(ClaimDescription &claim)
     tablestream::Table list;
     for (const paradox::Field &f : table("PGTI.db", Place::DatabaseFolder).desc().fields)
         list.fields.push_back(db::fieldDefOf(f));
+    const auto is = [](const db::FieldDef &f, const char *name) { return winfs::SameNameNoCase(f.name, name); };
     for (const auto &[caption, kind, options] : items) {
-        const auto is = [](const db::FieldDef &f, const char *name) { return winfs::SameNameNoCase(f.name, name); };
         db::Row row;
         for (const db::FieldDef &f : list.fields) {
             db::Variant v;
