@@ -101,6 +101,12 @@ int toUnitsInt(int tw) { return int(twipsToUnits(tw)); }
 class Reader {
 public:
     Reader(RichDocument &doc, const ReadLimits &limits) : m_doc(doc), m_limits(limits) {}
+    ~Reader()
+    {
+        for (QTextDocument *d : m_editing) QTextCursor(d).endEditBlock();
+    }
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
 
     void run(const QByteArray &in);
 
@@ -147,7 +153,17 @@ private:
         std::vector<TableLevel> levels = std::vector<TableLevel>(kMaxTableDepth);
     };
     std::map<QTextDocument *, Out> m_out;
+    // Each document is built in one edit block: Qt rescans all frames of a document when an edit
+    // ends, which made every table cost as much as the document before it.
+    std::vector<QTextDocument *> m_editing;
     PictState m_pict;
+
+    void startOutput(QTextDocument *d)
+    {
+        m_out[d].cursor = QTextCursor(d);
+        m_out[d].cursor.beginEditBlock();
+        m_editing.push_back(d);
+    }
 
     // Code pages: \ansicpg (or \mac, \pc, \pca) and the fonts' \fcharset or \cpg.
     int m_ansiCodePage = 1252;
@@ -658,7 +674,7 @@ void Reader::controlWord(const std::string &w, bool hasParam, int param)
             return;
         }
         m_st.target = target;
-        m_out[target].cursor = QTextCursor(target);
+        startOutput(target);
         m_st.para = ParaState{};
         return;
     }
@@ -995,7 +1011,7 @@ void Reader::run(const QByteArray &in)
     m_p = in.constData();
     m_end = m_p + in.size();
     m_st.target = m_doc.body.get();
-    m_out[m_doc.body.get()].cursor = QTextCursor(m_doc.body.get());
+    startOutput(m_doc.body.get());
     bool star = false;         // \* right after the group's brace: the group is a destination
     bool skipWord = false;     // \* anywhere else: only the next control word is passed over
     bool groupStart = false;   // nothing but line breaks since the last opening brace
