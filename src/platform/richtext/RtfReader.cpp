@@ -480,7 +480,18 @@ void Reader::endRow(int level)
         if (n > t.table->columns()) t.table->appendColumns(n - t.table->columns());
         if (n > 0) {
             QTextTableFormat tf = t.table->format();
-            tf.setColumnWidthConstraints(columnWidths(t.cells, t.rowLeftTw));
+            QList<QTextLength> widths = columnWidths(t.cells, t.rowLeftTw);
+            // never wider than the cell it sits in
+            const TableLevel &outer = o.levels[std::size_t(level - 1)];
+            const QList<QTextLength> outerWidths = outer.table->format().columnWidthConstraints();
+            if (outer.col < outerWidths.size()) {
+                const double room = outerWidths[outer.col].rawValue() - 2 * twipsToFormat(72);
+                double sum = 0;
+                for (const QTextLength &w : widths) sum += w.rawValue();
+                if (room > 0 && sum > room)
+                    for (QTextLength &w : widths) w = QTextLength(QTextLength::FixedLength, w.rawValue() * room / sum);
+            }
+            tf.setColumnWidthConstraints(widths);
             tf.setLeftMargin(std::max(0.0, twipsToFormat(t.rowLeftTw)));
             t.table->setFormat(tf);
         }

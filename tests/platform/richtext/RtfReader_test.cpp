@@ -255,12 +255,12 @@ TEST(RtfReader, NestedTablesKeepTheirOwnCells)
                             "{\\nonesttables\\par}";
     RichDocument doc;
     load(doc, rtf((std::string("\\pard Before\\par"
-                               "\\trowd\\cellx2880\\cellx7200"
+                               "\\trowd\\cellx2880\\cellx8640"
                                "\\pard\\intbl Outer\\cell"
                                "\\pard\\intbl\\itap2 date\\nestcell comment\\nestcell") + nestedRow +
                    "\\pard\\intbl\\itap2 12/03\\nestcell {\\b smoke}\\nestcell" + nestedRow +
                    "\\pard\\intbl\\itap1 Under\\cell"
-                   "{\\trowd\\cellx2880\\cellx7200\\row}"
+                   "{\\trowd\\cellx2880\\cellx8640\\row}"
                    "\\pard\\intbl Second\\cell\\pard\\intbl row\\cell\\row"
                    "\\pard After").c_str()));
     const QString all = plain(*doc.body);
@@ -293,6 +293,19 @@ TEST(RtfReader, NestedTablesKeepTheirOwnCells)
     EXPECT_TRUE(all.endsWith("After"));
     layoutPages(doc);
     EXPECT_EQ(pageCount(doc), 1);
+
+    // A nested table defined wider than its cell is narrowed to fit it.
+    RichDocument wide;
+    load(wide, rtf("\\trowd\\cellx1440\\cellx4320\\pard\\intbl a\\cell\\pard\\intbl\\itap2 b\\nestcell c\\nestcell"
+                   "{\\*\\nesttableprops\\trowd\\cellx2880\\cellx8640\\nestrow}\\pard\\intbl\\itap1\\cell\\row"));
+    QTextTable *wideOuter = firstTable(wide.body->rootFrame());
+    ASSERT_NE(wideOuter, nullptr);
+    QTextTable *wideInner = firstTable(wideOuter);
+    ASSERT_NE(wideInner, nullptr);
+    const QList<QTextLength> narrowed = wideInner->format().columnWidthConstraints();
+    ASSERT_EQ(narrowed.size(), 2);
+    EXPECT_NEAR(narrowed[0].rawValue() + narrowed[1].rawValue(), 192 - 2 * 4.8, 1e-9);
+    EXPECT_NEAR(narrowed[0].rawValue() * 2, narrowed[1].rawValue(), 1e-9);
 }
 
 TEST(RtfReader, PicturesTakeTheirGoalSizeOrBecomeAFramedBox)
