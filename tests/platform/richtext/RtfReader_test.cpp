@@ -252,7 +252,7 @@ TEST(RtfReader, NestedTablesKeepTheirOwnCells)
     // As word processors write them: the nested row's definition after its cells, a fallback
     // for readers without nested tables, the outer row defined again before its end.
     const char *nestedRow = "{\\*\\nesttableprops\\trowd\\clbrdrb\\brdrs\\brdrw10\\cellx1440\\cellx4320\\nestrow}"
-                            "{\\nonesttables\\par}";
+                            "{\\nonesttables fallback\\par}";
     RichDocument doc;
     load(doc, rtf((std::string("\\pard Before\\par"
                                "\\trowd\\cellx2880\\cellx8640"
@@ -265,7 +265,7 @@ TEST(RtfReader, NestedTablesKeepTheirOwnCells)
                    "\\pard After").c_str()));
     const QString all = plain(*doc.body);
     EXPECT_FALSE(all.contains("datecomment")) << all.toStdString();
-    EXPECT_FALSE(all.contains("\n\n\n")) << "the fallback paragraph was read";
+    EXPECT_FALSE(all.contains("fallback")) << all.toStdString();
     QTextTable *outer = firstTable(doc.body->rootFrame());
     ASSERT_NE(outer, nullptr);
     EXPECT_EQ(outer->rows(), 2);
