@@ -128,6 +128,8 @@ TEST(RtfReader, BytesAreDecodedInTheCodePageOfTheirFont)
         // a single-byte katakana, and a font's own code page
         {"\\ansi\\ansicpg1252", "\\f3\\'93\\'fa\\'96\\'7b \\'83A \\'95\\'5c\\'95\\\\ \\'b1 \\f5\\'d6\\'d0\\'ce\\'c4", "\u65e5\u672c \u30a2 \u8868\u8868 \uff71 \u4e2d\u6587"},
         {"\\ansi\\ansicpg932", "\\'93\\'fa", "\u65e5"},
+        // UTF-8: sequences of up to four bytes, a broken one keeps the byte that broke it
+        {"\\ansi\\ansicpg65001", "\\'e2\\'82\\'ac \\'f0\\'9f\\'98\\'80 \\'e2A", "\u20ac \U0001F600 \ufffdA"},
         // \u text stays as it is, its fallback bytes skipped whole
         {"\\ansi\\ansicpg1252", "\\f3\\uc2\\u26085\\'93\\'fa\\'96\\'7b", "\u65e5\u672c"},
         // a lead byte cut off by a paragraph end or a group
