@@ -61,7 +61,7 @@ report::Command place(const report::Command &command, const Placement &pl)
                 return cmd::SetPen{placedPen(c.pen, pl)};
             } else if constexpr (std::is_same_v<T, cmd::Text>) {
                 const PointIn at = pl.map({c.x, c.y});
-                return cmd::Text{at.x, at.y, c.text};
+                return cmd::Text{at.x, at.y, c.text, c.utf8};
             } else if constexpr (std::is_same_v<T, cmd::Shape>) {
                 cmd::Shape s = c;
                 s.p1 = pl.map(c.p1);
@@ -142,7 +142,10 @@ void replay(const Metafile &drawing, const Placement &placement, report::TBaseRe
                 } else if constexpr (std::is_same_v<T, cmd::Text>) {
                     std::string text = c.text;
                     std::replace(text.begin(), text.end(), '\t', ' ');
-                    report.PrintXY(c.x, c.y, text);
+                    if (c.utf8)
+                        report.PrintXYUtf8(c.x, c.y, text);
+                    else
+                        report.PrintXY(c.x, c.y, text);
                 } else if constexpr (std::is_same_v<T, cmd::Shape>) {
                     switch (c.kind) {
                     case cmd::ShapeKind::Line: report.Line(c.p1.x, c.p1.y, c.p2.x, c.p2.y); break;

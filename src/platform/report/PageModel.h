@@ -83,7 +83,9 @@ struct SetTextBackground {
 // Text with its baseline starting at (x, y), in the current font.
 struct Text {
     double x = 0, y = 0;
-    std::string text;   // cp1252
+    std::string text;   // cp1252, or UTF-8 when utf8
+    // Set only for a text with letters cp1252 lacks (rich text of another code page).
+    bool utf8 = false;
     bool operator==(const Text &) const = default;
 };
 enum class ShapeKind : std::uint8_t { Line, Rectangle, RoundRect, Ellipse, Arc, Chord, Pie, FillRect };

@@ -133,7 +133,7 @@ private:
     void draw(const cmd::Text &c)
     {
         useTextPen();
-        const QString s = text::toQString(c.text);
+        const QString s = c.utf8 ? QString::fromStdString(c.text) : text::toQString(c.text);
         const QPointF at = pt({c.x, c.y});
         const bool rotated = m_font.rotationDeg != 0;
         if (rotated) {
@@ -143,12 +143,13 @@ private:
         }
         const QPointF origin = rotated ? QPointF(0, 0) : at;
         if (m_textBk.opaque) {
-            const double w = FontMetrics::textWidthIn(m_font, c.text) * m_dx;
+            // Our metrics are per cp1252 byte: a letter cp1252 lacks is measured as one character.
+            const double w = FontMetrics::textWidthIn(m_font, c.utf8 ? text::utf8ToCp1252(c.text) : c.text) * m_dx;
             const double a = FontMetrics::ascentIn(m_font) * m_dy;
             const double d = FontMetrics::descentIn(m_font) * m_dy;
             m_p.fillRect(QRectF(origin.x(), origin.y() - a, w, a + d), qcolor(m_textBk.color));
         }
-        if (rotated || !drawGlyphs(c.text, origin))
+        if (rotated || c.utf8 || !drawGlyphs(c.text, origin))
             m_p.drawText(origin, s);
         if (rotated) {
             m_p.restore();

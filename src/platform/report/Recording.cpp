@@ -1,6 +1,7 @@
 #include "platform/report/Recording.h"
 
 #include "platform/report/FontMetrics.h"
+#include "platform/text/Cp1252.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -81,9 +82,11 @@ std::vector<Recorded> recordPage(const Page &page)
             r.kind = Recorded::Kind::Text;
             r.x = t->x;
             r.y = t->y;
-            r.x2 = t->x + FontMetrics::textWidthIn(font, t->text);
+            // A UTF-8 text is recorded in cp1252 as tests read every text, letters it lacks as '?'.
+            r.text = t->utf8 ? text::utf8ToCp1252(t->text) : t->text;
+            r.x2 = t->x + FontMetrics::textWidthIn(font, r.text);
             r.y2 = t->y;
-            r.text = t->text;
+            r.utf8Text = t->utf8 ? t->text : text::cp1252ToUtf8(t->text);
         } else if (auto *s = std::get_if<cmd::Shape>(&c)) {
             static const Recorded::Kind kinds[] = {Recorded::Kind::Line, Recorded::Kind::Rectangle, Recorded::Kind::RoundRect,
                                                    Recorded::Kind::Ellipse, Recorded::Kind::Arc, Recorded::Kind::Chord,

@@ -16,6 +16,7 @@ struct Recorded {
     // line ends. Polygons and clips: the bounds of their points.
     double x = 0, y = 0, x2 = 0, y2 = 0;
     std::string text;   // cp1252
+    std::string utf8Text;   // the same text in UTF-8, letters cp1252 lacks included
     FontSpec font;
     PenSpec pen;
     BrushSpec brush;

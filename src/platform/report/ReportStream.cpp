@@ -135,7 +135,7 @@ void writeCommand(Writer &w, const Command &c, const std::map<const ImageData *,
         p.u8(bk->opaque ? 1 : 0);
         p.u32(bk->color);
     } else if (auto *t = std::get_if<cmd::Text>(&c)) {
-        code = kText;
+        code = t->utf8 ? kTextUtf8 : kText;
         p.f64(t->x);
         p.f64(t->y);
         p.str(t->text);
@@ -222,11 +222,13 @@ Command readCommand(Reader &r, std::uint8_t code, const std::vector<std::shared_
         bk.color = r.u32() & 0xFFFFFF;
         return bk;
     }
-    case kText: {
+    case kText:
+    case kTextUtf8: {
         cmd::Text t;
         t.x = r.f64(kMaxCoordinateIn);
         t.y = r.f64(kMaxCoordinateIn);
         t.text = r.str();
+        t.utf8 = code == kTextUtf8;
         return t;
     }
     case kShape: {
@@ -346,7 +348,7 @@ Document readStream(const QByteArray &bytes)
             const std::uint8_t code = r.u8();
             const std::uint32_t length = r.u32();
             r.need(length);
-            if (code < kSetFont || code > kClip) {
+            if (code < kSetFont || code > kTextUtf8) {
                 r.take(length);   // a later version's command: skip it by its length
                 continue;
             }

@@ -21,6 +21,7 @@ enum Code : std::uint8_t {
     kPoly = 7,
     kImage = 8,
     kClip = 9,
+    kTextUtf8 = 10,
 };
 
 // Limits the reader enforces against damaged or hostile input.

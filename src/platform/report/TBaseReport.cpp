@@ -3,6 +3,7 @@
 #include "platform/report/CellObserver.h"
 #include "platform/report/FontMetrics.h"
 #include "platform/report/ReportError.h"
+#include "platform/text/Cp1252.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -231,7 +232,7 @@ double TBaseReport::FontAscent() const { return FontMetrics::ascentIn(m_font); }
 double TBaseReport::FontDescent() const { return FontMetrics::descentIn(m_font); }
 double TBaseReport::FontHeight() const { return FontAscent() + FontDescent(); }
 
-void TBaseReport::emitText(double x, double y, const std::string &text)
+void TBaseReport::emitText(double x, double y, const std::string &text, bool utf8)
 {
     if (text.empty())
         return;
@@ -240,7 +241,7 @@ void TBaseReport::emitText(double x, double y, const std::string &text)
         m_pageTextBk = m_textBk;
         m_doc.pages.back().commands.emplace_back(m_textBk);
     }
-    m_doc.pages.back().commands.emplace_back(cmd::Text{x, y, text});
+    m_doc.pages.back().commands.emplace_back(cmd::Text{x, y, text, utf8});
 }
 
 void TBaseReport::Print(const std::string &text)
@@ -286,6 +287,13 @@ void TBaseReport::PrintXY(double x, double y, const std::string &text)
 {
     GotoXY(x, y);
     Print(text);
+}
+
+void TBaseReport::PrintXYUtf8(double x, double y, const std::string &utf8)
+{
+    GotoXY(x, y);
+    emitText(m_x, YPos(), utf8, true);
+    m_x += TextWidth(text::utf8ToCp1252(utf8));
 }
 
 // Fonts ----------------------------------------------------------------------------------------

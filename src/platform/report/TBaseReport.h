@@ -149,6 +149,8 @@ public:
     void PrintRight(const std::string &text, double x);
     void PrintCenter(const std::string &text, double x);
     void PrintXY(double x, double y, const std::string &text);
+    // A text in UTF-8 with letters cp1252 lacks (rich text of another code page), as PrintXY.
+    void PrintXYUtf8(double x, double y, const std::string &utf8);
     double TextWidth(const std::string &text) const;
     double FontHeight() const;   // ascent + descent
     double FontAscent() const;
@@ -286,7 +288,7 @@ protected:
     void beginPage();
     void endPage();
     void addDrawing(Command command);
-    void emitText(double x, double y, const std::string &text);
+    void emitText(double x, double y, const std::string &text, bool utf8 = false);
     void syncFont();
     void syncPenBrush();
     void printCell(const TabStop &tab, const std::string &text);

@@ -197,7 +197,14 @@ private:
     {
         if (out) out->commands.push_back(std::move(c));
     }
-    void addText(double x, double y, const QString &s) { add(report::cmd::Text{x, y, text::fromQString(s)}); }
+    void addText(double x, double y, const QString &s)
+    {
+        std::string cp = text::fromQString(s);
+        if (text::toQString(cp) == s)
+            add(report::cmd::Text{x, y, std::move(cp)});
+        else
+            add(report::cmd::Text{x, y, s.toStdString(), true});
+    }
     void setFont(const report::FontSpec &f)
     {
         if (m_lastFont && *m_lastFont == f) return;

@@ -3,6 +3,12 @@
 #include <QFontMetricsF>
 #include <QTextLayout>
 #include "platform/report/Recording.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/report/ReportStream.h"
+#include "platform/report/TBaseReport.h"
+#include "platform/metafile/Metafile.h"
+#include "TestSupport.h"
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -476,4 +482,50 @@ TEST(RtfPageSetup, OnlyThePageWordsChangeAndEveryOtherByteStays)
     EXPECT_EQ(doc.page.topTw, 2880);
     EXPECT_EQ(doc.page.leftTw, 1080);
     EXPECT_EQ(plain(*doc.body).trimmed(), "A");
+}
+
+// Letters of another code page reach the page, the report stream and the PDF as they are, not
+// as the '?' cp1252 would give them; plain text stays cp1252.
+TEST(RtfReader, LettersCp1252LacksReachThePdf)
+{
+    RichDocument doc;
+    load(doc, "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fswiss\\fcharset238 Arial CE;}"
+              "{\\f2\\fswiss\\fcharset204 Arial Cyr;}}"
+              "\\f0 Plain caf\\'e9\\par \\f1 \\'8a\\'9dastn\\'fd \\'a3\\'f3d\\'9f\\par \\f2 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}");
+    layoutPages(doc);
+    metafile::Metafile drawing;
+    paintPage(doc, 0, drawing);
+
+    report::ReportJob job;
+    job.OnPrint = [&](report::TBaseReport &r) {
+        // Drawn in 600ths of an inch, as the report print places its pages.
+        metafile::replay(drawing, metafile::Placement::atResolution(600, 600, 0, 0), r);
+    };
+    const report::Document printed = job.run();
+    const report::Document back = report::readStream(report::writeStream(printed));
+    EXPECT_EQ(back, printed);
+
+    std::string utf8, cp1252;
+    bool plainIsCp1252 = false;
+    for (const report::Recorded &t : report::recordedTexts(back.pages.at(0))) {
+        utf8 += t.utf8Text + " ";
+        cp1252 += t.text + " ";
+    }
+    for (const report::Command &c : back.pages.at(0).commands)
+        if (auto *t = std::get_if<report::cmd::Text>(&c); t && t->text == "caf\xe9")
+            plainIsCp1252 = !t->utf8;
+    EXPECT_TRUE(plainIsCp1252);
+    for (const char *word : {"caf\u00e9", "\u0160\u0165astn\u00fd", "\u0141\u00f3d\u017a", "\u041f\u0440\u0438\u0432\u0435\u0442"})
+        EXPECT_NE(utf8.find(word), std::string::npos) << word << " in " << utf8;
+    EXPECT_NE(cp1252.find("caf\xe9"), std::string::npos) << cp1252;
+
+    testsupport::ScratchDir dir;
+    const QString pdf = QString::fromStdString((dir.path() / "letters.pdf").string());
+    report::savePdf(pdf, back);
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char *word : {"\u0160\u0165astn\u00fd", "\u0141\u00f3d\u017a", "\u041f\u0440\u0438\u0432\u0435\u0442"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << " in " << text.toStdString();
 }
