@@ -203,7 +203,8 @@ void TAReportPrint::PrintRule()
     r.ClearTabs();
     r.SetLineHeight(0.01);
     r.SetFontSize(1);
-    r.SetLineTop(m_lastLineTop);
+    // Under the last row drawn (the notes row), so that its side rules end on the rule.
+    r.SetLineTop(m_lastItemBottom);
     r.SetTab(0.5, Justify::Center, 7.5, 0, 4, 0);
     r.PrintTab("");
     r.PopFont();
