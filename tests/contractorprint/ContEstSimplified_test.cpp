@@ -182,7 +182,7 @@ TEST(ContEstSimplified, TheTotalsBlockStandsAtThePageFootWithThePlainDeductible)
     f->EndItem();
 }
 
-TEST(ContEstSimplified, ADeductibleOverTheTotalLeavesNothing)
+TEST(ContEstSimplified, ADeductibleOverTheTotalLeavesTheNonDeductibleItems)
 {
     fixture::ClaimDescription c = fixture::demoClaim();
     fixture::setField(fixture::estimateOfType(c, 2)->values, "UserDeductible", number(10000));
@@ -192,7 +192,12 @@ TEST(ContEstSimplified, ADeductibleOverTheTotalLeavesNothing)
     const std::vector<report::Recorded> texts = allTexts(estimatetest::printItem(*f));
     const report::Recorded* final = find(texts, "BUILDING ESTIMATE FINAL TOTAL");
     ASSERT_NE(final, nullptr);
-    EXPECT_EQ(lineOf(texts, *final), std::vector<std::string>{"$0.00"});
+    // Nothing is left of the total; the removal protection is paid on top of it.
+    const std::string rp = report::formatNumber("%m", fixture::demoClaimFigures().building.removalProtection);
+    EXPECT_EQ(lineOf(texts, *final), std::vector<std::string>{rp});
+    const report::Recorded* plus = find(texts, "Plus Non-Deductible Items");
+    ASSERT_NE(plus, nullptr);
+    EXPECT_EQ(lineOf(texts, *plus), std::vector<std::string>{rp});
     const report::Recorded* less = find(texts, "Less Deductible Amount");
     ASSERT_NE(less, nullptr);
     EXPECT_EQ(lineOf(texts, *less), std::vector<std::string>{"$10,000.00"});

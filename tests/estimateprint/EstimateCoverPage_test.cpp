@@ -298,6 +298,8 @@ TEST(EstimateCoverPage, CommentsShrinkToEightPointThenAreCutWithAWarning)
 {
     EstimateClaim claim;
     auto f = coverForm();
+    // Without the recap the block has room enough for the two sizes to differ by lines.
+    f->CBRecap->setChecked(false);
     db::TTable& e = claim.estimate;
     auto notesOf = [](int lines) {
         std::string t;

@@ -69,8 +69,9 @@ TEST(TabStops, PrintsARowOfBoxedShadedCells)
     EXPECT_TRUE(hasLine(lines, 0.5, 2.25, 1.5, 2.25));
     EXPECT_TRUE(hasLine(lines, 3.5, 2, 3.5, 2.25));     // second cell: left and right only
     EXPECT_FALSE(hasLine(lines, 1.5, 2, 3.5, 2));
-    // Its left edge is the first cell's right, ruled once; + the first cell of the next line.
-    EXPECT_EQ(lines.size(), 4u + 1u + 4u);
+    // Its left edge is the first cell's right, ruled once; + the first cell of the next line,
+    // whose fill covers the bottom rule of the cell above: that rule is drawn again over it.
+    EXPECT_EQ(lines.size(), 4u + 1u + 4u + 1u);
 }
 
 TEST(TabStops, CellOverrideChangesOneCellOnly)
