@@ -104,6 +104,49 @@ Factors readFactors(const std::string& Folder, const std::string& Group, const s
 
 }  // namespace
 
+// The recap's lines: the estimate total and what is added to it, the grand total and the
+// deductible when it is shown, the removal/protection (non-deductible) items, and the final
+// figure they give.
+std::vector<TForm_ContEstPrint::RecapLine> TForm_ContEstPrint::recapLinesOf(db::TTable& e)
+{
+    std::vector<RecapLine> lines;
+    double s = fieldAmount(e, "RCV") + fieldAmount(e, "MCA_RCV") + fieldAmount(e, "O_RCV") + fieldAmount(e, "P_RCV");
+    lines.push_back({IsNotContentsEstimate() ? "Building Estimate Total:" : "Contents Estimate Total:", money(s)});
+    if (const double add = fieldAmount(e, "ADD_RCV"); add != 0) {
+        lines.push_back({"Additional Items:", money(add)});
+        s += add;
+    }
+    if (const double tax = fieldAmount(e, "ST_RCV"); tax != 0) {
+        lines.push_back({"Sales Tax:", money(tax)});
+        s += tax;
+    }
+    if (const double apt = fieldAmount(e, "APT_RCV"); apt > 0 && !Letterhead) {
+        lines.push_back({fieldFlag(e, "APT_OR") ? std::string("AZ Transaction Privelege Tax ($)")
+                                                : "AZ Transaction Privelege Tax (" +
+                                                      report::formatNumber("%.3f", fieldAmount(e, "APT_Percent")) + "%)",
+                         money(apt)});
+        s += apt;
+    }
+    double deductible = 0;
+    if (fieldFlag(e, "ORDeductible")) {
+        deductible = fieldAmount(e, "UserDeductible");
+    } else {
+        bool apply = false;
+        double limit = 0;
+        estimate::GetCurrentCoverageTerms(apply, limit, deductible);
+    }
+    if (deductible != 0 && (CB_NoDeduct->isChecked() || Letterhead)) {
+        lines.push_back({"Estimate Grand Total:", money(s)});
+        lines.push_back({"Less Deductible:", "(" + money(deductible) + ")"});
+        s -= deductible;
+    }
+    const double rp = fieldAmount(e, "RemovalProtection");
+    if (rp != 0)
+        lines.push_back({contractorprint::NonDeductibleLabel(FloodPolicy) + ":", money(rp)});
+    lines.push_back({"Estimate Final Totals:", money(std::max(s, 0.0) + rp), true});
+    return lines;
+}
+
 void TForm_ContEstPrint::PrintCoverPage(report::TBaseReport& Report)
 {
     db::TTable& e = *EstimateTable;
@@ -121,8 +164,12 @@ void TForm_ContEstPrint::PrintCoverPage(report::TBaseReport& Report)
     const double information = CBInfo->isChecked() ? kInformationHeight : 0;
     const double insurance = CBIns->isChecked() ? kInsuranceHeight : 0;
     const double valuation = CBVal->isChecked() ? kValuationHeight : 0;
-    // The letterhead's recap has no privilege-tax line.
-    const double recap = CBRecap->isChecked() ? (Letterhead ? kRecapHeight - 0.3 : kRecapHeight) : 0;
+    // The letterhead's recap has no privilege-tax line. A recap with more lines than its set
+    // height holds grows, and the comments block gives way.
+    const std::vector<RecapLine> recapLines = recapLinesOf(e);
+    const double recap = CBRecap->isChecked() ? CoverBlockHeight(Letterhead ? kRecapHeight - 0.3 : kRecapHeight,
+                                                                 int(recapLines.size()))
+                                              : 0;
     const double vitals = CBVital->isChecked() ? kVitalsHeight : 0;
     // A page too short for the other blocks leaves no comments block rather than one drawn
     // upward across them.
@@ -223,44 +270,12 @@ void TForm_ContEstPrint::PrintCoverPage(report::TBaseReport& Report)
     if (recap > 0) {
         CoverRows r = rows(tops[3]);
         const double amountX = C - 0.2;
-        auto line = [&](const std::string& label, const std::string& amount) {
-            r.left(L + 0.1, label);
-            r.right(amountX, amount);
+        for (const RecapLine& line : recapLines) {
+            Report.SetBold(line.bold);
+            r.left(L + 0.1, line.label);
+            r.right(amountX, line.amount);
             r.next();
-        };
-        double s = fieldAmount(e, "RCV") + fieldAmount(e, "MCA_RCV") + fieldAmount(e, "O_RCV") +
-                   fieldAmount(e, "P_RCV");
-        line(IsNotContentsEstimate() ? "Building Estimate Total:" : "Contents Estimate Total:", money(s));
-        if (const double add = fieldAmount(e, "ADD_RCV"); add != 0) {
-            line("Additional Items:", money(add));
-            s += add;
         }
-        if (const double tax = fieldAmount(e, "ST_RCV"); tax != 0) {
-            line("Sales Tax:", money(tax));
-            s += tax;
-        }
-        if (const double apt = fieldAmount(e, "APT_RCV"); apt > 0 && !Letterhead) {
-            line(fieldFlag(e, "APT_OR") ? std::string("AZ Transaction Privelege Tax ($)")
-                                        : "AZ Transaction Privelege Tax (" +
-                                              report::formatNumber("%.3f", fieldAmount(e, "APT_Percent")) + "%)",
-                 money(apt));
-            s += apt;
-        }
-        double deductible = 0;
-        if (fieldFlag(e, "ORDeductible")) {
-            deductible = fieldAmount(e, "UserDeductible");
-        } else {
-            bool apply = false;
-            double limit = 0;
-            estimate::GetCurrentCoverageTerms(apply, limit, deductible);
-        }
-        if (deductible != 0 && (CB_NoDeduct->isChecked() || Letterhead)) {
-            line("Estimate Grand Total:", money(s));
-            line("Less Deductible:", "(" + money(deductible) + ")");
-            s -= deductible;
-        }
-        Report.SetBold(true);
-        line("Estimate Final Totals:", money(std::max(s, 0.0) + fieldAmount(e, "RemovalProtection")));
         Report.SetBold(false);
     }
 

@@ -44,6 +44,10 @@ extern std::uint8_t HeaderShade;
 // is empty. Opens the estimate's trades.db for the call only.
 std::optional<double> NonOhpTrades();
 
+// The removal/protection items, which the deductible does not reduce and which are added after
+// it to every final figure: their name on a flood policy and on any other.
+std::string NonDeductibleLabel(bool Flood);
+
 }  // namespace contractorprint
 
 // The heading line of a contents grid (cells separated by tabs) and the area totals check's
@@ -211,6 +215,13 @@ protected:
     bool Letterhead = false;
 
 private:
+    // One line of the cover's recap.
+    struct RecapLine {
+        std::string label;
+        std::string amount;
+        bool bold = false;
+    };
+    std::vector<RecapLine> recapLinesOf(db::TTable& Estimate);
     void buildControls();
     void connectRules();
     void formCreate();

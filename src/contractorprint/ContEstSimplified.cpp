@@ -523,8 +523,9 @@ int TForm_ContEstPrint::CountSimplifiedTotalsLines(report::TBaseReport&)
     int n = 1;
     const double o = num(e, "O_RCV"), p = num(e, "P_RCV");
     if (o != 0 || p != 0) {
+        // Less, SubTotal and Plus.
         if (NonOhpTrades())
-            n += 2;
+            n += 3;
         n += (o != 0 ? 1 : 0) + (p != 0 ? 1 : 0) + 1;
     }
     if (!contents && anyOf(e, "ADD_"))
@@ -537,6 +538,8 @@ int TForm_ContEstPrint::CountSimplifiedTotalsLines(report::TBaseReport&)
     if (contents)
         n += deductible ? 2 : 1;
     else if (deductible)
+        ++n;
+    if (num(e, "RemovalProtection") != 0)
         ++n;
     return n + 2;
 }
@@ -558,8 +561,11 @@ void TForm_ContEstPrint::PrintSimplifiedTotals(report::TBaseReport& Report)
     print(contents ? "Inventory Item Total" : "Line Item Total", rcv);
     const double o = num(e, "O_RCV"), p = num(e, "P_RCV");
     if (o != 0 || p != 0) {
-        if (const std::optional<double> excluded = NonOhpTrades()) {
-            print("Less Non-OHP Trades", *excluded);
+        // The trades without overhead and profit come off for the subtotal and go back on after
+        // the profit, bracketed and added as the other blocks have them.
+        const std::optional<double> excluded = NonOhpTrades();
+        if (excluded) {
+            line.PrintBracketed(Report, "Less Non-OHP Trades", *excluded, std::nullopt, std::nullopt);
             print("SubTotal For OHP", rcv - *excluded);
         }
         const bool variable = flag(e, "IsOpVariable");
@@ -569,6 +575,8 @@ void TForm_ContEstPrint::PrintSimplifiedTotals(report::TBaseReport& Report)
         print(variable ? "General Contractor's Profit (" + FormatFixed(num(e, "P_Percent"), 1, 1) + "%)"
                        : "General Contractor's Profit",
               p);
+        if (excluded)
+            print("Plus Non-OHP Trades", *excluded);
         running = rcv + o + p;
         print("Estimate Total With Overhead and Profit", running);
     }
@@ -596,6 +604,10 @@ void TForm_ContEstPrint::PrintSimplifiedTotals(report::TBaseReport& Report)
     }
     if (running < 0)
         running = 0;
+    if (const double rp = num(e, "RemovalProtection"); rp != 0) {
+        print("Plus " + NonDeductibleLabel(FloodPolicy), rp);
+        running += rp;
+    }
     Report.SetBold(true);
     // The letterhead's contents total carries no rule under it.
     line.TotalsRule = contents && Letterhead ? kRuleNone : kRuleBottom;

@@ -171,6 +171,14 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
     }
     const bool showDeductible = deductible != 0 && (CB_NoDeduct->isChecked() || Letterhead);
 
+    // The removal/protection items come after the deductible, on a line of their own, as on
+    // the cover: the final figure is the same on both.
+    auto nonDeductible = [&](double& T) {
+        if (const double rp = fieldAmount(e, "RemovalProtection"); rp != 0) {
+            line("Plus " + contractorprint::NonDeductibleLabel(FloodPolicy), rp);
+            T += rp;
+        }
+    };
     double T = rcv;
     // The RCV with overhead and profit on all but the excluded trades (or categories): T.
     auto withOverheadAndProfit = [&](const std::string& Excluded) {
@@ -223,6 +231,7 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
         }
         if (T < 0)
             T = 0;
+        nonDeductible(T);
         blank();
         Report.SetBold(true);
         ApplyTabSet(Report, columnTabs(true), shade);
@@ -241,6 +250,7 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
         }
         if (T < 0)
             T = 0;
+        nonDeductible(T);
         blank();
         Report.SetBold(true);
         ApplyTabSet(Report, columnTabs(true), shade);

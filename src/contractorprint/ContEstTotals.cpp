@@ -49,6 +49,11 @@ std::optional<double> NonOhpTrades()
     return std::nullopt;
 }
 
+std::string NonDeductibleLabel(bool Flood)
+{
+    return Flood ? "Removal/Protection Items" : "Non-Deductible Items";
+}
+
 }  // namespace contractorprint
 
 int TForm_ContEstPrint::CountTotalsLines(report::TBaseReport&)
@@ -73,6 +78,8 @@ int TForm_ContEstPrint::CountTotalsLines(report::TBaseReport&)
     if (contents)
         ++n;
     if (deductible)
+        ++n;
+    if (num(e, "RemovalProtection") != 0)
         ++n;
     ++n;
     return n + (CBSOff->isChecked() ? 13 : 1);
@@ -149,6 +156,10 @@ void TForm_ContEstPrint::PrintEstimateTotals(report::TBaseReport& Report)
     }
     if (running < 0)
         running = 0;
+    if (const double rp = num(e, "RemovalProtection"); rp != 0) {
+        print("Plus " + contractorprint::NonDeductibleLabel(FloodPolicy), rp);
+        running += rp;
+    }
     Report.SetBold(true);
     line.TotalsRule = kRuleBottom;
     line.PrintTotalsLine(Report,

@@ -3,6 +3,8 @@
 #include "estimateprint/EstimateLayout.h"
 #include "platform/report/TMemoBuf.h"
 
+#include <algorithm>
+
 using report::Justify;
 
 void TAReportPrint::Setup(report::TBaseReport& Report)
@@ -203,7 +205,9 @@ void TAReportPrint::PrintRule()
     r.ClearTabs();
     r.SetLineHeight(0.01);
     r.SetFontSize(1);
-    r.SetLineTop(m_lastLineTop);
+    // Under the last row drawn: the notes row's box (three part rows under the labor row's
+    // top), or the notes' last line when they run below it, so that the side rules end on it.
+    r.SetLineTop(std::max(m_lastLineTop, m_extraTop + 3 * kComponentHeight + kNotesHeight));
     r.SetTab(0.5, Justify::Center, 7.5, 0, 4, 0);
     r.PrintTab("");
     r.PopFont();

@@ -140,6 +140,8 @@ DimensionWording WorkOrderDimensionWording()
     w.shapes = shapes(false, "{A}{U}(");
     // A door or window cut out of an elevation, so that its deduction shows beside the wall.
     w.shapes.push_back({12, "{A}{U}(Opening: {1} x {2} )"});
+    // The shape lines stand in a left-justified cell: padding would push the amounts apart.
+    w.amountWidth = 1;
     w.indent = 2;
     w.lineLimit = 80;
     return w;
@@ -201,7 +203,7 @@ std::string AreaDimensionText(const SectionMeasures& S, int LineNo, const Dimens
 ElevationDimensions ElevationDimensionText(const SectionMeasures& S, bool IsElevation, const DimensionWording& W)
 {
     ElevationDimensions out;
-    out.value = FormatFixed(IsElevation ? S.wallSqft : S.roofingSquares, 10, 2);
+    out.value = FormatFixed(IsElevation ? S.wallSqft : S.roofingSquares, W.amountWidth, 2);
     out.unit = IsElevation ? " SF  " : " SQ  ";
     std::array<std::string, 5> a;
     for (std::size_t i = 0; i < 5; ++i)

@@ -48,6 +48,8 @@ struct DimensionWording {
     bool summaryListed = false;
     // Roof and elevation shapes by type: {1} to {4}; {A} the amount, {U} the unit text.
     std::vector<std::pair<int, std::string>> shapes;
+    // The amount of a roof or elevation section, two decimals padded to this width.
+    int amountWidth = 10;
     // Each measure's text is cut to this many characters; composed lines are never cut here.
     std::size_t figureLimit = 20;
     // Where the print lays the lines out: leading blanks and the width a line is cut to

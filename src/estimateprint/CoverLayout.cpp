@@ -76,6 +76,13 @@ double CoverFontHeight(const report::TBaseReport& Report)
     return Report.FontSize() / 72;
 }
 
+double CoverBlockHeight(double Minimum, int Rows)
+{
+    const double fontHeight = 10.0 / 72, gap = 0.07, below = 0.1;
+    const double needed = kCoverBar + fontHeight + 0.05 + std::max(0, Rows - 1) * (fontHeight + gap) + below;
+    return std::max(Minimum, needed);
+}
+
 CoverRows::CoverRows(report::TBaseReport& Report, double BlockTop, double FontHeight, double Gap, bool BottomAligned)
     : m_report(Report), m_y(BlockTop + kCoverBar + FontHeight + 0.05), m_step(FontHeight + Gap), m_bottom(BottomAligned)
 {

@@ -58,6 +58,9 @@ void PrintBottomAligned(report::TBaseReport& Report, double X, double Y, const s
 // The font height the cover rows are spaced by: the point size in inches (a line of text is
 // taller; the blocks' heights were made for this spacing).
 double CoverFontHeight(const report::TBaseReport& Report);
+// The height of a block of Rows rows of 10-point text spaced as CoverRows spaces them with a
+// 0.07 gap, never below Minimum: a block whose rows outgrow its set height grows with them.
+double CoverBlockHeight(double Minimum, int Rows);
 
 // The rows of a block in the report's current font: the first at BlockTop + bar + FontHeight +
 // 0.05, each further row FontHeight + Gap lower. With BottomAligned a row's y is the bottom edge

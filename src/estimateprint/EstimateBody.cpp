@@ -629,8 +629,12 @@ void TForm_EstimatePrint::DetailShell1BodyFooter(report::TBaseReport& Report)
         }
         Report.NewLine();
         Report.NewLine();
-        PageHasItems = true;
-        PageIsEmpty = false;
+        // A group's two lines are empty: a page that holds nothing else still holds no items,
+        // so the first area's header is never sent on from it.
+        if (!group) {
+            PageHasItems = true;
+            PageIsEmpty = false;
+        }
         return;
     }
     if (group)
@@ -810,13 +814,14 @@ void TForm_EstimatePrint::printAreaHeader(report::TBaseReport& Report, const std
     AreaHeaderBlock block = measureAreaBlock(Report);
     need += block.lines;
 
-    // The header never ends a page alone: it goes over with room for the area's first row, the
-    // column captions and a one-line item, or in the Detailed format the row printer's block.
-    const int firstRow = RGFormat->ItemIndex() == 2 && lineHeight > 0
-                             ? int(std::ceil((TAReportPrint::Height(1) + 0.2 + 1.3) / lineHeight))
-                             : 5;
+    // The header never ends a page that holds items alone: it goes over unless the area's first
+    // row fits under it. In the Detailed format that row is the row printer's block, and the
+    // test is the one that row makes for itself.
     int left = LinesLeftCounted(Report);
-    if ((left <= need + 5 || left < need + firstRow) && PageHasItems) {
+    const bool firstRowFits =
+        RGFormat->ItemIndex() != 2 ||
+        Report.LineTop() + need * lineHeight + TAReportPrint::Height(1) + 0.2 + 1.3 < Report.PageHeight();
+    if ((left <= need + 5 || !firstRowFits) && PageHasItems) {
         Report.NewPage();
         if (MoldPass || NonMoldPass)
             printPassTitle(Report);

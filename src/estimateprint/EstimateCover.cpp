@@ -14,6 +14,10 @@
 
 #include <QCheckBox>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace estimateprint;
 
 namespace {
@@ -97,14 +101,6 @@ void TForm_EstimatePrint::PrintCoverPage(report::TBaseReport& Report)
         CBVal->setChecked(false);
     const double information = CBInfo->isChecked() ? kInformationHeight : 0;
     const double valuation = CBVal->isChecked() ? kValuationHeight : 0;
-    const double recap = CBRecap->isChecked() ? kRecapHeight : 0;
-    const double vitals = CBVital->isChecked() ? kVitalsHeight : 0;
-    const double reserve = CBDisclaimer->isChecked() ? kDisclaimerReserve : 0;
-    // A page too short for the other blocks leaves no comments block, rather than one drawn
-    // upward across them.
-    const double comments = CBEnote->isChecked()
-                                ? std::max(0.0, H - (information + valuation + recap + vitals + kCoverTitleBand) - reserve)
-                                : 0;
 
     // Figures.
     const double salvage = flag(e, "ORSalvage") ? num(e, "UserSalvage") : num(e, "Salvage");
@@ -117,10 +113,21 @@ void TForm_EstimatePrint::PrintCoverPage(report::TBaseReport& Report)
         estimate::GetCurrentCoverageTerms(apply, limit, deductible);
     }
     const double rp = num(e, "RemovalProtection");
-    const double rcvTotal = totalOf(e, "RCV", "RCV") - salvage;
+    const double rcvTotal = totalOf(e, "RCV", "RCV");
     const double recTotal = totalOf(e, "Recoverable", "REC");
     const double nonTotal = totalOf(e, "Nonrecoverable", "NON");
-    const double acvTotal = totalOf(e, "ACV", "ACV") - salvage;
+    const double acvTotal = totalOf(e, "ACV", "ACV");
+
+    // The recap's five rows, and the salvage and non-deductible rows when they are not 0.
+    const int recapRows = 5 + (salvage != 0 ? 1 : 0) + (rp != 0 ? 1 : 0);
+    const double recap = CBRecap->isChecked() ? CoverBlockHeight(kRecapHeight, recapRows) : 0;
+    const double vitals = CBVital->isChecked() ? kVitalsHeight : 0;
+    const double reserve = CBDisclaimer->isChecked() ? kDisclaimerReserve : 0;
+    // A page too short for the other blocks leaves no comments block, rather than one drawn
+    // upward across them.
+    const double comments = CBEnote->isChecked()
+                                ? std::max(0.0, H - (information + valuation + recap + vitals + kCoverTitleBand) - reserve)
+                                : 0;
 
     const CoverStyle style{kReportFont, ShadePercent};
     PrintCoverTitle(Report, str(e, "Description"), style);
@@ -169,28 +176,36 @@ void TForm_EstimatePrint::PrintCoverPage(report::TBaseReport& Report)
     if (recap > 0) {
         CoverRows r = rows(tops[2]);
         const std::string word = fmv ? "Adjustment" : "Depreciation";
-        const bool both = CBrec->isChecked();
         const double mid = C - 0.2, right = PW - R - 0.1;
-        auto row = [&](const std::string& label, const std::string& amount, const std::string& rightLabel,
-                       const std::string& rightAmount) {
-            r.left(L + 0.1, label);
-            r.right(mid, amount);
-            if (both && !rightLabel.empty()) {
-                r.left(C + 0.1, rightLabel);
-                r.right(right, rightAmount);
-            }
-            r.next();
-        };
-        double final = acvTotal - deductible;
+        // The grand totals as the totals block prints them; salvage, the deductible and the
+        // non-deductible items each on a row of their own, so that the rows give the final figure.
+        double final = acvTotal - salvage - deductible;
         if (final < 0)
             final = 0;
         final += rp;
-        row("Estimate Grand Totals:", money(rcvTotal + rp), "", "");
-        row("Total " + word + ":", bracketed(recTotal + nonTotal), "Recoverable " + word + ":", money(recTotal));
-        row(fmv ? "F.M.V. Estimate Totals:" : "A.C.V. Estimate Totals:", money(acvTotal + rp),
-            "Non-Recoverable " + word + ":", money(nonTotal));
-        row("Policy Deductible:", bracketed(deductible), "Total " + word + ":", money(recTotal + nonTotal));
-        row("Final Totals:", money(final), "", "");
+        std::vector<std::pair<std::string, std::string>> left{
+            {"Estimate Grand Totals:", money(rcvTotal)},
+            {"Total " + word + ":", bracketed(recTotal + nonTotal)},
+            {fmv ? "F.M.V. Estimate Totals:" : "A.C.V. Estimate Totals:", money(acvTotal)}};
+        if (salvage != 0)
+            left.push_back({"Less Salvage:", bracketed(salvage)});
+        left.push_back({"Policy Deductible:", bracketed(deductible)});
+        if (rp != 0)
+            left.push_back({FloodPolicy ? "Flood Protection Items:" : "Non-Deductible Items:", money(rp)});
+        left.push_back({"Final Totals:", money(final)});
+        // The depreciation column beside rows 2 to 4.
+        const std::pair<std::string, std::string> beside[3] = {{"Recoverable " + word + ":", money(recTotal)},
+                                                               {"Non-Recoverable " + word + ":", money(nonTotal)},
+                                                               {"Total " + word + ":", money(recTotal + nonTotal)}};
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            r.left(L + 0.1, left[i].first);
+            r.right(mid, left[i].second);
+            if (CBrec->isChecked() && i >= 1 && i <= 3) {
+                r.left(C + 0.1, beside[i - 1].first);
+                r.right(right, beside[i - 1].second);
+            }
+            r.next();
+        }
     }
 
     if (comments > 0)

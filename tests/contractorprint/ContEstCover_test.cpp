@@ -1,6 +1,7 @@
 #include "ContSectionsClaim.h"
 
 #include "FixtureRows.h"
+#include "estimateprint/CoverLayout.h"
 #include "platform/report/NumberFormat.h"
 #include "platform/ui/RecordingDialogs.h"
 
@@ -181,8 +182,18 @@ TEST(ContEstCover, TheRecapAddsTaxesNetsTheShownDeductibleAndKeepsRemovalProtect
          {{"AZ Transaction Privelege Tax (5.600%)", "$56.00"}, {"Estimate Final Totals:", "$1,056.00"}},
          {"Estimate Grand Total:", "Less Deductible:"}},
         {"a deductible above the total leaves the removal protection", true, true, 100, 0, 500, 40,
-         {{"Less Deductible:", "($500.00)"}, {"Estimate Final Totals:", "$40.00"}},
+         {{"Less Deductible:", "($500.00)"}, {"Non-Deductible Items:", "$40.00"}, {"Estimate Final Totals:", "$40.00"}},
          {"AZ Transaction Privelege Tax ($)"}},
+        // The lines give the final figure: 1,000 - 300 + 240, every line present.
+        {"every line", false, true, 1000, 56, 300, 240,
+         {{"Building Estimate Total:", "$0.00"},
+          {"Additional Items:", "$1,000.00"},
+          {"AZ Transaction Privelege Tax (5.600%)", "$56.00"},
+          {"Estimate Grand Total:", "$1,056.00"},
+          {"Less Deductible:", "($300.00)"},
+          {"Non-Deductible Items:", "$240.00"},
+          {"Estimate Final Totals:", "$996.00"}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,10 +206,21 @@ TEST(ContEstCover, TheRecapAddsTaxesNetsTheShownDeductibleAndKeepsRemovalProtect
         setFlags(e, {{"APT_OR", c.aptOr}, {"ORDeductible", true}});
         f->CB_NoDeduct->setChecked(c.showDeductible);
         const std::vector<Recorded> texts = printCover(*f);
-        for (const auto& [label, amount] : c.rows)
+        double lastY = 0;
+        for (const auto& [label, amount] : c.rows) {
             EXPECT_EQ(valueRightOf(texts, label), amount) << label;
+            if (const Recorded* l = findText(texts, label)) {
+                EXPECT_GT(l->y, lastY) << label;   // in this order
+                lastY = l->y;
+            }
+        }
         for (const std::string& label : c.absent)
             EXPECT_EQ(findText(texts, label), nullptr) << label;
+        EXPECT_EQ(findText(texts, "Non-Deductible Items:") != nullptr, c.rp != 0);
+        // The recap's box holds its last line: the comments block starts below it.
+        const Recorded* next = findText(texts, "ESTIMATE COMMENTS");
+        ASSERT_NE(next, nullptr);
+        EXPECT_GT(next->y - estimateprint::kCoverBar, findText(texts, "Estimate Final Totals:")->y + 0.05);
     }
 }
 

@@ -1,9 +1,11 @@
+#include "DemoClaimTotals.h"
 #include "DemoPrintRun.h"
 #include "TestSupport.h"
 
 #include "contractorprint/ContEstPrint.h"
 #include "datastore/Misc_Funcs.h"
 #include "driver/GPrint.h"
+#include "platform/report/NumberFormat.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QCheckBox>
@@ -59,7 +61,8 @@ TEST(ContEstItemEndToEnd, BothContractorItemsCloseWithTheirTotalsAndSignOff)
     //   Sales tax 6.25 % on materials: 216.32 + 87.36 (kitchen) + 2.00 (hallway) + 1,055.00
     //   (laundry) + 6.00 + 63.00 (primary bedroom) + 10.00 (bath) + 49.92 + 16.64 + 84.00 + 8.40
     //   + 140.00 (guest bedroom) = 1,738.64 -> 108.665 -> 108.67; grand total 4,807.71.
-    //   The adjuster's deductible 500.00 leaves 4,307.71.
+    //   The adjuster's deductible 500.00 leaves 4,307.71; the non-deductible removal protection
+    //   240.00 goes on top: 4,547.71.
     EXPECT_TRUE(lineHolds(text, {"Line Item Total", "$3,807.36"})) << text;
     //   As printed: 3,708.36 + 370.84 + 370.84 + 99.00 (back on) = 4,549.04.
     EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "($99.00)"})) << text;
@@ -72,7 +75,11 @@ TEST(ContEstItemEndToEnd, BothContractorItemsCloseWithTheirTotalsAndSignOff)
     EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$108.67"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", "$4,807.71"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Less Deductible Amount", "($500.00)"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", "$4,307.71"})) << text;
+    const fixture::CoverageFigures b = fixture::demoClaimFigures().building;
+    auto m = [](double v) { return report::formatNumber("%m", v); };
+    EXPECT_TRUE(lineHolds(text, {"Plus Non-Deductible Items", m(b.removalProtection)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", m(b.rcv - b.deductible + b.removalProtection)}))
+        << text;
     // The body pages are Condensed pages.
     EXPECT_NE(text.find("Form CEST-1/" + GetVersionText()), std::string::npos) << text;
 

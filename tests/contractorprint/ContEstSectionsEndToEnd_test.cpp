@@ -1,3 +1,4 @@
+#include "DemoClaimTotals.h"
 #include "DemoPrintRun.h"
 #include "DemoValuationTotals.h"
 #include "TestSupport.h"
@@ -58,7 +59,7 @@ TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAppend
     //   overhead and profit 10 % each, 370.84 twice: 4,549.04 with them;
     //   the debris removal 150.00 and sales tax 6.25 % of 1,439.68 + 298.96 of materials, 108.67:
     //   4,807.71; the adjuster's deductible 500.00 leaves 4,307.71; the removal protection
-    //   240.00 goes on top on the cover only: 4,547.71.
+    //   (non-deductible) 240.00 goes on top, on the cover and the Total Page alike: 4,547.71.
     //   The detailed breakdown: drywall 1,453.80 + 881.28, painting walls 961.28, smoke 64.00,
     //   the shed's unclassified 180.00 and the guest bedroom's trim 14/3 (42.00) and ceiling fan
     //   23/1 (225.00), which the demo's pricing database does not name: 3,807.36.
@@ -67,7 +68,12 @@ TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAppend
     EXPECT_TRUE(lineHolds(text, {"Sales Tax:", "$108.67"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total:", "$4,807.71"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Less Deductible:", "($500.00)"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Final Totals:", "$4,547.71"})) << text;
+    // The cover's final figure follows from its lines, and the Total Page ends on the same one.
+    const fixture::CoverageFigures b = fixture::demoClaimFigures().building;
+    auto m = [](double v) { return report::formatNumber("%m", v); };
+    const std::string final = m(b.rcv - b.deductible + b.removalProtection);
+    EXPECT_TRUE(lineHolds(text, {"Non-Deductible Items:", m(b.removalProtection)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Final Totals:", final})) << text;
     EXPECT_TRUE(lineHolds(text, {"Building Valuation Total :",
                                  report::formatNumber("%m", fixture::valuationFigures(fixture::demoClaim()).total)}))
         << text;
@@ -83,7 +89,8 @@ TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAppend
     EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$108.67"})) << text;
     EXPECT_NE(text.find("Rate: 6.25% (Includes M)"), std::string::npos) << text;
     EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", "$4,807.71"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", "$4,307.71"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Plus Non-Deductible Items", m(b.removalProtection)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", final})) << text;
 
     EXPECT_TRUE(lineHolds(text, {"ADDITIONAL ITEMS TOTAL", "$150.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"NON-DEDUCTIBLE ITEMS TOTAL", "$240.00"})) << text;

@@ -1,3 +1,4 @@
+#include "DemoClaimTotals.h"
 #include "DemoPrintRun.h"
 #include "TestSupport.h"
 
@@ -8,6 +9,7 @@
 #include "datastore/Misc_Funcs.h"
 #include "driver/GPrint.h"
 #include "driver/PrintFormFactory.h"
+#include "platform/report/NumberFormat.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QCheckBox>
@@ -30,7 +32,8 @@ std::string printed(const fs::path& pdf)
 // The dwelling's figures by hand from the demo rows: kitchen 228.80 + 673.92 + 345.28 = 1,248.00;
 // all lines 3,807.36 (the bedroom's work-order lines 806.36 with the rest); overhead and profit
 // 10 % each of 3,708.36 (less the 99.00 without them): 4,549.04; debris removal 150.00 and tax
-// 6.25 % of 1,738.64 = 108.67 make 4,807.71; less the deductible 500.00: 4,307.71.
+// 6.25 % of 1,738.64 = 108.67 make 4,807.71; less the deductible 500.00: 4,307.71; plus the
+// non-deductible removal protection 240.00: 4,547.71. Each line that adds up is printed.
 void expectDwellingFigures(const std::string& text)
 {
     EXPECT_NE(text.find("REMOVE"), std::string::npos) << text;
@@ -40,7 +43,14 @@ void expectDwellingFigures(const std::string& text)
     EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit", "$4,549.04"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", "$4,807.71"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Less Deductible Amount", "$500.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", "$4,307.71"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "($99.00)"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP", "$3,708.36"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Plus Non-OHP Trades", "$99.00"})) << text;
+    const fixture::CoverageFigures b = fixture::demoClaimFigures().building;
+    auto m = [](double v) { return report::formatNumber("%m", v); };
+    EXPECT_TRUE(lineHolds(text, {"Plus Non-Deductible Items", m(b.removalProtection)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", m(b.rcv - b.deductible + b.removalProtection)}))
+        << text;
     // The removal line: 416 SF of drywall out at 0.55, nothing to put back.
     EXPECT_TRUE(lineHolds(text, {"416.0", "SF", "0.55", "$0.0", "$228.80"})) << text;
     EXPECT_NE(text.find("Harmon, Dana R."), std::string::npos) << text;

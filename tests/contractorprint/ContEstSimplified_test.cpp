@@ -1,8 +1,10 @@
 #include "EstimateClaim.h"
 
+#include "DemoClaimTotals.h"
 #include "FixtureRows.h"
 #include "contractorprint/ContEstPrint.h"
 #include "contractorprint/ContEstSimplified.h"
+#include "platform/report/NumberFormat.h"
 #include "platform/report/Recording.h"
 #include "platform/ui/RecordingDialogs.h"
 
@@ -135,17 +137,31 @@ TEST(ContEstSimplified, TheTotalsBlockStandsAtThePageFootWithThePlainDeductible)
     const report::Document doc = estimatetest::printItem(*f);
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
     const std::vector<report::Recorded> texts = allTexts(doc);
-    const char* labels[] = {"Line Item Total",       "Less Non-OHP Trades",
-                            "SubTotal For OHP",      "General Contractor's Overhead (10.0%)",
-                            "General Contractor's Profit (10.0%)", "Estimate Total With Overhead and Profit",
-                            "Additional Items Total", "Applicable Sales Tax",
-                            "Estimate Grand Total",  "Less Deductible Amount",
+    // Each figure follows from the lines above it: the trades without overhead and profit come
+    // off (bracketed) and go back on after the profit; the non-deductible items come after the
+    // deductible.
+    const char* labels[] = {"Line Item Total",
+                            "Less Non-OHP Trades",
+                            "SubTotal For OHP",
+                            "General Contractor's Overhead (10.0%)",
+                            "General Contractor's Profit (10.0%)",
+                            "Plus Non-OHP Trades",
+                            "Estimate Total With Overhead and Profit",
+                            "Additional Items Total",
+                            "Applicable Sales Tax",
+                            "Estimate Grand Total",
+                            "Less Deductible Amount",
+                            "Plus Non-Deductible Items",
                             "BUILDING ESTIMATE FINAL TOTAL"};
     // By hand from the demo rows: the lines 3,807.36, of which the trades without overhead and
     // profit 99.00; 10 % each of 3,708.36; the debris removal 150.00; 6.25 % tax on 1,738.64 of
-    // materials; the deductible 500.00 printed as it stands.
-    const char* amounts[] = {"$3,807.36", "$99.00",  "$3,708.36", "$370.84", "$370.84",  "$4,549.04",
-                             "$150.00",   "$108.67", "$4,807.71", "$500.00", "$4,307.71"};
+    // materials; the deductible 500.00 printed as it stands; the removal protection on top.
+    const fixture::CoverageFigures b = fixture::demoClaimFigures().building;
+    auto m = [](double v) { return report::formatNumber("%m", v); };
+    const std::string amounts[] = {"$3,807.36", "($99.00)", "$3,708.36", "$370.84",
+                                   "$370.84",   "$99.00",   "$4,549.04", "$150.00",
+                                   "$108.67",   m(b.rcv),   m(b.deductible), m(b.removalProtection),
+                                   m(b.rcv - b.deductible + b.removalProtection)};
     double y = 0;
     for (std::size_t i = 0; i < std::size(labels); ++i) {
         SCOPED_TRACE(labels[i]);
@@ -166,7 +182,7 @@ TEST(ContEstSimplified, TheTotalsBlockStandsAtThePageFootWithThePlainDeductible)
     f->EndItem();
 }
 
-TEST(ContEstSimplified, ADeductibleOverTheTotalLeavesNothing)
+TEST(ContEstSimplified, ADeductibleOverTheTotalLeavesTheNonDeductibleItems)
 {
     fixture::ClaimDescription c = fixture::demoClaim();
     fixture::setField(fixture::estimateOfType(c, 2)->values, "UserDeductible", number(10000));
@@ -176,7 +192,12 @@ TEST(ContEstSimplified, ADeductibleOverTheTotalLeavesNothing)
     const std::vector<report::Recorded> texts = allTexts(estimatetest::printItem(*f));
     const report::Recorded* final = find(texts, "BUILDING ESTIMATE FINAL TOTAL");
     ASSERT_NE(final, nullptr);
-    EXPECT_EQ(lineOf(texts, *final), std::vector<std::string>{"$0.00"});
+    // Nothing is left of the total; the removal protection is paid on top of it.
+    const std::string rp = report::formatNumber("%m", fixture::demoClaimFigures().building.removalProtection);
+    EXPECT_EQ(lineOf(texts, *final), std::vector<std::string>{rp});
+    const report::Recorded* plus = find(texts, "Plus Non-Deductible Items");
+    ASSERT_NE(plus, nullptr);
+    EXPECT_EQ(lineOf(texts, *plus), std::vector<std::string>{rp});
     const report::Recorded* less = find(texts, "Less Deductible Amount");
     ASSERT_NE(less, nullptr);
     EXPECT_EQ(lineOf(texts, *less), std::vector<std::string>{"$10,000.00"});

@@ -88,7 +88,8 @@ fixture::ClaimDescription twoAdditionalItems()
 const std::vector<Value> kQuiet = {{"ADD_RCV", 0}, {"ADD_REC", 0}, {"ADD_NON", 0}, {"ADD_ACV", 0},
                                    {"ST_RCV", 0},  {"ST_REC", 0},  {"ST_NON", 0},  {"ST_ACV", 0},
                                    {"APT_RCV", 0}, {"O_REC", 0},   {"O_NON", 0},   {"O_ACV", 0},
-                                   {"P_REC", 0},   {"P_NON", 0},   {"P_ACV", 0},   {"ORDeductible", 1}};
+                                   {"P_REC", 0},   {"P_NON", 0},   {"P_ACV", 0},   {"ORDeductible", 1},
+                                   {"RemovalProtection", 0}};
 
 std::vector<Value> with(std::vector<Value> base, const std::vector<Value>& more)
 {
@@ -130,10 +131,10 @@ TEST(ContEstTotalPage, EstimateRowsWalkToTheirLines)
           {"Less Deductible Amount", "($300.00)"},
           {"BUILDING ESTIMATE FINAL TOTAL", "$1,165.00"}}},
         // A negative overhead still counts, so its line prints; the deductible above the total
-        // leaves 0; a privilege tax in dollars.
+        // leaves 0, and the non-deductible items are paid on top; a privilege tax in dollars.
         {"negative overhead, deductible above the total", 1,
          with(kQuiet, {{"RCV", 500}, {"O_RCV", -20}, {"P_RCV", 0}, {"IsOpVariable", 0}, {"APT_RCV", 10},
-                       {"APT_OR", 1}, {"UserDeductible", 2000}}),
+                       {"APT_OR", 1}, {"UserDeductible", 2000}, {"RemovalProtection", 40}}),
          true, false,
          {{"Line Item Total", "$500.00"},
           {"Less Non-OHP Trades", "($99.00)"},
@@ -144,7 +145,8 @@ TEST(ContEstTotalPage, EstimateRowsWalkToTheirLines)
           {"AZ Transaction Privilege Tax ($)", "$10.00"},
           {"Estimate Grand Total", "$490.00"},
           {"Less Deductible Amount", "($2,000.00)"},
-          {"BUILDING ESTIMATE FINAL TOTAL", "$0.00"}}},
+          {"Plus Non-Deductible Items", "$40.00"},
+          {"BUILDING ESTIMATE FINAL TOTAL", "$40.00"}}},
         // Total cost: labour, material and equipment under the line items; the deductible not
         // shown.
         {"total cost, deductible not shown", 1,
@@ -162,14 +164,15 @@ TEST(ContEstTotalPage, EstimateRowsWalkToTheirLines)
           {"BUILDING ESTIMATE FINAL TOTAL", "$800.00"}}},
         {"contents", 2,
          with(kQuiet, {{"RCV", 298.99}, {"O_RCV", 0}, {"P_RCV", 0}, {"ST_RCV", 12}, {"UseRate", 1},
-                       {"UserDeductible", 100}}),
+                       {"UserDeductible", 100}, {"RemovalProtection", 25}}),
          true, false,
          {{"Inventory Item Total", "$298.99"},
           {"Estimate Total With Overhead and Profit", "$298.99"},
           {"Applicable Sales Tax", "$12.00"},
           {"Gross Contents Loss", "$310.99"},
           {"Less Deductible/Participation", "($100.00)"},
-          {"INVENTORY FINAL TOTAL", "$210.99"}}},
+          {"Plus Non-Deductible Items", "$25.00"},
+          {"INVENTORY FINAL TOTAL", "$235.99"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

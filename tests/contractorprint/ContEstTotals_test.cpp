@@ -64,7 +64,8 @@ report::Document printTotals(TForm_ContEstPrint& f, const Fields& values, int* c
 }
 
 const Fields kNoExtras = {{"ADD_RCV", 0}, {"ADD_REC", 0}, {"ADD_NON", 0}, {"ADD_ACV", 0}, {"ST_RCV", 0},
-                          {"ST_REC", 0},  {"ST_NON", 0},  {"ST_ACV", 0},  {"APT_RCV", 0}, {"UserDeductible", 0}};
+                          {"ST_REC", 0},  {"ST_NON", 0},  {"ST_ACV", 0},  {"APT_RCV", 0}, {"UserDeductible", 0},
+                          {"RemovalProtection", 0}};
 
 Fields with(Fields base, const Fields& more)
 {
@@ -111,18 +112,20 @@ TEST(ContEstTotals, EstimateRowsWalkToTheirLinesAndCount)
           {"Estimate Total With Overhead and Profit", "$1,200.00"},
           {"BUILDING ESTIMATE FINAL TOTAL", "$1,200.00"}},
          9},
-        // Tax and the privilege tax; a deductible above the total leaves 0.
+        // Tax and the privilege tax; a deductible above the total leaves 0, and the
+        // non-deductible items come on top of it.
         {"A.P.S. without overhead and profit, deductible above the total", 3,
          with(kNoExtras, {{"RCV", 640}, {"O_RCV", 0}, {"P_RCV", 0}, {"ST_RCV", 40}, {"APT_RCV", 12.5},
-                          {"APT_OR", 0}, {"APT_Percent", 2.5}, {"UserDeductible", 2000}}),
+                          {"APT_OR", 0}, {"APT_Percent", 2.5}, {"UserDeductible", 2000}, {"RemovalProtection", 30}}),
          true,
          {{"Line Item Total", "$640.00"},
           {"Applicable Sales Tax", "$40.00"},
           {"Arizona Transaction Privilege Tax (2.500%)", "$12.50"},
           {"Estimate Grand Total", "$692.50"},
           {"Less Deductible Amount", "($2,000.00)"},
-          {"APS FINAL TOTAL", "$0.00"}},
-         6},
+          {"Plus Non-Deductible Items", "$30.00"},
+          {"APS FINAL TOTAL", "$30.00"}},
+         7},
         {"building: additional items, a privilege tax amount, the deductible", 1,
          with(kNoExtras, {{"RCV", 1000}, {"O_RCV", 0}, {"P_RCV", 0}, {"ADD_RCV", 150}, {"APT_RCV", 20},
                           {"APT_OR", 1}, {"UserDeductible", 500}}),

@@ -72,6 +72,11 @@ TEST(ReportPrintDemo, TheNarrativePrintsMergedWithHeaderAndFooterOnEveryPage)
     EXPECT_EQ(count(t, "OUR FILE NUMBER"), documentPages);
     EXPECT_EQ(count(t, "CL-2024-0117"), documentPages);
     EXPECT_EQ(count(t, "Form REP-1/"), documentPages);
+    // The text layer holds what the paper shows: the second page's heading once, on that page.
+    const std::vector<std::string> pages = demoprint::pdfPages(pdf);
+    ASSERT_EQ(int(pages.size()), documentPages);
+    EXPECT_EQ(count(t, "ESTIMATE AND COVERAGE"), 1) << t;
+    EXPECT_EQ(count(pages.back(), "ESTIMATE AND COVERAGE"), 1) << pages.back();
 }
 
 }  // namespace

@@ -582,11 +582,11 @@ TEST(WorkOrderBody, DeductedSectionsSayWhatTheyTakeOff)
                 return value;
         return std::string("<no label>");
     };
-    EXPECT_EQ(beside("Front wall:"), "    420.00 SF  (Rectangle: 40' x 10' 6.0\" )");
-    EXPECT_EQ(beside("Front door (DEDUCT):"), "    -40.00 SF  (Opening: 4' x 10' )");
+    EXPECT_EQ(beside("Front wall:"), "420.00 SF  (Rectangle: 40' x 10' 6.0\" )");
+    EXPECT_EQ(beside("Front door (DEDUCT):"), "-40.00 SF  (Opening: 4' x 10' )");
     EXPECT_EQ(beside("Total Wall SQFT:"), "380.00 SF");
-    EXPECT_EQ(beside("Main roof:"), "     21.00 SQ  (Rectangle: 50' x 42' )");
-    EXPECT_EQ(beside("Chimney (DEDUCT):"), "     -1.00 SQ  (Rectangle: 10' x 10' )");
+    EXPECT_EQ(beside("Main roof:"), "21.00 SQ  (Rectangle: 50' x 42' )");
+    EXPECT_EQ(beside("Chimney (DEDUCT):"), "-1.00 SQ  (Rectangle: 10' x 10' )");
     EXPECT_EQ(beside("Chimney:"), "<no label>");
 }
 
@@ -651,11 +651,11 @@ TEST(AreaDimensionText, SectionAndShapeTextsOfTheWorkOrder)
         bool elevation;
         std::string text;
     } shapes[] = {
-        {1, false, "     21.00 SQ  (Rectangle: 50' x 42' )"},
-        {1, true, "    420.00 SF  (Rectangle: 50' x 42' )"},
-        {3, false, "     21.00 SQ  (Trapezoid: 50' and 42' Bases,10' High)"},
-        {7, false, "     21.00 SQ  (Ground: 50' Run, 42' Rise, 10' Eave, 5' Length)"},
-        {12, true, "    420.00 SF  (Opening: 50' x 42' )"},
+        {1, false, "21.00 SQ  (Rectangle: 50' x 42' )"},
+        {1, true, "420.00 SF  (Rectangle: 50' x 42' )"},
+        {3, false, "21.00 SQ  (Trapezoid: 50' and 42' Bases,10' High)"},
+        {7, false, "21.00 SQ  (Ground: 50' Run, 42' Rise, 10' Eave, 5' Length)"},
+        {12, true, "420.00 SF  (Opening: 50' x 42' )"},
         {9, false, ""},   // no silo on the work order
         {0, false, ""},
     };

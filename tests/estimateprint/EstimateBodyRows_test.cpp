@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using estimatetest::EstimateClaim;
@@ -632,7 +633,7 @@ TEST(EstimateAreaHeader, DimensionAndShapeTextsOfEachWording)
     roof.type = 12;
     EXPECT_EQ(ElevationDimensionText(roof, true, est).shape, "(Opening: 40' x 25' )");
     roof.type = 4;
-    EXPECT_EQ(ElevationDimensionText(roof, false, work).shape, "     10.00 SQ  (Triangle: 40' x 25' High)");
+    EXPECT_EQ(ElevationDimensionText(roof, false, work).shape, "10.00 SQ  (Triangle: 40' x 25' High)");
     EXPECT_EQ(DimensionLine(std::string(100, 'x'), work), "  " + std::string(78, 'x'));
     EXPECT_EQ(DimensionLine("abc", est), "abc");
 }
@@ -694,6 +695,27 @@ TEST(EstimateAreaHeader, InTheDetailedFormatAHeaderNeverEndsAPageWithoutItsFirst
     }
     EXPECT_TRUE(crossed);   // the sweep took the header over a page end
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+// The demo's first area stands under a group, whose two empty closing lines put nothing on the
+// page: the first area's header, however tall, is not sent on from a page that holds nothing
+// but the page header.
+TEST(EstimateAreaHeader, TheDetailedEstimateStartsOnItsFirstPage)
+{
+    ui::RecordingDialogs dialogs;
+    EstimateClaim claim;
+    auto f = buildingForm();
+    f->RGFormat->SetItemIndex(2);
+    for (QCheckBox* on : {f->CBMain, f->CBUOMs, f->CBAreaPics, f->CBNotes, f->CBGnotes})
+        on->setChecked(true);
+    const report::Document doc = estimatetest::printItem(*f);
+    ASSERT_GE(doc.pages.size(), 2u);
+    EXPECT_TRUE(estimatetest::pageHas(doc.pages[0], "Estimate Section:"));
+    EXPECT_TRUE(estimatetest::pageHas(doc.pages[0], "Quality"));   // with its first row's captions
+    for (std::size_t p = 0; p < doc.pages.size(); ++p)
+        EXPECT_TRUE(estimatetest::pageHas(doc.pages[p], "Estimate Section:") ||
+                    estimatetest::pageHas(doc.pages[p], "Quality"))
+            << "page " << p + 1 << " holds no part of the estimate";
 }
 
 TEST(EstimateAreaHeader, TheFloorShapeFillsItsBoxBesideTheDimensionLines)
@@ -1063,4 +1085,22 @@ TEST(EstimateLineRows, DetailedItemsStackTheirRowsAndTakeCaptionsOncePerPage)
     }
     EXPECT_EQ(items, 9);
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+
+    // The table left at the first page's foot is closed under its last row: the side rules of
+    // that row end on the closing rule.
+    double sideBottom = 0;
+    std::vector<report::Recorded> rules;
+    for (const report::Recorded& l : report::recordPage(doc.pages[0])) {
+        if (l.kind != report::Recorded::Kind::Line)
+            continue;
+        if (std::fabs(l.x - 0.5) < 1e-9 && std::fabs(l.x2 - 0.5) < 1e-9)
+            sideBottom = std::max(sideBottom, std::max(l.y, l.y2));
+        else if (std::fabs(l.y - l.y2) < 1e-9)
+            rules.push_back(l);
+    }
+    ASSERT_GT(sideBottom, 0);
+    bool closed = false;
+    for (const report::Recorded& r : rules)
+        closed = closed || (std::fabs(r.y - sideBottom) < 1e-6 && r.x <= 0.5 + 1e-9 && r.x2 >= 8.0 - 1e-9);
+    EXPECT_TRUE(closed) << "no rule across the table at " << sideBottom;
 }

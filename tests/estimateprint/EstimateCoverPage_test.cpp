@@ -2,6 +2,7 @@
 #include "EstimateClaim.h"
 #include "TestSupport.h"
 
+#include "DemoClaimTotals.h"
 #include "DemoValuationTotals.h"
 #include "Fixture.h"
 #include "FixtureRows.h"
@@ -174,7 +175,9 @@ TEST(EstimateCoverPage, TheDemoCoverPrintsEveryBlockInOrderWithItsFigures)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST(EstimateCoverPage, TheRecapNetsSalvageAndDeductibleAndAddsRemovalProtection)
+// The recap's rows give its final figure: the grand totals as the totals block prints them,
+// then salvage, the deductible and the non-deductible items each on a row of their own.
+TEST(EstimateCoverPage, TheRecapsRowsGiveItsFinalFigure)
 {
     ui::RecordingDialogs dialogs;
     // Without line items the print's totals model leaves the lines' figures at 0; the case's
@@ -186,45 +189,70 @@ TEST(EstimateCoverPage, TheRecapNetsSalvageAndDeductibleAndAddsRemovalProtection
     auto f = coverForm();
     db::TTable& e = claim.estimate;
     clearTotals(e);
-    // ACV before salvage 900: salvage 200 and a deductible of 1,000 leave nothing; RP 50 on top.
-    setNumbers(e, {{"ADD_RCV", 1000}, {"ADD_REC", 60}, {"ADD_NON", 40}, {"ADD_ACV", 900}, {"UserSalvage", 200},
-                   {"UserDeductible", 1000}, {"RemovalProtection", 50}});
+    // RCV 1,000, depreciation 100, ACV 900.
+    setNumbers(e, {{"ADD_RCV", 1000}, {"ADD_REC", 60}, {"ADD_NON", 40}, {"ADD_ACV", 900}});
     setFields(e, {{"ORSalvage", db::Variant(true)}, {"ORDeductible", db::Variant(true)}});
 
     struct Case {
-        bool fmv, rec;
-        std::vector<std::pair<std::string, std::string>> rows;
+        const char* name;
+        double salvage, deductible, rp;
+        bool fmv, rec, flood;
+        std::vector<std::pair<std::string, std::string>> rows;   // in print order
         std::vector<std::string> absent;
     } cases[] = {
-        {false, false,
-         {{"Estimate Grand Totals:", "$850.00"},   // 1,000 - 200 + 50
+        {"900 - 200 - 100 + 50", 200, 100, 50, false, false, false,
+         {{"Estimate Grand Totals:", "$1,000.00"},
           {"Total Depreciation:", "($100.00)"},
-          {"A.C.V. Estimate Totals:", "$750.00"},
+          {"A.C.V. Estimate Totals:", "$900.00"},
+          {"Less Salvage:", "($200.00)"},
+          {"Policy Deductible:", "($100.00)"},
+          {"Non-Deductible Items:", "$50.00"},
+          {"Final Totals:", "$650.00"}},
+         {"Recoverable Depreciation:", "Non-Recoverable Depreciation:", "Flood Protection Items:"}},
+        // The deductible takes all that is left; the non-deductible items are paid on top.
+        {"floored, then + 50", 200, 1000, 50, true, true, true,
+         {{"F.M.V. Estimate Totals:", "$900.00"},
+          {"Less Salvage:", "($200.00)"},
           {"Policy Deductible:", "($1,000.00)"},
+          {"Flood Protection Items:", "$50.00"},
           {"Final Totals:", "$50.00"}},
-         {"Recoverable Depreciation:", "Non-Recoverable Depreciation:"}},
-        {true, true,
-         {{"F.M.V. Estimate Totals:", "$750.00"},
-          {"Recoverable Adjustment:", "$60.00"},
-          {"Non-Recoverable Adjustment:", "$40.00"},
-          {"Final Totals:", "$50.00"}},
-         {"A.C.V. Estimate Totals:"}},
+         {"A.C.V. Estimate Totals:", "Non-Deductible Items:"}},
+        // Neither salvage nor non-deductible items: no row for them.
+        {"900 - 100", 0, 100, 0, false, true, false,
+         {{"A.C.V. Estimate Totals:", "$900.00"}, {"Policy Deductible:", "($100.00)"}, {"Final Totals:", "$800.00"}},
+         {"Less Salvage:", "Non-Deductible Items:"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fmv);
+        SCOPED_TRACE(c.name);
+        setNumbers(e, {{"UserSalvage", c.salvage}, {"UserDeductible", c.deductible}, {"RemovalProtection", c.rp}});
+        f->FloodPolicy = c.flood;
         f->CB_FMV->setChecked(c.fmv);
         f->CBrec->setEnabled(true);
         f->CBrec->setChecked(c.rec);
         const auto texts = report::recordedTexts(estimatetest::printItem(*f).pages.at(0));
-        for (const auto& [label, amount] : c.rows)
+        double lastY = 0;
+        for (const auto& [label, amount] : c.rows) {
             EXPECT_EQ(valueRightOf(texts, label), amount) << label;
+            if (const Recorded* l = findText(texts, label)) {
+                EXPECT_GT(l->y, lastY) << label;
+                lastY = l->y;
+            }
+        }
         for (const std::string& label : c.absent)
             EXPECT_EQ(findText(texts, label), nullptr) << label;
+        // The recap's box holds its last row: the next block starts below it.
+        const Recorded* next = findText(texts, "ESTIMATE COMMENTS");
+        ASSERT_NE(next, nullptr);
+        EXPECT_GT(next->y - estimateprint::kCoverBar, findText(texts, "Final Totals:")->y + 0.05);
         if (c.rec) {
-            // The total printed twice: bracketed on the left, bare on the right.
-            EXPECT_EQ(countText(texts, "Total Adjustment:"), 2);
-            EXPECT_EQ(countText(texts, "($100.00)"), 1);
+            const std::string word = c.fmv ? "Adjustment" : "Depreciation";
+            // The total printed twice: bracketed on the left, bare on the right, beside rows 2 to 4.
+            EXPECT_EQ(countText(texts, "Total " + word + ":"), 2);
+            EXPECT_EQ(valueRightOf(texts, "Recoverable " + word + ":"), "$60.00");
+            EXPECT_EQ(valueRightOf(texts, "Non-Recoverable " + word + ":"), "$40.00");
             EXPECT_EQ(countText(texts, "$100.00"), 1);
+            EXPECT_NEAR(findText(texts, "Recoverable " + word + ":")->y,
+                        findText(texts, "Total " + word + ":")->y, 1e-9);
         }
     }
 }
@@ -270,6 +298,8 @@ TEST(EstimateCoverPage, CommentsShrinkToEightPointThenAreCutWithAWarning)
 {
     EstimateClaim claim;
     auto f = coverForm();
+    // Without the recap the block has room enough for the two sizes to differ by lines.
+    f->CBRecap->setChecked(false);
     db::TTable& e = claim.estimate;
     auto notesOf = [](int lines) {
         std::string t;
@@ -522,19 +552,16 @@ TEST(EstimateCoverPage, TheDemoBuildingEstimatePrintsItsCoverAndDimensionSummary
     ASSERT_GE(pages.size(), 4u);
     const std::string& cover = pages[0];
     EXPECT_TRUE(lineHolds(cover, {"Cover Page"})) << cover;
-    // By hand from the demo's building lines (each 10 % depreciated but the vinyl plank's 20 %,
-    // not recoverable): RCV 1,248.00 + 16.00 + 850.00 + 135.00 + 240.00 on the main level,
-    // 48.00 + 249.00 + 35.00 + the guest bedroom's 806.36 upstairs and the shed's 180.00 =
-    // 3,807.36, depreciation 404.73, ACV 3,402.63. Overhead and profit 10 % each of the RCV less
-    // the smoke cleaning excluded from them (16.00 + 48.00) and the bath's ceiling the adjuster
-    // excluded (35.00): 3,708.36 x 0.1 = 370.84 twice. Debris removal 150.00. Sales tax 6.25 %
-    // on material: RCV 1,738.64 -> 108.67, ACV on its material ACV 96.77. ACV total 3,402.63 +
-    // 370.84 + 370.84 + 150.00 + 96.77 = 4,391.08, less the adjuster's salvage 250.00: 4,141.08;
-    // with the removal protection add-on 240.00, 4,381.08. The adjuster's deductible 500.00 in
-    // place of Coverage A's leaves 3,881.08.
-    EXPECT_TRUE(lineHolds(cover, {"Final Totals:", "$3,881.08"})) << cover;
-    EXPECT_TRUE(lineHolds(cover, {"A.C.V. Estimate Totals:", "$4,381.08"})) << cover;
-    EXPECT_TRUE(lineHolds(cover, {"Policy Deductible:", "($500.00)"})) << cover;
+    // The recap's rows as the totals model gives them, and they add up to its final figure.
+    const fixture::CoverageFigures b = fixture::demoClaimFigures().building;
+    auto m = [](double v) { return report::formatNumber("%m", v); };
+    EXPECT_TRUE(lineHolds(cover, {"Estimate Grand Totals:", m(b.rcv)})) << cover;
+    EXPECT_TRUE(lineHolds(cover, {"A.C.V. Estimate Totals:", m(b.acv)})) << cover;
+    EXPECT_EQ(lineHolds(cover, {"Less Salvage:", "(" + m(b.salvage) + ")"}), b.salvage != 0) << cover;
+    EXPECT_TRUE(lineHolds(cover, {"Policy Deductible:", "(" + m(b.deductible) + ")"})) << cover;
+    EXPECT_EQ(lineHolds(cover, {"Non-Deductible Items:", m(b.removalProtection)}), b.removalProtection != 0) << cover;
+    EXPECT_TRUE(lineHolds(cover, {"Final Totals:", m(b.netClaim)})) << cover;
+    EXPECT_NEAR(b.acv - b.salvage - b.deductible + b.removalProtection, b.netClaim, 0.005);
     EXPECT_TRUE(lineHolds(cover, {"Type of Roof:", "Asphalt shingle"})) << cover;
     EXPECT_TRUE(lineHolds(cover, {"Value PSF:"})) << cover;
     EXPECT_FALSE(lineHolds(cover, {"N/A - Multiple Valuations"})) << cover;

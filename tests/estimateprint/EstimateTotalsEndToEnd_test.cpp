@@ -1,12 +1,14 @@
 // The demo's estimates printed from the print screen to PDF: the totals blocks of each run,
 // the Total Page and the sign-off hold the figures worked out by hand from the demo rows.
 #include "DemoEstimateTotals.h"
+#include "DemoClaimTotals.h"
 #include "DemoPrintRun.h"
 #include "Fixture.h"
 #include "TestSupport.h"
 
 #include "driver/GPrint.h"
 #include "estimateprint/EstimatePrint.h"
+#include "platform/report/NumberFormat.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QCheckBox>
@@ -113,8 +115,19 @@ TEST(EstimateTotalsEndToEnd, TheBuildingEstimateClosesEachRunWithItsTotals)
     EXPECT_TRUE(lineHolds(blockPage, {"Adjuster", "Date"})) << blockPage;
     EXPECT_TRUE(lineHolds(blockPage, {"Contractor", "Date"})) << blockPage;
 
-    // The cover's recap ends on the same final figure.
+    // The cover's recap ends on the same final figure, from the same grand totals and the same
+    // lines taken off and added.
     EXPECT_TRUE(lineHolds(pages.at(0), {"Final Totals:", "$3,881.08"})) << pages.at(0);
+    const fixture::CoverageFigures b = fixture::demoClaimFigures().building;
+    auto m = [](double v) { return report::formatNumber("%m", v); };
+    for (const std::pair<std::string, std::string>& line :
+         {std::pair<std::string, std::string>{"Estimate Grand Totals:", m(b.rcv)},
+          {"A.C.V. Estimate Totals:", m(b.acv)},
+          {"Less Salvage:", "(" + m(b.salvage) + ")"},
+          {"Policy Deductible:", "(" + m(b.deductible) + ")"},
+          {"Non-Deductible Items:", m(b.removalProtection)},
+          {"Final Totals:", m(b.netClaim)}})
+        EXPECT_TRUE(lineHolds(pages.at(0), {line.first, line.second})) << line.first << "\n" << pages.at(0);
 
     // The passes.
     EXPECT_TRUE(lineHolds(text, {"MOLD Grand Totals", "$316.38", "$26.43", "$289.95"})) << text;

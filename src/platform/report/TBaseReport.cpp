@@ -88,6 +88,7 @@ void TBaseReport::beginPage()
     Home();
     m_nextTab = 0;
     m_lineHasCells = false;
+    m_horizontalRules.clear();
     // The header may itself move to a new line past the bottom; it must not start pages.
     m_inHeader = true;
     try {
@@ -492,6 +493,12 @@ void TBaseReport::drawBoxLine(double x1, double y1, double x2, double y2, int wi
     m_pen = saved;
 }
 
+void TBaseReport::drawHorizontalRule(double x1, double x2, double y, int widthDots)
+{
+    drawBoxLine(x1, y, x2, y, widthDots);
+    m_horizontalRules.push_back({x1, x2, y, widthDots});
+}
+
 void TBaseReport::printCell(const TabStop &tab, const std::string &text)
 {
     const double x1 = tab.pos, x2 = tab.end();
@@ -517,6 +524,16 @@ void TBaseReport::printCell(const TabStop &tab, const std::string &text)
         m_brush = BrushSpec{mix(m_tabColor, 16) | mix(m_tabColor, 8) | mix(m_tabColor, 0), BrushStyle::Solid};
         FillRect(x1, y1, x2, y2);
         m_brush = saved;
+        // The fill covers half of a box rule drawn before along its top (the rule that closed
+        // the box above, or the top of this box): that rule is drawn again over it. Rules
+        // above this line are done with.
+        constexpr double eps = 1e-9;
+        std::erase_if(m_horizontalRules, [&](const HorizontalRule &r) { return r.y < y1 - eps; });
+        for (const HorizontalRule &r : m_horizontalRules) {
+            const double from = std::max(r.x1, x1), to = std::min(r.x2, x2);
+            if (to > from && (std::abs(r.y - y1) < eps || std::abs(r.y - y2) < eps))
+                drawBoxLine(from, r.y, to, r.y, r.width);
+        }
         // The fill covers half of the rule the cell before drew on the shared edge.
         if (m_lineHasCells && m_lastRightRule && std::abs(m_lastRightRule->x - x1) < 1e-9)
             drawBoxLine(x1, y1, x1, y2, m_lastRightRule->width);
@@ -527,8 +544,8 @@ void TBaseReport::printCell(const TabStop &tab, const std::string &text)
                        m_lastRightRule->width == widths[0];
     if (widths[0] && !ruled) drawBoxLine(x1, y1, x1, y2, widths[0]);
     if (widths[1]) drawBoxLine(x2, y1, x2, y2, widths[1]);
-    if (widths[2]) drawBoxLine(x1, y1, x2, y1, widths[2]);
-    if (widths[3]) drawBoxLine(x1, y2, x2, y2, widths[3]);
+    if (widths[2]) drawHorizontalRule(x1, x2, y1, widths[2]);
+    if (widths[3]) drawHorizontalRule(x1, x2, y2, widths[3]);
     if (const CellObserver &observe = cellObserver())
         observe(*this, tab, text);
     const double inset = tab.margin / 100.0;
@@ -576,7 +593,7 @@ void TBaseReport::FinishTabBox(int width)
         right = std::max(right, t.end());
     }
     const double y = m_lineHasCells ? LineBottom() : LineTop();
-    drawBoxLine(left, y, right, y, width);
+    drawHorizontalRule(left, right, y, width);
 }
 
 void TBaseReport::SaveTabs(int n) { m_savedTabs[n] = m_tabs; }

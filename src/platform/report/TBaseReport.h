@@ -343,6 +343,14 @@ protected:
         int width;
     };
     std::optional<RightRule> m_lastRightRule;   // of the cell printed last on this line
+    // The box's horizontal rules drawn on this page at or below the current line, so that a
+    // shaded cell filled after them can draw them again over its fill.
+    struct HorizontalRule {
+        double x1, x2, y;
+        int width;
+    };
+    std::vector<HorizontalRule> m_horizontalRules;
+    void drawHorizontalRule(double x1, double x2, double y, int widthDots);
     Rgb m_tabColor = kBlack;
     Rgb m_boxLineColor = kBlack;
     std::map<int, std::vector<TabStop>> m_savedTabs;

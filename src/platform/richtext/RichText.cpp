@@ -232,7 +232,13 @@ void paintPage(RichDocument &doc, int index, metafile::Metafile &out)
                                                   {g.left + g.textWidth + twipsToUnits(100), g.bodyTop + g.bodyHeight}}});
         painter.save();
         painter.translate(g.left, g.bodyTop - pageTop);
-        drawDocument(painter, *doc.body, QRectF(-twipsToUnits(100), pageTop, g.textWidth + twipsToUnits(200), g.bodyHeight));
+        // The layout paints every line that touches the band, also the first line of the next
+        // page, which starts right on its edge: the clip would hide it from the paper but not
+        // from the text the file carries. The band is narrowed by a hair so that only the
+        // lines that lie in it are painted.
+        const double edge = twipsToUnits(1);
+        drawDocument(painter, *doc.body,
+                     QRectF(-twipsToUnits(100), pageTop + edge, g.textWidth + twipsToUnits(200), g.bodyHeight - 2 * edge));
         painter.restore();
         out.commands.push_back(report::cmd::Clip{report::cmd::ClipKind::None, {}});
         if (!doc.footer->isEmpty()) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace report;
 
 namespace {
@@ -67,8 +69,9 @@ TEST(TabStops, PrintsARowOfBoxedShadedCells)
     EXPECT_TRUE(hasLine(lines, 0.5, 2.25, 1.5, 2.25));
     EXPECT_TRUE(hasLine(lines, 3.5, 2, 3.5, 2.25));     // second cell: left and right only
     EXPECT_FALSE(hasLine(lines, 1.5, 2, 3.5, 2));
-    // Its left edge is the first cell's right, ruled once; + the first cell of the next line.
-    EXPECT_EQ(lines.size(), 4u + 1u + 4u);
+    // Its left edge is the first cell's right, ruled once; + the first cell of the next line,
+    // whose fill covers the bottom rule of the cell above: that rule is drawn again over it.
+    EXPECT_EQ(lines.size(), 4u + 1u + 4u + 1u);
 }
 
 TEST(TabStops, CellOverrideChangesOneCellOnly)
@@ -115,6 +118,54 @@ TEST(TabStops, FinishTabBoxClosesTheLastPrintedLine)
     const auto lines = itemsOf(r, Recorded::Kind::Line);
     EXPECT_TRUE(hasLine(lines, 1, 1.2, 4, 1.2, 0));
     EXPECT_TRUE(hasLine(lines, 1, 1.2, 4, 1.2, 3 / kDotsPerInch));
+}
+
+// A shaded row fills its cells after the rule above it was drawn; the rule is drawn again over
+// the fill, so the box keeps its top edge on paper. Rules above the line are not.
+TEST(TabStops, ShadedCellsKeepTheRuleAboveThem)
+{
+    TBaseReport r;
+    r.SetLineHeight(0.2);
+    r.SetLineTop(1);
+    r.SetTab(1, Justify::Left, 1, 0, BOXLINELEFT | BOXLINERIGHT, 0);
+    r.SetTab(NA, Justify::Left, 2, 0, BOXLINELEFT | BOXLINERIGHT, 0);
+    r.PrintTab("a");
+    r.NewLine();
+    r.FinishTabBox(1);   // closes the box at y 1.2, before any fill
+    r.ClearTabs();
+    r.SetTab(1, Justify::Left, 1, 0, BOXLINELEFT, 20);
+    r.SetTab(NA, Justify::Left, 2, 0, BOXLINERIGHT, 20);
+    r.PrintTab("b");
+    r.PrintTab("c");
+    r.NewLine();
+    r.PrintTab("d");   // a row further down: the rule at 1.2 is not drawn again
+    r.PrintTab("e");
+
+    const auto items = recordPage(r.document().pages[0]);
+    auto lastIndexOf = [&](Recorded::Kind kind, auto&& match) {
+        int found = -1;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].kind == kind && match(items[i]))
+                found = int(i);
+        return found;
+    };
+    auto ruleAt = [](double y, double x1, double x2) {
+        return [=](const Recorded &l) {
+            return std::abs(l.y - y) < 1e-9 && std::abs(l.y2 - y) < 1e-9 && l.x <= x1 + 1e-9 && l.x2 >= x2 - 1e-9;
+        };
+    };
+    const int firstFill = lastIndexOf(Recorded::Kind::FillRect, [](const Recorded &f) { return f.x < 1.5 && f.y < 1.3; });
+    const int secondFill = lastIndexOf(Recorded::Kind::FillRect, [](const Recorded &f) { return f.x > 1.5 && f.y < 1.3; });
+    ASSERT_GE(firstFill, 0);
+    ASSERT_GE(secondFill, 0);
+    EXPECT_GT(lastIndexOf(Recorded::Kind::Line, ruleAt(1.2, 1, 2)), firstFill);
+    EXPECT_GT(lastIndexOf(Recorded::Kind::Line, ruleAt(1.2, 2, 4)), secondFill);
+    // The rule at 1.2: drawn again once over each fill, and no more.
+    const auto lines = itemsOf(r, Recorded::Kind::Line);
+    const auto at12 = std::count_if(lines.begin(), lines.end(), [](const Recorded &l) {
+        return std::abs(l.y - 1.2) < 1e-9 && std::abs(l.y2 - 1.2) < 1e-9;
+    });
+    EXPECT_EQ(at12, 1 + 2);
 }
 
 TEST(TabStops, SavedTabSetsAndFontSlotsAreSelectedByNumber)

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <cstdio>
+#include <string>
+#include <vector>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -528,4 +531,47 @@ TEST(RtfReader, LettersCp1252LacksReachThePdf)
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const char *word : {"\u0160\u0165astn\u00fd", "\u0141\u00f3d\u017a", "\u041f\u0440\u0438\u0432\u0435\u0442"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << " in " << text.toStdString();
+}
+
+// Each page paints the lines it shows and no other: the first line of the next page starts
+// right on the page's lower edge, and the clip alone would keep it off the paper but not out of
+// the file's text.
+TEST(RtfPages, EachPagePaintsOnlyTheLinesItShows)
+{
+    std::string body = "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440";
+    for (int i = 1; i <= 90; ++i) {
+        char para[40];
+        std::snprintf(para, sizeof para, "\\pard Para%03d\\par", i);
+        body += para;
+    }
+    body += "\\pard\\page HEADING OF THE LAST PAGE\\par\\pard Closing words";
+    RichDocument doc;
+    load(doc, rtf(body.c_str()));
+    layoutPages(doc);
+    const int pages = pageCount(doc);
+    ASSERT_GE(pages, 3);
+    std::vector<std::string> painted;   // the texts of each page, joined
+    for (int p = 0; p < pages; ++p) {
+        metafile::Metafile page;
+        paintPage(doc, p, page);
+        std::string all;
+        for (const report::Command &c : page.commands)
+            if (auto *t = std::get_if<report::cmd::Text>(&c))
+                all += t->text + " ";
+        painted.push_back(all);
+    }
+    auto pagesOf = [&](const std::string &text) {
+        std::vector<int> on;
+        for (int p = 0; p < pages; ++p)
+            if (painted[std::size_t(p)].find(text) != std::string::npos)
+                on.push_back(p);
+        return on;
+    };
+    for (int i = 1; i <= 90; ++i) {
+        char para[16];
+        std::snprintf(para, sizeof para, "Para%03d", i);
+        EXPECT_EQ(pagesOf(para).size(), 1u) << para;
+    }
+    EXPECT_EQ(pagesOf("HEADING"), std::vector<int>{pages - 1});
+    EXPECT_EQ(pagesOf("Closing"), std::vector<int>{pages - 1});
 }
