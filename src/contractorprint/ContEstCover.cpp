@@ -13,6 +13,7 @@
 #include "platform/db/Table.h"
 #include "platform/fs/NoCase.h"
 #include "platform/report/NumberFormat.h"
+#include "platform/text/NumberText.h"
 #include "printbase/Common.h"
 
 #include <QCheckBox>
@@ -27,16 +28,15 @@ namespace contractorprint {
 
 double IniFigure(const std::string& Text)
 {
-    const char* begin = Text.c_str();
-    while (*begin == ' ')
-        ++begin;
-    char* end = nullptr;
-    const double v = std::strtod(begin, &end);
-    if (end == begin)
+    std::size_t begin = Text.find_first_not_of(' ');
+    if (begin == std::string::npos)
         return 0;
-    while (*end == ' ')
-        ++end;
-    return *end == '\0' && std::isfinite(v) ? v : 0;
+    std::size_t used = 0;
+    const double v = text::readFloat(std::string_view(Text).substr(begin), &used);
+    if (used == 0)
+        return 0;
+    const std::size_t end = Text.find_first_not_of(' ', begin + used);
+    return end == std::string::npos && std::isfinite(v) ? v : 0;
 }
 
 std::string FactorsText(double Labour, double Material, double Equipment)
@@ -247,11 +247,9 @@ void TForm_ContEstPrint::PrintCoverPage(report::TBaseReport& Report)
                 continue;
             }
             r.next();
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.6f", cost);
             r.left(L + 0.875, fieldString(e, (std::string("VDescription") + n).c_str()));
             r.right(L + 4.125, FormatFixed(sqft, 1, 1));
-            r.right(L + 5.375, buf);
+            r.right(L + 5.375, text::formatFloat(cost, text::FloatStyle::Fixed, 6));
             r.right(L + 6.625, money(total));
         }
         for (int i = 0; i < skipped; ++i)

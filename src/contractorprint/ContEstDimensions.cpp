@@ -1,7 +1,8 @@
 #include "contractorprint/ContEstDimensions.h"
 
+#include "platform/text/NumberText.h"
+
 #include <algorithm>
-#include <cstdlib>
 
 namespace contractorprint {
 
@@ -31,7 +32,7 @@ void PrintElevationDimensions(const estimateprint::SectionMeasures& Section, boo
 
 std::string ElevationLabel(const std::string& Description, const std::string& Area)
 {
-    return Description + (std::strtod(Area.c_str(), nullptr) >= 0 ? ":" : "(DEDUCT):");
+    return Description + (text::readFloat(Area) >= 0 ? ":" : "(DEDUCT):");
 }
 
 std::string RoomIndent(int Level)

@@ -14,6 +14,7 @@
 #include "estimateprint/TotalsLine.h"
 #include "platform/db/Table.h"
 #include "platform/report/NumberFormat.h"
+#include "platform/text/NumberText.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
@@ -82,9 +83,8 @@ std::string PlainDecimal(double Value)
 {
     // A sum of prices such as 0.35 + 0.05 is stored as 0.39999999999999997: fifteen digits
     // are all a price carries, so the text is the shortest one of the value at that precision.
+    const double rounded = text::readFloat(text::formatFloat(Value, text::FloatStyle::General, 15));
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", Value);
-    const double rounded = std::strtod(buf, nullptr);
     const auto res = std::to_chars(buf, buf + sizeof buf, rounded);
     return std::string(buf, res.ptr);
 }

@@ -8,9 +8,15 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include <clocale>
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Constructing the application took the desktop's locale for the C library. Our own number
+    // texts do not depend on it; this keeps the libraries we link from writing "1234,56" too.
+    // Dates and the rest keep the desktop's settings.
+    std::setlocale(LC_NUMERIC, "C");
     driver::InitFormInterpreterMessages();
     InstallHelpKey(app);
     // The diagram form's editor buttons: the measurement screens and the template library.

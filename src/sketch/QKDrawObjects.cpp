@@ -1,8 +1,9 @@
 #include "sketch/QKDrawObjects.h"
 
+#include "platform/text/NumberText.h"
+
 #include <QPolygon>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -21,9 +22,10 @@ std::string FeetInchText(double inches)
 {
     const double feet = std::trunc(inches / 12);
     const double rest = std::round(inches - feet * 12);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f' %2.0f\"", feet == 0 ? 0.0 : feet, rest == 0 ? 0.0 : rest);
-    return buf;
+    std::string inchText = text::formatFloat(rest == 0 ? 0.0 : rest, text::FloatStyle::Fixed, 0);
+    if (inchText.size() < 2)
+        inchText.insert(0, 1, ' ');
+    return text::formatFloat(feet == 0 ? 0.0 : feet, text::FloatStyle::Fixed, 0) + "' " + inchText + "\"";
 }
 
 // --- TQKDrawObject ---

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -22,6 +23,17 @@ ScratchDir::~ScratchDir()
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
+}
+
+ScopedLocale::ScopedLocale(int category, const char* name)
+    : category_(category), before_(std::setlocale(category, nullptr))
+{
+    available_ = std::setlocale(category, name) != nullptr;
+}
+
+ScopedLocale::~ScopedLocale()
+{
+    std::setlocale(category_, before_.c_str());
 }
 
 std::filesystem::path sourceDir() { return CLAIMPRINT_SOURCE_DIR; }

@@ -21,6 +21,25 @@ private:
     std::filesystem::path path_;
 };
 
+// While it lives, the C library's `category` (LC_NUMERIC, LC_ALL) is the locale `name`, as
+// constructing the application sets it from the desktop; the earlier one comes back after.
+// With "de_DE.UTF-8" printf writes "1234,56" and strtod stops at the full stop. available()
+// is false when the machine lacks the locale.
+class ScopedLocale {
+public:
+    ScopedLocale(int category, const char* name);
+    ~ScopedLocale();
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+    bool available() const { return available_; }
+
+private:
+    int category_;
+    std::string before_;
+    bool available_ = false;
+};
+
 std::filesystem::path sourceDir();
 std::filesystem::path binaryDir();
 

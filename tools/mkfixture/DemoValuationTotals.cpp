@@ -8,6 +8,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/fs/NoCase.h"
+#include "platform/text/NumberText.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -63,9 +64,7 @@ double numberOf(const Record &r, const char *name)
 // "1,450" and "$125.33" for the statement's note.
 std::string grouped(double v, int decimals)
 {
-    char digits[40];
-    std::snprintf(digits, sizeof digits, "%.*f", decimals, v);
-    const std::string s = digits;
+    const std::string s = text::formatFloat(v, text::FloatStyle::Fixed, decimals);
     const std::size_t point = std::min(s.find('.'), s.size());
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "platform/db/Session.h"
 #include "platform/fs/NoCase.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/NumberText.h"
 
 #include <QTimeZone>
 
@@ -69,7 +70,7 @@ Variant variantOf(const paradox::Field &field, const paradox::Value &value, cons
     case P::Alpha:
         return value.text().empty() ? Variant() : Variant(value.text());
     case P::Bcd:
-        return Variant(std::strtod(value.text().c_str(), nullptr));
+        return Variant(text::readFloat(value.text()));
     case P::Bytes:
         return Variant(QByteArray(value.text().data(), qsizetype(value.text().size())));
     case P::Short: case P::Long: case P::AutoInc:
@@ -124,9 +125,7 @@ paradox::Value valueOf(const paradox::Field &field, const Variant &value)
         return s.empty() ? paradox::Value() : paradox::Value::text(std::move(s));
     }
     case P::Bcd: {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*f", field.decimals, v.floatValue());
-        return paradox::Value::text(buf);
+        return paradox::Value::text(text::formatFloat(v.floatValue(), text::FloatStyle::Fixed, field.decimals));
     }
     case P::Bytes: {
         std::string s = bytesText(v.bytesValue());

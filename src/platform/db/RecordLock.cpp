@@ -1,6 +1,7 @@
 #include "platform/db/RecordLock.h"
 
 #include "platform/db/DbError.h"
+#include "platform/text/NumberText.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,9 +38,7 @@ std::string keyText(const Variant &v)
         const double d = v.floatValue();
         if (d == double(std::int64_t(d)))
             return "I" + std::to_string(std::int64_t(d));
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "D%.17g", d);
-        return buf;
+        return "D" + text::formatFloat(d, text::FloatStyle::General, 17);
     }
     case Variant::Kind::Text: return v.textValue().empty() ? "N" : "S" + v.textValue();
     case Variant::Kind::Bytes: return "B" + v.bytesValue().toStdString();

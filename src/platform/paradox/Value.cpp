@@ -1,5 +1,7 @@
 #include "platform/paradox/Value.h"
 
+#include "platform/text/NumberText.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -80,8 +82,7 @@ std::string formatValue(FieldType type, const Value &value)
     case FieldType::Logical:
         return value.logical() ? "True" : "False";
     case FieldType::Number: case FieldType::Money:
-        std::snprintf(buf, sizeof buf, "%.15g", value.number());
-        return buf;
+        return text::formatFloat(value.number(), text::FloatStyle::General, 15);
     case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
         return std::to_string(value.integer());
     case FieldType::Alpha: case FieldType::Bcd:

@@ -1,9 +1,10 @@
 #include "platform/report/NumberFormat.h"
 
+#include "platform/text/NumberText.h"
+
 #include <QLocale>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace report {
@@ -38,15 +39,7 @@ std::string fixedRounded(double r, int decimals, bool grouped)
         l.setNumberOptions(grouped ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
         return l.toString(r, 'f', decimals).toStdString();
     }
-    char buffer[64];
-    const int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, r);
-    std::string s;
-    if (n >= 0 && std::size_t(n) < sizeof buffer) {
-        s.assign(buffer, std::size_t(n));
-    } else {
-        s.resize(std::size_t(std::max(n, 0)));
-        std::snprintf(s.data(), s.size() + 1, "%.*f", decimals, r);
-    }
+    std::string s = text::formatFloat(r, text::FloatStyle::Fixed, decimals);
     if (s.starts_with('-') && s.find_first_of("123456789") == std::string::npos)
         s.erase(0, 1);   // no "-0.00"
     if (grouped) {

@@ -2,6 +2,7 @@
 
 #include "platform/report/FontMetrics.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/NumberText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,17 +12,13 @@ namespace {
 
 std::string num(double v)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", v);
-    std::string s = buf;
+    std::string s = text::formatFloat(v, text::FloatStyle::Fixed, 3);
     return s == "-0.000" ? "0.000" : s;
 }
 
 std::string shortNum(double v)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
+    return text::formatFloat(v, text::FloatStyle::General, 6);
 }
 
 std::string rgb(Rgb c)

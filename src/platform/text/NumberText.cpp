@@ -2,11 +2,10 @@
 
 #include "platform/text/Ascii.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 namespace text {
@@ -26,6 +25,31 @@ int hexValue(char c)
     return -1;
 }
 
+// Whether a decimal number too far from 1 for a double lies below 1 rather than above: the
+// place of its first significant digit plus its exponent.
+bool tinyNumber(std::string_view number)
+{
+    const std::size_t e = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, e);
+    long long order = 0;
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t firstDigit = mantissa.find_first_of("123456789");
+    if (firstDigit != std::string_view::npos)
+        order = firstDigit < point ? static_cast<long long>(point - firstDigit)
+                                   : -static_cast<long long>(firstDigit - point - 1);
+    if (e != std::string_view::npos) {
+        std::string_view exponent = number.substr(e + 1);
+        const bool minus = !exponent.empty() && exponent.front() == '-';
+        if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+'))
+            exponent.remove_prefix(1);
+        long long x = 0;
+        if (std::from_chars(exponent.data(), exponent.data() + exponent.size(), x).ec != std::errc())
+            return minus;   // an exponent past long long decides alone
+        order += minus ? -x : x;
+    }
+    return order <= 0;
+}
+
 }  // namespace
 
 DecimalDigits decimalDigits(double value, int significant)
@@ -34,11 +58,10 @@ DecimalDigits decimalDigits(double value, int significant)
     if (value == 0.0)
         return d;
     d.negative = value < 0;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));   // d.ddddddddddddddddde+XX
-    std::string digits(1, buf[0]);
-    digits.append(buf + 2, 17);
-    d.exponent = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+    const std::string e = formatFloat(std::fabs(value), FloatStyle::Scientific, 17);   // d.ddddddddddddddddde+XX
+    std::string digits(1, e[0]);
+    digits.append(e, 2, 17);
+    d.exponent = std::atoi(e.c_str() + e.find('e') + 1) + 1;
 
     if (significant < 0)
         significant = 0;
@@ -178,6 +201,46 @@ std::optional<double> parseFloat(std::string_view text)
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v))
         return std::nullopt;
+    return negative ? -v : v;
+}
+
+std::string formatFloat(double value, FloatStyle style, int precision)
+{
+    const std::chars_format format = style == FloatStyle::Fixed     ? std::chars_format::fixed
+                                     : style == FloatStyle::General ? std::chars_format::general
+                                                                    : std::chars_format::scientific;
+    precision = std::max(precision, 0);
+    // Fixed notation of 1e308 needs 309 digits before the point.
+    std::string out(static_cast<std::size_t>(precision) + 330, '\0');
+    const auto r = std::to_chars(out.data(), out.data() + out.size(), value, format, precision);
+    out.resize(static_cast<std::size_t>(r.ptr - out.data()));
+    return out;
+}
+
+double readFloat(std::string_view text, std::size_t *used)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    // from_chars takes no sign of its own but a "-", and hex only when asked for.
+    const char *first = text.data() + i;
+    const char *last = text.data() + text.size();
+    double v = 0;
+    const auto r = std::from_chars(first, last, v, std::chars_format::general);
+    if (r.ptr == first || (first < last && *first == '-')) {
+        if (used)
+            *used = 0;
+        return 0;
+    }
+    if (r.ec == std::errc::result_out_of_range)
+        v = tinyNumber(std::string_view(first, static_cast<std::size_t>(r.ptr - first)))
+                ? 0.0
+                : std::numeric_limits<double>::infinity();
+    if (used)
+        *used = static_cast<std::size_t>(r.ptr - text.data());
     return negative ? -v : v;
 }
 

@@ -1,8 +1,13 @@
 // Numbers as text the way the application's platform writes and reads them: the general
 // 15-digit float format, integer parsing with "$"/"0x" hex prefixes, float parsing with a
 // full stop as decimal separator. Independent of the process locale.
+//
+// formatFloat and readFloat are the only way to turn floats into text and back in C style:
+// the C library's printf and strtod follow LC_NUMERIC, which the desktop sets (a German one
+// writes "1234,56" and reads "1234.56" as 1234).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,6 +44,16 @@ std::optional<int> parseInt(std::string_view text);
 // Whole-text float: blanks around allowed, optional sign, digits with an optional "." and
 // exponent. Empty or anything else gives nothing.
 std::optional<double> parseFloat(std::string_view text);
+
+// printf's %.*f, %.*g and %.*e on the C locale: a full stop for the decimal point, no grouping,
+// "inf", "-inf", "nan" for the non-finite values.
+enum class FloatStyle { Fixed, General, Scientific };
+std::string formatFloat(double value, FloatStyle style, int precision);
+
+// strtod on the C locale: the number at the start of `text` after blanks (a sign, digits with an
+// optional "." and exponent, or "inf"/"nan"); 0 when there is none. A value out of range gives
+// the infinity or zero of its sign. `used` receives how many characters were taken (0 for none).
+double readFloat(std::string_view text, std::size_t *used = nullptr);
 
 // parseFloat, or throws ConversionError "'text' is not a valid floating point value".
 double strToFloat(std::string_view text);

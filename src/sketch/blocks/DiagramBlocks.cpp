@@ -1,6 +1,7 @@
 #include "sketch/blocks/DiagramBlocks.h"
 
 #include "platform/text/Cp1252.h"
+#include "platform/text/NumberText.h"
 
 #include <QFont>
 #include <QPainter>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <sstream>
 
@@ -91,9 +91,8 @@ std::string FormatFeetInches(double feet)
         whole += 1;
         inches = 0;
     }
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s%.0f'%.0f\"", negative ? "-" : "", whole, inches);
-    return buffer;
+    return (negative ? "-" : "") + text::formatFloat(whole, text::FloatStyle::Fixed, 0) + "'"
+           + text::formatFloat(inches, text::FloatStyle::Fixed, 0) + "\"";
 }
 
 std::string FormatDimensionCaption(double width, double height)
@@ -713,9 +712,7 @@ const char *lineTypeName(TLineType t)
 
 std::string number(double d)
 {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", d);
-    return buffer;
+    return text::formatFloat(d, text::FloatStyle::General, 17);
 }
 
 // Numbers separated by commas and semicolons.
@@ -726,7 +723,7 @@ std::vector<double> numbers(const std::string &text)
     for (char c : text + ";") {
         if (c == ',' || c == ';') {
             if (!item.empty())
-                out.push_back(std::strtod(item.c_str(), nullptr));
+                out.push_back(text::readFloat(item));
             item.clear();
         } else {
             item += c;
@@ -819,7 +816,7 @@ public:
     void Float(const char *name, double &v) override
     {
         if (auto *s = find(name))
-            v = std::strtod(s->c_str(), nullptr);
+            v = text::readFloat(*s);
     }
     void Bool(const char *name, bool &v) override
     {

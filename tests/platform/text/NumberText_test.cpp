@@ -1,6 +1,7 @@
 #include "platform/text/NumberText.h"
 
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -58,4 +59,44 @@ TEST(NumberText, ParseFloat)
     for (const Case& c : cases)
         EXPECT_EQ(text::parseFloat(c.text), c.v) << '"' << c.text << '"';
     EXPECT_THROW(text::strToFloat("abc"), text::ConversionError);
+}
+
+// printf's conversions as the C locale makes them, whatever the process locale says; the
+// suite runs on the C locale, so printf itself is the reference.
+TEST(NumberText, FormatFloatWritesWhatPrintfWritesOnTheCLocale)
+{
+    const double values[] = {0, -0.0, 1, -2.5, 0.5, 1.5, 2.675, 1234.56, -4807.71, 0.1, 1.0 / 3, 1e-5, 123456789.125,
+                             1e15, 1.5e20, 1e300, std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    struct Style { text::FloatStyle style; const char* printf; };
+    const Style styles[] = {{text::FloatStyle::Fixed, "%.*f"}, {text::FloatStyle::General, "%.*g"},
+                            {text::FloatStyle::Scientific, "%.*e"}};
+    char expected[512];
+    for (double v : values)
+        for (const Style& s : styles)
+            for (int precision : {0, 2, 6, 15, 17}) {
+                std::snprintf(expected, sizeof expected, s.printf, precision, v);
+                EXPECT_EQ(text::formatFloat(v, s.style, precision), expected) << s.printf << " " << precision;
+            }
+    EXPECT_EQ(text::formatFloat(std::numeric_limits<double>::quiet_NaN(), text::FloatStyle::General, 6), "nan");
+}
+
+TEST(NumberText, ReadFloatTakesTheLeadingNumberAsStrtodDoesOnTheCLocale)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case { const char* text; double v; std::size_t used; };
+    const Case cases[] = {
+        {"1234.56", 1234.56, 7}, {"  \t12.5 SF", 12.5, 7}, {"+3", 3, 2}, {"-0.5e2", -50, 6}, {".25", 0.25, 3},
+        {"7.", 7, 2}, {"1e", 1, 1}, {"1234,56", 1234, 4},   // a comma ends the number
+        {"1e400", inf, 5}, {"-1e400", -inf, 6}, {"1e-400", 0, 6}, {"0.0000001e-320", 0, 14},
+        {"inf", inf, 3}, {"0x10", 0, 1},                     // no hex: the value stays what it says
+        {"", 0, 0}, {"  ", 0, 0}, {"abc", 0, 0}, {"-", 0, 0}, {"+-1", 0, 0}, {"--1", 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::size_t used = 99;
+        EXPECT_EQ(text::readFloat(c.text, &used), c.v) << c.text;
+        EXPECT_EQ(used, c.used) << c.text;
+    }
+    EXPECT_TRUE(std::isnan(text::readFloat("nan")));
+    EXPECT_TRUE(std::signbit(text::readFloat("-1e-400")));
 }
