@@ -134,7 +134,7 @@ TEST(DemoPackage, EveryPrintOfTheClaimShowsTheSameFigures)
     EXPECT_TRUE(lineHolds(request, {"Advance requested", money(b.advance)})) << request;
 
     // The report letter merges the statement's figures.
-    const std::string letter = section(pages, "PRELIMINARY REPORT", "Respectfully submitted");
+    const std::string letter = section(pages, "FINAL REPORT", "Respectfully submitted");
     EXPECT_TRUE(lineHolds(letter, {"Replacement cost of the dwelling repairs", money(b.rcv)})) << letter;
     EXPECT_TRUE(lineHolds(letter, {"Actual cash value", money(b.acv)})) << letter;
     EXPECT_EQ(letter.find("invalid code"), std::string::npos) << letter;

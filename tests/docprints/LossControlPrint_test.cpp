@@ -61,7 +61,7 @@ TEST(LossControlPrint, TheDemoSheetShowsEveryBlockOnOnePageWithNotesToTheLastLin
     EXPECT_EQ(valueOf(page, "Adjuster Phone:"), "217-555-0150");
     EXPECT_EQ(valueOf(page, "Business Phone:"), "217-555-0175 Ext: 214");
     EXPECT_EQ(valueOf(page, "Date Received:"), "3/10/2024");
-    EXPECT_EQ(valueOf(page, "Date Contacted:"), "3/11/2024");
+    EXPECT_EQ(valueOf(page, "Date Contacted:"), "3/10/2024");
     EXPECT_EQ(valueOf(page, "Date Inspected:"), "3/12/2024");
     // The mailing street differs: all three mailing lines from the insured's address.
     EXPECT_EQ(valueOf(page, "Mailing Address:"), "PO Box 1187");

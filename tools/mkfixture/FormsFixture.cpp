@@ -187,11 +187,11 @@ std::vector<Record> demoFormItems()
         f.label(policy, "POLICY NUMBER", 0.05, 0.05, 3.6, 0.22);
         f.value(policy, "PolicyNumber", "GET('Policy Number')", "HO-558812\\\r\n", 0x0, 0.05, 0.24, 3.6, 0.5);
         f.label(policy, "CLAIM NUMBER", 3.8, 0.05, 7.45, 0.22);
-        f.value(policy, "ClaimNumber", "GET('Claim Number')", "CL-2024-0117\\\r\n", 0x0, 3.8, 0.24, 7.45, 0.5);
+        f.value(policy, "ClaimNumber", "GET('Claim Number')", "PM-24-0031187\\\r\n", 0x0, 3.8, 0.24, 7.45, 0.5);
         f.label(policy, "INSURED", 0.05, 0.6, 3.6, 0.77);
         // The address line as the adjuster typed it over the claim's (bit 1 of Integer3).
         f.value(policy, "Insured", "GET('Insured name') & ', ' & GET('Insured address')",
-                "Dana R. Harmon\\\r\nc/o Birch Court Rentals, Springfield, IL 62704\\\r\n", 0x00, 0.05, 0.79, 3.6,
+                "Dana R. Harmon\\\r\n41 Alder Ln., Springfield IL 62704\\\r\n", 0x00, 0.05, 0.79, 3.6,
                 1.19, 9, false, 1, {{"Integer3", integer(0b10)}});
         f.label(policy, "DATE OF LOSS", 3.8, 0.6, 7.45, 0.77);
         f.value(policy, "DateOfLoss", "GET('Date of loss')", "03/09/2024\\\r\n", 0x0, 3.8, 0.79, 7.45, 1.05);
@@ -257,11 +257,22 @@ std::vector<Record> demoFormItems()
         const int m = f.margins(page, 0.75, 0.75, 7.75, 10.25);
         f.label(m, "REQUEST FOR ADVANCE PAYMENT", 0, 0, 7, 0.35, 14, true, 0);
         f.line(m, 0, 0.45, 7, 0.45, 3);
-        f.label(m, "Policy Number", 0, 0.7, 2, 0.9, 10);
-        f.value(m, "PolicyNumber", "GET('Policy Number')", "HO-558812\\\r\n", 0x0, 2, 0.7, 7, 0.9);
-        f.label(m, "Advance requested", 0, 1.0, 2, 1.2, 10);
-        f.value(m, "AdvanceAmount", "GETMONEY('Advance amount')", "500\\\r\n", 0x1, 2, 1.0, 4, 1.2);
-        f.label(m, "The advance is deducted from the final settlement of the claim.", 0, 1.5, 7, 1.8, 9);
+        f.label(m, "Insured", 0, 0.7, 2, 0.9, 10);
+        f.value(m, "Insured", "GET('Insured name')", "Dana R. Harmon\\\r\n", 0x0, 2, 0.7, 7, 0.9);
+        f.label(m, "Claim Number", 0, 1.0, 2, 1.2, 10);
+        f.value(m, "ClaimNumber", "GET('Claim Number')", "PM-24-0031187\\\r\n", 0x0, 2, 1.0, 7, 1.2);
+        f.label(m, "Policy Number", 0, 1.3, 2, 1.5, 10);
+        f.value(m, "PolicyNumber", "GET('Policy Number')", "HO-558812\\\r\n", 0x0, 2, 1.3, 7, 1.5);
+        f.label(m, "Date of Loss", 0, 1.6, 2, 1.8, 10);
+        f.value(m, "DateOfLoss", "GET('Date of loss')", "03/09/2024\\\r\n", 0x0, 2, 1.6, 7, 1.8);
+        f.label(m, "Advance requested", 0, 1.9, 2, 2.1, 10);
+        f.value(m, "AdvanceAmount", "GETMONEY('Advance amount')", "500\\\r\n", 0x1, 2, 1.9, 4, 2.1);
+        f.label(m, "Date requested", 0, 2.2, 2, 2.4, 10);
+        f.value(m, "RequestDate", "GET('Date requested')", "03/15/2024\\\r\n", 0x0, 2, 2.2, 7, 2.4);
+        f.label(m, "Requested by", 0, 2.5, 2, 2.7, 10);
+        f.value(m, "Adjuster", "GET('Adjuster name') & ', ' & GET('Adjusting company')",
+                "Chris Okafor, Lakeside Adjusting\\\r\n", 0x0, 2, 2.5, 7, 2.7);
+        f.label(m, "The advance is deducted from the final settlement of the claim.", 0, 3.0, 7, 3.3, 9);
     }
     return rows;
 }
