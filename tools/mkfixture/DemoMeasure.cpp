@@ -14,12 +14,6 @@ double cents(double v)
     return std::round(v * 100) / 100;
 }
 
-double measure(const Record &section, const char *name)
-{
-    const std::optional<paradox::Value> v = fieldValue(section, name);
-    return v && v->isNumber() ? v->number() : 0;
-}
-
 }  // namespace
 
 RoomFigures measureRoom(const std::vector<Record> &sections)
@@ -28,8 +22,8 @@ RoomFigures measureRoom(const std::vector<Record> &sections)
     using estimate::shapeArea;
     RoomFigures f;
     for (const Record &s : sections) {
-        const double m1 = measure(s, "M1"), m2 = measure(s, "M2"), m3 = measure(s, "M3");
-        const double m4 = measure(s, "M4"), m5 = measure(s, "M5");
+        const double m1 = fieldNumber(s, "M1"), m2 = fieldNumber(s, "M2"), m3 = fieldNumber(s, "M3");
+        const double m4 = fieldNumber(s, "M4"), m5 = fieldNumber(s, "M5");
         switch (fieldInteger(s, "SectionType")) {
         case 100: {
             const double perimeter = 2 * (m1 + m2);
