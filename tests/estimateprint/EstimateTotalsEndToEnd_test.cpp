@@ -18,7 +18,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -61,32 +60,6 @@ using demoprint::lineHolds;
 double cents(double v) { return std::round(v * 100) / 100; }
 std::string money(double v) { return report::formatNumber("%m", cents(v)); }
 
-// Amounts of lines added up.
-struct Sums {
-    double rcv = 0, dep = 0, acv = 0;
-    void add(const fixture::Record& line, const char* r, const char* d, const char* a)
-    {
-        rcv += fixture::fieldNumber(line, r);
-        dep += fixture::fieldNumber(line, d);
-        acv += fixture::fieldNumber(line, a);
-    }
-};
-
-// Whether the line goes without overhead and profit: its trade is excluded on the estimate, or
-// the adjuster took it out.
-bool withoutOverhead(const fixture::EstimateDescription& e, const fixture::Record& line)
-{
-    const std::optional<paradox::Value> out = fixture::fieldValue(line, "printgraphspec");
-    if (out && out->isLogical() && out->logical())
-        return true;
-    for (const fixture::Record& t : e.trades)
-        if (fixture::fieldInteger(t, "trade") == fixture::fieldInteger(line, "trade") &&
-            fixture::fieldInteger(t, "subtrade") == fixture::fieldInteger(line, "subtrade") &&
-            fixture::holds(t, "IsExcluded", fixture::logical(true)))
-            return true;
-    return false;
-}
-
 }  // namespace
 
 // The building estimate from the demo rows (rules of the recalculation): its lines added up, less
@@ -107,22 +80,12 @@ TEST(EstimateTotalsEndToEnd, TheBuildingEstimateClosesEachRunWithItsTotals)
     EXPECT_TRUE(messages.empty()) << messages.front();
     const std::string text = joined(pages);
 
-    fixture::ClaimDescription demo = fixture::demoClaim();
-    const fixture::EstimateDescription& building = *fixture::estimateOfType(demo, 2);
     const fixture::CoverageFigures b = fixture::demoClaimFigures().building;
-    Sums all, excluded, mold;
-    double moldMaterial = 0, moldMaterialAcv = 0;
-    for (const fixture::AreaDescription& area : building.areas)
-        for (const fixture::Record& line : area.lineItems) {
-            all.add(line, "RCV", "Depreciation", "ACV");
-            if (withoutOverhead(building, line))
-                excluded.add(line, "RCV", "Depreciation", "ACV");
-            mold.add(line, "MRCV", "MDepreciation", "MACV");
-            moldMaterial += fixture::fieldNumber(line, "MMat_RCV");
-            moldMaterialAcv += fixture::fieldNumber(line, "MMat_ACV");
-        }
-    const double op = cents(0.10 * (cents(all.rcv) - cents(excluded.rcv)));
-    const double withOp = cents(all.rcv) + 2 * op, withOpAcv = cents(all.acv) + 2 * op;
+    const demoprint::BuildingLines lines = demoprint::demoBuildingLines();
+    const demoprint::LineSums &all = lines.all, &excluded = lines.withoutOverhead, &mold = lines.mold;
+    const double moldMaterial = lines.moldMaterial, moldMaterialAcv = lines.moldMaterialAcv;
+    const double op = lines.overheadEach();
+    const double withOp = all.rcv + 2 * op, withOpAcv = all.acv + 2 * op;
     const double addons = 150;   // the debris removal
     const double tax = cents(b.rcv - withOp - addons), taxAcv = cents(b.acv - withOpAcv - addons);
     const double finalRcv = cents(b.rcv - b.salvage - b.deductible + b.removalProtection);
