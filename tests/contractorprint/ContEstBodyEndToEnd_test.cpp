@@ -64,8 +64,8 @@ TEST(ContEstBodyEndToEnd, TheDemoBodiesPrintTheirAreasItemsAndTotals)
     ASSERT_NE(closet, nullptr);
     char closetWalls[32];
     std::snprintf(closetWalls, sizeof closetWalls, "%.1f Wall SF", fixture::fieldNumber(*closet, "M2"));
-    for (const std::string part : {"Main Grouping:", "Area Name:", "Kitchen", "14' x 12' x 8'", "(100.0%/8.0')", "MAKE:",
-                                   closetWalls})
+    for (const std::string& part : std::vector<std::string>{"Main Grouping:", "Area Name:", "Kitchen", "14' x 12' x 8'",
+                                                            "(100.0%/8.0')", "MAKE:", closetWalls})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     // The roof: 20 squares and 10 % waste, 20 x 1.10 = 22.00.
     EXPECT_TRUE(lineHolds(text, {"Total Squares:", "22.00", "SQ", "(20.00 with 10.00% waste)"})) << text;
