@@ -257,22 +257,27 @@ std::vector<Record> demoFormItems()
         const int m = f.margins(page, 0.75, 0.75, 7.75, 10.25);
         f.label(m, "REQUEST FOR ADVANCE PAYMENT", 0, 0, 7, 0.35, 14, true, 0);
         f.line(m, 0, 0.45, 7, 0.45, 3);
-        f.label(m, "Insured", 0, 0.7, 2, 0.9, 10);
-        f.value(m, "Insured", "GET('Insured name')", "Dana R. Harmon\\\r\n", 0x0, 2, 0.7, 7, 0.9);
-        f.label(m, "Claim Number", 0, 1.0, 2, 1.2, 10);
-        f.value(m, "ClaimNumber", "GET('Claim Number')", "PM-24-0031187\\\r\n", 0x0, 2, 1.0, 7, 1.2);
-        f.label(m, "Policy Number", 0, 1.3, 2, 1.5, 10);
-        f.value(m, "PolicyNumber", "GET('Policy Number')", "HO-558812\\\r\n", 0x0, 2, 1.3, 7, 1.5);
-        f.label(m, "Date of Loss", 0, 1.6, 2, 1.8, 10);
-        f.value(m, "DateOfLoss", "GET('Date of loss')", "03/09/2024\\\r\n", 0x0, 2, 1.6, 7, 1.8);
-        f.label(m, "Advance requested", 0, 1.9, 2, 2.1, 10);
-        f.value(m, "AdvanceAmount", "GETMONEY('Advance amount')", "500\\\r\n", 0x1, 2, 1.9, 4, 2.1);
-        f.label(m, "Date requested", 0, 2.2, 2, 2.4, 10);
-        f.value(m, "RequestDate", "GET('Date requested')", "03/15/2024\\\r\n", 0x0, 2, 2.2, 7, 2.4);
-        f.label(m, "Requested by", 0, 2.5, 2, 2.7, 10);
-        f.value(m, "Adjuster", "GET('Adjuster name') & ', ' & GET('Adjusting company')",
-                "Chris Okafor, Lakeside Adjusting\\\r\n", 0x0, 2, 2.5, 7, 2.7);
-        f.label(m, "The advance is deducted from the final settlement of the claim.", 0, 3.0, 7, 3.3, 9);
+        // What the carrier needs to pay it: who, which claim, which loss, when asked and by whom.
+        const struct {
+            const char *caption, *name, *prompt, *entry;
+        } facts[] = {
+            {"Insured", "Insured", "GET('Insured name')", "Dana R. Harmon\\\r\n"},
+            {"Claim Number", "ClaimNumber", "GET('Claim Number')", "PM-24-0031187\\\r\n"},
+            {"Policy Number", "PolicyNumber", "GET('Policy Number')", "HO-558812\\\r\n"},
+            {"Date of Loss", "DateOfLoss", "GET('Date of loss')", "03/09/2024\\\r\n"},
+            {"Date requested", "RequestDate", "GET('Date requested')", "03/15/2024\\\r\n"},
+            {"Requested by", "Adjuster", "GET('Adjuster name') & ', ' & GET('Adjusting company')",
+             "Chris Okafor, Lakeside Adjusting\\\r\n"},
+        };
+        double y = 0.7;
+        for (const auto &fact : facts) {
+            f.label(m, fact.caption, 0, y, 2, y + 0.2, 10);
+            f.value(m, fact.name, fact.prompt, fact.entry, 0x0, 2, y, 7, y + 0.2);
+            y += 0.3;
+        }
+        f.label(m, "Advance requested", 0, y, 2, y + 0.2, 10);
+        f.value(m, "AdvanceAmount", "GETMONEY('Advance amount')", "500\\\r\n", 0x1, 2, y, 4, y + 0.2);
+        f.label(m, "The advance is deducted from the final settlement of the claim.", 0, y + 0.5, 7, y + 0.8, 9);
     }
     return rows;
 }
