@@ -47,43 +47,15 @@ QByteArray tinyGif()
 
 QByteArray encodeJpeg2000(const QImage &image, bool codestream, const QString &scratchFile)
 {
-    const int w = image.width(), h = image.height();
-    opj_image_cmptparm_t parts[3] = {};
-    for (auto &p : parts) {
-        p.dx = p.dy = 1;
-        p.w = OPJ_UINT32(w);
-        p.h = OPJ_UINT32(h);
-        p.prec = 8;
-    }
-    opj_image_t *img = opj_image_create(3, parts, OPJ_CLRSPC_SRGB);
-    img->x1 = OPJ_UINT32(w);
-    img->y1 = OPJ_UINT32(h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = image.pixel(x, y);
-            img->comps[0].data[y * w + x] = qRed(c);
-            img->comps[1].data[y * w + x] = qGreen(c);
-            img->comps[2].data[y * w + x] = qBlue(c);
-        }
-    opj_cparameters_t params;
-    opj_set_default_encoder_parameters(&params);
-    params.tcp_numlayers = 1;
-    params.tcp_rates[0] = 0;   // lossless
-    params.cp_disto_alloc = 1;
-    params.numresolution = 2;
-    opj_codec_t *codec = opj_create_compress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
-    const QByteArray path = QFile::encodeName(scratchFile);
-    opj_stream_t *stream = opj_stream_create_default_file_stream(path.constData(), OPJ_FALSE);
-    const bool ok = opj_setup_encoder(codec, &params, img) && opj_start_compress(codec, img, stream)
-                    && opj_encode(codec, stream) && opj_end_compress(codec, stream);
-    opj_stream_destroy(stream);
-    opj_destroy_codec(codec);
-    opj_image_destroy(img);
-    if (!ok)
-        throw std::runtime_error("OpenJPEG cannot write the test picture");
-    QFile f(scratchFile);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
+    Jpeg2000Parts parts;
+    parts.width = image.width();
+    parts.height = image.height();
+    parts.codestream = codestream;
+    parts.value = [&](int component, int x, int y) {
+        const QRgb c = image.pixel(x, y);
+        return component == 0 ? qRed(c) : component == 1 ? qGreen(c) : qBlue(c);
+    };
+    return encodeJpeg2000(parts, scratchFile);
 }
 
 namespace {
