@@ -7,6 +7,7 @@
 #include "platform/image/ImageLoader.h"
 #include "platform/metafile/EmfReader.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/Cp1252.h"
 
 #include <QByteArrayView>
@@ -49,7 +50,7 @@ struct ParaState {
     int align = 0;   // 0 left 1 centre 2 right 3 justified
     int li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0;
     bool slMult = false;
-    bool inTable = false;
+    int itap = 0;   // table nesting depth of the paragraph: 0 body text, 1 a cell, 2 a cell of a table in a cell...
     bool pageBreakBefore = false;
     std::vector<QTextOption::Tab> tabs;
     int pendingTabKind = 0;   // 0 left 1 centre 2 right 3 decimal
@@ -75,12 +76,17 @@ struct State {
     ParaState para;
     int uc = 1;
     int borderTarget = 0;   // 0 paragraph, 1.. cell side being defined (1 l, 2 t, 3 r, 4 b)
+    bool nestProps = false;   // row words define the row of a nested table
     QTextDocument *target = nullptr;
 };
 
 struct FontDef {
     QString name;
+    int codePage = 0;   // 0: the document's
 };
+
+// Tables nested deeper than this are read as cells of the deepest one.
+constexpr int kMaxTableDepth = 8;
 
 struct FieldState {
     QString inst;
@@ -95,6 +101,12 @@ int toUnitsInt(int tw) { return int(twipsToUnits(tw)); }
 class Reader {
 public:
     Reader(RichDocument &doc, const ReadLimits &limits) : m_doc(doc), m_limits(limits) {}
+    ~Reader()
+    {
+        for (QTextDocument *d : m_editing) QTextCursor(d).endEditBlock();
+    }
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
 
     void run(const QByteArray &in);
 
@@ -123,23 +135,46 @@ private:
     bool m_truncated = false;
     bool m_deepSkipped = false;
 
+    // One table of each nesting depth: [0] a table of the body, [1] a table in its current cell...
+    struct TableLevel {
+        QTextTable *table = nullptr;
+        int row = -1, col = 0;
+        bool rowOpen = false;
+        bool justEnded = false;   // a row ended and nothing followed: the next row joins the table
+        std::vector<CellDef> cells;
+        int rowLeftTw = 0;
+        CellDef pendingCell;
+    };
     // Output per destination document.
     struct Out {
         QTextCursor cursor;
         bool paraStarted = false;   // the current block has content or a format set
         bool firstBlock = true;
-        QTextTable *table = nullptr;
-        int row = -1, col = 0;
-        bool rowOpen = false;
-        bool tableJustEnded = false;
-        std::vector<CellDef> cells;
-        int rowLeftTw = 0;
-        CellDef pendingCell;
+        std::vector<TableLevel> levels = std::vector<TableLevel>(kMaxTableDepth);
     };
     std::map<QTextDocument *, Out> m_out;
+    // Each document is built in one edit block: Qt rescans all frames of a document when an edit
+    // ends, which made every table cost as much as the document before it.
+    std::vector<QTextDocument *> m_editing;
     PictState m_pict;
 
+    void startOutput(QTextDocument *d)
+    {
+        m_out[d].cursor = QTextCursor(d);
+        m_out[d].cursor.beginEditBlock();
+        m_editing.push_back(d);
+    }
+
+    // Code pages: \ansicpg (or \mac, \pc, \pca) and the fonts' \fcharset or \cpg.
+    int m_ansiCodePage = 1252;
+    std::map<int, std::unique_ptr<text::CodePageDecoder>> m_decoders;
+    text::CodePageDecoder *m_held = nullptr;   // holds a lead byte
+
     Out &out() { return m_out[m_st.target]; }
+    int depth() const { return std::clamp(m_st.para.itap, 0, kMaxTableDepth); }
+    // The level of a nested table's cell or row end, and the level row definitions go to.
+    int nestLevel() const { return std::max(2, depth()) - 1; }
+    TableLevel &defs() { return out().levels[std::size_t(m_st.nestProps ? nestLevel() : 0)]; }
 
     void warn(const std::string &w)
     {
@@ -154,14 +189,24 @@ private:
     void controlWord(const std::string &word, bool hasParam, int param);
     void controlSymbol(char c);
     void text(const QString &s);
-    void emitChar(QChar c) { text(QString(c)); }
+    void emitChar(QChar c)
+    {
+        endBytes();
+        text(QString(c));
+    }
     void flush();
+    // The cursor where text of the current paragraph goes, its block format set.
+    QTextCursor &contentCursor();
     QString m_pending;
     void byteChar(unsigned char c);
+    void endBytes();
+    int codePage() const;
     void endParagraph(bool newBlock);
-    void enterTableCell();
-    void endCell();
-    void endRow();
+    void toDepth(int depth);
+    void enterTableCell(int level);
+    void endCell(int level);
+    void endRow(int level);
+    void formatRow(TableLevel &t);
     void finishPicture();
     void insertImage(const QImage &img, double wUnits, double hUnits);
     QTextCharFormat charFormat() const;
@@ -227,7 +272,7 @@ QTextBlockFormat Reader::blockFormat() const
     }
     if (!p.tabs.empty()) f.setTabPositions(QList<QTextOption::Tab>(p.tabs.begin(), p.tabs.end()));
     if (p.pageBreakBefore) f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    if (p.border.sides && !p.inTable) {
+    if (p.border.sides && p.itap == 0) {
         f.setProperty(BorderSides, p.border.sides);
         f.setProperty(BorderWidth, twipsToUnits(std::clamp(p.border.widthTw, 1, 1440)));
         f.setProperty(BorderColor, colorAt(m_colors, p.border.color));
@@ -238,6 +283,7 @@ QTextBlockFormat Reader::blockFormat() const
 
 void Reader::pushGroup()
 {
+    endBytes();
     flush();
     if (m_skipDepth > 0 || int(m_stack.size()) >= m_limits.maxDepth) {
         ++m_skipDepth;
@@ -249,6 +295,7 @@ void Reader::pushGroup()
 
 void Reader::popGroup()
 {
+    endBytes();
     flush();
     if (m_skipDepth > 0) {
         --m_skipDepth;
@@ -302,17 +349,56 @@ QString mergeFieldName(const QString &inst)
     return blank >= 0 ? s.left(blank) : s;
 }
 
-void Reader::enterTableCell()
+QList<QTextLength> columnWidths(const std::vector<CellDef> &cells, int leftTw)
+{
+    QList<QTextLength> widths;
+    for (const CellDef &c : cells) {
+        widths.append(QTextLength(QTextLength::FixedLength, std::max(1.0, twipsToFormat(c.rightTw - leftTw))));
+        leftTw = std::max(leftTw, c.rightTw);
+    }
+    return widths;
+}
+
+// Puts the cursor where a paragraph of table depth `depth` goes: rows of deeper tables end, rows
+// of the tables it sits in are opened.
+void Reader::toDepth(int depth)
 {
     Out &o = out();
-    if (o.rowOpen) return;
-    std::vector<CellDef> cells = o.cells;
-    if (cells.empty()) cells.push_back({int(m_doc.page.widthTw - m_doc.page.leftTw - m_doc.page.rightTw), {}});
-    if (int(cells.size()) > m_limits.maxTableColumns) cells.resize(std::size_t(m_limits.maxTableColumns));
-    const int n = int(cells.size());
-    if (o.table && o.tableJustEnded && o.table->columns() == n) {
-        o.table->appendRows(1);
-        o.row = o.table->rows() - 1;
+    for (int k = kMaxTableDepth - 1; k >= depth; --k)
+        if (o.levels[std::size_t(k)].rowOpen) endRow(k);
+    for (int k = 0; k < depth; ++k) {
+        TableLevel &t = o.levels[std::size_t(k)];
+        if (!t.rowOpen) {
+            enterTableCell(k);
+        } else if (t.col >= t.table->columns()) {
+            // a nested row's next cell: the table grows by a column
+            t.table->appendColumns(t.col + 1 - t.table->columns());
+            o.cursor = t.table->cellAt(t.row, t.col).firstCursorPosition();
+            o.paraStarted = false;
+        }
+    }
+    // content between two rows keeps them apart
+    o.levels[std::size_t(std::min(depth, kMaxTableDepth - 1))].justEnded = false;
+}
+
+// Opens a row of the table at `level` (its enclosing rows open): a row of the body's table takes
+// the cells defined before it; a nested table's row learns its cells as they end, its definition
+// comes after them.
+void Reader::enterTableCell(int level)
+{
+    Out &o = out();
+    TableLevel &t = o.levels[std::size_t(level)];
+    int n = 1;
+    std::vector<CellDef> cells;
+    if (level == 0) {
+        cells = t.cells;
+        if (cells.empty()) cells.push_back({int(m_doc.page.widthTw - m_doc.page.leftTw - m_doc.page.rightTw), {}});
+        if (int(cells.size()) > m_limits.maxTableColumns) cells.resize(std::size_t(m_limits.maxTableColumns));
+        n = int(cells.size());
+    }
+    if (t.table && t.justEnded && (level > 0 || t.table->columns() == n)) {
+        t.table->appendRows(1);
+        t.row = t.table->rows() - 1;
     } else {
         if (o.paraStarted || !o.firstBlock) {
             o.cursor.setBlockFormat(blockFormat());
@@ -324,21 +410,27 @@ void Reader::enterTableCell()
         tf.setMargin(0);
         tf.setBorderCollapse(true);
         tf.setAlignment(Qt::AlignLeft);
-        tf.setLeftMargin(std::max(0.0, twipsToFormat(o.rowLeftTw)));
-        QList<QTextLength> widths;
-        int left = o.rowLeftTw;
-        for (const CellDef &c : cells) {
-            widths.append(QTextLength(QTextLength::FixedLength, std::max(1.0, twipsToFormat(c.rightTw - left))));
-            left = std::max(left, c.rightTw);
-        }
-        tf.setColumnWidthConstraints(widths);
-        o.table = o.cursor.insertTable(1, n, tf);
-        o.row = 0;
+        tf.setLeftMargin(std::max(0.0, twipsToFormat(t.rowLeftTw)));
+        if (level == 0) tf.setColumnWidthConstraints(columnWidths(cells, t.rowLeftTw));
+        t.table = o.cursor.insertTable(1, n, tf);
+        t.row = 0;
     }
-    for (int c = 0; c < n; ++c) {
-        QTextTableCell cell = o.table->cellAt(o.row, c);
+    if (level == 0) formatRow(t);
+    for (std::size_t k = std::size_t(level) + 1; k < o.levels.size(); ++k) o.levels[k] = TableLevel{};
+    t.col = 0;
+    t.rowOpen = true;
+    t.justEnded = false;
+    o.cursor = t.table->cellAt(t.row, 0).firstCursorPosition();
+    o.paraStarted = false;
+}
+
+// Borders and padding of the cells of the current row from the row's cell definitions.
+void Reader::formatRow(TableLevel &t)
+{
+    for (int c = 0; c < t.table->columns(); ++c) {
+        QTextTableCell cell = t.table->cellAt(t.row, c);
         QTextTableCellFormat cf = cell.format().toTableCellFormat();
-        const BorderSpec &b = cells[std::size_t(c)].border;
+        const BorderSpec b = std::size_t(c) < t.cells.size() ? t.cells[std::size_t(c)].border : BorderSpec{};
         const double w = twipsToFormat(std::clamp(b.widthTw ? b.widthTw : 15, 1, 1440));
         const QColor col = colorAt(m_colors, b.color);
         cf.setLeftBorder((b.sides & 1) ? w : 0);
@@ -357,32 +449,57 @@ void Reader::enterTableCell()
         cf.setBottomPadding(twipsToFormat(20));
         cell.setFormat(cf);
     }
-    o.col = 0;
-    o.rowOpen = true;
-    o.tableJustEnded = false;
-    o.cursor = o.table->cellAt(o.row, 0).firstCursorPosition();
-    o.paraStarted = false;
 }
 
-void Reader::endCell()
+void Reader::endCell(int level)
 {
     Out &o = out();
-    if (!o.rowOpen) enterTableCell();
+    toDepth(level + 1);
+    TableLevel &t = o.levels[std::size_t(level)];
     o.cursor.setBlockFormat(blockFormat());
-    if (o.col + 1 < o.table->columns()) {
-        ++o.col;
-        o.cursor = o.table->cellAt(o.row, o.col).firstCursorPosition();
+    if (t.col + 1 < t.table->columns()) {
+        ++t.col;
+        o.cursor = t.table->cellAt(t.row, t.col).firstCursorPosition();
+    } else if (level > 0 && t.col + 1 < m_limits.maxTableColumns) {
+        ++t.col;   // the column is added when the cell has content
     }
+    for (std::size_t k = std::size_t(level) + 1; k < o.levels.size(); ++k) o.levels[k] = TableLevel{};
     o.paraStarted = false;
 }
 
-void Reader::endRow()
+void Reader::endRow(int level)
 {
     Out &o = out();
-    if (!o.table) return;
-    o.rowOpen = false;
-    o.tableJustEnded = true;
-    o.cursor = o.table->lastCursorPosition();
+    for (int k = kMaxTableDepth - 1; k > level; --k)
+        if (o.levels[std::size_t(k)].rowOpen) endRow(k);
+    TableLevel &t = o.levels[std::size_t(level)];
+    if (!t.rowOpen) return;
+    if (level > 0) {
+        // the definition came after the cells: the row takes its borders, the table its widths
+        const int n = std::min(int(t.cells.size()), m_limits.maxTableColumns);
+        if (n > t.table->columns()) t.table->appendColumns(n - t.table->columns());
+        if (n > 0) {
+            QTextTableFormat tf = t.table->format();
+            QList<QTextLength> widths = columnWidths(t.cells, t.rowLeftTw);
+            // never wider than the cell it sits in
+            const TableLevel &outer = o.levels[std::size_t(level - 1)];
+            const QList<QTextLength> outerWidths = outer.table->format().columnWidthConstraints();
+            if (outer.col < outerWidths.size()) {
+                const double room = outerWidths[outer.col].rawValue() - 2 * twipsToFormat(72);
+                double sum = 0;
+                for (const QTextLength &w : widths) sum += w.rawValue();
+                if (room > 0 && sum > room)
+                    for (QTextLength &w : widths) w = QTextLength(QTextLength::FixedLength, w.rawValue() * room / sum);
+            }
+            tf.setColumnWidthConstraints(widths);
+            tf.setLeftMargin(std::max(0.0, twipsToFormat(t.rowLeftTw)));
+            t.table->setFormat(tf);
+        }
+        formatRow(t);
+    }
+    t.rowOpen = false;
+    t.justEnded = true;
+    o.cursor = t.table->lastCursorPosition();
     o.cursor.movePosition(QTextCursor::NextCharacter);
     o.paraStarted = false;
     o.firstBlock = false;
@@ -391,16 +508,9 @@ void Reader::endRow()
 void Reader::endParagraph(bool newBlock)
 {
     Out &o = out();
-    if (m_st.para.inTable) {
-        if (!o.rowOpen) enterTableCell();
-    } else if (o.rowOpen) {
-        endRow();
-    }
+    toDepth(depth());
     o.cursor.setBlockFormat(blockFormat());
-    if (newBlock) {
-        o.cursor.insertBlock(blockFormat(), charFormat());
-        o.tableJustEnded = false;
-    }
+    if (newBlock) o.cursor.insertBlock(blockFormat(), charFormat());
     o.paraStarted = false;
     o.firstBlock = false;
     m_st.para.pageBreakBefore = false;
@@ -450,17 +560,18 @@ void Reader::flush()
     if (m_pending.isEmpty()) return;
     const QString s = m_pending;
     m_pending.clear();
+    contentCursor().insertText(s, charFormat());
+}
+
+QTextCursor &Reader::contentCursor()
+{
     Out &o = out();
-    if (m_st.para.inTable) {
-        if (!o.rowOpen) enterTableCell();
-    } else if (o.rowOpen) {
-        endRow();
-    }
+    toDepth(depth());
     if (!o.paraStarted) {
         o.cursor.setBlockFormat(blockFormat());
         o.paraStarted = true;
     }
-    o.cursor.insertText(s, charFormat());
+    return o.cursor;
 }
 
 void Reader::byteChar(unsigned char c)
@@ -488,7 +599,34 @@ void Reader::byteChar(unsigned char c)
         return;
     }
     if (m_st.dest == Dest::ColorTable) return;
-    text(QString(QChar(char16_t(text::cp1252ToUnicode(c)))));
+    const int cp = codePage();
+    auto it = m_decoders.find(cp);
+    if (it == m_decoders.end()) it = m_decoders.emplace(cp, std::make_unique<text::CodePageDecoder>(cp)).first;
+    text::CodePageDecoder &decoder = *it->second;
+    if (m_held && m_held != &decoder) endBytes();
+    QString s;
+    decoder.put(c, s);
+    m_held = decoder.pending() ? &decoder : nullptr;
+    text(s);
+}
+
+// A lead byte that no trail byte followed.
+void Reader::endBytes()
+{
+    if (!m_held) return;
+    QString s;
+    m_held->finish(s);
+    m_held = nullptr;
+    text(s);
+}
+
+// Bytes are in the code page of the font (of the font being defined, in the font table), else
+// in the document's.
+int Reader::codePage() const
+{
+    const int fontNo = m_st.dest == Dest::FontEntry ? m_fontNo : m_st.chr.font >= 0 ? m_st.chr.font : m_defaultFont;
+    const auto it = m_fonts.find(fontNo);
+    return it != m_fonts.end() && it->second.codePage > 0 ? it->second.codePage : m_ansiCodePage;
 }
 
 void setBorderSide(BorderSpec &b, int side) { b.sides |= side; }
@@ -522,6 +660,7 @@ void Reader::controlSymbol(char c)
 
 void Reader::controlWord(const std::string &w, bool hasParam, int param)
 {
+    endBytes();
     flush();
     CharState &c = m_st.chr;
     ParaState &p = m_st.para;
@@ -533,7 +672,7 @@ void Reader::controlWord(const std::string &w, bool hasParam, int param)
         || w == "footnote" || w == "headerf" || w == "footerf" || w == "pn" || w == "nonshppict" || w == "xe"
         || w == "tc" || w == "rsidtbl" || w == "generator" || w == "themedata" || w == "colorschememapping"
         || w == "latentstyles" || w == "datastore" || w == "fldtype" || w == "bkmkstart" || w == "bkmkend"
-        || w == "template" || w == "object" || w == "objdata") {
+        || w == "template" || w == "object" || w == "objdata" || w == "nonesttables") {
         if (w == "object") return;   // its \result is printed
         m_st.dest = Dest::Skip;
         return;
@@ -546,7 +685,7 @@ void Reader::controlWord(const std::string &w, bool hasParam, int param)
             return;
         }
         m_st.target = target;
-        m_out[target].cursor = QTextCursor(target);
+        startOutput(target);
         m_st.para = ParaState{};
         return;
     }
@@ -586,6 +725,10 @@ void Reader::controlWord(const std::string &w, bool hasParam, int param)
             m_st.dest = Dest::FontEntry;
             m_fontNo = param;
             m_fontName.clear();
+        } else if ((w == "fcharset" || w == "cpg") && m_st.dest == Dest::FontEntry
+                   && (m_fonts.size() < 1000 || m_fonts.count(m_fontNo))) {
+            const int cp = w == "cpg" ? param : text::codePageOfCharset(param);
+            if (cp > 0 && text::codePageKnown(cp)) m_fonts[m_fontNo].codePage = cp;
         }
         return;
     }
@@ -615,6 +758,10 @@ void Reader::controlWord(const std::string &w, bool hasParam, int param)
 
     // Document and section
     if (w == "deff") { m_defaultFont = param; return; }
+    if (w == "ansicpg") { if (text::codePageKnown(param)) m_ansiCodePage = param; return; }
+    if (w == "mac") { m_ansiCodePage = 10000; return; }
+    if (w == "pc") { m_ansiCodePage = 437; return; }
+    if (w == "pca") { m_ansiCodePage = 850; return; }
     if (w == "paperw" || w == "pgwsxn") { if (param > 720) m_doc.page.widthTw = std::min(param, 31680); return; }
     if (w == "paperh" || w == "pghsxn") {
         if (param > 720) {
@@ -702,10 +849,8 @@ void Reader::controlWord(const std::string &w, bool hasParam, int param)
     if (w == "rdblquote") { emitChar(QChar(0x201D)); return; }
 
     // Borders: of the paragraph, or of the cell being defined
-    BorderSpec *border = nullptr;
-    Out &o = out();
-    if (m_st.borderTarget > 0) border = &o.pendingCell.border;
-    else border = &p.border;
+    TableLevel &t = defs();
+    BorderSpec *border = m_st.borderTarget > 0 ? &t.pendingCell.border : &p.border;
     if (w == "brdrt" || w == "brdrb" || w == "brdrl" || w == "brdrr" || w == "box") {
         m_st.borderTarget = 0;
         border = &p.border;
@@ -715,7 +860,7 @@ void Reader::controlWord(const std::string &w, bool hasParam, int param)
     }
     if (w == "clbrdrl" || w == "clbrdrt" || w == "clbrdrr" || w == "clbrdrb") {
         m_st.borderTarget = 1;
-        setBorderSide(o.pendingCell.border, w == "clbrdrl" ? 1 : w == "clbrdrt" ? 2 : w == "clbrdrr" ? 4 : 8);
+        setBorderSide(t.pendingCell.border, w == "clbrdrl" ? 1 : w == "clbrdrt" ? 2 : w == "clbrdrr" ? 4 : 8);
         return;
     }
     if (w == "brdrw") { border->widthTw = std::clamp(param, 0, 1440); return; }
@@ -725,26 +870,30 @@ void Reader::controlWord(const std::string &w, bool hasParam, int param)
 
     // Tables
     if (w == "trowd") {
-        o.cells.clear();
-        o.pendingCell = CellDef{};
-        o.rowLeftTw = 0;
+        t.cells.clear();
+        t.pendingCell = CellDef{};
+        t.rowLeftTw = 0;
         m_st.borderTarget = 0;
         return;
     }
-    if (w == "trleft") { o.rowLeftTw = std::clamp(param, -14400, 31680); return; }
+    if (w == "trleft") { t.rowLeftTw = std::clamp(param, -14400, 31680); return; }
     if (w == "cellx") {
-        if (int(o.cells.size()) < m_limits.maxTableColumns) {
-            o.pendingCell.rightTw = std::clamp(param, -14400, 31680);
-            o.cells.push_back(o.pendingCell);
+        if (int(t.cells.size()) < m_limits.maxTableColumns) {
+            t.pendingCell.rightTw = std::clamp(param, -14400, 31680);
+            t.cells.push_back(t.pendingCell);
         }
-        o.pendingCell = CellDef{};
+        t.pendingCell = CellDef{};
         m_st.borderTarget = 0;
         return;
     }
-    if (w == "intbl") { p.inTable = true; return; }
-    if (w == "cell") { endCell(); return; }
-    if (w == "row") { endRow(); return; }
+    if (w == "intbl") { p.itap = std::max(p.itap, 1); return; }
+    if (w == "itap") { p.itap = std::clamp(param, 0, kMaxTableDepth); return; }
+    if (w == "cell") { endCell(0); return; }
+    if (w == "row") { endRow(0); return; }
+    if (w == "nestcell") { endCell(nestLevel()); return; }
+    if (w == "nestrow") { endRow(nestLevel()); return; }
     if (w == "sect") { endParagraph(true); return; }
+    if (w == "nesttableprops") { m_st.nestProps = true; return; }
 }
 
 void Reader::insertImage(const QImage &img, double wUnits, double hUnits)
@@ -758,17 +907,7 @@ void Reader::insertImage(const QImage &img, double wUnits, double hUnits)
     f.setHeight(hUnits);
     State saved = m_st;
     m_st.dest = Dest::Text;
-    Out &o = out();
-    if (m_st.para.inTable) {
-        if (!o.rowOpen) enterTableCell();
-    } else if (o.rowOpen) {
-        endRow();
-    }
-    if (!o.paraStarted) {
-        o.cursor.setBlockFormat(blockFormat());
-        o.paraStarted = true;
-    }
-    o.cursor.insertImage(f);
+    contentCursor().insertImage(f);
     m_st = saved;
 }
 
@@ -883,22 +1022,28 @@ void Reader::run(const QByteArray &in)
     m_p = in.constData();
     m_end = m_p + in.size();
     m_st.target = m_doc.body.get();
-    m_out[m_doc.body.get()].cursor = QTextCursor(m_doc.body.get());
-    bool star = false;
+    startOutput(m_doc.body.get());
+    bool star = false;         // \* right after the group's brace: the group is a destination
+    bool skipWord = false;     // \* anywhere else: only the next control word is passed over
+    bool groupStart = false;   // nothing but line breaks since the last opening brace
     bool started = false;
     while (m_p < m_end) {
         const char ch = *m_p++;
         if (ch == '{') {
             pushGroup();
             started = true;
-            star = false;
+            star = skipWord = false;
+            groupStart = true;
             continue;
         }
         if (ch == '}') {
             popGroup();
-            star = false;
+            star = skipWord = groupStart = false;
             continue;
         }
+        if (ch == '\r' || ch == '\n') continue;
+        const bool atGroupStart = groupStart;
+        groupStart = false;
         if (m_skipDepth > 0) {
             if (ch == '\\' && m_p < m_end) ++m_p;   // an escaped brace does not count
             continue;
@@ -928,7 +1073,7 @@ void Reader::run(const QByteArray &in)
                 const int param = int(std::clamp<long long>(neg ? -v : v, -1'000'000'000, 1'000'000'000));
                 if (star) {
                     star = false;
-                    static const char *known[] = {"fldinst", "shppict", "picprop", "bkmkstart", "bkmkend"};
+                    static const char *known[] = {"fldinst", "shppict", "picprop", "bkmkstart", "bkmkend", "nesttableprops"};
                     if (std::find_if(std::begin(known), std::end(known), [&](const char *k) { return word == k; })
                         == std::end(known)) {
                         m_st.dest = Dest::Skip;
@@ -941,6 +1086,10 @@ void Reader::run(const QByteArray &in)
                         }
                         continue;
                     }
+                }
+                if (skipWord) {
+                    skipWord = false;
+                    continue;
                 }
                 if (word == "shppict") continue;
                 if (m_skipChars > 0 && word != "u") {
@@ -961,7 +1110,8 @@ void Reader::run(const QByteArray &in)
             } else {
                 ++m_p;
                 if (c2 == '*') {
-                    star = true;
+                    if (atGroupStart) star = true;
+                    else skipWord = true;
                     continue;
                 }
                 if (m_skipChars > 0) {
@@ -970,10 +1120,9 @@ void Reader::run(const QByteArray &in)
                 }
                 controlSymbol(c2);
             }
-            star = false;
+            star = skipWord = false;
             continue;
         }
-        if (ch == '\r' || ch == '\n') continue;
         if (!started) continue;
         if (m_st.dest == Dest::ColorTable) {
             if (ch == ';') {
@@ -986,13 +1135,11 @@ void Reader::run(const QByteArray &in)
         byteChar(static_cast<unsigned char>(ch));
     }
     // An unbalanced document: close what is open.
+    endBytes();
     flush();
     while (!m_stack.empty()) popGroup();
-    Out &o = m_out[m_doc.body.get()];
-    if (o.rowOpen) {
-        m_st.target = m_doc.body.get();
-        endRow();
-    }
+    m_st.target = m_doc.body.get();
+    endRow(0);
     if (m_truncated) warn("text past the size limit was left out");
     if (m_deepSkipped) warn("groups nested too deep were left out");
 }

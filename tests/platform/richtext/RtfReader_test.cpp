@@ -36,6 +36,21 @@ QTextCharFormat formatAt(const QTextDocument &doc, const QString &needle)
     return at.charFormat();
 }
 
+// The text of a table cell, nested tables included.
+QString cellText(QTextTable *table, int r, int c)
+{
+    QTextCursor cur = table->cellAt(r, c).firstCursorPosition();
+    cur.setPosition(table->cellAt(r, c).lastPosition(), QTextCursor::KeepAnchor);
+    return cur.selectedText();
+}
+
+QTextTable *firstTable(QTextFrame *frame)
+{
+    for (QTextFrame *f : frame->childFrames())
+        if (auto *t = qobject_cast<QTextTable *>(f)) return t;
+    return nullptr;
+}
+
 QByteArray pngHex(int w, int h)
 {
     QImage img(w, h, QImage::Format_RGB32);
@@ -72,6 +87,10 @@ TEST(RtfReader, TextAndCharacterFormats)
         {"\\uc0 a\\u-3913 b", "a\uf0b7b", "a", false, false, false, false, Qt::black, 12, "Arial"},
         {"a\\~b\\{c\\}\\\\d", "a b{c}\\d", "a", false, false, false, false, Qt::black, 12, "Arial"},
         {"{\\*\\unknowndest hidden}{\\zzunknown shown}", "shown", "shown", false, false, false, false, Qt::black, 12, "Arial"},
+        // \* marks a destination only right after the brace; elsewhere it passes over one word
+        {"{\\b bold \\*\\zzunknown rest}", "bold rest", "rest", true, false, false, false, Qt::black, 12, "Arial"},
+        {"{a\\*\\b b}", "ab", "b", false, false, false, false, Qt::black, 12, "Arial"},
+        {"{\\*\\b hidden}{x\\*\\fldinst y}", "xy", "y", false, false, false, false, Qt::black, 12, "Arial"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rtf);
@@ -87,6 +106,49 @@ TEST(RtfReader, TextAndCharacterFormats)
         EXPECT_DOUBLE_EQ(f.fontPointSize(), c.points);
         EXPECT_EQ(f.fontFamilies().toStringList().value(0), QString::fromUtf8(c.family));
     }
+}
+
+TEST(RtfReader, BytesAreDecodedInTheCodePageOfTheirFont)
+{
+    struct Case {
+        const char *header;   // after "{\rtf1"
+        const char *body;
+        const char *text;
+    };
+    const char *fonts = "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fnil\\fcharset238 Arial CE;}"
+                        "{\\f2\\fnil\\fcharset204 Arial Cyr;}{\\f3\\fnil\\fcharset128 MS Mincho;}"
+                        "{\\f4\\fnil\\fcharset161 Arial Greek;}{\\f5\\fnil\\cpg936 SimSun;}}";
+    const Case cases[] = {
+        // the document's code page, escaped and raw bytes
+        {"\\ansi\\ansicpg1250", "\\'8a\\'9d\\'ec\\'f8 \xa3\xf3\x64\x9f", "\u0160\u0165\u011b\u0159 \u0141\u00f3d\u017a"},
+        // each font's character set, the ANSI set following the document
+        {"\\ansi\\ansicpg1252", "\\f0\\'e8 \\f1\\'e8 \\f2\\'cf\\'f0\\'e8 {\\f4\\'c1\\'e8}\\'e8", "\u00e8 \u010d \u041f\u0440\u0438 \u0391\u03b8\u0438"},
+        {"\\ansi\\ansicpg1251", "\\f0\\'cf \\f1\\'e8", "\u041f \u010d"},
+        // double-byte: lead and trail escaped, a raw trail byte, a trail byte that is a backslash,
+        // a single-byte katakana, and a font's own code page
+        {"\\ansi\\ansicpg1252", "\\f3\\'93\\'fa\\'96\\'7b \\'83A \\'95\\'5c\\'95\\\\ \\'b1 \\f5\\'d6\\'d0\\'ce\\'c4", "\u65e5\u672c \u30a2 \u8868\u8868 \uff71 \u4e2d\u6587"},
+        {"\\ansi\\ansicpg932", "\\'93\\'fa", "\u65e5"},
+        // UTF-8: sequences of up to four bytes, a broken one keeps the byte that broke it
+        {"\\ansi\\ansicpg65001", "\\'e2\\'82\\'ac \\'f0\\'9f\\'98\\'80 \\'e2A", "\u20ac \U0001F600 \ufffdA"},
+        // \u text stays as it is, its fallback bytes skipped whole
+        {"\\ansi\\ansicpg1252", "\\f3\\uc2\\u26085\\'93\\'fa\\'96\\'7b", "\u65e5\u672c"},
+        // a lead byte cut off by a paragraph end or a group
+        {"\\ansi\\ansicpg1252", "\\f3 a\\'93\\par b{\\'96}c", "a\ufffd\nb\ufffdc"},
+        // Macintosh, and code pages nobody knows (cp1252)
+        {"\\mac", "caf\\'8e", "caf\u00e9"},
+        {"\\ansi\\ansicpg99999", "caf\\'e9\\'80", "caf\u00e9\u20ac"},
+        {"\\ansi", "caf\\'e9", "caf\u00e9"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.header) + " " + c.body);
+        RichDocument doc;
+        load(doc, QByteArray("{\\rtf1") + c.header + "\\deff0" + fonts + c.body + "}");
+        EXPECT_EQ(plain(*doc.body), QString::fromUtf8(c.text));
+    }
+    // Font names are in their own character set.
+    RichDocument doc;
+    load(doc, "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fnil\\fcharset204 \\'c0\\'f0\\'e8\\'e0\\'eb;}}\\f0 x}");
+    EXPECT_EQ(formatAt(*doc.body, "x").fontFamilies().toStringList().value(0), QString::fromUtf8("\u0410\u0440\u0438\u0430\u043b"));
 }
 
 TEST(RtfReader, ParagraphsTabsAndPage)
@@ -171,19 +233,12 @@ TEST(RtfReader, TableWithBordersAndCells)
                   "\\trowd\\trgaph108\\cellx2880\\cellx7200"
                   "\\pard\\intbl Kitchen\\cell\\pard\\intbl\\qr 1,200.00\\cell\\row"
                   "\\pard After"));
-    QTextTable *table = nullptr;
-    for (QTextFrame *f : doc.body->rootFrame()->childFrames())
-        if ((table = qobject_cast<QTextTable *>(f))) break;
+    QTextTable *table = firstTable(doc.body->rootFrame());
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rows(), 2);
     EXPECT_EQ(table->columns(), 2);
-    auto cellText = [&](int r, int c) {
-        QTextCursor cur = table->cellAt(r, c).firstCursorPosition();
-        cur.setPosition(table->cellAt(r, c).lastPosition(), QTextCursor::KeepAnchor);
-        return cur.selectedText();
-    };
-    EXPECT_EQ(cellText(0, 0), "Room");
-    EXPECT_EQ(cellText(1, 1), "1,200.00");
+    EXPECT_EQ(cellText(table, 0, 0), "Room");
+    EXPECT_EQ(cellText(table, 1, 1), "1,200.00");
     const QList<QTextLength> widths = table->format().columnWidthConstraints();
     EXPECT_DOUBLE_EQ(widths[0].rawValue(), 192);
     EXPECT_DOUBLE_EQ(widths[1].rawValue(), 288);
@@ -192,6 +247,67 @@ TEST(RtfReader, TableWithBordersAndCells)
     EXPECT_EQ(cf.leftBorder(), 0);
     EXPECT_TRUE(plain(*doc.body).startsWith("Before"));
     EXPECT_TRUE(plain(*doc.body).endsWith("After"));
+}
+
+TEST(RtfReader, NestedTablesKeepTheirOwnCells)
+{
+    // As word processors write them: the nested row's definition after its cells, a fallback
+    // for readers without nested tables, the outer row defined again before its end.
+    const char *nestedRow = "{\\*\\nesttableprops\\trowd\\clbrdrb\\brdrs\\brdrw10\\cellx1440\\cellx4320\\nestrow}"
+                            "{\\nonesttables fallback\\par}";
+    RichDocument doc;
+    load(doc, rtf((std::string("\\pard Before\\par"
+                               "\\trowd\\cellx2880\\cellx8640"
+                               "\\pard\\intbl Outer\\cell"
+                               "\\pard\\intbl\\itap2 date\\nestcell comment\\nestcell") + nestedRow +
+                   "\\pard\\intbl\\itap2 12/03\\nestcell {\\b smoke}\\nestcell" + nestedRow +
+                   "\\pard\\intbl\\itap1 Under\\cell"
+                   "{\\trowd\\cellx2880\\cellx8640\\row}"
+                   "\\pard\\intbl Second\\cell\\pard\\intbl row\\cell\\row"
+                   "\\pard After").c_str()));
+    const QString all = plain(*doc.body);
+    EXPECT_FALSE(all.contains("datecomment")) << all.toStdString();
+    EXPECT_FALSE(all.contains("fallback")) << all.toStdString();
+    QTextTable *outer = firstTable(doc.body->rootFrame());
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->rows(), 2);
+    EXPECT_EQ(outer->columns(), 2);
+    EXPECT_EQ(cellText(outer, 0, 0), "Outer");
+    EXPECT_EQ(cellText(outer, 1, 1), "row");
+    QTextTable *inner = firstTable(outer);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->rows(), 2);
+    EXPECT_EQ(inner->columns(), 2);
+    EXPECT_EQ(cellText(inner, 0, 0), "date");
+    EXPECT_EQ(cellText(inner, 0, 1), "comment");
+    EXPECT_EQ(cellText(inner, 1, 0), "12/03");
+    EXPECT_EQ(cellText(inner, 1, 1), "smoke");
+    EXPECT_TRUE(formatAt(*doc.body, "smoke").fontWeight() >= QFont::Bold);
+    const QList<QTextLength> widths = inner->format().columnWidthConstraints();
+    ASSERT_EQ(widths.size(), 2);
+    EXPECT_DOUBLE_EQ(widths[0].rawValue(), 96);
+    EXPECT_DOUBLE_EQ(widths[1].rawValue(), 192);
+    EXPECT_GT(inner->cellAt(1, 0).format().toTableCellFormat().bottomBorder(), 0);
+    EXPECT_EQ(inner->cellAt(1, 1).format().toTableCellFormat().bottomBorder(), 0);
+    // the outer cell goes on after the nested table
+    EXPECT_TRUE(cellText(outer, 0, 1).endsWith("Under")) << cellText(outer, 0, 1).toStdString();
+    EXPECT_TRUE(all.startsWith("Before"));
+    EXPECT_TRUE(all.endsWith("After"));
+    layoutPages(doc);
+    EXPECT_EQ(pageCount(doc), 1);
+
+    // A nested table defined wider than its cell is narrowed to fit it.
+    RichDocument wide;
+    load(wide, rtf("\\trowd\\cellx1440\\cellx4320\\pard\\intbl a\\cell\\pard\\intbl\\itap2 b\\nestcell c\\nestcell"
+                   "{\\*\\nesttableprops\\trowd\\cellx2880\\cellx8640\\nestrow}\\pard\\intbl\\itap1\\cell\\row"));
+    QTextTable *wideOuter = firstTable(wide.body->rootFrame());
+    ASSERT_NE(wideOuter, nullptr);
+    QTextTable *wideInner = firstTable(wideOuter);
+    ASSERT_NE(wideInner, nullptr);
+    const QList<QTextLength> narrowed = wideInner->format().columnWidthConstraints();
+    ASSERT_EQ(narrowed.size(), 2);
+    EXPECT_NEAR(narrowed[0].rawValue() + narrowed[1].rawValue(), 192 - 2 * 4.8, 1e-9);
+    EXPECT_NEAR(narrowed[0].rawValue() * 2, narrowed[1].rawValue(), 1e-9);
 }
 
 TEST(RtfReader, PicturesTakeTheirGoalSizeOrBecomeAFramedBox)
@@ -278,6 +394,8 @@ TEST(RtfReader, DamagedInputLoadsWhatItCanWithinLimits)
         {"{\\rtf1 {\\pict\\bin999999 ab", "", true},
         {"{\\rtf1 \\trowd\\cellx-5\\cellx-99999\\intbl a\\cell b\\cell c\\cell\\row after", "a", false},
         {"{\\rtf1 \\cell\\row\\cell orphan", "", false},
+        {"{\\rtf1 \\intbl\\itap99999 a\\nestcell b\\nestrow\\nestcell\\itap0 c\\cell\\row\\nestrow after", "a", false},
+        {"{\\rtf1 {\\*\\nesttableprops\\trowd\\cellx-9\\cellx99999\\nestrow}\\nestcell x\\row", "x", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes.left(50).toStdString());
