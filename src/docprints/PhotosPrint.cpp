@@ -2,6 +2,7 @@
 
 #include "docprints/DocPrintKit.h"
 #include "docprints/PicturePrint.h"
+#include "estimateprint/EstimateLayout.h"
 
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
@@ -68,6 +69,14 @@ std::string withoutExtension(const std::string& name)
         if (!std::isalnum(static_cast<unsigned char>(name[i])))
             return name;
     return name.substr(0, dot);
+}
+
+// A caption row of two tabs, label and value; a long value ends where its tab does.
+void CaptionRow(TBaseReport& Report, const std::string& Label, const std::string& Value)
+{
+    Report.PrintTab(Label);
+    Report.PrintTab(estimateprint::FitToTab(Report, Value, 2, true));
+    Report.NewLine();
 }
 
 }  // namespace
@@ -253,16 +262,12 @@ void TForm_PhotosPrint::PrintPicture(TBaseReport& Report, int PhotoNo, const TLi
         Report.SetTab(X, Justify::Left, 0.95, 1, report::BOXLINENONE, 0);
         Report.SetTab(NA, Justify::Left, 5, 1, report::BOXLINENONE, 0);
         Report.PrintTab("Photo ID");
-        Report.PrintTab(": " + photo.Description);
+        Report.PrintTab(estimateprint::FitToTab(Report, ": " + photo.Description, 2, true));
         Report.ClearTabs();
         Report.SetTab(X + 6.1, Justify::Left, 0.65, 1, report::BOXLINENONE, 0);
         Report.SetTab(NA, Justify::Left, PW - R - (L + 6.75), 1, report::BOXLINENONE, 0);
         Report.NewLine();
-        const auto row = [&](const std::string& label, const std::string& value) {
-            Report.PrintTab(label);
-            Report.PrintTab(value);
-            Report.NewLine();
-        };
+        const auto row = [&](const std::string& label, const std::string& value) { CaptionRow(Report, label, value); };
         row("Photo #", ": " + std::to_string(PhotoNo));
         row("Date", ": " + photo.Date);
         row("Taken By", ": " + photo.TakenBy);
@@ -276,12 +281,13 @@ void TForm_PhotosPrint::PrintPicture(TBaseReport& Report, int PhotoNo, const TLi
         Report.SetTab(X, Justify::Left, 0.95, 1, report::BOXLINENONE, 0);
         Report.SetTab(NA, Justify::Left, 2, 1, report::BOXLINENONE, 0);
         Report.PrintTab("Photo ID");
-        Report.PrintTab(": " + photo.Description);
+        Report.PrintTab(estimateprint::FitToTab(Report, ": " + photo.Description, 2, true));
     } else {
         frameWidth = Layout == 3 ? 3.74 : 1.875;
         Report.ClearTabs();
         Report.SetTab(X, Justify::Left, Layout == 3 ? 3.5 : 1.875, 1, report::BOXLINENONE, 0);
-        Report.PrintTab("Photo ID : " + photo.Description);
+        // One line above the picture: a long name is cut where the next column begins.
+        Report.PrintTab(estimateprint::FitToTab(Report, "Photo ID : " + photo.Description, 1, true));
         Report.NewLine();
         Report.PrintTab("Photo #  : " + std::to_string(PhotoNo));
         Report.NewLine();
@@ -325,11 +331,7 @@ void TForm_PhotosPrint::PrintPicture(TBaseReport& Report, int PhotoNo, const TLi
         Report.SetTab(X, Justify::Left, 0.95, 1, report::BOXLINENONE, 0);
         Report.SetTab(NA, Justify::Left, 2.675, 1, report::BOXLINENONE, 0);
         Report.SetLineTop(Y + 0.05 + 2.71875 + 0.1);
-        const auto row = [&](const std::string& label, const std::string& value) {
-            Report.PrintTab(label);
-            Report.PrintTab(value);
-            Report.NewLine();
-        };
+        const auto row = [&](const std::string& label, const std::string& value) { CaptionRow(Report, label, value); };
         row("Photo #", ": " + std::to_string(PhotoNo));
         row("Date", photo.Date.empty() ? ":" : ": " + photo.Date);
         row("Taken By", ": " + photo.TakenBy);

@@ -214,15 +214,20 @@ void PrintBoxRule(report::TBaseReport& Report)
 
 const std::string kDotLeader = " " + std::string(68, '.');
 
-std::string FitToTab(const report::TBaseReport& Report, const std::string& Text, int Tab)
+std::string FitToTab(const report::TBaseReport& Report, const std::string& Text, int Tab, bool Ellipsis)
 {
     if (Tab < 1 || Tab > Report.TabCount())
         return Text;
     const double room = Report.TabTextEnd(Tab) - Report.TabTextStart(Tab);
+    if (Report.TextWidth(Text) <= room)
+        return Text;
+    const std::string mark = Ellipsis ? "\x85" : "";   // cp1252 horizontal ellipsis
     std::string cell = Text;
-    while (!cell.empty() && Report.TextWidth(cell) > room)
+    while (!cell.empty() && Report.TextWidth(cell + mark) > room)
         cell.pop_back();
-    return cell;
+    while (Ellipsis && !cell.empty() && cell.back() == ' ')
+        cell.pop_back();
+    return !cell.empty() || Report.TextWidth(mark) <= room ? cell + mark : cell;
 }
 
 std::string LeaderCell(const report::TBaseReport& Report, const std::string& Label, int Tab)

@@ -107,8 +107,9 @@ void PrintBoxRule(report::TBaseReport& Report);
 // The dot leader of a section label: a blank and 68 periods.
 extern const std::string kDotLeader;
 // Text cut from its end until it fits the inner width of tab Tab (1-based) of the current set;
-// the engine itself draws a text past its cell.
-std::string FitToTab(const report::TBaseReport& Report, const std::string& Text, int Tab);
+// the engine itself draws a text past its cell. With Ellipsis a cut text ends in "..." (one
+// character), so the reader sees that more was there.
+std::string FitToTab(const report::TBaseReport& Report, const std::string& Text, int Tab, bool Ellipsis = false);
 // Label followed by the dot leader, cut at the inner edge of tab Tab.
 std::string LeaderCell(const report::TBaseReport& Report, const std::string& Label, int Tab = 1);
 

@@ -419,6 +419,60 @@ TEST(PhotosPrint, CaptionsAndCommentsStandBesideTheirPicturesOnEveryPage)
     }
 }
 
+TEST(PhotosPrint, LongCaptionsStayInTheirColumns)
+{
+    // A camera file name and a sentence as photo names: on every layout each caption ends
+    // where its column does, cut with an ellipsis where it is too long.
+    const std::string fileName = "IMG_20240512_143512_HDR_kitchen_ceiling_north_wall.jpg";
+    const std::string sentence = "WATER STAIN ON KITCHEN CEILING SPREADING TO THE NORTH WALL";
+    fixture::ClaimDescription c = mediatest::bareClaim();
+    auto& rows = mediatest::rowsOf(c, "Image.db");
+    rows.push_back(photoRow(1, fileName, smallJpeg(), "Comment one"));
+    rows.push_back(photoRow(2, sentence, smallJpeg(), "Comment two"));
+    rows.push_back(photoRow(3, "Porch", smallJpeg(), "Comment three"));
+    mediatest::Mounted m(c);
+
+    const double L = 0.5, A = 7.5, right = L + A;
+    const struct { int comboIndex; std::vector<double> edges; } layouts[] = {
+        {0, {L, L + 6.1, right}},   // the picture with its name, the captions beside it
+        {1, {L, L + A / 2, right}},
+        {2, {L, L + A / 2, right}},
+        {3, {L, L + A / 4, L + A / 2, L + 3 * A / 4, right}},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.comboIndex);
+        TForm_PhotosPrint form;
+        printAll(form, layout.comboIndex);
+        const report::Document doc = mediatest::printForm(form);
+        std::vector<std::string> names;
+        for (const report::Page& page : doc.pages) {
+            for (const report::Recorded& t : report::recordedTexts(page)) {
+                if (t.y < 1.8 || t.y > 10.3)
+                    continue;   // page header and footer
+                const auto column = std::upper_bound(layout.edges.begin(), layout.edges.end(), t.x + kEps);
+                ASSERT_NE(column, layout.edges.end()) << t.describe();
+                EXPECT_LE(t.x2, *column + kEps) << t.describe();
+                if (t.text.find("Photo ID") == 0 || t.text.rfind(": ", 0) == 0)
+                    names.push_back(t.text);
+            }
+        }
+        const auto printed = [&](const std::string& start) {
+            return std::count_if(names.begin(), names.end(), [&](const std::string& n) { return n.find(start) != std::string::npos; });
+        };
+        // Each long text printed once, keeping its start; the short name whole. Past the
+        // two-a-page layout neither name fits its column.
+        EXPECT_EQ(printed(fileName.substr(0, 12)), 1);
+        EXPECT_EQ(printed(sentence.substr(0, 12)), 1);
+        EXPECT_EQ(printed("Porch"), 1);
+        for (const std::string& n : names) {
+            const bool long_ = n.find(fileName.substr(0, 12)) != std::string::npos || n.find(sentence.substr(0, 12)) != std::string::npos;
+            if (long_ && layout.comboIndex > 0) {
+                EXPECT_EQ(n.back(), '\x85') << n;
+            }
+        }
+    }
+}
+
 TEST(PhotosPrint, OptionsRoundTripThroughABlobLeavingOutStartNumbersAndLayout)
 {
     mediatest::Mounted m(claimWithPhotos(3));

@@ -104,7 +104,9 @@ QImage loadWithQt(const QByteArray &data, Format format, const Limits &limits, c
     reader.setAutoTransform(true);
     if (!reader.canRead())
         throw Error(Kind::Damaged, source, -1, QStringLiteral("unreadable picture header"));
-    const QSize size = reader.size();
+    QSize size = reader.size();
+    if (format == Format::Bmp && size.height() < 0)
+        size.setHeight(-size.height());   // rows stored top-down
     if (!size.isValid())
         throw Error(Kind::Damaged, source, -1, QStringLiteral("unreadable picture header"));
     if (format == Format::Gif) {

@@ -5,8 +5,11 @@
 // Input is not trusted: dimensions are read from the header and checked against the caps
 // before any pixel memory is taken, and damaged data throws image::Error instead of
 // returning garbage. Pictures other than TIFF have one page (a GIF's first frame). JPEG
-// photos are turned upright by their orientation tag. A TIFF's resolution is kept in the
-// image's dots per metre, so a fax page with 204 x 98 dpi prints with its real proportions.
+// photos and TIFF pages are turned upright by their orientation tag. A TIFF's resolution is
+// kept in the image's dots per metre, so a fax page with 204 x 98 dpi prints with its real
+// proportions. A bilevel TIFF page comes as a 1-bit image (QImage::Format_Mono, its palette
+// saying which bit is black); JPEG 2000 colours (CMYK, YCbCr, CIELab, an embedded profile)
+// are converted to sRGB.
 //
 // Safe to call from any thread (results are QImage, not QPixmap).
 #pragma once

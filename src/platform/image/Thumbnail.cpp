@@ -13,8 +13,13 @@ namespace image {
 
 QImage thumbnail(const QImage &picture, int width)
 {
-    const int height = std::max(1, int(std::lround(double(picture.height()) * width / picture.width())));
-    QImage scaled = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double maxHeight = double(width) * kThumbnailMaxAspect;
+    double scale = double(width) / picture.width();
+    if (picture.height() * scale > maxHeight)
+        scale = maxHeight / picture.height();
+    const QSize size(std::max(1, int(std::lround(picture.width() * scale))),
+                     std::max(1, int(std::lround(picture.height() * scale))));
+    QImage scaled = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage flat(scaled.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
     QPainter painter(&flat);

@@ -1,5 +1,5 @@
 // Small previews kept with a claim's photos and scans: a Windows bitmap of a fixed width, the
-// height in proportion.
+// height in proportion; a picture far taller than wide is fitted into a bounded box instead.
 #pragma once
 
 #include "platform/image/ImageLoader.h"
@@ -10,9 +10,14 @@
 namespace image {
 
 constexpr int kThumbnailWidth = 128;
+// The tallest thumbnail, in widths: a strip of a few pixels across would otherwise make one
+// hundreds of thousands of pixels tall.
+constexpr int kThumbnailMaxAspect = 8;
 
 // `width` pixels wide, height in proportion (at least 1), bilinear filtering, smaller pictures
-// scaled up. Transparent parts are laid on white, since a bitmap has no transparency.
+// scaled up; a picture taller than kThumbnailMaxAspect widths is made that tall instead, its
+// width in proportion (at least 1). Transparent parts are laid on white, since a bitmap has
+// no transparency.
 // Requires: width > 0 and a non-null image.
 QImage thumbnail(const QImage &picture, int width = kThumbnailWidth);
 

@@ -1,7 +1,11 @@
-// TIFF through libtiff, read from memory. libtiff's RGBA interface turns every photometric
-// kind we meet (bilevel fax pages, grey, palette, RGB, YCbCr) into one pixel layout.
+// TIFF through libtiff, read from memory. Bilevel pages (fax and document scans) are decoded
+// straight into a 1-bit image; libtiff's RGBA interface turns every other photometric kind we
+// meet (grey, palette, RGB, YCbCr) into one pixel layout. Either way the page comes out in its
+// stored order and is then turned upright by its orientation tag.
 #include "platform/image/ImageError.h"
 #include "platform/image/ImageLoader_p.h"
+
+#include <QTransform>
 
 #include <tiffio.h>
 
@@ -10,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace image::detail {
 namespace {
@@ -134,6 +139,91 @@ void keepResolution(TIFF *tif, QImage &out)
     }
 }
 
+// The picture turned as the orientation tag says: the same eight cases as a camera's EXIF tag
+// (5 to 8 swap rows and columns, as a fax page scanned sideways has them).
+QImage upright(QImage stored, int orientation)
+{
+    const auto turned = [&](qreal degrees) { return stored.transformed(QTransform().rotate(degrees)); };
+    QImage out;
+    switch (orientation) {
+    case ORIENTATION_TOPRIGHT: return stored.mirrored(true, false);
+    case ORIENTATION_BOTRIGHT: return stored.mirrored(true, true);
+    case ORIENTATION_BOTLEFT: return stored.mirrored(false, true);
+    case ORIENTATION_LEFTTOP: out = turned(90).mirrored(true, false); break;
+    case ORIENTATION_RIGHTTOP: out = turned(90); break;
+    case ORIENTATION_RIGHTBOT: out = turned(90).mirrored(false, true); break;
+    case ORIENTATION_LEFTBOT: out = turned(270); break;
+    default: return stored;
+    }
+    out.setDotsPerMeterX(stored.dotsPerMeterY());
+    out.setDotsPerMeterY(stored.dotsPerMeterX());
+    return out;
+}
+
+// A 1-bit page, one channel, in strips: the decoded rows are copied as they are into a 1-bit
+// image, its palette saying which bit is black. Null when the page is not such a page.
+QImage readBilevel(const Document &doc, int page, uint32_t width, uint32_t height, const QString &source)
+{
+    TIFF *tif = doc.tif();
+    uint16_t bits = 1, samples = 1, photometric = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    if (bits != 1 || samples != 1 || TIFFIsTiled(tif) || !TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)
+        || (photometric != PHOTOMETRIC_MINISWHITE && photometric != PHOTOMETRIC_MINISBLACK))
+        return {};
+
+    QImage out(int(width), int(height), QImage::Format_Mono);
+    if (out.isNull())
+        throw Error(Kind::TooLarge, source, page, QStringLiteral("not enough memory for the page"));
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+    out.setColorTable(photometric == PHOTOMETRIC_MINISWHITE ? QList<QRgb>{white, black} : QList<QRgb>{black, white});
+
+    uint32_t rowsPerStrip = height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, height);
+    const tmsize_t rowBytes = TIFFScanlineSize(tif);
+    const std::size_t lineBytes = (std::size_t(width) + 7) / 8;
+    if (rowBytes < tmsize_t(lineBytes))
+        throw doc.damaged(page, "bad row size");
+    std::vector<unsigned char> strip(std::size_t(rowBytes) * rowsPerStrip);
+    for (uint32_t top = 0; top < height; top += rowsPerStrip) {
+        const uint32_t rows = std::min(rowsPerStrip, height - top);
+        const tmsize_t want = rowBytes * tmsize_t(rows);
+        if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, top, 0), strip.data(), want) != want)
+            throw doc.damaged(page, "cannot decode the page");
+        for (uint32_t r = 0; r < rows; ++r)
+            std::memcpy(out.scanLine(int(top + r)), strip.data() + std::size_t(r) * std::size_t(rowBytes), lineBytes);
+    }
+    return out;
+}
+
+QImage readRgba(const Document &doc, int page, uint32_t width, uint32_t height, int orientation,
+                const QString &source)
+{
+    TIFF *tif = doc.tif();
+    uint16_t extraCount = 0;
+    uint16_t *extraKinds = nullptr;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
+    QImage::Format format = QImage::Format_RGB32;
+    if (extraCount > 0 && extraKinds)
+        format = extraKinds[0] == EXTRASAMPLE_ASSOCALPHA ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32;
+
+    QImage out(int(width), int(height), format);
+    if (out.isNull())
+        throw Error(Kind::TooLarge, source, page, QStringLiteral("not enough memory for the page"));
+    // 32-bit pixels make every scan line exactly width words long, as libtiff's raster is.
+    // Asking for the page's own orientation gives the rows in stored order, first row on top.
+    auto *raster = reinterpret_cast<uint32_t *>(out.bits());
+    if (!TIFFReadRGBAImageOriented(tif, width, height, raster, orientation, 1))
+        throw doc.damaged(page, "cannot decode the page");
+    const std::size_t count = std::size_t(width) * height;
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint32_t p = raster[i];
+        raster[i] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p)));
+    }
+    return out;
+}
+
 }  // namespace
 
 int tiffPageCount(const QByteArray &data, const Limits &limits, const QString &source)
@@ -174,27 +264,16 @@ QImage loadTiff(const QByteArray &data, int page, const Limits &limits, const QS
     if (!TIFFRGBAImageOK(tif, why))
         throw Error(Kind::Unsupported, source, page, QStringLiteral("unsupported TIFF: %1").arg(QString::fromUtf8(why)));
 
-    uint16_t extraCount = 0;
-    uint16_t *extraKinds = nullptr;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
-    QImage::Format format = QImage::Format_RGB32;
-    if (extraCount > 0 && extraKinds)
-        format = extraKinds[0] == EXTRASAMPLE_ASSOCALPHA ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT)
+        orientation = ORIENTATION_TOPLEFT;
 
-    QImage out(int(width), int(height), format);
+    QImage out = readBilevel(doc, page, width, height, source);
     if (out.isNull())
-        throw Error(Kind::TooLarge, source, page, QStringLiteral("not enough memory for the page"));
-    // 32-bit pixels make every scan line exactly width words long, as libtiff's raster is.
-    auto *raster = reinterpret_cast<uint32_t *>(out.bits());
-    if (!TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 1))
-        throw doc.damaged(page, "cannot decode the page");
-    const std::size_t count = std::size_t(width) * height;
-    for (std::size_t i = 0; i < count; ++i) {
-        const uint32_t p = raster[i];
-        raster[i] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p)));
-    }
+        out = readRgba(doc, page, width, height, orientation, source);
     keepResolution(tif, out);
-    return out;
+    return upright(std::move(out), orientation);
 }
 
 }  // namespace image::detail

@@ -56,6 +56,42 @@ struct Planned {
 
 QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
+// What the zip format calls the methods other tools write, so the user can tell which setting
+// of the packing program to change.
+QString methodName(zip_int32_t method)
+{
+    switch (method) {
+    case 1: return QStringLiteral("Shrink");
+    case 2: case 3: case 4: case 5: return QStringLiteral("Reduce");
+    case 6: return QStringLiteral("Implode");
+    case 9: return QStringLiteral("Deflate64");
+    case 10: return QStringLiteral("PKWARE DCL Implode");
+    case 12: return QStringLiteral("BZIP2");
+    case 14: return QStringLiteral("LZMA");
+    case 18: return QStringLiteral("IBM TERSE");
+    case 19: return QStringLiteral("IBM LZ77");
+    case 20: case 93: return QStringLiteral("Zstandard");
+    case 94: return QStringLiteral("MP3");
+    case 95: return QStringLiteral("XZ");
+    case 96: return QStringLiteral("JPEG");
+    case 97: return QStringLiteral("WavPack");
+    case 98: return QStringLiteral("PPMd");
+    case 99: return QStringLiteral("AES");
+    default: return {};
+    }
+}
+
+QString unsupportedMethodText(zip_int32_t method)
+{
+    const QString name = methodName(method);
+    return QStringLiteral("the entry is packed with %1, which cannot be unpacked here; "
+                          "pack the archive again with ordinary Deflate compression")
+        .arg(name.isEmpty() ? QStringLiteral("compression method %1").arg(method)
+                            : QStringLiteral("%1 compression (method %2)").arg(name).arg(method));
+}
+
+// Folders and files that macOS adds when it packs a folder: resource forks and Finder
+// settings, never part of a claim.
 bool isSeparator(QChar c) { return c == u'/' || c == u'\\'; }
 
 // Returns the reason an entry name is unsafe, or an empty string.
@@ -84,6 +120,17 @@ QString baseNameOf(const QString &name)
     while (cut > 0 && !isSeparator(name[cut - 1]))
         --cut;
     return name.mid(cut);
+}
+
+// Folders and files that macOS adds when it packs a folder (resource forks, Finder settings):
+// never part of a claim, and "._Claims.db" must not land beside Claims.db.
+bool isMacMetadata(const QString &name)
+{
+    qsizetype firstEnd = 0;
+    while (firstEnd < name.size() && !isSeparator(name[firstEnd]))
+        ++firstEnd;
+    return (firstEnd < name.size() && QStringView(name).left(firstEnd) == u"__MACOSX")
+           || baseNameOf(name) == u".DS_Store";
 }
 
 // Case-folded names of what the folder holds already.
@@ -125,14 +172,18 @@ std::vector<Planned> plan(zip_t *za, const QString &archive, int dirFd, const QS
     std::int64_t total = 0;
 
     for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
-        // STRICT: CP437 unless the entry is flagged UTF-8; either way we get UTF-8 back.
-        const char *raw = zip_get_name(za, i, ZIP_FL_ENC_STRICT);
+        // GUESS: flagged names are UTF-8; unflagged ones are UTF-8 too when they are valid
+        // UTF-8 (macOS, Info-ZIP on Linux and scripts do not set the flag), else CP437.
+        // Either way we get UTF-8 back.
+        const char *raw = zip_get_name(za, i, ZIP_FL_ENC_GUESS);
         if (!raw)
             throw Error(Kind::Damaged, archive, {}, QStringLiteral("entry %1 has no readable name").arg(i));
         const QString entry = QString::fromUtf8(raw);
 
         if (QString why = unsafeNameReason(entry); !why.isEmpty())
             throw Error(Kind::UnsafeName, archive, entry, why);
+        if (isMacMetadata(entry))
+            continue;
 
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
@@ -164,8 +215,7 @@ std::vector<Planned> plan(zip_t *za, const QString &archive, int dirFd, const QS
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             throw Error(Kind::Unsupported, archive, entry, QStringLiteral("encrypted entries cannot be unpacked"));
         if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
-            throw Error(Kind::Unsupported, archive, entry,
-                        QStringLiteral("compression method %1 is not supported").arg(st.comp_method));
+            throw Error(Kind::Unsupported, archive, entry, unsupportedMethodText(st.comp_method));
 
         const QString base = baseNameOf(entry);
         if (base == u".")
@@ -184,11 +234,13 @@ std::vector<Planned> plan(zip_t *za, const QString &archive, int dirFd, const QS
             throw Error(Kind::TooLarge, archive, entry,
                         QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.maxTotalBytes));
         total += std::int64_t(size);
-        if (std::int64_t(size) > limits.ratioFreeBytes) {
+        // The total cap counts the bytes as they are written; this only refuses a directory
+        // that claims more than deflate can produce from the packed bytes.
+        if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE && size > 0) {
             const zip_uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-            if (packed == 0 || size / packed >= zip_uint64_t(limits.maxRatio))
+            if (packed == 0 || (size - 1) / packed >= zip_uint64_t(limits.maxRatio))
                 throw Error(Kind::TooLarge, archive, entry,
-                            QStringLiteral("%1 bytes packed into %2, more than any claim file compresses")
+                            QStringLiteral("%1 bytes packed into %2, more than deflate compression can reach")
                                 .arg(size)
                                 .arg(packed));
         }

@@ -5,17 +5,22 @@
 //   - has an empty name, a ".." component, or an absolute or drive-letter path ("/x", "\x",
 //     "C:x"); both "/" and "\" count as separators, since old Windows tools store "\";
 //   - is a symbolic link, a device or any other non-regular file;
-//   - is encrypted or uses a compression method we cannot read;
+//   - is encrypted or uses a compression method the system's libzip cannot read (the message
+//     names the method and asks for the archive to be packed again with ordinary Deflate);
 //   - would land on the same file name as another entry or as a file already in the folder,
 //     compared without regard to case (the claim folder is matched that way later, and one
 //     table silently replacing another is how a claim turns into a different one);
 //   - takes the entry count or the declared unpacked size over the caps;
-//   - is larger than ratioFreeBytes and declares more than maxRatio times its compressed size.
-// Folder entries are passed over: no folders are ever made.
+//   - is deflated and declares more than maxRatio times its compressed size, which deflate
+//     cannot produce: the directory lies about it.
+// Folder entries are passed over: no folders are ever made. So are what macOS adds when it
+// packs a folder: everything under "__MACOSX/" and ".DS_Store" files.
 //
-// Names are stored either in DOS code page 437 or, when the entry's UTF-8 flag (or a Unicode
-// path extra field) says so, in UTF-8; both are decoded to Unicode and the file is created with
-// the UTF-8 form of that name, the native encoding of file names here.
+// Names are stored either in DOS code page 437 or in UTF-8: flagged as such (or in a Unicode
+// path extra field), or unflagged as macOS, Info-ZIP on Linux and many scripts write them. A
+// name that is valid UTF-8 is taken as UTF-8, any other as code page 437 (whose names with
+// letters beyond ASCII are practically never valid UTF-8). The file is created with the UTF-8
+// form of that name, the native encoding of file names here.
 //
 // Each file is created with O_CREAT|O_EXCL|O_NOFOLLOW relative to the folder, so nothing is
 // overwritten and no link is followed. The unpacked bytes are counted as they come, so a size
@@ -34,12 +39,13 @@ namespace ziparchive {
 struct ExtractLimits {
     // Zip64 is not used by the archives we read, so no one entry passes 4 GiB; a claim of a few
     // hundred photos is well under a gigabyte. Past these an archive is taken for a zip bomb.
+    // The total is checked against the declared sizes first and against the bytes written.
     std::int64_t maxTotalBytes = std::int64_t(4) << 30;
     int maxEntries = 10000;
-    // Photos, tables and PDFs compress less than 10:1; an entry of some size that claims far
-    // more is a bomb, however far under the total it stays.
-    int maxRatio = 100;
-    std::int64_t ratioFreeBytes = std::int64_t(4) << 20;
+    // Deflate's own ceiling: a 258-byte match costs at least two bits. Tables and blob files
+    // of mostly empty blocks come near it, so only a directory that claims more is refused;
+    // what is written stays bounded by maxTotalBytes, counted as it is written.
+    int maxRatio = 1032;
 };
 
 // Told the bytes unpacked so far and the archive's total, once before the first byte and

@@ -5,6 +5,7 @@
 #include <openjpeg.h>
 #include <tiffio.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -46,43 +47,168 @@ QByteArray tinyGif()
 
 QByteArray encodeJpeg2000(const QImage &image, bool codestream, const QString &scratchFile)
 {
-    const int w = image.width(), h = image.height();
-    opj_image_cmptparm_t parts[3] = {};
-    for (auto &p : parts) {
-        p.dx = p.dy = 1;
-        p.w = OPJ_UINT32(w);
-        p.h = OPJ_UINT32(h);
+    Jpeg2000Parts parts;
+    parts.width = image.width();
+    parts.height = image.height();
+    parts.codestream = codestream;
+    parts.value = [&](int component, int x, int y) {
+        const QRgb c = image.pixel(x, y);
+        return component == 0 ? qRed(c) : component == 1 ? qGreen(c) : qBlue(c);
+    };
+    return encodeJpeg2000(parts, scratchFile);
+}
+
+namespace {
+
+QByteArray readBack(const QString &scratchFile)
+{
+    QFile f(scratchFile);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the test picture back");
+    return f.readAll();
+}
+
+}  // namespace
+
+QByteArray encodeJpeg2000(const Jpeg2000Parts &parts, const QString &scratchFile)
+{
+    std::vector<opj_image_cmptparm_t> params(std::size_t(parts.components));
+    for (int i = 0; i < parts.components; ++i) {
+        const int step = i == 1 || i == 2 ? parts.chromaStep : 1;
+        auto &p = params[std::size_t(i)];
+        p = {};
+        p.dx = p.dy = OPJ_UINT32(step);
+        p.w = OPJ_UINT32((parts.width + step - 1) / step);
+        p.h = OPJ_UINT32((parts.height + step - 1) / step);
         p.prec = 8;
     }
-    opj_image_t *img = opj_image_create(3, parts, OPJ_CLRSPC_SRGB);
-    img->x1 = OPJ_UINT32(w);
-    img->y1 = OPJ_UINT32(h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = image.pixel(x, y);
-            img->comps[0].data[y * w + x] = qRed(c);
-            img->comps[1].data[y * w + x] = qGreen(c);
-            img->comps[2].data[y * w + x] = qBlue(c);
-        }
-    opj_cparameters_t params;
-    opj_set_default_encoder_parameters(&params);
-    params.tcp_numlayers = 1;
-    params.tcp_rates[0] = 0;   // lossless
-    params.cp_disto_alloc = 1;
-    params.numresolution = 2;
-    opj_codec_t *codec = opj_create_compress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
+    opj_image_t *img = opj_image_create(OPJ_UINT32(parts.components), params.data(), OPJ_COLOR_SPACE(parts.colourSpace));
+    img->x1 = OPJ_UINT32(parts.width);
+    img->y1 = OPJ_UINT32(parts.height);
+    for (int i = 0; i < parts.components; ++i) {
+        opj_image_comp_t &c = img->comps[i];
+        for (OPJ_UINT32 y = 0; y < c.h; ++y)
+            for (OPJ_UINT32 x = 0; x < c.w; ++x)
+                c.data[y * c.w + x] = parts.value(i, int(x), int(y));
+    }
+    if (parts.lastIsAlpha)
+        img->comps[parts.components - 1].alpha = 1;
+    opj_cparameters_t cp;
+    opj_set_default_encoder_parameters(&cp);
+    cp.tcp_numlayers = 1;
+    cp.tcp_rates[0] = 0;   // lossless
+    cp.cp_disto_alloc = 1;
+    cp.numresolution = 2;
+    cp.tcp_mct = 0;        // the components go in as they are
+    opj_codec_t *codec = opj_create_compress(parts.codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
     const QByteArray path = QFile::encodeName(scratchFile);
     opj_stream_t *stream = opj_stream_create_default_file_stream(path.constData(), OPJ_FALSE);
-    const bool ok = opj_setup_encoder(codec, &params, img) && opj_start_compress(codec, img, stream)
+    const bool ok = opj_setup_encoder(codec, &cp, img) && opj_start_compress(codec, img, stream)
                     && opj_encode(codec, stream) && opj_end_compress(codec, stream);
     opj_stream_destroy(stream);
     opj_destroy_codec(codec);
     opj_image_destroy(img);
     if (!ok)
         throw std::runtime_error("OpenJPEG cannot write the test picture");
-    QFile f(scratchFile);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
+    QByteArray bytes = readBack(scratchFile);
+    if (parts.enumcs != 0) {
+        // The colour box: length, "colr", method 1 (enumerated), precedence, approximation,
+        // then the colour space number.
+        const qsizetype at = bytes.indexOf("colr");
+        if (at < 0 || bytes[at + 4] != 1)
+            throw std::runtime_error("no enumerated colour box to change");
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 7 + i] = char((std::uint32_t(parts.enumcs) >> (24 - 8 * i)) & 0xFF);
+    }
+    if (!parts.icc.isEmpty()) {
+        // OpenJPEG writes no profile, so the colour box is replaced by one of method 2 (a
+        // profile follows), and the header box that holds it grows by the difference.
+        const qsizetype at = bytes.indexOf("colr") - 4;
+        const qsizetype header = bytes.indexOf("jp2h") - 4;
+        if (at < 0 || header < 0 || header > at)
+            throw std::runtime_error("no colour box to replace");
+        const auto be32 = [](std::uint32_t v) {
+            QByteArray b(4, '\0');
+            for (int i = 0; i < 4; ++i)
+                b[i] = char((v >> (24 - 8 * i)) & 0xFF);
+            return b;
+        };
+        const auto read32 = [&](qsizetype pos) {
+            std::uint32_t v = 0;
+            for (int i = 0; i < 4; ++i)
+                v = (v << 8) | std::uint8_t(bytes[pos + i]);
+            return v;
+        };
+        const std::uint32_t oldLength = read32(at);
+        const QByteArray box = be32(std::uint32_t(8 + 3 + parts.icc.size())) + "colr" + QByteArray("\x02\x00\x00", 3) + parts.icc;
+        const std::uint32_t headerLength = read32(header) - oldLength + std::uint32_t(box.size());
+        bytes.replace(at, qsizetype(oldLength), box);
+        bytes.replace(header, 4, be32(headerLength));
+    }
+    return bytes;
+}
+
+QByteArray orientedTiff(const QImage &upright, const TiffPage &page, const QString &scratchFile)
+{
+    const int o = page.orientation;
+    const bool swapped = o >= 5;
+    const int w = swapped ? upright.height() : upright.width();   // stored columns
+    const int h = swapped ? upright.width() : upright.height();   // stored rows
+    // Where stored column c of row r shows, as the tag defines it.
+    const auto shown = [&](int c, int r) -> QPoint {
+        switch (o) {
+        case 2: return {w - 1 - c, r};
+        case 3: return {w - 1 - c, h - 1 - r};
+        case 4: return {c, h - 1 - r};
+        case 5: return {r, c};
+        case 6: return {h - 1 - r, c};
+        case 7: return {h - 1 - r, w - 1 - c};
+        case 8: return {r, w - 1 - c};
+        default: return {c, r};
+        }
+    };
+    TIFF *tif = TIFFOpen(QFile::encodeName(scratchFile).constData(), "w");
+    if (!tif)
+        throw std::runtime_error("libtiff cannot write the test picture");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(o));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(page.compression));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(page.rowsPerStrip > 0 ? page.rowsPerStrip : h));
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 98.0f);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    if (page.bilevel) {
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(page.photometric));
+    } else {
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    }
+    std::vector<unsigned char> row(std::size_t(page.bilevel ? (w + 7) / 8 : w * 3));
+    for (int r = 0; r < h; ++r) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int c = 0; c < w; ++c) {
+            const QRgb px = upright.pixel(shown(c, r));
+            if (page.bilevel) {
+                const bool black = qGray(px) < 128;
+                if (black == (page.photometric == PHOTOMETRIC_MINISWHITE))
+                    row[std::size_t(c / 8)] |= uchar(0x80 >> (c % 8));
+            } else {
+                row[std::size_t(c * 3)] = uchar(qRed(px));
+                row[std::size_t(c * 3 + 1)] = uchar(qGreen(px));
+                row[std::size_t(c * 3 + 2)] = uchar(qBlue(px));
+            }
+        }
+        if (TIFFWriteScanline(tif, row.data(), uint32_t(r), 0) < 0)
+            throw std::runtime_error("libtiff cannot write the test picture");
+    }
+    TIFFWriteDirectory(tif);
+    TIFFClose(tif);
+    return readBack(scratchFile);
 }
 
 QByteArray twoPageTiff(const QImage &first, const QString &scratchFile)

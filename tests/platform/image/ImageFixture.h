@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace imagetest {
 
@@ -19,6 +20,33 @@ QByteArray encodeWithQt(const QImage &image, const char *format);
 QByteArray tinyGif();
 // Through OpenJPEG, lossless; codestream = bare .j2k instead of a .jp2 file.
 QByteArray encodeJpeg2000(const QImage &image, bool codestream, const QString &scratchFile);
+// A JPEG 2000 picture built component by component through OpenJPEG, lossless.
+struct Jpeg2000Parts {
+    int width = 40, height = 20;
+    int components = 3;
+    // A component's sample at (x, y) of its own grid.
+    std::function<int(int component, int x, int y)> value{};
+    int chromaStep = 1;        // components 1 and 2 hold one sample per step x step pixels
+    bool codestream = false;   // bare .j2k: no colour box at all
+    int enumcs = 0;            // written into the colour box in place of OpenJPEG's choice
+    int colourSpace = 1;       // OpenJPEG's OPJ_COLOR_SPACE for the image
+    bool lastIsAlpha = false;  // marks the last component as opacity
+    QByteArray icc{};          // an embedded profile
+};
+QByteArray encodeJpeg2000(const Jpeg2000Parts &parts, const QString &scratchFile);
+// One TIFF page holding `upright` as a file with orientation tag `orientation` (1 to 8) stores
+// it: rows and columns turned and mirrored so that a reader applying the tag sees `upright`.
+// Bilevel: 1-bit (black where the picture is darker than mid grey) with the given photometric
+// (0 white is zero, 1 black is zero) and compression, `rowsPerStrip` rows to a strip; else
+// 8-bit RGB. Resolution 204 x 98 dpi as the stored rows and columns go.
+struct TiffPage {
+    int orientation = 1;
+    bool bilevel = false;
+    int photometric = 0;
+    int compression = 1;
+    int rowsPerStrip = 0;   // 0: one strip
+};
+QByteArray orientedTiff(const QImage &upright, const TiffPage &page, const QString &scratchFile);
 // Two pages through libtiff: page 1 is `first` as 8-bit RGB, page 2 a 1-bit G4 fax page of
 // 64 x 32 at 204 x 98 dpi, black in its top half.
 QByteArray twoPageTiff(const QImage &first, const QString &scratchFile);

@@ -31,6 +31,21 @@ TEST(Thumbnail, FixedWidthHeightInProportion)
     }
 }
 
+TEST(Thumbnail, VeryTallPicturesFitABoundedBox)
+{
+    const struct { QSize from; QSize want; } cases[] = {
+        {{5, 5000}, {1, 1024}},      // a strip: never 128 x 128000
+        {{100, 1000}, {102, 1024}},
+        {{128, 1024}, {128, 1024}},  // just fits
+        {{60, 480}, {128, 1024}},    // grows to the box
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from.height());
+        const QByteArray png = imagetest::encodeWithQt(imagetest::pattern(c.from.width(), c.from.height()), "png");
+        EXPECT_EQ(QImage::fromData(image::bmpThumbnail(png), "BMP").size(), c.want);
+    }
+}
+
 TEST(Thumbnail, LargeJpegsDecodeAtAReducedScaleThatStaysWideEnough)
 {
     const struct { QSize from; int minWidth; QSize decoded; } cases[] = {

@@ -64,19 +64,53 @@ TEST_F(ExtractTest, EveryFileLandsFlatUnderItsBaseName)
     EXPECT_EQ(testsupport::readFile(folder / "Image.mb"), "image blob");
 }
 
-TEST_F(ExtractTest, DosNamesAreCp437UnlessFlaggedUtf8)
+TEST_F(ExtractTest, NamesComeOutAsTheirWritersMeantThem)
+{
+    enum Stored { Cp437, FlaggedUtf8, UnflaggedUtf8 };
+    const struct { QByteArray stored; Stored how; const char *want; } cases[] = {
+        {"Gr\x81n.db", Cp437, "Gr\u00FCn.db"},                                   // code page 437 u-umlaut
+        {"\xE1rea.db", Cp437, "\u00DFrea.db"},                                   // code page 437 sharp s
+        {"Stra\xC3\x9F" "e.db", FlaggedUtf8, "Stra\u00DFe.db"},
+        {"Gr\xC3\xBCn Stra\xC3\x9F" "e.txt", UnflaggedUtf8, "Gr\u00FCn Stra\u00DFe.txt"},   // macOS, Info-ZIP
+        {"\xE6\x97\xA5\xE6\x9C\xAC.jpg", UnflaggedUtf8, "\u65E5\u672C.jpg"},
+        {"Claims.db", Cp437, "Claims.db"},
+    };
+    std::vector<RawEntry> entries;
+    QStringList want;
+    for (const auto &c : cases) {
+        entries.push_back({c.stored, c.stored + " data", c.how != Cp437});
+        want << QString::fromUtf8(c.want);
+    }
+    ziptest::makeZip(q(archive), entries);
+    for (const auto &c : cases)
+        if (c.how == UnflaggedUtf8)
+            ziptest::dropUtf8Flag(q(archive), c.stored);
+
+    EXPECT_EQ(ziparchive::extractFlat(q(archive), q(folder)), want);
+    for (const auto &c : cases)
+        EXPECT_EQ(testsupport::readFile(folder / fs::u8path(c.want)), (c.stored + " data").toStdString()) << c.want;
+}
+
+TEST_F(ExtractTest, WhatMacOsAddsIsLeftOut)
 {
     ziptest::makeZip(q(archive), {
-        {"Gr\x81n.db", "dos"},                              // 0x81 is u-umlaut in code page 437
-        {"Stra\xC3\x9F" "e.db", "utf8", true},              // flagged: taken as UTF-8
-        {"\xE1rea.db", "dos2"},                             // 0xE1 is sharp s in code page 437
+        {"claim/Claims.db", "row"},
+        {"__MACOSX/", ""},
+        {"__MACOSX/claim/", ""},
+        {"__MACOSX/claim/._Claims.db", "resource fork"},
+        {"__MACOSX/._claim", "resource fork"},
+        {".DS_Store", "finder"},
+        {"claim/.DS_Store", "finder"},
+        {"claim/__MACOSX.db", "a table that only looks like it"},
     });
-    const QStringList names = ziparchive::extractFlat(q(archive), q(folder));
+    EXPECT_EQ(ziparchive::extractFlat(q(archive), q(folder)), (QStringList{"Claims.db", "__MACOSX.db"}));
+    EXPECT_EQ(folderListing(folder), (QStringList{"Claims.db", "__MACOSX.db"}));
 
-    EXPECT_EQ(names, (QStringList{QString::fromUtf8("Gr\u00FCn.db"), QString::fromUtf8("Stra\u00DFe.db"),
-                                  QString::fromUtf8("\u00DFrea.db")}));
-    EXPECT_EQ(testsupport::readFile(folder / fs::u8path("Gr\u00FCn.db")), "dos");
-    EXPECT_EQ(testsupport::readFile(folder / fs::u8path("Stra\u00DFe.db")), "utf8");
+    // Left out, but still a hostile name.
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    ziptest::makeZip(q(archive), {{"Claims.db", "row"}, {"__MACOSX/../../evil.db", "x"}});
+    EXPECT_EQ(extractError(archive, folder).kind(), Kind::UnsafeName);
 }
 
 TEST_F(ExtractTest, RefusesUnsafeNamesBeforeWritingAnything)
@@ -132,6 +166,37 @@ TEST_F(ExtractTest, EncryptedEntryIsRefusedByName)
     EXPECT_EQ(e.kind(), Kind::Unsupported);
     EXPECT_EQ(e.entry(), "Claims.db");
     EXPECT_TRUE(folderListing(folder).isEmpty());
+}
+
+TEST_F(ExtractTest, UnreadableCompressionIsNamedWithTheWayOut)
+{
+    // Stored entries with the method number changed by hand in both headers: the data never
+    // gets read, the method is refused from the directory.
+    const struct { unsigned method; const char *named; } cases[] = {
+        {9, "Deflate64 compression (method 9)"},
+        {98, "PPMd compression (method 98)"},
+        {93, "Zstandard compression (method 93)"},
+        {77, "compression method 77"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.method);
+        ziptest::makeZip(q(archive), {{"Claims.db", "row", false, true}, {"Image.mb", "blob", false, true}});
+        std::string bytes = testsupport::readFile(archive);
+        const size_t local = bytes.find("PK\x03\x04", 1);
+        const size_t central = bytes.find("PK\x01\x02", bytes.find("PK\x01\x02") + 4);
+        ASSERT_NE(local, std::string::npos);
+        ASSERT_NE(central, std::string::npos);
+        bytes[local + 8] = char(c.method);
+        bytes[central + 10] = char(c.method);
+        testsupport::writeFile(archive, bytes);
+
+        const ziparchive::Error e = extractError(archive, folder);
+        EXPECT_EQ(e.kind(), Kind::Unsupported);
+        EXPECT_EQ(e.entry(), "Image.mb");
+        EXPECT_TRUE(e.detail().contains(c.named)) << e.what();
+        EXPECT_TRUE(e.detail().contains("ordinary Deflate")) << e.what();
+        EXPECT_TRUE(folderListing(folder).isEmpty());
+    }
 }
 
 TEST_F(ExtractTest, TwoEntriesOfOneNameRefuseTheArchive)
@@ -193,6 +258,12 @@ TEST_F(ExtractTest, CapsStopZipBombs)
     EXPECT_EQ(big.kind(), Kind::TooLarge);
     EXPECT_EQ(big.entry(), "bomb.db");
     EXPECT_TRUE(folderListing(folder).isEmpty());
+    // 64 MiB of zeros in 64 KB: deflate can reach that, the total cap cannot.
+    ziptest::makeZip(q(archive), {{"Claims.db", "row"}});
+    ziptest::addZeroBomb(q(archive), "Photo.jpg", std::int64_t(64) << 20);
+    small.maxTotalBytes = 32 << 20;
+    EXPECT_EQ(extractError(archive, folder, small).entry(), "Photo.jpg");
+    EXPECT_TRUE(folderListing(folder).isEmpty());
 
     std::vector<RawEntry> many;
     for (int i = 0; i < 5; ++i)
@@ -205,33 +276,45 @@ TEST_F(ExtractTest, CapsStopZipBombs)
     EXPECT_EQ(ziparchive::extractFlat(q(archive), q(folder), few).size(), 5);
 }
 
-TEST_F(ExtractTest, EntriesCompressedBeyondAnyClaimFileAreRefusedAndProgressIsTold)
+TEST_F(ExtractTest, TablesOfEmptyBlocksUnpackAndProgressIsTold)
 {
-    // 64 MiB of zeros: under the total cap, far past the ratio of any photo, table or PDF.
-    ziptest::makeZip(q(archive), {{"Claims.db", "row"}});
-    ziptest::addZeroBomb(q(archive), "Photo.jpg", std::int64_t(64) << 20);
-    const ziparchive::Error bomb = extractError(archive, folder);
-    EXPECT_EQ(bomb.kind(), Kind::TooLarge);
-    EXPECT_EQ(bomb.entry(), "Photo.jpg");
-    EXPECT_TRUE(folderListing(folder).isEmpty());
-
-    // Small entries may compress as they like; the ratio is a limit like the others.
-    QByteArray table(3 << 20, '\0');
+    // 5 MiB of zeros packs into a few KB, as a table or blob file of empty blocks does.
+    QByteArray table(5 << 20, '\0');
     ziptest::makeZip(q(archive), {{"Claims.db", table}, {"Notes.txt", "x"}});
+    ASSERT_LT(fs::file_size(archive), 10000u);
     std::vector<std::pair<std::int64_t, std::int64_t>> told;
     ziparchive::extractFlat(q(archive), q(folder), {}, [&](std::int64_t done, std::int64_t total) {
         told.emplace_back(done, total);
     });
+    EXPECT_EQ(fs::file_size(folder / "Claims.db"), std::uintmax_t(table.size()));
     ASSERT_GE(told.size(), 2u);
     EXPECT_EQ(told.front(), std::make_pair(std::int64_t(0), std::int64_t(table.size() + 1)));
     EXPECT_EQ(told.back(), std::make_pair(std::int64_t(table.size() + 1), std::int64_t(table.size() + 1)));
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+}
 
-    fs::remove_all(folder);
-    fs::create_directory(folder);
+TEST_F(ExtractTest, DirectoryClaimingMoreThanDeflateCanReachIsRefused)
+{
+    // 64 KiB of zeros deflate to some 70 bytes; the directory then says 100 MiB, far under the
+    // total cap, far past what those bytes can inflate to.
+    ziptest::makeZip(q(archive), {{"Claims.db", "row"}, {"Image.mb", QByteArray(64 << 10, '\0')}});
+    std::string bytes = testsupport::readFile(archive);
+    const size_t central = bytes.find("PK\x01\x02", bytes.find("PK\x01\x02") + 4);
+    ASSERT_NE(central, std::string::npos);
+    bytes.replace(central + 24, 4, std::string("\0\0\x40\x06", 4));   // uncompressed size := 100 MiB
+    testsupport::writeFile(archive, bytes);
+    const ziparchive::Error e = extractError(archive, folder);
+    EXPECT_EQ(e.kind(), Kind::TooLarge);
+    EXPECT_EQ(e.entry(), "Image.mb");
+    EXPECT_TRUE(e.detail().contains("more than deflate compression can reach")) << e.what();
+    EXPECT_TRUE(folderListing(folder).isEmpty());
+
+    // The ratio is a limit like the others.
+    ziptest::makeZip(q(archive), {{"Claims.db", QByteArray(1 << 20, '\0')}});
     ziparchive::ExtractLimits strict;
-    strict.ratioFreeBytes = 1 << 20;
+    strict.maxRatio = 100;
     EXPECT_EQ(extractError(archive, folder, strict).entry(), "Claims.db");
+    EXPECT_EQ(ziparchive::extractFlat(q(archive), q(folder)), QStringList{"Claims.db"});
 }
 
 TEST_F(ExtractTest, SizeUnderstatedInTheDirectoryIsCaught)

@@ -73,6 +73,33 @@ QByteArray deflatedZeros(int mebibytes, std::uint32_t &crc)
 
 }  // namespace
 
+void dropUtf8Flag(const QString &path, const QByteArray &name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot open the archive");
+    QByteArray bytes = file.readAll();
+    // Local header: flags at 6, name length at 26, name at 30. Central: 8, 28, 46.
+    const struct { const char *signature; int flags, nameLength, nameAt; } headers[] = {
+        {"PK\x03\x04", 6, 26, 30},
+        {"PK\x01\x02", 8, 28, 46},
+    };
+    for (const auto &h : headers) {
+        bool found = false;
+        for (qsizetype at = bytes.indexOf(h.signature); at >= 0; at = bytes.indexOf(h.signature, at + 4)) {
+            const int length = std::uint8_t(bytes[at + h.nameLength]) | std::uint8_t(bytes[at + h.nameLength + 1]) << 8;
+            if (bytes.mid(at + h.nameAt, length) == name) {
+                bytes[at + h.flags + 1] = char(bytes[at + h.flags + 1] & ~0x08);   // bit 11
+                found = true;
+            }
+        }
+        if (!found)
+            throw std::runtime_error("no such entry");
+    }
+    file.seek(0);
+    file.write(bytes);
+}
+
 void addZeroBomb(const QString &path, const QByteArray &name, std::int64_t size)
 {
     if (size <= 0 || size % (1 << 20) != 0 || size >= (std::int64_t(1) << 32))

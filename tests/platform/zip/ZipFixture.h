@@ -25,6 +25,9 @@ struct RawEntry {
 };
 
 void makeZip(const QString &path, const std::vector<RawEntry> &entries);
+// Clears the UTF-8 flag of the entry stored under `name` in both its headers, as tools that
+// write UTF-8 names unflagged store them (libzip itself flags every UTF-8 name it adds).
+void dropUtf8Flag(const QString &path, const QByteArray &name);
 // Adds to the archive made by makeZip a deflated entry of `size` zero bytes (whole MiB, under
 // 4 GiB) with an honest directory: about a thousandth of `size` on disk, and built without
 // deflating `size` bytes.
