@@ -2,6 +2,7 @@
 #include "driver/CmdLineQJTPrinter.h"
 #include "driver/FloodAudit.h"
 #include "driver/GPrint.h"
+#include "platform/ui/FrameStyle.h"
 #include "sketch/editor/DiagLibraryActions.h"
 #include "sketch/editor/DiagMeasureActions.h"
 
@@ -11,6 +12,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(new ui::FrameStyle);
     driver::InitFormInterpreterMessages();
     InstallHelpKey(app);
     // The diagram form's editor buttons: the measurement screens and the template library.

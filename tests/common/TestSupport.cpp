@@ -58,7 +58,8 @@ bool rerunAtScaleFactor(const char* factor)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(test->test_suite_name()) + '.' +
+                 QString::fromLatin1(test->name())});
     if (!child.waitForFinished(120000))
         ADD_FAILURE() << "the child at scale " << factor << " did not finish";
     else
