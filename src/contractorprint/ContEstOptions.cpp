@@ -64,6 +64,7 @@ void TForm_ContEstPrint::buildControls()
     TabAudit = new QWidget(PageControl1);
     PageControl1->addTab(TabEstimate, QStringLiteral("Estimate"));
     PageControl1->addTab(TabAudit, QStringLiteral("Audit"));
+    // The groups one below the other: the options panel is narrow and scrolls downwards only.
     auto* page = new QGridLayout(TabEstimate);
 
     GBGeneral = new QGroupBox(QStringLiteral("General Options"), TabEstimate);
@@ -126,7 +127,7 @@ void TForm_ContEstPrint::buildControls()
         est->addWidget(c, i / 2, i % 2);
         ++i;
     }
-    page->addWidget(GBEstimate, 0, 1);
+    page->addWidget(GBEstimate, 3, 0);
 
     CostOptions = new QGroupBox(QStringLiteral("Cost Options"), TabEstimate);
     auto* cost = new QGridLayout(CostOptions);
@@ -138,7 +139,7 @@ void TForm_ContEstPrint::buildControls()
     cost->addWidget(Cop_Blanks, 0, 1);
     cost->addWidget(Cop_lines, 0, 2);
     cost->addWidget(CBNoUnitCost, 1, 0, 1, 3);
-    page->addWidget(CostOptions, 1, 1);
+    page->addWidget(CostOptions, 4, 0);
 
     GroupBox5 = new QGroupBox(QStringLiteral("Show with each Line Item"), TabEstimate);
     auto* items = new QGridLayout(GroupBox5);
@@ -159,20 +160,17 @@ void TForm_ContEstPrint::buildControls()
     CBDep = box("Depreciation %", GroupBox5);
     CBDep->hide();
     i = 0;
-    for (QCheckBox* c : {CBWall, CBor, CBUnotes, CBELM, CBCSI, CBNum, CBPrintSpec}) {
-        items->addWidget(c, i / 2, i % 2);
-        ++i;
-    }
-    items->addWidget(CBZeros, 4, 0, 1, 2);
-    items->addWidget(RBUC, 5, 0);
-    items->addWidget(RBTC, 5, 1);
-    page->addWidget(GroupBox5, 2, 1);
+    for (QCheckBox* c : {CBWall, CBor, CBUnotes, CBELM, CBCSI, CBNum, CBPrintSpec, CBZeros})
+        items->addWidget(c, i++, 0, 1, 2);
+    items->addWidget(RBUC, i, 0);
+    items->addWidget(RBTC, i, 1);
+    page->addWidget(GroupBox5, 5, 0);
 
     GroupBox2 = new QGroupBox(QStringLiteral("Formal Total Page"), TabEstimate);
     auto* total = new QVBoxLayout(GroupBox2);
     CBTPage = box("Formal Total Page", GroupBox2);
     total->addWidget(CBTPage);
-    page->addWidget(GroupBox2, 3, 0);
+    page->addWidget(GroupBox2, 6, 0);
 
     GBAppendicies = new QGroupBox(QStringLiteral("Appendices"), TabEstimate);
     auto* app = new QGridLayout(GBAppendicies);
@@ -190,8 +188,8 @@ void TForm_ContEstPrint::buildControls()
         app->addWidget(c, i++, 0);
     app->addWidget(RGTradeBrkDwn, i++, 0);
     app->addWidget(CBAreaDimSum, i++, 0);
-    page->addWidget(GBAppendicies, 3, 1);
-    page->setRowStretch(4, 1);
+    page->addWidget(GBAppendicies, 7, 0);
+    page->setRowStretch(8, 1);
 
     auto* auditPage = new QVBoxLayout(TabAudit);
     GBAudit = new QGroupBox(QStringLiteral("Audit"), TabAudit);

@@ -11,10 +11,10 @@
 #include <QAbstractItemView>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
@@ -234,7 +234,7 @@ protected:
 TDualListPanel::TDualListPanel(TDualList& Model, const TDualListWording& Wording, bool AcceptDrops, QWidget* Parent)
     : QWidget(Parent), m_model(Model)
 {
-    auto* grid = new QGridLayout(this);
+    auto* column = new QVBoxLayout(this);
     SrcLabel = new QLabel(QString::fromLatin1(Wording.SrcLabel), this);
     DstLabel = new QLabel(QString::fromLatin1(Wording.DstLabel), this);
     noneLabel = new QLabel(QString::fromLatin1(Wording.None), this);
@@ -268,17 +268,12 @@ TDualListPanel::TDualListPanel(TDualList& Model, const TDualListWording& Wording
     src->OnDropFromPartner = [this] { run([this] { m_model.Exclude(); }); };
     dst->OnDropFromPartner = [this] { run([this] { m_model.Include(); }); };
 
-    grid->addWidget(SrcLabel, 0, 0);
-    grid->addWidget(DstLabel, 0, 2);
-    grid->addWidget(SrcList, 1, 0, 6, 1);
-    grid->addWidget(DstList, 1, 2, 6, 1);
-    grid->addWidget(IncludeBtn, 1, 1);
-    grid->addWidget(IncAllBtn, 2, 1);
-    grid->addWidget(ExcludeBtn, 3, 1);
-    grid->addWidget(ExAllBtn, 4, 1);
-    grid->addWidget(MoveUp, 5, 1);
-    grid->addWidget(MoveDown, 6, 1);
-    grid->addWidget(noneLabel, 7, 0, 1, 3);
+    // One column, lists above and below their buttons: the options panel is narrow and the
+    // buttons' captions are long, so the panel grows downwards only.
+    for (QWidget* w : std::initializer_list<QWidget*>{SrcLabel, SrcList, IncludeBtn, IncAllBtn, ExcludeBtn, ExAllBtn,
+                                                      MoveUp, MoveDown, DstLabel, DstList, noneLabel})
+        column->addWidget(w);
+    noneLabel->setWordWrap(true);
     noneLabel->hide();
 
     connect(IncludeBtn, &QPushButton::clicked, this, [this] { run([this] { m_model.Include(); }); });

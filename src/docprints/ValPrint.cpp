@@ -12,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "printbase/Common.h"
 #include "printbase/EstimateChain.h"
+#include "printbase/WrapCheckBox.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -99,7 +100,7 @@ TForm_ValPrint::TForm_ValPrint(QWidget* parent) : TForm_QUEPrint(parent)
     group->addWidget(TradeRadioButton);
     InsuranceValuesCheckBox = new QCheckBox(QStringLiteral("Show Insurance Values"), this);
     InsuranceValuesCheckBox->setChecked(true);
-    ChkBox_BaseAdj = new QCheckBox(QStringLiteral("Add Component Adjustments Factor Verbiage to Description."), this);
+    ChkBox_BaseAdj = new TWrapCheckBox(QStringLiteral("Add Component Adjustments Factor Verbiage to Description."), this);
     ChkBox_BaseAdj->setChecked(true);
     layout->addWidget(RadioGroup1);
     layout->addWidget(InsuranceValuesCheckBox);

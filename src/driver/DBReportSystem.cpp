@@ -93,7 +93,7 @@ void showPreview(const report::Document& doc, const std::string& title)
     auto* preview = new report::PreviewWidget(&window);
     preview->setDocument(doc);
     (new QVBoxLayout(&window))->addWidget(preview);
-    window.resize(900, 1000);
+    report::PreviewWidget::fitWindow(window, QSize(900, 1000));
     window.exec();
 }
 

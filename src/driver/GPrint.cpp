@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -194,6 +195,36 @@ std::string PrintOutputFileName(bool AutoCreate, const QDateTime& Now)
     return a + "_" + b + "_" + c;
 }
 
+namespace {
+
+bool isEnterKey(const QKeyEvent* Event)
+{
+    return (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
+           !(Event->modifiers() & ~Qt::KeypadModifier);
+}
+
+// Qt makes a dialog's push buttons default on their own; on this screen Enter belongs to the
+// control that has the focus.
+void clearDefaultButtons(QWidget* Root)
+{
+    for (QPushButton* b : Root->findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+}
+
+// The controls inside Root that Tab stops at, in their tab order.
+QList<QWidget*> tabStopsIn(QWidget* Root)
+{
+    QList<QWidget*> out;
+    for (QWidget* w = Root->nextInFocusChain(); w != Root && !out.contains(w); w = w->nextInFocusChain())
+        if (Root->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            out << w;
+    return out;
+}
+
+}  // namespace
+
 // --- The trees -----------------------------------------------------------------------------
 
 TGPrintTree::TGPrintTree(QWidget* Parent) : QTreeWidget(Parent)
@@ -349,7 +380,8 @@ void TForm_GPrint::buildControls()
         Member->setIcon(style()->standardIcon(Icon));
         Member->setToolTip(QString::fromLatin1(Hint));
         Member->setGeometry(274, Y, 30, 30);
-        Member->setFocusPolicy(Qt::NoFocus);   // the source tree keeps the focus
+        // Tab reaches them; a click leaves the focus in the list, which Include reads.
+        Member->setFocusPolicy(Qt::TabFocus);
     };
     speed(IncludeBtn, "IncludeBtn", QStyle::SP_ArrowRight, "Add Selected Item to Print List", 120);
     speed(ExcludeBtn, "ExcludeBtn", QStyle::SP_ArrowLeft, "Remove Selected Item from Print List", 156);
@@ -418,6 +450,17 @@ void TForm_GPrint::buildControls()
         return used;
     };
     for (TGPrintTree* source : {TV_Source, TV_Contractor}) {
+        // Enter and a double click on an item add it, as the arrow button does.
+        source->OnKeyDown = [this, source](QKeyEvent* Event) {
+            if (!isEnterKey(Event))
+                return false;
+            guarded([&] { includeFrom(source); });
+            return true;
+        };
+        connect(source, &QTreeWidget::itemDoubleClicked, this, [this, source](QTreeWidgetItem* Item) {
+            if (Item->childCount() == 0)   // a group's double click opens or closes it
+                guarded([&] { includeFrom(source); });
+        });
         source->setDragDropMode(QAbstractItemView::DragDrop);
         source->OnDragOver = [this](QObject* Source) { return TV_SourceDragOver(Source); };
         source->OnDragDrop = [this](QObject* Source, QTreeWidgetItem*) {
@@ -437,6 +480,26 @@ void TForm_GPrint::buildControls()
             menu->popup(t->viewport()->mapToGlobal(Pos));
         });
     }
+    // The arrow buttons take the focus from the keyboard; Include then adds from the list left last.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) {
+        if (Now == TV_Source || Now == TV_Contractor)
+            m_lastSourceTree = static_cast<QTreeWidget*>(Now);
+    });
+    clearDefaultButtons(this);
+    orderTabs();
+}
+
+void TForm_GPrint::orderTabs()
+{
+    // Left to right: the available items, the arrows, the print list and the selected item's
+    // options; then the additional items and the templates below them.
+    QList<QWidget*> chain{TV_Source, IncludeBtn, ExcludeBtn, MoveUp, MoveDown, TV_Dest};
+    if (QWidget* form = OptionFP->Form())
+        chain += tabStopsIn(form);
+    chain << TV_Contractor;
+    chain += tabStopsIn(Templates);
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
 void TForm_GPrint::bindPrintEvents()
@@ -789,6 +852,10 @@ void TForm_GPrint::MoveDownClick()
 
 bool TForm_GPrint::TV_DestKeyDown(QKeyEvent* Event)
 {
+    if (Event->key() == Qt::Key_Delete && !(Event->modifiers() & ~Qt::KeypadModifier)) {
+        ExcludeBtnClick();
+        return true;
+    }
     if (!(Event->modifiers() & Qt::ControlModifier))
         return false;
     if (Event->key() == Qt::Key_Up) {
@@ -809,6 +876,8 @@ void TForm_GPrint::TV_DestChange(QTreeWidgetItem* Node)
     if (TForm_QUEPrint* form = PrintFormOf(Node)) {
         Label_Gen->setText(QStringLiteral("Generating ") + Node->text(0));
         OptionFP->ShowForm(form);
+        clearDefaultButtons(form);
+        orderTabs();
     } else {
         Label_Gen->setText(QStringLiteral("Generating..."));
         OptionFP->ShowForm(nullptr);
@@ -872,10 +941,17 @@ void TForm_GPrint::IncludeBtnClick()
         tree = TV_Source;
     else if (TV_Contractor->hasFocus())
         tree = TV_Contractor;
+    else if (IncludeBtn->hasFocus())   // reached by Tab from a list
+        tree = m_lastSourceTree;
     if (!tree) {
         ui::showInformation(kSelectItem);
         return;
     }
+    includeFrom(tree);
+}
+
+void TForm_GPrint::includeFrom(QTreeWidget* tree)
+{
     QTreeWidgetItem* node = tree->currentItem();
     if (!node)
         return;

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QPointer>
 #include <QTreeWidget>
 
 #include <cstdint>
@@ -211,6 +212,10 @@ private:
     void removePrintNode(QTreeWidgetItem* Node);
     void hostNode(QTreeWidgetItem* Node);
     void moveSelected(int Direction);
+    // Include's work for a source tree: its current item into the print list, then the next.
+    void includeFrom(QTreeWidget* tree);
+    // The tab order: lists, arrows, the hosted options, then the controls below.
+    void orderTabs();
     // Steps of a run before the job: the "Generating..." panel, the first item made current
     // and the output file name proposed.
     void beginRun();
@@ -229,4 +234,5 @@ private:
     std::unique_ptr<driver::TFloodAudit> m_floodAudit;
     bool m_shown = false;
     bool m_closed = false;
+    QPointer<QTreeWidget> m_lastSourceTree;   // the source tree that had the focus last
 };

@@ -14,6 +14,14 @@ TcsFormPanel::TcsFormPanel(QWidget* parent) : QFrame(parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
+    // The forms lay themselves out to the panel's width; only a tall one scrolls.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from the list straight to the form's first control, and the area follows it.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) {
+        if (Now && m_form && m_form->isAncestorOf(Now))
+            m_scroll->ensureWidgetVisible(Now);
+    });
     m_scroll->setGeometry(contentsRect());
 }
 

@@ -2,6 +2,7 @@
 #include "driver/CmdLineQJTPrinter.h"
 #include "driver/FloodAudit.h"
 #include "driver/GPrint.h"
+#include "platform/ui/FrameStyle.h"
 #include "sketch/editor/DiagLibraryActions.h"
 #include "sketch/editor/DiagMeasureActions.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     // texts do not depend on it; this keeps the libraries we link from writing "1234,56" too.
     // Dates and the rest keep the desktop's settings.
     std::setlocale(LC_NUMERIC, "C");
+    QApplication::setStyle(new ui::FrameStyle);
     driver::InitFormInterpreterMessages();
     InstallHelpKey(app);
     // The diagram form's editor buttons: the measurement screens and the template library.

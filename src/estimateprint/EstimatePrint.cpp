@@ -205,7 +205,7 @@ void TForm_EstimatePrint::buildControls()
     GBGeneral = new QGroupBox(QStringLiteral("General Options"), this);
     auto* general = new QVBoxLayout(GBGeneral);
     RGShading = new TRadioGroup(QStringLiteral("Header Shading"),
-                                {"None", "5%", "10%", "15%", "20%", "25%"}, 6, GBGeneral);
+                                {"None", "5%", "10%", "15%", "20%", "25%"}, 3, GBGeneral);
     RGFormat = new TRadioGroup(QStringLiteral("Estimate Formats"),
                                {"Condensed", "Formal", "Detailed (Labor / Material / Equipment)"}, 1, GBGeneral);
     general->addWidget(RGShading);

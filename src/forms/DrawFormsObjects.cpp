@@ -228,7 +228,7 @@ void drawBitmap(const TDrawRect &item, const QImage &bitmap)
                                          InchesToPixels(double(o.Y) + item.GetHeight())))
                               .normalized();
     // Only the part on the canvas is scaled, so a far or huge rectangle costs nothing.
-    const QRectF visible = target.intersected(QRectF(g_preview->Image.rect()));
+    const QRectF visible = target.intersected(QRectF(QPointF(), g_preview->Image.deviceIndependentSize()));
     if (visible.isEmpty() || target.width() <= 0 || target.height() <= 0)
         return;
     const double sx = bitmap.width() / target.width(), sy = bitmap.height() / target.height();
@@ -277,8 +277,9 @@ void DrawItemFrame(int Left, int Top, int Right, int Bottom)
         return;
     QImage &image = g_preview->Image;
     // Edges far outside stay outside; the painter gets coordinates it can take.
-    auto clampX = [&](int v) { return std::clamp(v, -16, image.width() + 16); };
-    auto clampY = [&](int v) { return std::clamp(v, -16, image.height() + 16); };
+    const QSize size = image.deviceIndependentSize().toSize();   // the painter works in these
+    auto clampX = [&](int v) { return std::clamp(v, -16, size.width() + 16); };
+    auto clampY = [&](int v) { return std::clamp(v, -16, size.height() + 16); };
     const int l = clampX(Left), r = clampX(Right), t = clampY(Top), b = clampY(Bottom);
     const TCanvasPen &p = g_preview->Pen;
     const std::uint32_t c = p.Color;

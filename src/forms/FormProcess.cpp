@@ -206,8 +206,13 @@ void TFormProcessForm::RefreshForm()
 
 void TFormProcessForm::renderPage()
 {
+    // Drawn at the screen's own pixels and marked with their ratio: sharp at any scale, while the
+    // overlay and the mouse keep working in the view's pixels.
+    const double ratio = m_view ? m_view->devicePixelRatioF() : 1.0;
     const double dpi = ScreenPixelsPerInch() * m_preview.ZoomFactor / 100.0;
-    m_preview.Image = m_document.pages.empty() ? QImage() : report::renderPageImage(m_document.pages.front(), dpi);
+    m_preview.Image =
+        m_document.pages.empty() ? QImage() : report::renderPageImage(m_document.pages.front(), dpi * ratio);
+    m_preview.Image.setDevicePixelRatio(ratio);
     if (!m_preview.Image.isNull() && m_root) {
         SetCurrentPreview(&m_preview);
         m_root->Draw();
@@ -215,7 +220,7 @@ void TFormProcessForm::renderPage()
     }
     if (m_view) {
         m_view->setPixmap(QPixmap::fromImage(m_preview.Image));
-        m_view->resize(m_preview.Image.size());
+        m_view->resize(m_preview.Image.deviceIndependentSize().toSize());
     }
 }
 

@@ -47,4 +47,10 @@ std::filesystem::path binaryDir();
 std::string readFile(const std::filesystem::path& p);
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 
+// Qt's device pixel ratio is fixed when the application starts. A test that needs another one
+// calls this first: in the test process it runs the current test again in a child process with
+// QT_SCALE_FACTOR set to `factor` and returns true (the child's failures become the test's);
+// in that child it returns false and the test goes on at the new ratio.
+bool rerunAtScaleFactor(const char* factor);
+
 }  // namespace testsupport

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -17,6 +18,22 @@ TEST(Environment, ArialResolvesToLiberationSans)
     big.setPixelSize(2048);
     QFontMetricsF m(big);
     EXPECT_NEAR(m.horizontalAdvance(QLatin1Char('0')), 1139.0, 1.0);
+}
+
+// The interface asks for Qt's default family (or the desktop's); the pinned configuration must
+// give it a proportional face, never the monospaced one it falls to unmapped.
+TEST(Environment, InterfaceFontIsProportional)
+{
+    for (const char* family : {"", "Sans Serif", "Sans", "Cantarell", "Noto Sans", "DejaVu Sans"}) {
+        SCOPED_TRACE(family);
+        const QFont font = *family ? QFont(QString::fromLatin1(family)) : QApplication::font();
+        const QFontInfo info(font);
+        EXPECT_FALSE(info.fixedPitch()) << info.family().toStdString();
+        EXPECT_EQ(info.family().toStdString(), "Liberation Sans");
+    }
+    // The report faces keep their pins.
+    EXPECT_EQ(QFontInfo(QFont("Times New Roman")).family().toStdString(), "Liberation Serif");
+    EXPECT_TRUE(QFontInfo(QFont("Courier New")).fixedPitch());
 }
 
 TEST(Environment, NumbersUseUsFormats)

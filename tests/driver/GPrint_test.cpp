@@ -37,10 +37,15 @@
 #include <QToolButton>
 #include <QDir>
 #include <QTreeWidget>
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QScrollArea>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -483,6 +488,200 @@ TEST(GPrintScreen, TheSelectedItemsFormIsHostedAndMouseUpHidesGenerating)
     screen.TV_SourceMouseUp(screen.TV_Source, QPoint(-50, -50));   // empty space
     EXPECT_FALSE(screen.Panel_Hide->isVisible());
     EXPECT_EQ(screen.TV_Source->currentItem(), nullptr);
+}
+
+// --- The keyboard --------------------------------------------------------------------------
+
+TEST(GPrintScreen, EnterAddsDeleteRemovesAndNoButtonIsDefault)
+{
+    ScreenClaim claim;
+    ui::RecordingDialogs dialogs;
+    TForm_GPrint screen;
+    showActive(screen);
+
+    // Applied in order; each row names the list after its key.
+    struct Case {
+        const char* what;
+        TGPrintTree* tree;
+        const char* current;   // top item made current first; nullptr: the list's first item
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* listAfter;
+    };
+    const Case cases[] = {
+        {"Enter in the available items", screen.TV_Source, "Invoice", Qt::Key_Return, Qt::NoModifier, "I"},
+        {"keypad Enter", screen.TV_Source, "Photo Sheets", Qt::Key_Enter, Qt::KeypadModifier, "IP"},
+        {"Enter in the additional items", screen.TV_Contractor, "Contractor Work Order", Qt::Key_Return,
+         Qt::NoModifier, "IPC"},
+        {"Enter in the print list presses nothing", screen.TV_Dest, nullptr, Qt::Key_Return, Qt::NoModifier, "IPC"},
+        {"Delete in the print list", screen.TV_Dest, nullptr, Qt::Key_Delete, Qt::NoModifier, "PC"},
+        {"Shift+Delete is not Delete", screen.TV_Dest, nullptr, Qt::Key_Delete, Qt::ShiftModifier, "PC"},
+    };
+    auto list = [&] {
+        std::string s;
+        for (int i = 0; i < screen.PrintListCount(); ++i)
+            s += screen.PrintListCaption(i).substr(0, 1);
+        return s;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        focus(c.tree);
+        c.tree->setCurrentItem(c.current ? findTop(*c.tree, c.current) : c.tree->topLevelItem(0));
+        QTest::keyClick(c.tree, c.key, c.modifiers);
+        EXPECT_EQ(list(), c.listAfter);
+    }
+    // Enter in a control of the hosted options presses no button either.
+    ASSERT_NE(screen.OptionFP->Form(), nullptr);
+    const QList<QWidget*> inForm = screen.OptionFP->Form()->findChildren<QWidget*>();
+    auto field = std::find_if(inForm.begin(), inForm.end(), [](QWidget* w) { return w->focusPolicy() & Qt::TabFocus; });
+    ASSERT_NE(field, inForm.end());
+    focus(*field);
+    QTest::keyClick(*field, Qt::Key_Return);
+
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.inputs.empty());
+    for (QPushButton* b : screen.findChildren<QPushButton*>())
+        EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+}
+
+TEST(GPrintScreen, DoubleClickAddsAnItemAndOpensAGroup)
+{
+    ScreenClaim claim;
+    ui::RecordingDialogs dialogs;
+    TForm_GPrint screen;
+    showActive(screen);
+    auto doubleClick = [&](QTreeWidgetItem* item) {
+        ASSERT_NE(item, nullptr);
+        screen.TV_Source->scrollToItem(item);
+        QTest::mouseDClick(screen.TV_Source->viewport(), Qt::LeftButton, {},
+                           screen.TV_Source->visualItemRect(item).center());
+    };
+    QTreeWidgetItem* reports = findTop(*screen.TV_Source, "Reports");
+    ASSERT_TRUE(reports->isExpanded());
+    doubleClick(reports);
+    EXPECT_EQ(screen.PrintListCount(), 0);
+    EXPECT_FALSE(reports->isExpanded());
+    doubleClick(findTop(*screen.TV_Source, "Loss Control Sheet"));
+    ASSERT_EQ(screen.PrintListCount(), 1);
+    EXPECT_EQ(screen.PrintListCaption(0), "Loss Control Sheet");
+}
+
+TEST(GPrintScreen, TabGoesThroughTheArrowsAndTheHostedOptions)
+{
+    ScreenClaim claim;
+    ui::RecordingDialogs dialogs;
+    TForm_GPrint screen;
+    showActive(screen);
+    auto tab = [](Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        return QApplication::focusWidget();
+    };
+
+    focus(screen.TV_Source);
+    screen.TV_Source->setCurrentItem(findTop(*screen.TV_Source, "Photo Sheets"));
+    EXPECT_EQ(tab(), screen.IncludeBtn);
+    // Include reached by Tab adds from the list it came from.
+    QTest::keyClick(screen.IncludeBtn, Qt::Key_Space);
+    ASSERT_EQ(screen.PrintListCount(), 1);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(tab(), screen.ExcludeBtn);
+    EXPECT_EQ(tab(), screen.MoveUp);
+    EXPECT_EQ(tab(), screen.MoveDown);
+    EXPECT_EQ(tab(), screen.TV_Dest);
+    // Then the selected item's options, all of them, before anything else of the screen.
+    QWidget* form = screen.OptionFP->Form();
+    ASSERT_NE(form, nullptr);
+    QWidget* w = tab();
+    EXPECT_TRUE(form->isAncestorOf(w)) << w->metaObject()->className();
+    for (int i = 0; i < 50 && form->isAncestorOf(w); ++i)
+        w = tab();
+    EXPECT_EQ(w, screen.TV_Contractor);
+    // And back again.
+    EXPECT_TRUE(form->isAncestorOf(tab(Qt::ShiftModifier)));
+
+    // A click on an arrow leaves the focus in the list, so Include still knows where to add from.
+    focus(screen.TV_Source);
+    screen.TV_Source->setCurrentItem(findTop(*screen.TV_Source, "Invoice"));
+    QTest::mouseClick(screen.IncludeBtn, Qt::LeftButton);
+    EXPECT_TRUE(screen.TV_Source->hasFocus());
+    EXPECT_EQ(screen.PrintListCount(), 2);
+}
+
+// --- The options panels ----------------------------------------------------------------------
+
+// Where a caption is cut in a control of a hosted form, or the control runs past the panel's
+// visible width (the options area scrolls only up and down); empty when it fits.
+std::string captionCut(QWidget* w, const QWidget* viewport)
+{
+    QString text;
+    int room = 0;
+    int needed = 0;
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        text = label->text();
+        if (text.isEmpty() || label->textFormat() == Qt::RichText || label->pixmap().cacheKey())
+            return {};
+        if (label->wordWrap()) {
+            room = label->height();
+            needed = label->heightForWidth(label->width());
+        } else {
+            room = label->contentsRect().width();
+            needed = label->fontMetrics().horizontalAdvance(text);
+        }
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        text = button->text();
+        if (text.isEmpty())
+            return {};
+        room = button->width();
+        // The text by the font's metrics plus the box, indicator and margins the style adds.
+        needed = button->sizeHint().width();
+    } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        text = group->title();
+        room = group->width();
+        needed = group->minimumSizeHint().width();
+    } else {
+        return {};
+    }
+    if (needed > room)
+        return "\"" + text.toStdString() + "\" needs " + std::to_string(needed) + ", has " + std::to_string(room);
+    const int right = w->mapTo(viewport, QPoint(w->width(), 0)).x();
+    if (right > viewport->width())
+        return "\"" + text.toStdString() + "\" ends at " + std::to_string(right) + " of " +
+               std::to_string(viewport->width());
+    return {};
+}
+
+TEST(GPrintScreen, EveryOptionsPanelOfTheDemoHoldsItsCaptions)
+{
+    ScreenClaim claim;
+    ui::RecordingDialogs dialogs;
+    TForm_GPrint screen;
+    showActive(screen);
+    for (QTreeWidget* tree : {static_cast<QTreeWidget*>(screen.TV_Source), static_cast<QTreeWidget*>(screen.TV_Contractor)})
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            screen.AddToPrintList(tree->topLevelItem(i), nullptr);
+    ASSERT_GT(screen.PrintListCount(), 10);
+
+    std::set<std::string> kinds;
+    for (int i = 0; i < screen.PrintListCount(); ++i) {
+        TForm_QUEPrint* form = screen.PrintListForm(i);
+        // One form of each class is enough: a group's records share their panel.
+        if (!kinds.insert(form->metaObject()->className()).second)
+            continue;
+        SCOPED_TRACE(screen.PrintListCaption(i));
+        screen.TV_Dest->setCurrentItem(screen.TV_Dest->topLevelItem(i));
+        ASSERT_EQ(screen.OptionFP->Form(), form);
+        QApplication::processEvents();
+        const QWidget* viewport = form->parentWidget();
+        ASSERT_NE(qobject_cast<const QScrollArea*>(viewport->parentWidget()), nullptr);
+        EXPECT_LE(form->width(), viewport->width()) << "the panel scrolls sideways";
+        for (QWidget* w : form->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(form))
+                continue;
+            const std::string cut = captionCut(w, viewport);
+            EXPECT_EQ(cut, "") << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
+    }
+    EXPECT_GE(kinds.size(), 10u);
 }
 
 // --- The claim logo ------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -43,13 +44,19 @@ TEST(TcsFormPanel, ShowsOneFormAtATimeAndGivesItBack)
     EXPECT_EQ(first->parentWidget(), &screen);   // back with its owner, not freed
     EXPECT_EQ(events.size(), 4u);
 
-    // Fitted to the panel; larger than the panel it scrolls instead of being cut down.
+    // Fitted to the panel; taller than the panel it scrolls up and down instead of being cut
+    // down, and never sideways.
     panel.resize(400, 250);
     EXPECT_EQ(second->width(), panel.contentsRect().width());
-    second->setMinimumSize(800, 600);
+    second->setMinimumSize(0, 600);
     panel.resize(410, 250);
     QApplication::processEvents();
-    EXPECT_EQ(second->width(), 800);
+    EXPECT_EQ(second->height(), 600);
+    const auto* scroll = panel.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(second->width(), scroll->viewport()->width());
 
     panel.ShowForm(nullptr);
     EXPECT_EQ(panel.Form(), nullptr);

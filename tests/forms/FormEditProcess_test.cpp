@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QResizeEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -302,6 +303,32 @@ TEST(FormProcess, AClickSelectsTheDynamicTextUnderItAtAnyZoom)
         s.form->PreviewMouseDown(Qt::LeftButton, p.x(), p.y());
     EXPECT_EQ(opened, 1);
     TFormFieldEditDlg::ModalHook = nullptr;
+}
+
+// At a device pixel ratio of 2 the page is drawn at twice the pixels and marked so; the input
+// frames and the clicks keep working in the view's own pixels.
+TEST(FormProcess, ThePageIsDrawnAtTheDevicePixelRatio)
+{
+    if (testsupport::rerunAtScaleFactor("2"))
+        return;
+    ui::RecordingDialogs dialogs;
+    Screen s;
+    s.form->SetZoom(100);
+    const QImage &image = s.form->PageImage();
+    EXPECT_DOUBLE_EQ(image.devicePixelRatio(), 2);
+    EXPECT_EQ(image.width(), int(std::lround(8.5 * ScreenPixelsPerInch() * 2)));
+    // The blue input frame of "Name" (left edge at 1.5 in) lies at twice its view position.
+    const QPoint edge = s.pixel(1.5, 1.7) * 2;
+    int blue = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -6; dy <= 6; ++dy) {
+            const QColor c = image.pixelColor(edge.x() + dx, edge.y() + dy);
+            blue += c.blue() > 200 && c.red() < 80;
+        }
+    EXPECT_GT(blue, 0);
+    auto *hit = dynamic_cast<TDrawRoot *>(s.form->ItemAtPixel(s.pixel(2.5, 1.7).x(), s.pixel(2.5, 1.7).y()));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->ItemName, "Name");
 }
 
 TEST(FormProcess, NamesAreTheOtherItemsTextsAndACycleStopsInItsItem)

@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
@@ -47,6 +48,7 @@ PreviewWidget::PreviewWidget(QWidget *parent) : QWidget(parent)
     button(tr("Zoom Out"), [this] { setZoomPercent(displayDpi() / kScreenDpi * 100 / 1.25); });
     m_zoomBox = new QComboBox(this);
     m_zoomBox->addItems({tr("Whole Page"), tr("Page Width"), "50%", "75%", "100%", "150%", "200%"});
+    m_zoomBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_zoomBox->setCurrentIndex(4);
     bar->addWidget(m_zoomBox);
     button(tr("Print"), [this] { printWithDialog(); });
@@ -133,8 +135,53 @@ void PreviewWidget::render()
         m_view->setText(tr("No pages"));
         return;
     }
-    const QImage image = renderPageImage(m_doc.pages[std::size_t(m_page - 1)], displayDpi());
+    // Drawn at the screen's own pixels, not stretched up to them: sharp at any scale.
+    const double ratio = devicePixelRatioF();
+    QImage image = renderPageImage(m_doc.pages[std::size_t(m_page - 1)], displayDpi() * ratio);
+    image.setDevicePixelRatio(ratio);
     m_view->setPixmap(QPixmap::fromImage(image));
+    showZoom();
+}
+
+void PreviewWidget::showZoom()
+{
+    // The fixed choices, then one more for a zoom reached by Zoom In or Zoom Out.
+    constexpr int kFixed = 7;
+    int index = m_zoomMode == ZoomMode::WholePage ? 0 : 1;
+    if (m_zoomMode == ZoomMode::Percent) {
+        const QString text = QString::number(std::lround(m_zoomPercent)) + '%';
+        index = m_zoomBox->findText(text);
+        if (index < 0 || index >= kFixed) {
+            if (m_zoomBox->count() == kFixed)
+                m_zoomBox->addItem(text);
+            else
+                m_zoomBox->setItemText(kFixed, text);
+            index = kFixed;
+        }
+    }
+    if (index < kFixed && m_zoomBox->count() > kFixed)
+        m_zoomBox->removeItem(kFixed);
+    m_zoomBox->setCurrentIndex(index);
+}
+
+QImage PreviewWidget::pageImage() const
+{
+    return m_view->pixmap().toImage();
+}
+
+void PreviewWidget::fitWindow(QWidget &window, QSize wanted)
+{
+    QScreen *screen = window.screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The title bar and borders come on top of the size asked for.
+    const QSize frame = window.frameGeometry().size() - window.geometry().size();
+    const QSize decoration = frame.isEmpty() ? QSize(16, 48) : frame;
+    window.resize(wanted.boundedTo(room.size() - decoration));
+    QRect placed(QPoint(), window.size() + decoration);
+    placed.moveCenter(room.center());
+    window.move(placed.topLeft());
 }
 
 void PreviewWidget::resizeEvent(QResizeEvent *event)

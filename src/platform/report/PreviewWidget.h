@@ -6,6 +6,7 @@
 
 #include "platform/report/PageModel.h"
 
+#include <QImage>
 #include <QWidget>
 
 class QLabel;
@@ -35,6 +36,13 @@ public:
     // The dots per inch the current page is shown at.
     double displayDpi() const;
 
+    // The page as shown: at the screen's device pixel ratio, and marked with it.
+    QImage pageImage() const;
+
+    // Sizes a window that holds a preview to `wanted`, or less so that it fits the available
+    // area of its screen with its frame, and centres it there.
+    static void fitWindow(QWidget &window, QSize wanted);
+
     // Through the platform dialogs; failures are shown to the user.
     void printWithDialog();
     void saveWithDialog();
@@ -47,6 +55,7 @@ protected:
 
 private:
     void render();
+    void showZoom();   // the zoom box says the zoom in effect
 
     Document m_doc;
     int m_page = 0;
