@@ -3,6 +3,7 @@
 // BeginItem, header, body, footer and EndItem calls and page numbers.
 #pragma once
 
+#include "FixtureRows.h"
 #include "MountedClaim.h"
 
 #include "datastore/ClaimGlobals.h"
@@ -22,15 +23,7 @@
 
 namespace docprinttest {
 
-// The rows of a claim table of the description, made when missing.
-inline std::vector<fixture::Record>& rowsOf(fixture::ClaimDescription& claim, const std::string& file)
-{
-    for (auto& [name, rows] : claim.tables)
-        if (winfs::SameNameNoCase(name, file))
-            return rows;
-    claim.tables.emplace_back(file, std::vector<fixture::Record>{});
-    return claim.tables.back().second;
-}
+using fixture::rowsOf;
 
 // A claim mounted as the program leaves it for the prints, the estimate table open when the
 // claim has one.

@@ -2,6 +2,7 @@
 // header's claims row and phone book from fakes, and a report job that runs one form's body.
 #pragma once
 
+#include "FixtureRows.h"
 #include "MountedClaim.h"
 #include "ReportFakes.h"
 
@@ -15,14 +16,7 @@
 
 namespace mediatest {
 
-inline std::vector<fixture::Record>& rowsOf(fixture::ClaimDescription& c, const std::string& table)
-{
-    for (auto& [name, rows] : c.tables)
-        if (name == table)
-            return rows;
-    c.tables.push_back({table, {}});
-    return c.tables.back().second;
-}
+using fixture::rowsOf;
 
 // A claim with only the tables a test gives it (besides the claims row).
 inline fixture::ClaimDescription bareClaim()
