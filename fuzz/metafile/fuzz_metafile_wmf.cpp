@@ -1,0 +1,27 @@
+// Feeds arbitrary bytes to the WMF reader: it must read them or throw MetafileError, and what it
+// reads must replay onto a report page.
+#include "platform/metafile/WmfReader.h"
+#include "platform/report/TBaseReport.h"
+
+#include <QGuiApplication>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");   // text is measured with the font database
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    try {
+        const metafile::EmfPicture pic = metafile::readWmf(bytes);
+        report::TBaseReport page;
+        metafile::replay(pic.drawing, metafile::Placement::into(pic.drawing.frame, QRectF(0, 0, 4, 4), false), page);
+    } catch (const metafile::MetafileError &) {
+    }
+    return 0;
+}
