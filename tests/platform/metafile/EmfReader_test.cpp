@@ -351,12 +351,7 @@ TEST(EmfReader, AlphaBlendKeepsTheSourceTransparency)
          QByteArray("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8), QColor(255, 127, 127), QColor(127, 127, 255)},
     };
     for (const Case &c : cases) {
-        QByteArray bmi(40, '\0');
-        bmi[0] = 40;
-        bmi[4] = 2;
-        bmi[8] = 1;
-        bmi[12] = 1;
-        bmi[14] = 32;
+        const QByteArray bmi = dibHeader(2, 1, 32);
         // dest 0,0 100x100, blend, src 0,0, xform, bk, usage, offBmi 108, cbBmi 40, offBits 148, cbBits 8, src 2x1
         const std::uint32_t one = EmfWriter::f(1);
         const std::vector<std::uint32_t> r = {0, 0, 0, 0, 0, 0, 100, 100, c.blend, 0, 0, one, 0, 0, one, 0, 0, 0, 0,

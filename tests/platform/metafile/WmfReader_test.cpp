@@ -1,4 +1,5 @@
 #include "platform/metafile/WmfReader.h"
+#include "EmfWriter.h"
 #include "WmfWriter.h"
 #include "platform/report/Recording.h"
 #include "platform/report/ReportOutput.h"
@@ -116,13 +117,7 @@ TEST(WmfReader, SharesTheEnhancedReplay)
     QByteArray params;
     for (int v : {0x0020, 0x00CC, 1, 1, 0, 0, 20, 20, 0, 0})
         params.append(char(v & 0xFF)).append(char(v >> 8));
-    QByteArray bmi(40, '\0');
-    bmi[0] = 40;
-    bmi[4] = 1;
-    bmi[8] = 1;
-    bmi[12] = 1;
-    bmi[14] = 24;
-    w.raw(DIBSTRETCHBLT, params + bmi + QByteArray("\x00\x00\xFF\x00", 4));
+    w.raw(DIBSTRETCHBLT, params + emftest::dibHeader(1, 1, 24) + QByteArray("\x00\x00\xFF\x00", 4));
     const auto got = items(readWmf(w.finish()));
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].kind, Recorded::Kind::Polygon);

@@ -195,14 +195,36 @@ TEST(RtfReader, TableWithBordersAndCells)
     EXPECT_TRUE(plain(*doc.body).endsWith("After"));
 }
 
+namespace {
+
+// A red square over the whole window, as a word processor stores a drawing: no placeable
+// header, the size in hundredths of a millimetre or as a goal in twips.
+QByteArray redSquareWmfHex()
+{
+    wmftest::WmfWriter w;
+    w.record(0x020C, {100, 100});                    // window extent
+    w.record(0x02FA, {5, 0, 0, 0, 0});               // null pen
+    w.record(0x02FC, {0, 0x00FF, 0x0000, 0});        // red brush
+    w.record(0x012D, {0});
+    w.record(0x012D, {1});
+    w.record(0x041B, {100, 100, 0, 0});              // rectangle
+    return w.finish().toHex();
+}
+
+}  // namespace
+
 TEST(RtfReader, PicturesTakeTheirGoalSizeOrBecomeAFramedBox)
 {
     struct Case {
         QByteArray pict;
         double w, h;   // 96-dpi pixels, as Qt sizes images
         bool warns;
+        QColor centre = {};   // of the picture as drawn, when it says
     };
+    const QByteArray wmf = redSquareWmfHex();
     const Case cases[] = {
+        {"{\\pict\\wmetafile8\\picw2540\\pich1270 " + wmf + "}", 96, 48, false, Qt::red},
+        {"{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal720\\pichgoal720 " + wmf + "}", 48, 48, false, Qt::red},
         {"{\\pict\\pngblip\\picw4\\pich2\\picwgoal1440\\pichgoal720 " + pngHex(4, 2) + "}", 96, 48, false},
         {"{\\pict\\pngblip\\picwgoal1440\\pichgoal720\\picscalex50\\picscaley50 " + pngHex(4, 2) + "}", 48, 24, false},
         {"{\\pict\\wmetafile8\\picw2540\\pich1270 0100090000}", 96, 48, true},
@@ -222,44 +244,11 @@ TEST(RtfReader, PicturesTakeTheirGoalSizeOrBecomeAFramedBox)
         ASSERT_TRUE(f.isValid());
         EXPECT_DOUBLE_EQ(f.width(), c.w);
         EXPECT_DOUBLE_EQ(f.height(), c.h);
-        EXPECT_FALSE(doc.body->resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>().isNull());
-        EXPECT_EQ(!doc.warnings.empty(), c.warns) << doc.warnings;
-    }
-}
-
-TEST(RtfReader, WindowsMetafilePicturesAreDrawn)
-{
-    // A red square over the whole window, as a word processor stores a drawing: no placeable
-    // header, the size in hundredths of a millimetre or as a goal in twips.
-    wmftest::WmfWriter w;
-    w.record(0x020C, {100, 100});                    // window extent
-    w.record(0x02FA, {5, 0, 0, 0, 0});               // null pen
-    w.record(0x02FC, {0, 0x00FF, 0x0000, 0});        // red brush
-    w.record(0x012D, {0});
-    w.record(0x012D, {1});
-    w.record(0x041B, {100, 100, 0, 0});              // rectangle
-    const QByteArray hex = w.finish().toHex();
-    struct Case {
-        QByteArray pict;
-        double w, h;   // 96-dpi pixels
-    } cases[] = {
-        {"{\\pict\\wmetafile8\\picw2540\\pich1270 " + hex + "}", 96, 48},
-        {"{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal720\\pichgoal720 " + hex + "}", 48, 48},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.pict.left(70).toStdString());
-        RichDocument doc;
-        load(doc, rtf(("A" + c.pict + "B").constData()));
-        EXPECT_TRUE(doc.warnings.empty()) << doc.warnings;
-        QTextCursor cur(doc.body.get());
-        cur.setPosition(2);
-        const QTextImageFormat f = cur.charFormat().toImageFormat();
-        ASSERT_TRUE(f.isValid());
-        EXPECT_DOUBLE_EQ(f.width(), c.w);
-        EXPECT_DOUBLE_EQ(f.height(), c.h);
         const QImage img = doc.body->resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
         ASSERT_FALSE(img.isNull());
-        EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2), QColor(Qt::red));
+        if (c.centre.isValid())
+            EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2), c.centre);
+        EXPECT_EQ(!doc.warnings.empty(), c.warns) << doc.warnings;
     }
 }
 
