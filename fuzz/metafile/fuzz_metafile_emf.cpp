@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the EMF reader: it must read them or throw MetafileError, and what it
-// reads must replay onto a report page.
+// Feeds arbitrary bytes to the EMF reader (built as fuzz_metafile_wmf: the WMF reader): it must
+// read them or throw MetafileError, and what it reads must replay onto a report page.
 #include "platform/metafile/EmfReader.h"
+#include "platform/metafile/WmfReader.h"
 #include "platform/report/TBaseReport.h"
 
 #include <QGuiApplication>
@@ -18,7 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     try {
+#ifdef FUZZ_WMF
+        const metafile::EmfPicture pic = metafile::readWmf(bytes);
+#else
         const metafile::EmfPicture pic = metafile::readEmf(bytes);
+#endif
         report::TBaseReport page;
         metafile::replay(pic.drawing, metafile::Placement::atResolution(pic.unitsPerInchX, pic.unitsPerInchY, 0, 0), page);
     } catch (const metafile::MetafileError &) {

@@ -11,6 +11,7 @@
 #include "datastore/UserPrefs.h"
 #include "platform/metafile/EmfReader.h"
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/WmfReader.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
@@ -329,12 +330,13 @@ void StretchDrawDiagram(const TForm_Diag32 &Form, report::TBaseReport &Report, d
     const double side = std::min(Width, Height);
     const QByteArray bytes = QByteArray::fromStdString(Form.OldDiagram());
     std::optional<metafile::EmfPicture> picture;
-    if (metafile::looksLikeEmf(bytes)) {
-        try {
+    try {
+        if (metafile::looksLikeEmf(bytes))
             picture = metafile::readEmf(bytes);
-        } catch (const metafile::MetafileError &) {
-            // Damaged: the placeholder below says the diagram cannot be shown.
-        }
+        else if (metafile::looksLikeWmf(bytes))
+            picture = metafile::readWmf(bytes);
+    } catch (const metafile::MetafileError &) {
+        // Damaged: the placeholder below says the diagram cannot be shown.
     }
     if (picture && !picture->drawing.empty()) {
         const QRectF square(Left, Top, side, side);

@@ -5,6 +5,8 @@
 #include "platform/text/Cp1252.h"
 
 #include <QImage>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QPointF>
 #include <algorithm>
 #include <array>
@@ -23,15 +25,18 @@ namespace {
 enum Emr : std::uint32_t {
     HEADER = 1, POLYBEZIER = 2, POLYGON = 3, POLYLINE = 4, POLYBEZIERTO = 5, POLYLINETO = 6,
     POLYPOLYLINE = 7, POLYPOLYGON = 8, SETWINDOWEXTEX = 9, SETWINDOWORGEX = 10, SETVIEWPORTEXTEX = 11,
-    SETVIEWPORTORGEX = 12, EOF_ = 14, SETMAPMODE = 17, SETBKMODE = 18, SETROP2 = 20, SETTEXTALIGN = 22,
+    SETVIEWPORTORGEX = 12, EOF_ = 14, SETMAPMODE = 17, SETBKMODE = 18, SETPOLYFILLMODE = 19, SETROP2 = 20,
+    SETTEXTALIGN = 22,
     SETTEXTCOLOR = 24, SETBKCOLOR = 25, MOVETOEX = 27, INTERSECTCLIPRECT = 30, SCALEVIEWPORTEXTEX = 31,
     SCALEWINDOWEXTEX = 32, SAVEDC = 33, RESTOREDC = 34, SETWORLDTRANSFORM = 35, MODIFYWORLDTRANSFORM = 36,
     SELECTOBJECT = 37, CREATEPEN = 38, CREATEBRUSHINDIRECT = 39, DELETEOBJECT = 40, ELLIPSE = 42,
     RECTANGLE = 43, ROUNDRECT = 44, ARC = 45, CHORD = 46, PIE = 47, LINETO = 54, BEGINPATH = 59,
-    ENDPATH = 60, CLOSEFIGURE = 61, FILLPATH = 62, STROKEANDFILLPATH = 63, STROKEPATH = 64, ABORTPATH = 68,
+    ENDPATH = 60, CLOSEFIGURE = 61, FILLPATH = 62, STROKEANDFILLPATH = 63, STROKEPATH = 64, SELECTCLIPPATH = 67,
+    ABORTPATH = 68,
     FILLRGN = 71, EXTSELECTCLIPRGN = 75, BITBLT = 76, STRETCHBLT = 77, STRETCHDIBITS = 81, EXTCREATEFONTINDIRECTW = 82,
     EXTTEXTOUTA = 83, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86, POLYLINE16 = 87,
     POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90, POLYPOLYGON16 = 91, EXTCREATEPEN = 95,
+    ALPHABLEND = 114,
 };
 
 constexpr std::uint32_t kSignature = 0x464D4520;   // " EMF"
@@ -68,9 +73,36 @@ struct DcState {
     int bkMode = 2;
     std::uint32_t textAlign = 0;
     int rop2 = 13;
+    report::cmd::FillRule fill = report::cmd::FillRule::Alternate;
     QPointF pos;   // logical
     std::optional<report::cmd::Clip> clip;
 };
+
+// What a ternary raster operation does to a rectangle of paper. Its index byte (bits 16 to 23)
+// holds the result for each combination of pattern, source and destination bit, at bit
+// 4 * pattern + 2 * source + destination.
+enum class RopEffect { UsesSource, Nothing, Pattern, InversePattern, Black, White, InvertPaper };
+
+RopEffect ropEffect(std::uint32_t rop)
+{
+    const unsigned t = (rop >> 16) & 0xFF;
+    if (((t >> 2) & 0x33) != (t & 0x33))
+        return RopEffect::UsesSource;
+    // Without the source: bit 0 pattern 0 over destination 0, 1 pattern 0 over 1, 4 and 5 with
+    // pattern 1.
+    const bool usesDestination = ((t >> 1) & 0x11) != (t & 0x11);
+    const bool usesPattern = ((t >> 4) & 0x03) != (t & 0x03);
+    if (usesDestination && !usesPattern)
+        return (t & 0x01) ? RopEffect::InvertPaper : RopEffect::Nothing;   // not D, or D kept
+    // The result on paper: destination bits all 1 where the operation reads them.
+    const unsigned shift = usesDestination ? 1 : 0;
+    const bool overPatternOff = (t >> shift) & 1, overPatternOn = (t >> (4 + shift)) & 1;
+    if (overPatternOff && overPatternOn)
+        return usesDestination ? RopEffect::Nothing : RopEffect::White;   // paper stays white
+    if (!overPatternOff && !overPatternOn)
+        return RopEffect::Black;
+    return overPatternOn ? RopEffect::Pattern : RopEffect::InversePattern;
+}
 
 class Reader {
 public:
@@ -135,17 +167,31 @@ private:
     // Output
     void put(report::Command c) { m_out.commands.push_back(std::move(c)); }
     report::PenSpec penSpec() const;
-    void syncPenBrush();
+    void usePen(const report::PenSpec &pen);
+    void useBrush(const report::BrushSpec &brush);
+    void syncPenBrush() { usePen(penSpec()); useBrush(m_dc.brush); }
+    report::cmd::FillRule fillRule() const;
     void shape(report::cmd::ShapeKind kind, std::size_t rectAt, std::optional<std::size_t> pointsAt);
-    void poly(report::cmd::PolyKind kind, std::vector<report::PointIn> points);
+    void poly(report::cmd::PolyKind kind, std::vector<std::vector<report::PointIn>> outlines);
     std::vector<QPointF> points(std::size_t countAt, bool sixteen) const;
     std::vector<QPointF> bezier(const std::vector<QPointF> &pts, QPointF start) const;
     void text(bool wide);
-    void image(std::size_t destAt, bool destSize, std::size_t sizeAt, std::size_t bmiAt, std::size_t cbBmiAt,
-               std::size_t bitsAt, std::size_t cbBitsAt);
+    // Offsets of a record's bitmap fields: destination point and size, raster operation, and
+    // the offsets and sizes of the source's header and bits.
+    struct BlitFields {
+        std::size_t dest, size, rop, bmi, cbBmi, bits, cbBits;
+    };
+    void image(const BlitFields &at);
+    void fillByRop(RopEffect effect, report::PointIn a, report::PointIn b);
+    QImage dib(const BlitFields &at, bool alpha) const;
+    void alphaBlend();
     void selectObject(std::uint32_t index);
     void pathPoints(const std::vector<QPointF> &logical, bool startsFigure);
+    void pathShape(report::cmd::ShapeKind kind, const report::cmd::Shape &s);
     void drawPath(bool fill, bool stroke);
+    QPainterPath region(const report::cmd::Clip &clip) const;
+    void selectClipPath(std::uint32_t mode);
+    void setClip(const QPainterPath &region);
     void record();
     void walk(EmfPicture &pic);
 
@@ -164,7 +210,7 @@ private:
     std::optional<report::cmd::SetTextBackground> m_lastBk;
     double m_pxPerMmX = 96 / 25.4, m_pxPerMmY = 96 / 25.4;
     bool m_inPath = false;
-    std::vector<std::vector<report::PointIn>> m_path;
+    std::vector<std::vector<report::PointIn>> m_path;   // figures in device pixels
 };
 
 QPointF Reader::pageScale() const
@@ -213,17 +259,26 @@ report::PenSpec Reader::penSpec() const
     return p;
 }
 
-void Reader::syncPenBrush()
+void Reader::usePen(const report::PenSpec &pen)
 {
-    const report::PenSpec pen = penSpec();
     if (!m_lastPen || !(*m_lastPen == pen)) {
         m_lastPen = pen;
         put(report::cmd::SetPen{pen});
     }
-    if (!m_lastBrush || !(*m_lastBrush == m_dc.brush)) {
-        m_lastBrush = m_dc.brush;
-        put(report::cmd::SetBrush{m_dc.brush});
+}
+
+void Reader::useBrush(const report::BrushSpec &brush)
+{
+    if (!m_lastBrush || !(*m_lastBrush == brush)) {
+        m_lastBrush = brush;
+        put(report::cmd::SetBrush{brush});
     }
+}
+
+report::cmd::FillRule Reader::fillRule() const
+{
+    // Page images keep the report's own rule, as their replay never passed the mode on.
+    return m_options.pageImageRules ? report::cmd::FillRule::Alternate : m_dc.fill;
 }
 
 void Reader::shape(report::cmd::ShapeKind kind, std::size_t rectAt, std::optional<std::size_t> pointsAt)
@@ -238,18 +293,24 @@ void Reader::shape(report::cmd::ShapeKind kind, std::size_t rectAt, std::optiona
         s.p3 = device(pointL(*pointsAt));
         s.p4 = device(pointL(*pointsAt + 8));
     }
-    if (m_inPath)
+    if (m_inPath) {
+        if (!m_options.pageImageRules)
+            pathShape(kind, s);
         return;
+    }
     syncPenBrush();
     put(s);
 }
 
-void Reader::poly(report::cmd::PolyKind kind, std::vector<report::PointIn> pts)
+void Reader::poly(report::cmd::PolyKind kind, std::vector<std::vector<report::PointIn>> outlines)
 {
-    if (pts.size() < 2 || m_inPath)
+    if (m_inPath)
+        return;
+    std::erase_if(outlines, [](const auto &outline) { return outline.size() < 2; });
+    if (outlines.empty())
         return;
     syncPenBrush();
-    put(report::cmd::Poly{kind, std::move(pts)});
+    put(report::cmd::Poly{kind, std::move(outlines), fillRule()});
 }
 
 std::vector<QPointF> Reader::points(std::size_t countAt, bool sixteen) const
@@ -289,31 +350,131 @@ void Reader::pathPoints(const std::vector<QPointF> &logical, bool startsFigure)
         m_path.back().push_back(device(p));
 }
 
+void Reader::pathShape(report::cmd::ShapeKind kind, const report::cmd::Shape &s)
+{
+    // The shape's outline as figures of the path, flattened as the painter would draw it.
+    using report::cmd::ShapeKind;
+    const QRectF box = QRectF(QPointF(s.p1.x, s.p1.y), QPointF(s.p2.x, s.p2.y)).normalized();
+    QPainterPath path;
+    auto angle = [&](const report::PointIn &p) {
+        return std::atan2(box.center().y() - p.y, p.x - box.center().x()) * 180 / std::numbers::pi;
+    };
+    double start = 0, span = 0;
+    if (kind == ShapeKind::Arc || kind == ShapeKind::Chord || kind == ShapeKind::Pie) {
+        start = angle(s.p3);
+        span = angle(s.p4) - start;
+        while (span <= 0)
+            span += 360;
+    }
+    switch (kind) {
+    case ShapeKind::Rectangle: path.addRect(box); break;
+    case ShapeKind::RoundRect: path.addRoundedRect(box, s.p3.x / 2, s.p3.y / 2); break;
+    case ShapeKind::Ellipse: path.addEllipse(box); break;
+    case ShapeKind::Arc:
+        path.arcMoveTo(box, start);
+        path.arcTo(box, start, span);
+        break;
+    case ShapeKind::Chord:
+        path.arcMoveTo(box, start);
+        path.arcTo(box, start, span);
+        path.closeSubpath();
+        break;
+    case ShapeKind::Pie:
+        path.moveTo(box.center());
+        path.arcTo(box, start, span);
+        path.closeSubpath();
+        break;
+    default: return;
+    }
+    for (const QPolygonF &figure : path.toSubpathPolygons()) {
+        m_path.emplace_back();
+        for (const QPointF &p : figure)
+            m_path.back().push_back({p.x(), p.y()});
+    }
+}
+
 void Reader::drawPath(bool fill, bool stroke)
 {
-    const report::PenSpec savedPen = penSpec();
-    for (auto &figure : m_path) {
+    std::vector<std::vector<report::PointIn>> figures;
+    for (auto &figure : m_path)
+        if (figure.size() >= 2)
+            figures.push_back(std::move(figure));
+    m_path.clear();
+    if (figures.empty())
+        return;
+    // Every figure together: one shape, so the fill rule decides what inner outlines leave open.
+    if (fill) {
+        report::PenSpec pen = penSpec();
+        if (!stroke)
+            pen.style = report::PenStyle::Clear;
+        usePen(pen);
+        useBrush(m_dc.brush);
+        put(report::cmd::Poly{report::cmd::PolyKind::Polygon, std::move(figures), fillRule()});
+    } else {
+        syncPenBrush();
+        put(report::cmd::Poly{report::cmd::PolyKind::Polyline, std::move(figures), fillRule()});
+    }
+}
+
+QPainterPath Reader::region(const report::cmd::Clip &clip) const
+{
+    QPainterPath path;
+    if (clip.kind == report::cmd::ClipKind::Rectangle && clip.points.size() >= 2) {
+        path.addRect(QRectF(QPointF(clip.points[0].x, clip.points[0].y), QPointF(clip.points[1].x, clip.points[1].y))
+                         .normalized());
+    } else if (clip.kind == report::cmd::ClipKind::Polygon) {
+        QPolygonF poly;
+        for (const auto &p : clip.points)
+            poly << QPointF(p.x, p.y);
+        path.addPolygon(poly);
+        path.closeSubpath();
+    }
+    return path;
+}
+
+void Reader::selectClipPath(std::uint32_t mode)
+{
+    QPainterPath path;
+    path.setFillRule(m_dc.fill == report::cmd::FillRule::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    for (const auto &figure : m_path) {
         if (figure.size() < 2)
             continue;
-        if (fill) {
-            report::PenSpec pen = savedPen;
-            if (!stroke)
-                pen.style = report::PenStyle::Clear;
-            if (!m_lastPen || !(*m_lastPen == pen)) {
-                m_lastPen = pen;
-                put(report::cmd::SetPen{pen});
-            }
-            if (!m_lastBrush || !(*m_lastBrush == m_dc.brush)) {
-                m_lastBrush = m_dc.brush;
-                put(report::cmd::SetBrush{m_dc.brush});
-            }
-            put(report::cmd::Poly{report::cmd::PolyKind::Polygon, figure});
-        } else {
-            syncPenBrush();
-            put(report::cmd::Poly{report::cmd::PolyKind::Polyline, figure});
-        }
+        QPolygonF poly;
+        for (const auto &p : figure)
+            poly << QPointF(p.x, p.y);
+        path.addPolygon(poly);
+        path.closeSubpath();
     }
     m_path.clear();
+    // No clip is the whole drawing: the frame, with room around it for what strays outside.
+    const QRectF frame = m_out.frame.normalized();
+    QPainterPath all;
+    all.addRect(frame.isEmpty() ? QRectF(-100000, -100000, 200000, 200000)
+                                : frame.adjusted(-frame.width(), -frame.height(), frame.width(), frame.height()));
+    const QPainterPath current = m_dc.clip ? region(*m_dc.clip) : all;
+    QPainterPath result;
+    switch (mode) {
+    case 1: result = current.intersected(path); break;                                  // and
+    case 2: result = current.united(path); break;                                       // or
+    case 3: result = current.united(path).subtracted(current.intersected(path)); break;  // xor
+    case 4: result = current.subtracted(path); break;                                   // difference
+    case 5: result = path; break;                                                       // copy
+    default: return;
+    }
+    setClip(result);
+}
+
+void Reader::setClip(const QPainterPath &region)
+{
+    // One outline whose edges cancel where it doubles back: the clip fills it alternately.
+    const QPolygonF outline = region.simplified().toFillPolygon();
+    report::cmd::Clip clip{report::cmd::ClipKind::Polygon, {}};
+    for (const QPointF &p : outline)
+        clip.points.push_back({p.x(), p.y()});
+    if (clip.points.size() < 3)
+        clip.points.assign(3, report::PointIn{});   // an empty region: nothing stays visible
+    m_dc.clip = clip;
+    put(std::move(clip));
 }
 
 void Reader::text(bool wide)
@@ -442,14 +603,12 @@ void Reader::text(bool wide)
     put(report::cmd::Text{at.x, at.y, s});
 }
 
-void Reader::image(std::size_t destAt, bool destSize, std::size_t sizeAt, std::size_t bmiAt, std::size_t cbBmiAt,
-                   std::size_t bitsAt, std::size_t cbBitsAt)
+void Reader::image(const BlitFields &at)
 {
-    const QPointF dest = pointL(destAt);
-    const QPointF size = pointL(sizeAt);
+    const QPointF dest = pointL(at.dest);
     const report::PointIn a = device(dest);
-    const report::PointIn b = device(destSize ? dest + size : size);
-    const std::uint32_t offBmi = u32(bmiAt), cbBmi = u32(cbBmiAt), offBits = u32(bitsAt), cbBits = u32(cbBitsAt);
+    const report::PointIn b = device(dest + pointL(at.size));
+    const std::uint32_t rop = u32(at.rop), cbBmi = u32(at.cbBmi);
     if (m_inPath)
         return;
     if (cbBmi == 0 && m_options.pageImageRules) {
@@ -458,7 +617,6 @@ void Reader::image(std::size_t destAt, bool destSize, std::size_t sizeAt, std::s
             static constexpr std::uint32_t kStandardRops[] = {
                 0x00CC0020, 0x00EE0086, 0x008800C6, 0x00660046, 0x00440328, 0x00330008, 0x001100A6, 0x00C000CA,
                 0x00BB0226, 0x00F00021, 0x00FB0A09, 0x005A0049, 0x00550009, 0x00000042, 0x00FF0062};
-            const std::uint32_t rop = u32(40);
             if (std::find(std::begin(kStandardRops), std::end(kStandardRops), rop) == std::end(kStandardRops))
                 return;
             syncPenBrush();
@@ -479,17 +637,68 @@ void Reader::image(std::size_t destAt, bool destSize, std::size_t sizeAt, std::s
         put(report::cmd::Shape{report::cmd::ShapeKind::FillRect, a, b, {}, {}});
         return;
     }
-    if (cbBmi == 0) {
-        // No source: the rectangle takes the brush.
-        syncPenBrush();
-        put(report::cmd::Shape{report::cmd::ShapeKind::FillRect, a, b, {}, {}});
-        return;
+    if (!m_options.pageImageRules) {
+        // An operation that does not read the source works on the rectangle alone, source or
+        // not; one that reads a source the record lacks draws nothing.
+        const RopEffect effect = ropEffect(rop);
+        if (effect != RopEffect::UsesSource) {
+            fillByRop(effect, a, b);
+            return;
+        }
+        if (cbBmi == 0)
+            return;
     }
+    const QImage img = dib(at, false);
+    if (img.isNull())
+        return;   // a bitmap Qt cannot decode is left out, the rest of the picture stays
+    put(report::cmd::Image{a, b, report::ImageData::fromImage(img)});
+}
+
+void Reader::fillByRop(RopEffect effect, report::PointIn a, report::PointIn b)
+{
+    report::BrushSpec brush{report::kBlack, report::BrushStyle::Solid};
+    switch (effect) {
+    case RopEffect::UsesSource:
+    case RopEffect::Nothing: return;
+    case RopEffect::Pattern: brush = m_dc.brush; break;
+    case RopEffect::InversePattern: brush = {m_dc.brush.color ^ 0xFFFFFF, m_dc.brush.style}; break;
+    case RopEffect::White: brush.color = report::kWhite; break;
+    case RopEffect::Black:
+    case RopEffect::InvertPaper: break;   // white paper inverted is black, as a xor pen is
+    }
+    if (brush.style == report::BrushStyle::Clear)
+        return;
+    useBrush(brush);
+    put(report::cmd::Shape{report::cmd::ShapeKind::FillRect, a, b, {}, {}});
+}
+
+QImage Reader::dib(const BlitFields &at, bool alpha) const
+{
+    const std::uint32_t offBmi = u32(at.bmi), cbBmi = u32(at.cbBmi), offBits = u32(at.bits), cbBits = u32(at.cbBits);
     if (cbBmi < 16 || offBmi > m_recSize || cbBmi > m_recSize - offBmi || offBits > m_recSize || cbBits > m_recSize - offBits)
         fail("points outside itself for its bitmap");
     const qint64 w = std::abs(qint64(i32(offBmi + 4))), h = std::abs(qint64(i32(offBmi + 8)));
     if (w * h > kMaxBitmapPixels)
         fail("holds a bitmap over the size limit");
+    if (alpha && cbBmi >= 20 && i16(offBmi + 14) == 32 && (u32(offBmi + 16) == 0 || u32(offBmi + 16) == 3)) {
+        // Premultiplied blue, green, red and alpha bytes, bottom row first unless the height is
+        // negative: a picture that Qt's reader would read without its alpha.
+        if (w == 0 || h == 0 || w * h * 4 > qint64(cbBits))
+            return {};
+        const bool bottomUp = i32(offBmi + 8) > 0;
+        QImage img(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+        const auto *bits = reinterpret_cast<const unsigned char *>(m_data.constData()) + m_rec + offBits;
+        for (qint64 y = 0; y < h; ++y) {
+            const unsigned char *row = bits + (bottomUp ? h - 1 - y : y) * w * 4;
+            auto *out = reinterpret_cast<QRgb *>(img.scanLine(int(y)));
+            for (qint64 x = 0; x < w; ++x, row += 4) {
+                const int alphaByte = row[3];
+                out[x] = qRgba(std::min<int>(row[2], alphaByte), std::min<int>(row[1], alphaByte),
+                               std::min<int>(row[0], alphaByte), alphaByte);
+            }
+        }
+        return img;
+    }
     QByteArray bmp;
     const std::uint32_t fileSize = 14 + cbBmi + cbBits;
     bmp.append("BM", 2);
@@ -502,10 +711,38 @@ void Reader::image(std::size_t destAt, bool destSize, std::size_t sizeAt, std::s
     put32(14 + cbBmi);
     bmp.append(m_data.constData() + m_rec + offBmi, cbBmi);
     bmp.append(m_data.constData() + m_rec + offBits, cbBits);
-    const QImage img = QImage::fromData(bmp, "BMP");
+    return QImage::fromData(bmp, "BMP");
+}
+
+void Reader::alphaBlend()
+{
+    // EMRALPHABLEND: as BITBLT, the blend function in place of the raster operation, then the
+    // source rectangle's size at 100.
+    const BlitFields at{24, 32, 40, 84, 88, 92, 96};
+    if (m_inPath || u32(at.cbBmi) == 0)
+        return;
+    const std::uint32_t blend = u32(40);
+    const int constantAlpha = int((blend >> 16) & 0xFF);
+    const bool perPixel = ((blend >> 24) & 0x01) != 0;
+    QImage img = dib(at, perPixel);
     if (img.isNull())
-        return;   // a bitmap Qt cannot decode is left out, the rest of the picture stays
-    put(report::cmd::Image{a, b, report::ImageData::fromImage(img)});
+        return;
+    const QRect source(int(i32(44)), int(i32(48)), int(i32(100)), int(i32(104)));
+    if (source.isValid() && img.rect().contains(source) && source != img.rect())
+        img = img.copy(source);
+    img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (constantAlpha < 255) {
+        for (int y = 0; y < img.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = row[x];
+                auto scale = [&](int v) { return v * constantAlpha / 255; };
+                row[x] = qRgba(scale(qRed(p)), scale(qGreen(p)), scale(qBlue(p)), scale(qAlpha(p)));
+            }
+        }
+    }
+    const QPointF dest = pointL(at.dest);
+    put(report::cmd::Image{device(dest), device(dest + pointL(at.size)), report::ImageData::fromImage(img)});
 }
 
 void Reader::selectObject(std::uint32_t index)
@@ -631,6 +868,9 @@ void Reader::record()
     }
     case SETBKMODE: m_dc.bkMode = int(u32(8)); break;
     case SETROP2: m_dc.rop2 = int(u32(8)); break;
+    case SETPOLYFILLMODE:
+        m_dc.fill = u32(8) == 2 ? report::cmd::FillRule::Winding : report::cmd::FillRule::Alternate;
+        break;
     case SETTEXTALIGN: m_dc.textAlign = u32(8); break;
     case SETTEXTCOLOR:
     case SETBKCOLOR: {
@@ -666,6 +906,11 @@ void Reader::record()
         break;
     case INTERSECTCLIPRECT: {
         report::cmd::Clip c{report::cmd::ClipKind::Rectangle, {device(pointL(8)), device(pointL(16))}};
+        if (!m_options.pageImageRules && m_dc.clip) {
+            // Within the clip there is already, as the record's name says.
+            setClip(region(*m_dc.clip).intersected(region(c)));
+            break;
+        }
         m_dc.clip = c;
         put(c);
         break;
@@ -763,7 +1008,7 @@ void Reader::record()
         const auto pts = points(24, m_type == POLYGON16);
         if (m_inPath)
             pathPoints(pts, true);
-        poly(PolyKind::Polygon, toDevice(pts));
+        poly(PolyKind::Polygon, {toDevice(pts)});
         break;
     }
     case POLYLINE:
@@ -771,7 +1016,7 @@ void Reader::record()
         const auto pts = points(24, m_type == POLYLINE16);
         if (m_inPath)
             pathPoints(pts, true);
-        poly(PolyKind::Polyline, toDevice(pts));
+        poly(PolyKind::Polyline, {toDevice(pts)});
         break;
     }
     case POLYLINETO:
@@ -784,7 +1029,7 @@ void Reader::record()
         } else {
             std::vector<QPointF> all{m_dc.pos};
             all.insert(all.end(), pts.begin(), pts.end());
-            poly(PolyKind::Polyline, toDevice(all));
+            poly(PolyKind::Polyline, {toDevice(all)});
         }
         m_dc.pos = pts.back();
         break;
@@ -797,7 +1042,7 @@ void Reader::record()
         const auto flat = bezier({pts.begin() + 1, pts.end()}, pts.front());
         if (m_inPath)
             pathPoints(flat, true);
-        poly(PolyKind::Polyline, toDevice(flat));
+        poly(PolyKind::Polyline, {toDevice(flat)});
         break;
     }
     case POLYBEZIERTO:
@@ -809,7 +1054,7 @@ void Reader::record()
         if (m_inPath)
             pathPoints({flat.begin() + 1, flat.end()}, false);
         else
-            poly(PolyKind::Polyline, toDevice(flat));
+            poly(PolyKind::Polyline, {toDevice(flat)});
         m_dc.pos = flat.back();
         break;
     }
@@ -825,6 +1070,7 @@ void Reader::record()
             fail("holds fewer points than it counts");
         std::size_t at = 32 + std::size_t(nPolys) * 4;
         std::uint64_t used = 0;
+        std::vector<std::vector<report::PointIn>> outlines;
         for (std::uint32_t k = 0; k < nPolys; ++k) {
             const std::uint32_t n = u32(32 + 4 * std::size_t(k));
             used += n;
@@ -835,8 +1081,10 @@ void Reader::record()
                 pts.emplace_back(sixteen ? QPointF(i16(at), i16(at + 2)) : pointL(at));
             if (m_inPath)
                 pathPoints(pts, true);
-            poly(polygon ? PolyKind::Polygon : PolyKind::Polyline, toDevice(pts));
+            outlines.push_back(toDevice(pts));
         }
+        // All outlines are one shape: an inner one is a hole or not by the fill rule.
+        poly(polygon ? PolyKind::Polygon : PolyKind::Polyline, std::move(outlines));
         break;
     }
     case BEGINPATH:
@@ -855,14 +1103,25 @@ void Reader::record()
     case FILLPATH: drawPath(true, false); break;
     case STROKEANDFILLPATH: drawPath(true, true); break;
     case STROKEPATH: drawPath(false, true); break;
+    case SELECTCLIPPATH:
+        // Page images keep the report's replay, which never passed a clip path on.
+        if (m_options.pageImageRules)
+            m_path.clear();
+        else
+            selectClipPath(u32(8));
+        break;
     case EXTTEXTOUTA: text(false); break;
     case EXTTEXTOUTW: text(true); break;
     case BITBLT:
-        // dest x, y, cx, cy at 24; source bitmap description at 84.
-        image(24, true, 32, 84, 88, 92, 96);
+    case STRETCHBLT:
+        // dest x, y, cx, cy at 24, raster operation at 40; source bitmap description at 84.
+        image({24, 32, 40, 84, 88, 92, 96});
         break;
-    case STRETCHBLT: image(24, true, 32, 84, 88, 92, 96); break;
-    case STRETCHDIBITS: image(24, true, 72, 48, 52, 56, 60); break;
+    case STRETCHDIBITS: image({24, 72, 68, 48, 52, 56, 60}); break;
+    case ALPHABLEND:
+        if (!m_options.pageImageRules)
+            alphaBlend();
+        break;
     default: break;
     }
 }

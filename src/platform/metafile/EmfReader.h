@@ -1,8 +1,10 @@
 // Windows enhanced metafiles (EMF) read into a recorded drawing. The records the application's
 // drawings use become report commands in the device pixels of the device the file was made for:
 // map modes, window and viewport, world transform, saved states, pens, brushes, fonts, lines,
-// shapes, polygons and curves, paths, text and device-independent bitmaps. Records of other
-// kinds (palettes, regions other than a reset, EMF+ comments) are passed over.
+// shapes, polygons and curves (several outlines of one record or path filled together by the
+// polygon fill mode), paths and clip paths, text, device-independent bitmaps with their raster
+// operations as on white paper, and alpha blends. Records of other kinds (palettes, regions
+// other than a reset, EMF+ comments) are passed over.
 //
 // Damage is reported, never read past: a record that does not fit the data, a count that does
 // not fit its record, a bitmap over the size cap. Thread rule: UI thread (text is measured with

@@ -74,8 +74,9 @@ report::Command place(const report::Command &command, const Placement &pl)
                 return s;
             } else if constexpr (std::is_same_v<T, cmd::Poly>) {
                 cmd::Poly p = c;
-                for (PointIn &pt : p.points)
-                    pt = pl.map(pt);
+                for (auto &outline : p.outlines)
+                    for (PointIn &pt : outline)
+                        pt = pl.map(pt);
                 return p;
             } else if constexpr (std::is_same_v<T, cmd::Image>) {
                 cmd::Image i = c;
@@ -167,9 +168,9 @@ void replay(const Metafile &drawing, const Placement &placement, report::TBaseRe
                     }
                 } else if constexpr (std::is_same_v<T, cmd::Poly>) {
                     if (c.kind == cmd::PolyKind::Polygon)
-                        report.Polygon(c.points);
+                        report.PolyPolygon(c.outlines, c.fill);
                     else
-                        report.PolyLine(c.points);
+                        report.PolyPolyline(c.outlines);
                 } else if constexpr (std::is_same_v<T, cmd::Image>) {
                     if (c.data)
                         report.PrintBitmapRect(c.topLeft.x, c.topLeft.y, c.bottomRight.x, c.bottomRight.y, c.data->image);

@@ -86,8 +86,9 @@ void MetafileCanvas::Polygon(const std::vector<QPoint> &points)
         return;
     syncPenBrush();
     report::cmd::Poly poly{report::cmd::PolyKind::Polygon, {}};
+    auto &outline = poly.outlines.emplace_back();
     for (const QPoint &p : points)
-        poly.points.push_back(pt(p.x(), p.y()));
+        outline.push_back(pt(p.x(), p.y()));
     add(std::move(poly));
 }
 
@@ -97,8 +98,9 @@ void MetafileCanvas::Polyline(const std::vector<QPoint> &points)
         return;
     syncPenBrush();
     report::cmd::Poly poly{report::cmd::PolyKind::Polyline, {}};
+    auto &outline = poly.outlines.emplace_back();
     for (const QPoint &p : points)
-        poly.points.push_back(pt(p.x(), p.y()));
+        outline.push_back(pt(p.x(), p.y()));
     add(std::move(poly));
 }
 

@@ -98,9 +98,16 @@ struct Shape {
     bool operator==(const Shape &) const = default;
 };
 enum class PolyKind : std::uint8_t { Polygon, Polyline };
+// Which parts of a polygon with crossing or nested outlines are inside: Alternate, those that a
+// ray from them crosses an odd number of outlines (the hole of an "o"); Winding, those the
+// outlines wind around at all.
+enum class FillRule : std::uint8_t { Alternate, Winding };
+// A polygon of one or more outlines is one shape: filled together by the rule, each outline
+// closed and outlined with the pen. A polyline of several outlines draws each as its own line.
 struct Poly {
     PolyKind kind = PolyKind::Polygon;
-    std::vector<PointIn> points;
+    std::vector<std::vector<PointIn>> outlines;
+    FillRule fill = FillRule::Alternate;
     bool operator==(const Poly &) const = default;
 };
 struct Image {

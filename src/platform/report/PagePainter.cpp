@@ -249,17 +249,34 @@ private:
         }
     }
 
+    QPolygonF polygon(const std::vector<PointIn> &points) const
+    {
+        QPolygonF poly;
+        poly.reserve(qsizetype(points.size()));
+        for (const auto &p : points)
+            poly << pt(p);
+        return poly;
+    }
+
     void draw(const cmd::Poly &c)
     {
         ensureShapePen();
-        QPolygonF poly;
-        poly.reserve(qsizetype(c.points.size()));
-        for (const auto &p : c.points)
-            poly << pt(p);
-        if (c.kind == cmd::PolyKind::Polygon)
-            m_p.drawPolygon(poly);
-        else
-            m_p.drawPolyline(poly);
+        const Qt::FillRule rule = c.fill == cmd::FillRule::Winding ? Qt::WindingFill : Qt::OddEvenFill;
+        if (c.kind == cmd::PolyKind::Polyline) {
+            for (const auto &outline : c.outlines)
+                m_p.drawPolyline(polygon(outline));
+        } else if (c.outlines.size() == 1) {
+            m_p.drawPolygon(polygon(c.outlines.front()), rule);
+        } else {
+            // One path, so the rule decides which parts of nested or crossing outlines are inside.
+            QPainterPath path;
+            path.setFillRule(rule);
+            for (const auto &outline : c.outlines) {
+                path.addPolygon(polygon(outline));
+                path.closeSubpath();
+            }
+            m_p.drawPath(path);
+        }
     }
 
     void draw(const cmd::Image &c)
@@ -284,11 +301,8 @@ private:
             break;
         }
         case cmd::ClipKind::Polygon: {
-            QPolygonF poly;
-            for (const auto &p : c.points)
-                poly << pt(p);
             QPainterPath path;
-            path.addPolygon(poly);
+            path.addPolygon(polygon(c.points));
             path.closeSubpath();
             m_p.setClipPath(path, Qt::ReplaceClip);
             break;

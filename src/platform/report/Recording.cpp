@@ -99,7 +99,11 @@ std::vector<Recorded> recordPage(const Page &page)
                 r.points = {s->p3};
         } else if (auto *poly = std::get_if<cmd::Poly>(&c)) {
             r.kind = poly->kind == cmd::PolyKind::Polygon ? Recorded::Kind::Polygon : Recorded::Kind::Polyline;
-            r.points = poly->points;
+            for (const auto &outline : poly->outlines) {
+                r.points.insert(r.points.end(), outline.begin(), outline.end());
+                r.outlineSizes.push_back(outline.size());
+            }
+            r.fill = poly->fill;
             bounds(r);
         } else if (auto *img = std::get_if<cmd::Image>(&c)) {
             r.kind = Recorded::Kind::Image;
@@ -142,6 +146,10 @@ std::string Recorded::describe() const
         return s;
     }
     s += " " + num(x) + " " + num(y) + " " + num(x2) + " " + num(y2);
+    if (outlineSizes.size() > 1)
+        s += " outlines=" + std::to_string(outlineSizes.size());
+    if (kind == Kind::Polygon && fill == cmd::FillRule::Winding)
+        s += " winding";
     if (kind != Kind::Image && kind != Kind::FillRect)
         s += " pen=" + rgb(pen.color) + "/" + num(pen.widthIn);
     if (kind != Kind::Image && kind != Kind::Line && kind != Kind::Arc && kind != Kind::Polyline)

@@ -21,10 +21,14 @@ struct Recorded {
     PenSpec pen;
     BrushSpec brush;
     bool opaqueText = false;
+    // Polygons and polylines: every outline's points one after another, and their counts.
     std::vector<PointIn> points;
+    std::vector<std::size_t> outlineSizes;
+    cmd::FillRule fill = cmd::FillRule::Alternate;
 
     // One line: `text 0.500 1.234 "ABC" Arial 10 B`, `line 0.500 1.000 8.000 1.000 w0.000`,
-    // `rect 0.5 ... brush=solid:#eeeeee`. Coordinates to three decimals.
+    // `rect 0.5 ... brush=solid:#eeeeee`; a polygon of several outlines adds `outlines=N`, one
+    // filled by the winding rule `winding`. Coordinates to three decimals.
     std::string describe() const;
 };
 

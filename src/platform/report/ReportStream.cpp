@@ -149,9 +149,13 @@ void writeCommand(Writer &w, const Command &c, const std::map<const ImageData *,
     } else if (auto *poly = std::get_if<cmd::Poly>(&c)) {
         code = kPoly;
         p.u8(std::uint8_t(poly->kind));
-        p.u32(std::uint32_t(poly->points.size()));
-        for (const auto &pt : poly->points)
-            p.point(pt);
+        p.u8(std::uint8_t(poly->fill));
+        p.u32(std::uint32_t(poly->outlines.size()));
+        for (const auto &outline : poly->outlines) {
+            p.u32(std::uint32_t(outline.size()));
+            for (const auto &pt : outline)
+                p.point(pt);
+        }
     } else if (auto *img = std::get_if<cmd::Image>(&c)) {
         code = kImage;
         p.u32(imageIndex.at(img->data.get()));
@@ -186,7 +190,8 @@ std::shared_ptr<const ImageData> readImage(Reader &r)
     }
 }
 
-Command readCommand(Reader &r, std::uint8_t code, const std::vector<std::shared_ptr<const ImageData>> &images)
+Command readCommand(Reader &r, std::uint8_t code, std::uint16_t version,
+                    const std::vector<std::shared_ptr<const ImageData>> &images)
 {
     switch (code) {
     case kSetFont: {
@@ -243,7 +248,23 @@ Command readCommand(Reader &r, std::uint8_t code, const std::vector<std::shared_
     case kPoly: {
         cmd::Poly p;
         p.kind = r.enumeration<cmd::PolyKind>(std::uint8_t(cmd::PolyKind::Polyline));
-        p.points = r.points();
+        if (version < 2) {
+            // One outline, filled by the alternate rule.
+            p.outlines.push_back(r.points());
+            return p;
+        }
+        p.fill = r.enumeration<cmd::FillRule>(std::uint8_t(cmd::FillRule::Winding));
+        const std::uint32_t count = r.u32();
+        if (std::size_t(count) * 4 > r.left())
+            r.fail("outline count " + std::to_string(count) + " is impossible");
+        p.outlines.reserve(count);
+        std::size_t total = 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            p.outlines.push_back(r.points());
+            total += p.outlines.back().size();
+            if (total > kMaxPoints)
+                r.fail("a poly has more than " + std::to_string(kMaxPoints) + " points");
+        }
         return p;
     }
     case kImage: {
@@ -356,7 +377,7 @@ Document readStream(const QByteArray &bytes)
             QByteArray payload(reinterpret_cast<const char *>(r.take(length)), qsizetype(length));
             Reader pr(payload);
             try {
-                page.commands.push_back(readCommand(pr, code, images));
+                page.commands.push_back(readCommand(pr, code, version, images));
             } catch (const ReportError &e) {
                 throw ReportError(ReportError::Kind::Corrupt, std::string(e.what()) + " (in the command at byte "
                                                                   + std::to_string(start - 5) + ")");

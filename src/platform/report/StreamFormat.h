@@ -8,7 +8,8 @@
 namespace report::stream {
 
 inline constexpr char kMagic[8] = {'C', 'P', 'R', 'E', 'P', 'O', 'R', 'T'};
-inline constexpr std::uint16_t kVersion = 1;
+// 2: a poly holds several outlines and a fill rule. Version 1 streams are still read.
+inline constexpr std::uint16_t kVersion = 2;
 inline constexpr int kHeaderSize = 8 + 2 + 2 + 4 + 4;
 
 enum Code : std::uint8_t {

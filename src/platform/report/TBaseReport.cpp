@@ -386,14 +386,40 @@ void TBaseReport::Pie(double x1, double y1, double x2, double y2, double x3, dou
 
 void TBaseReport::Polygon(const std::vector<PointIn> &points)
 {
-    if (points.size() >= 2)
-        addDrawing(cmd::Poly{cmd::PolyKind::Polygon, points});
+    PolyPolygon({points}, cmd::FillRule::Alternate);
 }
 
 void TBaseReport::PolyLine(const std::vector<PointIn> &points)
 {
-    if (points.size() >= 2)
-        addDrawing(cmd::Poly{cmd::PolyKind::Polyline, points});
+    PolyPolyline({points});
+}
+
+namespace {
+
+// Outlines of fewer than two points draw nothing; a poly left without any is not drawn.
+cmd::Poly drawablePoly(cmd::PolyKind kind, const std::vector<std::vector<PointIn>> &outlines, cmd::FillRule rule)
+{
+    cmd::Poly poly{kind, {}, rule};
+    for (const auto &outline : outlines)
+        if (outline.size() >= 2)
+            poly.outlines.push_back(outline);
+    return poly;
+}
+
+}  // namespace
+
+void TBaseReport::PolyPolygon(const std::vector<std::vector<PointIn>> &outlines, cmd::FillRule rule)
+{
+    cmd::Poly poly = drawablePoly(cmd::PolyKind::Polygon, outlines, rule);
+    if (!poly.outlines.empty())
+        addDrawing(std::move(poly));
+}
+
+void TBaseReport::PolyPolyline(const std::vector<std::vector<PointIn>> &outlines)
+{
+    cmd::Poly poly = drawablePoly(cmd::PolyKind::Polyline, outlines, cmd::FillRule::Alternate);
+    if (!poly.outlines.empty())
+        addDrawing(std::move(poly));
 }
 
 void TBaseReport::FillRect(double x1, double y1, double x2, double y2)

@@ -265,6 +265,10 @@ public:
     void Pie(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
     void Polygon(const std::vector<PointIn> &points);
     void PolyLine(const std::vector<PointIn> &points);
+    // Several outlines filled as one shape by `rule` (the hole of an "o" stays open); polylines
+    // of several outlines draw each as its own line.
+    void PolyPolygon(const std::vector<std::vector<PointIn>> &outlines, cmd::FillRule rule);
+    void PolyPolyline(const std::vector<std::vector<PointIn>> &outlines);
     void FillRect(double x1, double y1, double x2, double y2);
     void PrintBitmapRect(double x1, double y1, double x2, double y2, const QImage &image);
 

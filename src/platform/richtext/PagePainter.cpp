@@ -140,9 +140,11 @@ public:
     {
         report::cmd::Poly poly;
         poly.kind = mode == PolylineMode ? report::cmd::PolyKind::Polyline : report::cmd::PolyKind::Polygon;
+        poly.fill = mode == WindingMode ? report::cmd::FillRule::Winding : report::cmd::FillRule::Alternate;
+        auto &outline = poly.outlines.emplace_back();
         for (int i = 0; i < count; ++i) {
             const QPointF p = m_transform.map(points[i]);
-            poly.points.push_back({p.x(), p.y()});
+            outline.push_back({p.x(), p.y()});
         }
         setPen(m_pen);
         setBrush(mode == PolylineMode ? QBrush() : m_brush);

@@ -6,6 +6,7 @@
 #include "platform/image/ImageError.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/metafile/EmfReader.h"
+#include "platform/metafile/WmfReader.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Cp1252.h"
@@ -930,6 +931,11 @@ void Reader::finishPicture()
     // Size on the page: the goal size (twips) scaled, else the picture's own.
     double wTw = pic.goalw > 0 ? pic.goalw : 0;
     double hTw = pic.goalh > 0 ? pic.goalh : 0;
+    if (pic.kind == PictState::Wmf) {
+        // A Windows metafile's picw/pich are in hundredths of a millimetre.
+        if (wTw <= 0) wTw = pic.picw * 1440.0 / 2540.0;
+        if (hTw <= 0) hTw = pic.pich * 1440.0 / 2540.0;
+    }
     image::Limits lim;
     lim.maxPixels = m_limits.maxPicturePixels;
     lim.maxSide = 20000;
@@ -969,10 +975,12 @@ void Reader::finishPicture()
                 img = image::load(bmp, 0, lim);
                 break;
             }
-            case PictState::Emf: {
+            case PictState::Emf:
+            case PictState::Wmf: {
                 metafile::EmfReadOptions opts;
                 opts.stopAtDamage = true;
-                const metafile::EmfPicture emf = metafile::readEmf(pic.data, opts);
+                const metafile::EmfPicture emf = pic.kind == PictState::Emf ? metafile::readEmf(pic.data, opts)
+                                                                            : metafile::readWmf(pic.data, opts);
                 const QRectF frame = emf.drawing.frame;
                 if (wTw <= 0 && frame.width() > 0) wTw = frame.width() * 1440.0 / emf.unitsPerInchX;
                 if (hTw <= 0 && frame.height() > 0) hTw = frame.height() * 1440.0 / emf.unitsPerInchY;
@@ -986,7 +994,6 @@ void Reader::finishPicture()
                 img = report::renderPageImage(page, 150);
                 break;
             }
-            case PictState::Wmf:
             case PictState::None:
                 failure = "a picture of a kind not read was left as a box";
                 break;
@@ -1002,9 +1009,8 @@ void Reader::finishPicture()
         if (hTw <= 0) hTw = img.height() * 1440.0 / 96.0;
     } else {
         warn(failure);
-        // picw/pich of a metafile are in hundredths of a millimetre
-        if (wTw <= 0) wTw = pic.kind == PictState::Wmf ? pic.picw * 1440.0 / 2540.0 : pic.picw * 15.0;
-        if (hTw <= 0) hTw = pic.kind == PictState::Wmf ? pic.pich * 1440.0 / 2540.0 : pic.pich * 15.0;
+        if (wTw <= 0) wTw = pic.picw * 15.0;
+        if (hTw <= 0) hTw = pic.pich * 15.0;
         if (wTw <= 0) wTw = 1440;
         if (hTw <= 0) hTw = 1440;
     }

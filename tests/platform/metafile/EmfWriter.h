@@ -60,6 +60,18 @@ private:
     }
 };
 
+// A BITMAPINFOHEADER of a w x h bitmap of `bits` per pixel, uncompressed, without colours.
+inline QByteArray dibHeader(int w, int h, int bits)
+{
+    QByteArray bmi(40, '\0');
+    bmi[0] = 40;
+    bmi[4] = char(w);
+    bmi[8] = char(h);
+    bmi[12] = 1;
+    bmi[14] = char(bits);
+    return bmi;
+}
+
 inline std::vector<std::uint32_t> wideFontRecord(std::uint32_t slot, int height, int escapement, int weight, const char *face)
 {
     std::vector<std::uint32_t> w = {slot, EmfWriter::i(height), 0, EmfWriter::i(escapement), 0,

@@ -156,6 +156,26 @@ TEST(ReportOutput, PngPageShowsTheDrawing)
     EXPECT_EQ(image.pixelColor(220, 520), QColor(Qt::white));
 }
 
+TEST(ReportOutput, OutlinesOfOneShapeFillByTheirRuleOnEveryOutput)
+{
+    // The second page's two squares with a square inside (5..6 and 6.5..7.5 across, 7..8 down):
+    // the alternate one keeps its hole, the winding one does not; on a PNG page and in a PDF.
+    testsupport::ScratchDir dir;
+    const Document doc = reporttest::everyPrimitiveDocument();
+    const QString pdf = pathOf(dir, "rings.pdf");
+    savePdf(pdf, doc);
+    const auto [rc, out] = run("pdftoppm", {"-r", "50", "-f", "2", "-l", "2", "-png", "-singlefile", pdf, pathOf(dir, "rings")});
+    ASSERT_EQ(rc, 0);
+    const QImage fromPdf(pathOf(dir, "rings.png"));
+    const QImage fromPng = renderPageImage(doc.pages[1], 50);
+    for (const QImage &page : {fromPng, fromPdf}) {
+        ASSERT_EQ(page.size(), QSize(425, 550));
+        EXPECT_EQ(page.pixelColor(255, 375), QColor(Qt::blue));    // alternate: the ring
+        EXPECT_EQ(page.pixelColor(275, 375), QColor(Qt::white));   // its hole
+        EXPECT_EQ(page.pixelColor(350, 375), QColor(Qt::blue));    // winding: no hole
+    }
+}
+
 TEST(ReportOutput, PrinterOutputDrawsThePages)
 {
     // A printer in PDF mode stands for the print queue: the same pages and texts arrive.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace report;
 
 namespace {
@@ -127,4 +129,28 @@ TEST(ReportStream, ReadsTheStoredSample)
     EXPECT_EQ(std::get<cmd::Text>(page.commands[1]), (cmd::Text{1, 1, "Hi"}));
     EXPECT_EQ(std::get<cmd::Shape>(page.commands[2]).p2, (PointIn{2, 1.25}));
     EXPECT_EQ(writeStream(doc), bytes);
+}
+
+TEST(ReportStream, ReadsVersionOneStreams)
+{
+    // Version 1 wrote a poly as kind, count and points: one outline, filled alternately.
+    QByteArray v1("CPREPORT\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00", 20);
+    auto f64 = [](double v) {
+        QByteArray b(8, '\0');
+        std::memcpy(b.data(), &v, 8);
+        return b;
+    };
+    auto u32 = [](std::uint32_t v) {
+        QByteArray b(4, '\0');
+        putU32(b, 0, v);
+        return b;
+    };
+    QByteArray poly = QByteArray(1, '\0') + u32(3);
+    for (const PointIn p : {PointIn{1, 1}, PointIn{2, 1}, PointIn{1.5, 2}})
+        poly += f64(p.x) + f64(p.y);
+    v1 += f64(8.5) + f64(11) + u32(1) + QByteArray(1, char(stream::kPoly)) + u32(std::uint32_t(poly.size())) + poly;
+    const Document doc = readStream(v1);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const cmd::Poly want{cmd::PolyKind::Polygon, {{{1, 1}, {2, 1}, {1.5, 2}}}, cmd::FillRule::Alternate};
+    EXPECT_EQ(std::get<cmd::Poly>(doc.pages[0].commands.at(0)), want);
 }

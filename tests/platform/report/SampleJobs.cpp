@@ -86,6 +86,16 @@ report::Document everyPrimitiveDocument()
         r.SetFontColor(0x800000);
         r.SetStrikeout(true);
         r.PrintXY(3, 5, "Opaque");
+        // Squares with a square inside: a hole by the alternate rule, filled by the winding one.
+        r.SetBrushColor(0x0000FF);
+        r.SetBrushStyle(BrushStyle::Solid);
+        for (const auto &[left, rule] : {std::pair{5.0, cmd::FillRule::Alternate}, {6.5, cmd::FillRule::Winding}}) {
+            auto square = [&](double inset) {
+                return std::vector<PointIn>{{left + inset, 7 + inset}, {left + 1 - inset, 7 + inset},
+                                            {left + 1 - inset, 8 - inset}, {left + inset, 8 - inset}};
+            };
+            r.PolyPolygon({square(0), square(0.25)}, rule);
+        }
     };
     return job.run();
 }

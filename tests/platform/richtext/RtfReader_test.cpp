@@ -9,6 +9,7 @@
 #include "platform/metafile/Metafile.h"
 #include "TestSupport.h"
 #include <QProcess>
+#include "../metafile/WmfWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -319,14 +320,36 @@ TEST(RtfReader, NestedTablesKeepTheirOwnCells)
     EXPECT_NEAR(narrowed[0].rawValue() * 2, narrowed[1].rawValue(), 1e-9);
 }
 
+namespace {
+
+// A red square over the whole window, as a word processor stores a drawing: no placeable
+// header, the size in hundredths of a millimetre or as a goal in twips.
+QByteArray redSquareWmfHex()
+{
+    wmftest::WmfWriter w;
+    w.record(0x020C, {100, 100});                    // window extent
+    w.record(0x02FA, {5, 0, 0, 0, 0});               // null pen
+    w.record(0x02FC, {0, 0x00FF, 0x0000, 0});        // red brush
+    w.record(0x012D, {0});
+    w.record(0x012D, {1});
+    w.record(0x041B, {100, 100, 0, 0});              // rectangle
+    return w.finish().toHex();
+}
+
+}  // namespace
+
 TEST(RtfReader, PicturesTakeTheirGoalSizeOrBecomeAFramedBox)
 {
     struct Case {
         QByteArray pict;
         double w, h;   // 96-dpi pixels, as Qt sizes images
         bool warns;
+        QColor centre = {};   // of the picture as drawn, when it says
     };
+    const QByteArray wmf = redSquareWmfHex();
     const Case cases[] = {
+        {"{\\pict\\wmetafile8\\picw2540\\pich1270 " + wmf + "}", 96, 48, false, Qt::red},
+        {"{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal720\\pichgoal720 " + wmf + "}", 48, 48, false, Qt::red},
         {"{\\pict\\pngblip\\picw4\\pich2\\picwgoal1440\\pichgoal720 " + pngHex(4, 2) + "}", 96, 48, false},
         {"{\\pict\\pngblip\\picwgoal1440\\pichgoal720\\picscalex50\\picscaley50 " + pngHex(4, 2) + "}", 48, 24, false},
         {"{\\pict\\wmetafile8\\picw2540\\pich1270 0100090000}", 96, 48, true},
@@ -346,7 +369,10 @@ TEST(RtfReader, PicturesTakeTheirGoalSizeOrBecomeAFramedBox)
         ASSERT_TRUE(f.isValid());
         EXPECT_DOUBLE_EQ(f.width(), c.w);
         EXPECT_DOUBLE_EQ(f.height(), c.h);
-        EXPECT_FALSE(doc.body->resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>().isNull());
+        const QImage img = doc.body->resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+        ASSERT_FALSE(img.isNull());
+        if (c.centre.isValid())
+            EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2), c.centre);
         EXPECT_EQ(!doc.warnings.empty(), c.warns) << doc.warnings;
     }
 }
