@@ -156,6 +156,7 @@ void TDBReportSystem::showStatus(const std::string& format, int page)
         label->setAlignment(Qt::AlignCenter);
         (new QVBoxLayout(window))->addWidget(label);
         m_status.reset(window);
+        m_statusMapWait = true;
         window->show();
     }
     QString status = text::toQString(format);
@@ -171,14 +172,17 @@ void TDBReportSystem::paintStatus()
     // user input waits, so nothing re-enters the run.
     constexpr auto kWindowEvents = QEventLoop::ExcludeUserInputEvents;
     QCoreApplication::processEvents(kWindowEvents);
-    if (QWindow* handle = m_status->windowHandle(); handle && !handle->isExposed()) {
-        // A new window is mapped by the display server: wait a little for it, once.
+    QWindow* handle = m_status->windowHandle();
+    if (m_statusMapWait && handle && !handle->isExposed()) {
+        // A new window is mapped by the display server: wait a little for it, once a job. A
+        // window minimised or covered later is not waited for: it would cost every page.
         QDeadlineTimer deadline(kStatusMapWaitMs);
         while (!handle->isExposed() && !deadline.hasExpired()) {
             QThread::msleep(2);
             QCoreApplication::processEvents(kWindowEvents);
         }
     }
+    m_statusMapWait = false;
     m_status->repaint();
     QCoreApplication::processEvents(kWindowEvents);
 }

@@ -213,5 +213,7 @@ private:
     bool m_queueChosen = false;
     TMTSetupForm* m_setupForm = nullptr;
     std::unique_ptr<QWidget> m_status;
+    // The new status window has not yet been given its time to be mapped.
+    bool m_statusMapWait = false;
     std::unique_ptr<TPrinterDevice> m_printer;
 };

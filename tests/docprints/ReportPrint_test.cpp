@@ -197,6 +197,46 @@ TEST(ReportPrint, RetryChangesOnlyTheMarginWordsOfTheStoredDocument)
     EXPECT_DOUBLE_EQ(t.FieldByName("ph").AsFloat(), 11.0);
 }
 
+TEST(ReportPrint, RetryLeavesWhatTheUserDidNotTouch)
+{
+    // An A4 document with 0.7 in side margins; the row keeps the margins but no page size.
+    const std::string stored = "{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl1008\\margr1008\\margt1440 A\\par}";
+    fixture::ClaimDescription description = demoWith(1.0, true);
+    fixture::Record& row = reportRow(description, 1);
+    mounttest::setValue(row, "report", blob(stored));
+    mounttest::setValue(row, "lm", number(0.7));
+    mounttest::setValue(row, "rm", number(0.7));
+    mounttest::setValue(row, "pw", paradox::Value{});
+    mounttest::setValue(row, "ph", paradox::Value{});
+    ReportClaim claim(description);
+    ui::RecordingDialogs dialogs;
+    dialogs.answers = {ui::Answer::Retry, ui::Answer::Retry};
+    TForm_ReportPrint form;
+    richtext::PageSetup shown;
+    int asked = 0;
+    form.PageDialog = [&](richtext::PageSetup& page) {
+        shown = page;
+        page.topTw = ++asked == 1 ? 2000 : 2880;   // the second Retry passes
+        return true;
+    };
+    claim.print(form);
+    ASSERT_EQ(asked, 2);
+    EXPECT_EQ(shown.leftTw, 1008);
+    EXPECT_EQ(shown.widthTw, 11906);
+    EXPECT_EQ(shown.heightTw, 16838);
+
+    db::TTable t;
+    t.SetDatabaseName(claim.claimFolder.string());
+    t.SetTableName("Report.db");
+    t.Open();
+    ASSERT_TRUE(t.Locate("UniqueTransaction", {db::Variant(1)}));
+    std::string expected = stored;
+    expected.replace(expected.find("\\margt1440"), 10, "\\margt2880");
+    EXPECT_EQ(t.FieldByName("report").AsBytes().toStdString(), expected);
+    EXPECT_DOUBLE_EQ(t.FieldByName("lm").AsFloat(), 0.7);
+    EXPECT_DOUBLE_EQ(t.FieldByName("pw").AsFloat(), 11906 / 1440.0);
+}
+
 TEST(ReportPrint, AnIdTheTableLacksPrintsNothingAndWritesNothing)
 {
     ReportClaim claim(demoWith(1.0, true));   // row 1 would ask for Retry

@@ -344,6 +344,16 @@ TEST(RtfPageSetup, OnlyThePageWordsChangeAndEveryOtherByteStays)
         {"{\\rtf1\\margl1080\\margt7\\bin", "{\\rtf1\\margl1080\\margt2880\\bin"},
         // Unknown destinations and trailing bytes stay as they are.
         {"{\\rtf1\\margl1080\\margt2880{\\*\\wpextra {\\x1}}}\r\ntail", nullptr},
+        // Page words of destinations are theirs: a "\\*" group, a field instruction.
+        {"{\\rtf1\\margl5\\margt9{\\*\\wpextra \\margt100 x}{\\info{\\title \\margl3 t}}}",
+         "{\\rtf1\\margl1080\\margt2880{\\*\\wpextra \\margt100 x}{\\info{\\title \\margl3 t}}}"},
+        {"{\\rtf1\\margl1080\\margt2880{\\field{\\*\\fldinst MERGEFIELD a \\margt5}{\\fldrslt x}}}", nullptr},
+        // The only page words in a table the reader skips: the document-level ones are added.
+        {"{\\rtf1{\\*\\pgdsctbl{\\pgdsc0\\margt100\\margl100}} A}",
+         "{\\rtf1\\margl1080\\margt2880{\\*\\pgdsctbl{\\pgdsc0\\margt100\\margl100}} A}"},
+        // Negative values, section forms after a closed destination.
+        {"{\\rtf1\\margl-50\\margt-1{\\fonttbl{\\f0 A;}}\\sectd\\margtsxn-3 A}",
+         "{\\rtf1\\margl1080\\margt2880{\\fonttbl{\\f0 A;}}\\sectd\\margtsxn2880 A}"},
         {"plain text \\margt100", nullptr},
         {"", nullptr},
     };
@@ -351,7 +361,20 @@ TEST(RtfPageSetup, OnlyThePageWordsChangeAndEveryOtherByteStays)
         const QByteArray in(c.in);
         const QByteArray out = withPageSetup(in, page);
         EXPECT_EQ(out, c.out ? QByteArray(c.out) : in) << c.in;
+        if (in.startsWith("{\\rtf1")) {
+            RichDocument back;
+            load(back, out);
+            EXPECT_EQ(back.page.topTw, 2880) << c.in;
+            EXPECT_EQ(back.page.leftTw, 1080) << c.in;
+        }
     }
+    // A width or height of 0 leaves the document's page size as it stands.
+    PageSetup keepSize = page;
+    keepSize.widthTw = 0;
+    keepSize.heightTw = 0;
+    EXPECT_EQ(withPageSetup("{\\rtf1\\paperw11906\\paperh16838\\margl1080\\margt2880 A}", keepSize),
+              "{\\rtf1\\paperw11906\\paperh16838\\margl1080\\margt2880 A}");
+    EXPECT_EQ(withPageSetup("{\\rtf1 A}", keepSize), "{\\rtf1\\margl1080\\margt2880 A}");
     // What comes back reads with the new page.
     RichDocument doc;
     load(doc, withPageSetup(QByteArray(cases[2].in), page));
