@@ -15,22 +15,9 @@
 
 namespace {
 
-class NoPrinter : public TPrinterDevice {
-public:
-    std::vector<std::string> Printers() const override { return {}; }
-    std::string DeviceName() const override { return {}; }
-    std::string PortName() const override { return {}; }
-    int MaxCopies() const override { return 1; }
-    bool PrinterSetup(QWidget*) override { return false; }
-    report::JobSettings JobSettings() const override { return {}; }
-    void Print(const report::Document&, const report::PrintOptions&) override {}
-    void PrintToFile(const report::Document&, const QString&, const QString&) override {}
-};
-
 qint64 runJob(int pages, bool hide)
 {
     TDBReportSystem sys;
-    sys.SetPrinter(std::make_unique<NoPrinter>());
     sys.SystemSetups &= ~ssAllowSetup;
     sys.DefaultDest = ReportDest::Preview;
     sys.PreviewHandler = [](const report::Document&, const std::string&) {};

@@ -70,13 +70,19 @@ public:
         return doc;
     }
 
-    double stored(int id, const char* field)
+    // Report.db open on the row of `id`; false when it is not there.
+    bool openRow(db::TTable& t, int id)
     {
-        db::TTable t;
         t.SetDatabaseName(claimFolder.string());
         t.SetTableName("Report.db");
         t.Open();
-        EXPECT_TRUE(t.Locate("UniqueTransaction", {db::Variant(id)}));
+        return t.Locate("UniqueTransaction", {db::Variant(id)});
+    }
+
+    double stored(int id, const char* field)
+    {
+        db::TTable t;
+        EXPECT_TRUE(openRow(t, id));
         return t.FieldByName(field).AsFloat();
     }
 };
@@ -145,10 +151,7 @@ TEST(ReportPrint, RetryEditsThePageAndStoresTheDocumentAndMargins)
     EXPECT_DOUBLE_EQ(claim.stored(1, "pw"), 8.5);
     // The stored document reads back with its merge fields as fields, not values.
     db::TTable t;
-    t.SetDatabaseName(claim.claimFolder.string());
-    t.SetTableName("Report.db");
-    t.Open();
-    ASSERT_TRUE(t.Locate("UniqueTransaction", {db::Variant(1)}));
+    ASSERT_TRUE(claim.openRow(t, 1));
     richtext::RichDocument back;
     richtext::load(back, t.FieldByName("report").AsBytes());
     EXPECT_EQ(back.page.topTw, 2880);
@@ -185,10 +188,7 @@ TEST(ReportPrint, RetryChangesOnlyTheMarginWordsOfTheStoredDocument)
     EXPECT_EQ(dialogs.messages.size(), 1u);
 
     db::TTable t;
-    t.SetDatabaseName(claim.claimFolder.string());
-    t.SetTableName("Report.db");
-    t.Open();
-    ASSERT_TRUE(t.Locate("UniqueTransaction", {db::Variant(1)}));
+    ASSERT_TRUE(claim.openRow(t, 1));
     std::string expected = stored;
     expected.replace(expected.find("\\margt1440"), 10, "\\margt2880");
     EXPECT_EQ(t.FieldByName("report").AsBytes().toStdString(), expected);
@@ -226,10 +226,7 @@ TEST(ReportPrint, RetryLeavesWhatTheUserDidNotTouch)
     EXPECT_EQ(shown.heightTw, 16838);
 
     db::TTable t;
-    t.SetDatabaseName(claim.claimFolder.string());
-    t.SetTableName("Report.db");
-    t.Open();
-    ASSERT_TRUE(t.Locate("UniqueTransaction", {db::Variant(1)}));
+    ASSERT_TRUE(claim.openRow(t, 1));
     std::string expected = stored;
     expected.replace(expected.find("\\margt1440"), 10, "\\margt2880");
     EXPECT_EQ(t.FieldByName("report").AsBytes().toStdString(), expected);
