@@ -200,12 +200,14 @@ TEST(ReportPrint, RetryChangesOnlyTheMarginWordsOfTheStoredDocument)
 TEST(ReportPrint, RetryLeavesWhatTheUserDidNotTouch)
 {
     // An A4 document with 0.7 in side margins; the row keeps the margins but no page size.
-    const std::string stored = "{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl1008\\margr1008\\margt1440 A\\par}";
+    const std::string stored =
+        "{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl1008\\margr1008\\margt1440\\margb1080 A\\par}";
     fixture::ClaimDescription description = demoWith(1.0, true);
     fixture::Record& row = reportRow(description, 1);
     mounttest::setValue(row, "report", blob(stored));
     mounttest::setValue(row, "lm", number(0.7));
     mounttest::setValue(row, "rm", number(0.7));
+    mounttest::setValue(row, "bm", number(0.75));
     mounttest::setValue(row, "pw", paradox::Value{});
     mounttest::setValue(row, "ph", paradox::Value{});
     ReportClaim claim(description);
