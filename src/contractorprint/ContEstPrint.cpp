@@ -1,4 +1,5 @@
 #include "contractorprint/ContEstPrint.h"
+#include "estimateprint/CoverDiagramChoice.h"
 #include "estimateprint/AppendixFields.h"
 #include "contractorprint/ContEstSimplified.h"
 
@@ -43,7 +44,6 @@ std::uint8_t HeaderShade = 0;
 namespace {
 
 constexpr int kIdent = kMsgGeneralDatabaseException;
-constexpr int kNoDiagramId = 99999;
 
 int fieldInt(db::TTable& t, const char* name)
 {
@@ -153,19 +153,7 @@ void TForm_ContEstPrint::SetupOptions()
     FloodPolicy = common::claimAccess().claimsRow && common::claimAccess().claimsRow() ? IsFloodPolicy() : false;
 
     db::TTable& e = *EstimateTable;
-    TblDiagram = std::make_unique<db::TTable>();
-    TblDiagram->SetDatabaseName(e.DatabaseName());
-    TblDiagram->SetTableName("diags.db");
-    TblDiagram->SetFilter("UniqueTransaction > 0");
-    TblDiagram->SetFiltered(true);
-    OpenTableOrAbort(TblDiagram.get(), kIdent);
-    LUCB->blockSignals(true);
-    LUCB->clear();
-    LUCB->addItem(QString(), kNoDiagramId);
-    for (TblDiagram->First(); !TblDiagram->Eof(); TblDiagram->Next())
-        LUCB->addItem(q(fieldText(*TblDiagram, "Description")), fieldInt(*TblDiagram, "UniqueTransaction"));
-    LUCB->blockSignals(false);
-    LUCB->setCurrentIndex(0);
+    TblDiagram = estimateprint::FillCoverDiagramList(*LUCB, e.DatabaseName(), kIdent);
 
     Cop_Cost->setChecked(true);
     Cop_Blanks->setChecked(false);

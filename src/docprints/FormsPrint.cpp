@@ -9,6 +9,7 @@
 #include "forms/FormProcess.h"
 #include "platform/fs/NoCase.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -55,6 +56,19 @@ void openOnForm(db::TTable& Table, const std::string& Folder, const char* Name, 
     Table.SetRange({db::Variant(Id)}, {db::Variant(Id)});
 }
 
+// The print refills the form: its FORM.DB row is there and not locked.
+bool formRefills(const std::string& Folder, int Id)
+{
+    db::TTable form;
+    form.SetDatabaseName(Folder);
+    form.SetTableName("FORM.DB");
+    form.SetReadOnly(true);
+    AbortIfFailed(OpenTableGuarded(&form, kMsgGeneralDatabaseException));
+    const bool refills = form.FindKey({db::Variant(Id)}) && !form.FieldByName("LockForm").AsBoolean();
+    AbortIfFailed(CloseTableGuarded(&form, kMsgGeneralDatabaseException));
+    return refills;
+}
+
 }  // namespace
 
 void TForm_FormsPrint::showEvent(QShowEvent* Event)
@@ -62,23 +76,27 @@ void TForm_FormsPrint::showEvent(QShowEvent* Event)
     TForm_QUEPrint::showEvent(Event);
     if (m_printing || m_panel || Id <= 0)
         return;
-    try {
+    const bool shown = ui::guarded([this] {
         const std::string folder = GetClaimFolder();
         if (!winfs::ResolveNoCase(folder, "FORM.DB") || !winfs::ResolveNoCase(folder, "FORMITEM.DB"))
             return;
         m_panel = std::make_unique<forms::TFormProcessForm>(nullptr, PreviewBox);
         m_panel->SetDatabasePath(folder);
         m_panel->SelectForm(Id);
-        // The preview shows what will print: the form refilled as the print refills it.
-        openOnForm(FormTable, folder, "FORM.DB", Id);
-        estimate::ApplyClaimCoverageLimits();
-        refillFromClaim(folder);
-        AbortIfFailed(CloseTableGuarded(&FormTable, kMsgGeneralDatabaseException));
+        // The preview shows what will print, the form refilled from the claim, but from memory:
+        // choosing an item writes nothing into the claim; the print refills and stores it.
+        const int id = Id;
+        m_panel->OnItemsLoaded = [folder, id](forms::TDrawPage& Root) {
+            if (!formRefills(folder, id))
+                return;
+            forms::TFilledItems filled;
+            forms::FillInForm(folder, id, true, forms::GetClaimFormFieldValue, &filled);
+            forms::ApplyFilledItems(Root, filled);
+        };
         m_panel->RefreshForm();
-    } catch (const std::exception&) {
-        // The preview is a convenience: a form that cannot be shown says so when it prints.
+    });
+    if (!shown)
         m_panel.reset();
-    }
 }
 
 void TForm_FormsPrint::hideEvent(QHideEvent* Event)

@@ -1,7 +1,8 @@
 // The fill-in form print item: one form instance of the claim (FORM.DB row Id with its items in
 // FORMITEM.DB). Unless the form is locked it is first refilled from the current claim, keeping
-// the lines the user typed (the options panel's preview too); the form screen then renders it and
-// its item tree prints on the job's report. The pages carry only what the form draws. No options.
+// the lines the user typed; the form screen then renders it and its item tree prints on the
+// job's report. The options panel's preview shows the form so refilled, in memory only: showing
+// it writes nothing. The pages carry only what the form draws. No options.
 // UI thread only.
 #pragma once
 

@@ -29,7 +29,9 @@ namespace {
 constexpr const char* kSection = "QUEPrint";
 constexpr int kHeaderTopTw = 2520;   // the top margin the standard header needs
 
-int toTwips(double Inches) { return int(Inches * 1440); }   // fraction dropped
+// To the nearest twip: 0.7 in is 1008 twips, though 0.7 * 1440 falls just short of it, and a
+// value stored and read again must come back the same.
+int toTwips(double Inches) { return int(std::lround(Inches * 1440)); }
 
 double fieldFloat(db::TTable& Table, const char* Name, double Default)
 {
@@ -125,9 +127,13 @@ void TForm_ReportPrint::LoadReport()
     page.bottomTw = toTwips(fieldFloat(ReportTable, "bm", page.bottomTw / 1440.0));
     page.leftTw = toTwips(fieldFloat(ReportTable, "lm", page.leftTw / 1440.0));
     page.rightTw = toTwips(fieldFloat(ReportTable, "rm", page.rightTw / 1440.0));
+    // Without a stored size the document keeps its own.
+    DocumentPage = page;
     const double pw = fieldFloat(ReportTable, "pw", 0), ph = fieldFloat(ReportTable, "ph", 0);
-    page.widthTw = pw > 0 ? toTwips(pw) : 12240;
-    page.heightTw = ph > 0 ? toTwips(ph) : 15840;
+    if (pw > 0)
+        page.widthTw = toTwips(pw);
+    if (ph > 0)
+        page.heightTw = toTwips(ph);
     page.headerTw = 0;
     page.footerTw = 0;
 
@@ -197,7 +203,13 @@ void TForm_ReportPrint::StoreDocument()
 {
     // The margin change goes into the stored bytes themselves: a document written back from
     // what was loaded would lose whatever the reader does not keep.
-    const QByteArray bytes = richtext::withPageSetup(StoredBytes, WPRichText1.page);
+    // A size the document already has is left as it stands.
+    richtext::PageSetup page = WPRichText1.page;
+    if (page.widthTw == DocumentPage.widthTw)
+        page.widthTw = 0;
+    if (page.heightTw == DocumentPage.heightTw)
+        page.heightTw = 0;
+    const QByteArray bytes = richtext::withPageSetup(StoredBytes, page);
     if (bytes == StoredBytes)
         return;
     const bool locked = ReportTable.FindField("Locked") && ReportTable.FieldByName("Locked").AsBoolean();

@@ -50,6 +50,7 @@ private:
 
     bool Found = false;       // the row of Id is in Report.DB
     QByteArray StoredBytes;   // the document blob as read from the row
+    richtext::PageSetup DocumentPage;   // the page the document itself gives
 };
 
 // The page size and margins dialog of the reports (inches).

@@ -2,6 +2,7 @@
 
 #include "driver/MTSetupForm.h"
 #include "platform/report/PreviewWidget.h"
+#include "platform/report/ReportError.h"
 #include "platform/report/ReportStream.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialogs.h"
@@ -19,6 +20,7 @@
 #include <QWindow>
 
 const char* const kNoPdfRenderer = "PDF output is not available: no PDF renderer is installed.";
+const char* const kOneSidedNote = " (one-sided: the printer cannot print duplex)";
 
 namespace {
 
@@ -37,11 +39,15 @@ public:
 
 class QtPrinterDevice : public TPrinterDevice {
 public:
-    QtPrinterDevice()
+    explicit QtPrinterDevice(const std::string& name) : m_name(text::toQString(name))
     {
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (!info.isNull())
-            m_printer.setPrinterName(info.printerName());
+        if (m_name.isEmpty()) {
+            const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+            if (!info.isNull())
+                m_name = info.printerName();
+        }
+        // Qt keeps no name of a printer that is not installed: ours is what the user chose.
+        m_printer.setPrinterName(m_name);
     }
 
     std::vector<std::string> Printers() const override
@@ -51,16 +57,25 @@ public:
             names.push_back(text::fromQString(name));
         return names;
     }
-    std::string DeviceName() const override { return text::fromQString(m_printer.printerName()); }
+    std::string DeviceName() const override
+    {
+        follow();
+        return text::fromQString(m_name);
+    }
     std::string PortName() const override
     {
-        return text::fromQString(QPrinterInfo::printerInfo(m_printer.printerName()).location());
+        follow();
+        return text::fromQString(QPrinterInfo::printerInfo(m_name).location());
     }
     int MaxCopies() const override { return m_printer.supportsMultipleCopies() ? 9999 : 1; }
     bool PrinterSetup(QWidget* parent) override
     {
+        follow();
         QPrintDialog dialog(&m_printer, parent);
-        return dialog.exec() == QDialog::Accepted;
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        if (accepted)
+            m_name = m_printer.printerName();
+        return accepted;
     }
     report::JobSettings JobSettings() const override
     {
@@ -75,9 +90,44 @@ public:
     {
         report::savePostScript(path, doc, title);
     }
+    // The printer the user saw chosen is not swapped for another here: gone, it is named.
+    std::string Unavailable() override
+    {
+        if (m_name.isEmpty())
+            follow();
+        if (m_name.isEmpty())
+            return "Cannot print: no printer is installed.";
+        if (!QPrinterInfo::availablePrinterNames().contains(m_name))
+            return "Cannot print: the printer \"" + text::fromQString(m_name) + "\" is not installed.";
+        return {};
+    }
+    bool PrintsBothSides() const override
+    {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(m_name);
+        if (info.isNull())
+            return true;   // nothing known: the request stands
+        for (const QPrinter::DuplexMode mode : info.supportedDuplexModes())
+            if (mode != QPrinter::DuplexNone)
+                return true;
+        return false;
+    }
 
 private:
-    QPrinter m_printer;
+    // The selection as shown to the user: the chosen printer while it is installed, else the
+    // system's default (a queue deleted meanwhile, or one installed after the program started).
+    void follow() const
+    {
+        if (!m_name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(m_name))
+            return;
+        const QPrinterInfo fallback = QPrinterInfo::defaultPrinter();
+        if (fallback.isNull() || fallback.printerName() == m_name)
+            return;
+        m_name = fallback.printerName();
+        m_printer.setPrinterName(m_name);
+    }
+
+    mutable QString m_name;
+    mutable QPrinter m_printer;
 };
 
 ReportQueueOpener& queueOpener()
@@ -111,9 +161,9 @@ TRenderer& PdfRendererInstance()
     return renderer;
 }
 
-std::unique_ptr<TPrinterDevice> MakeSystemPrinterDevice()
+std::unique_ptr<TPrinterDevice> MakeSystemPrinterDevice(const std::string& printerName)
 {
-    return std::make_unique<QtPrinterDevice>();
+    return std::make_unique<QtPrinterDevice>(printerName);
 }
 
 void SetReportQueueOpener(ReportQueueOpener opener)
@@ -156,6 +206,7 @@ void TDBReportSystem::showStatus(const std::string& format, int page)
         label->setAlignment(Qt::AlignCenter);
         (new QVBoxLayout(window))->addWidget(label);
         m_status.reset(window);
+        m_statusMapWait = true;
         window->show();
     }
     QString status = text::toQString(format);
@@ -171,14 +222,17 @@ void TDBReportSystem::paintStatus()
     // user input waits, so nothing re-enters the run.
     constexpr auto kWindowEvents = QEventLoop::ExcludeUserInputEvents;
     QCoreApplication::processEvents(kWindowEvents);
-    if (QWindow* handle = m_status->windowHandle(); handle && !handle->isExposed()) {
-        // A new window is mapped by the display server: wait a little for it, once.
+    QWindow* handle = m_status->windowHandle();
+    if (m_statusMapWait && handle && !handle->isExposed()) {
+        // A new window is mapped by the display server: wait a little for it, once a job. A
+        // window minimised or covered later is not waited for: it would cost every page.
         QDeadlineTimer deadline(kStatusMapWaitMs);
         while (!handle->isExposed() && !deadline.hasExpired()) {
             QThread::msleep(2);
             QCoreApplication::processEvents(kWindowEvents);
         }
     }
+    m_statusMapWait = false;
     m_status->repaint();
     QCoreApplication::processEvents(kWindowEvents);
 }
@@ -263,6 +317,12 @@ int TDBReportSystem::ExecuteReport()
         return 1;
     }
 
+    if (ReportDestination == ReportDest::Printer) {
+        // Looked up before anything is built: a printer that is not there fails the job now,
+        // by name, not after every page has been made.
+        if (const std::string why = Printer().Unavailable(); !why.empty())
+            throw report::ReportError(report::ReportError::Kind::Io, why);
+    }
     const report::Document doc = generate();
     deliver(doc);
     return 2;
@@ -354,8 +414,13 @@ void TDBReportSystem::deliver(const report::Document& doc)
         options.copies = SystemPrinter.Copies < 1 ? 1 : SystemPrinter.Copies;
         options.collate = SystemPrinter.Collate;
         options.duplex = SystemPrinter.Duplex != DuplexMode::Simplex;
+        std::string status = PrinterStatusFormat;
+        if (options.duplex && !Printer().PrintsBothSides()) {
+            options.duplex = false;
+            status += kOneSidedNote;
+        }
         options.title = title;
-        options.onPage = [this](int page) { showStatus(PrinterStatusFormat, page); };
+        options.onPage = [this, status](int page) { showStatus(status, page); };
         Printer().Print(doc, options);
         break;
     }

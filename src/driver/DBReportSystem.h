@@ -90,13 +90,23 @@ public:
     // The printer's own language into a file (".PRN"): PostScript.
     virtual void PrintToFile(const report::Document& doc, const QString& path,
                              const QString& title) = 0;
+    // Why the selected printer cannot take a job now (it is not there, none is installed),
+    // naming it; empty when it can.
+    virtual std::string Unavailable() { return {}; }
+    // The selected printer prints on both sides of the sheet.
+    virtual bool PrintsBothSides() const { return true; }
 };
 
 // The message of a PDF asked for with no PDF renderer registered.
 extern const char* const kNoPdfRenderer;
 
-// The system's printers through Qt.
-std::unique_ptr<TPrinterDevice> MakeSystemPrinterDevice();
+// The system's printers through Qt, on the system's default printer, or on the one named.
+// While the selected printer is not installed (deleted, or none was there when the device
+// was made) the device follows the system's default printer, when there is one.
+std::unique_ptr<TPrinterDevice> MakeSystemPrinterDevice(const std::string& printerName = {});
+
+// The status line of a duplex job on a printer that prints one side only.
+extern const char* const kOneSidedNote;
 
 // --- The report queue -----------------------------------------------------------------------
 
@@ -213,5 +223,7 @@ private:
     bool m_queueChosen = false;
     TMTSetupForm* m_setupForm = nullptr;
     std::unique_ptr<QWidget> m_status;
+    // The new status window has not yet been given its time to be mapped.
+    bool m_statusMapWait = false;
     std::unique_ptr<TPrinterDevice> m_printer;
 };

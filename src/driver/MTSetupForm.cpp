@@ -336,6 +336,11 @@ void TMTSetupForm::FormShow()
     if (cboxFormat->currentIndex() < 0)
         cboxFormat->setCurrentIndex(0);
 
+    // A remembered destination this run does not allow (no printer, no PDF renderer, a
+    // destination the owner switched off) is not offered: the one checked above stands.
+    QRadioButton* const remembered[] = {nullptr, PrinterRB, PreviewRB, RB_PDF, RadioButton1, FileRB};
+    if (output < 0 || output > 5 || !remembered[output] || !remembered[output]->isEnabled())
+        output = 0;
     switch (output) {
     case 1: PrinterRB->setChecked(true); PrinterRBClick(); break;
     case 2: PreviewRB->setChecked(true); PrinterRBClick(); break;

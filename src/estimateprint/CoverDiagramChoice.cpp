@@ -1,5 +1,6 @@
 #include "estimateprint/CoverDiagramChoice.h"
 
+#include "datastore/TableGuards.h"
 #include "platform/db/Table.h"
 #include "platform/text/Cp1252.h"
 
@@ -18,6 +19,28 @@ void selectQuietly(QComboBox& List, int Index)
 }
 
 }  // namespace
+
+std::unique_ptr<db::TTable> FillCoverDiagramList(QComboBox& List, const std::string& DatabaseName, int Ident)
+{
+    auto diagrams = std::make_unique<db::TTable>();
+    diagrams->SetDatabaseName(DatabaseName);
+    diagrams->SetTableName("diags.db");
+    diagrams->SetFilter("UniqueTransaction > 0");
+    diagrams->SetFiltered(true);
+    OpenTableOrAbort(diagrams.get(), Ident);
+    List.blockSignals(true);
+    List.clear();
+    List.addItem(QString(), kNoDiagramId);
+    for (diagrams->First(); !diagrams->Eof(); diagrams->Next()) {
+        db::TField* description = diagrams->FindField("Description");
+        db::TField* id = diagrams->FindField("UniqueTransaction");
+        List.addItem(text::toQString(description ? description->AsString() : std::string()),
+                     id && !id->IsNull() ? id->AsInteger() : 0);
+    }
+    List.blockSignals(false);
+    List.setCurrentIndex(0);
+    return diagrams;
+}
 
 int ChosenCoverDiagram(const QComboBox& List, int Current)
 {

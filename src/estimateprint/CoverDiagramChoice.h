@@ -3,6 +3,7 @@
 // UI thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class QComboBox;
@@ -15,6 +16,11 @@ namespace estimateprint {
 
 // The id the empty entry carries.
 inline constexpr int kNoDiagramId = 99999;
+
+// Opens the claim's diagrams (table "diags.db" of DatabaseName, rows of a positive id; a
+// failure aborts with message Ident) and fills the list from them: the empty entry first, then
+// each diagram's description carrying its id. The list ends on the empty entry.
+std::unique_ptr<db::TTable> FillCoverDiagramList(QComboBox& List, const std::string& DatabaseName, int Ident);
 
 // The diagram of the list's current entry: -1 for the empty entry, Current when nothing is
 // chosen.

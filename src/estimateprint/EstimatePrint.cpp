@@ -619,19 +619,7 @@ void TForm_EstimatePrint::SetupOptions()
         CBRemprot->setText(QStringLiteral("Flood Protection Report"));
 
     // Diagrams.
-    TblDiagram = std::make_unique<db::TTable>();
-    TblDiagram->SetDatabaseName(EstimateTable->DatabaseName());
-    TblDiagram->SetTableName("diags.db");
-    TblDiagram->SetFilter("UniqueTransaction > 0");
-    TblDiagram->SetFiltered(true);
-    OpenTableOrAbort(TblDiagram.get(), kIdent);
-    LUCB->blockSignals(true);
-    LUCB->clear();
-    LUCB->addItem(QString(), kNoDiagramId);
-    for (TblDiagram->First(); !TblDiagram->Eof(); TblDiagram->Next())
-        LUCB->addItem(q(fieldText(*TblDiagram, "Description")), fieldInt(*TblDiagram, "UniqueTransaction"));
-    LUCB->blockSignals(false);
-    LUCB->setCurrentIndex(0);
+    TblDiagram = estimateprint::FillCoverDiagramList(*LUCB, EstimateTable->DatabaseName(), kIdent);
 
     estimate::RecalcEstimate();
     AbortIfFailed(EditTableGuarded(EstimateTable, kIdent));

@@ -1,6 +1,7 @@
 #include "forms/FormFill.h"
 
 #include "datastore/TableGuards.h"
+#include "forms/Base64.h"
 #include "forms/DrawFormsObjects.h"
 #include "forms/FormsTokens.h"
 #include "forms/Interp2.h"
@@ -125,7 +126,7 @@ TFillInFormForm::~TFillInFormForm()
 }
 
 void TFillInFormForm::FillForm(const std::string &DatabasePath, int FormId, bool KeepUserLines,
-                               TFormFillCallback Callback)
+                               TFormFillCallback Callback, TFilledItems *Into)
 {
     QFont font;
     std::vector<std::string> names, values;
@@ -149,12 +150,12 @@ void TFillInFormForm::FillForm(const std::string &DatabasePath, int FormId, bool
         TFormReals reals{};
         ints[0] = intField(t, "Integer1");
         ints[1] = intField(t, "Integer2");
-        if (kind == itDynamicText && !KeepUserLines) {
+        if (kind == itDynamicText && !KeepUserLines && !Into) {
             AbortIfFailed(EditTableGuarded(&t, kMsgGeneralDatabaseException));
             setIf(t, "Integer3", db::Variant(0));
             AbortIfFailed(PostTableGuarded(&t, kMsgGeneralDatabaseException));
         }
-        ints[2] = intField(t, "Integer3");
+        ints[2] = kind == itDynamicText && !KeepUserLines ? 0 : intField(t, "Integer3");
         const std::int32_t userLines = ints[2];
         for (int i = 0; i < 3; ++i) {
             logicals[std::size_t(i)] = boolField(t, kLogicals[i]);
@@ -208,6 +209,20 @@ void TFillInFormForm::FillForm(const std::string &DatabasePath, int FormId, bool
         }
         if (!changed)
             continue;
+        // A size the callback left alone keeps its stored value (0 prints at the default).
+        const int size = font.pointSize() == shownSize(storedSize) ? storedSize : font.pointSize();
+        if (Into) {
+            TFilledItem &item = (*Into)[intField(t, "ItemIndex")];
+            item.Image = kind == itDynamicImage;
+            item.Data = data;
+            item.Font = font.family().toLatin1().toStdString();
+            item.FontSize = size;
+            item.Bold = font.bold();
+            item.Italic = font.italic();
+            item.Underline = font.underline();
+            item.Strikeout = font.strikeOut();
+            continue;
+        }
         AbortIfFailed(EditTableGuarded(&t, kMsgGeneralDatabaseException));
         if (kind == itDynamicText) {
             t.FieldByName("Text").SetAsString(data);
@@ -217,8 +232,6 @@ void TFillInFormForm::FillForm(const std::string &DatabasePath, int FormId, bool
                 setIf(t, kReals[i], db::Variant(reals[std::size_t(i)]));
             }
             setIf(t, "Font", db::Variant(font.family().toLatin1().toStdString()));
-            // A size the callback left alone keeps its stored value (0 prints at the default).
-            const int size = font.pointSize() == shownSize(storedSize) ? storedSize : font.pointSize();
             setIf(t, "FontSize", db::Variant(size));
             setIf(t, "Bold", db::Variant(font.bold()));
             setIf(t, "Italic", db::Variant(font.italic()));
@@ -233,10 +246,11 @@ void TFillInFormForm::FillForm(const std::string &DatabasePath, int FormId, bool
     AbortIfFailed(CloseTableGuarded(&t, kMsgGeneralDatabaseException));
 }
 
-void FillInForm(const std::string &DatabasePath, int FormId, bool KeepUserLines, TFormFillCallback Callback)
+void FillInForm(const std::string &DatabasePath, int FormId, bool KeepUserLines, TFormFillCallback Callback,
+                TFilledItems *Into)
 {
     if (FillInFormForm) {
-        FillInFormForm->FillForm(DatabasePath, FormId, KeepUserLines, Callback);
+        FillInFormForm->FillForm(DatabasePath, FormId, KeepUserLines, Callback, Into);
         return;
     }
     auto own = std::make_unique<TFillInFormForm>();
@@ -244,7 +258,32 @@ void FillInForm(const std::string &DatabasePath, int FormId, bool KeepUserLines,
     struct Reset {
         ~Reset() { FillInFormForm = nullptr; }
     } reset;
-    own->FillForm(DatabasePath, FormId, KeepUserLines, Callback);
+    own->FillForm(DatabasePath, FormId, KeepUserLines, Callback, Into);
+}
+
+void ApplyFilledItems(TDrawPage &Root, const TFilledItems &Items)
+{
+    for (const auto &[index, filled] : Items) {
+        TDrawRoot *item = Root.FindItemByIndex(index);
+        if (auto *text = dynamic_cast<TDynamicText *>(item); text && !filled.Image) {
+            text->Text.SetText(filled.Data);
+            text->Font = filled.Font;
+            text->FontSize = filled.FontSize;
+            text->Bold = filled.Bold;
+            text->Italic = filled.Italic;
+            text->Underline = filled.Underline;
+            text->Strikeout = filled.Strikeout;
+        } else if (auto *image = dynamic_cast<TDynamicImage *>(item); image && filled.Image) {
+            // Stored as the image item stores its bitmap: the file image in base64.
+            image->Bitmap.Clear();
+            try {
+                const std::string bytes = DecodeBase64(filled.Data);
+                image->Bitmap.LoadFromFileImage(QByteArray(bytes.data(), qsizetype(bytes.size())));
+            } catch (const std::exception &) {
+                image->Bitmap.Clear();
+            }
+        }
+    }
 }
 
 }  // namespace forms

@@ -6,9 +6,26 @@
 #include "forms/FormFillCallback.h"
 #include "platform/db/Table.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 namespace forms {
+
+class TDrawPage;
+
+// What a fill would store for one item, by its ItemIndex.
+struct TFilledItem {
+    bool Image = false;
+    std::string Data;   // Text of a dynamic text; ImageData of a dynamic image
+    std::string Font;   // texts only, as stored
+    std::int32_t FontSize = 0;
+    bool Bold = false, Italic = false, Underline = false, Strikeout = false;
+};
+using TFilledItems = std::map<std::int32_t, TFilledItem>;
+
+// The filled values put on the loaded items of Root, as if they had been stored and read.
+void ApplyFilledItems(TDrawPage &Root, const TFilledItems &Items);
 
 // The hidden fill form: its two tables of the claim folder.
 class TFillInFormForm {
@@ -24,8 +41,10 @@ public:
     // Fills form FormId of the tables in DatabasePath. Every entry line keeps its position: a
     // kept line and a line the callback leaves unresolved keep their stored text. An item is
     // stored whenever any of its lines changed. A failed table operation ends the fill with the
-    // silent database error after its box.
-    void FillForm(const std::string &DatabasePath, int FormId, bool KeepUserLines, TFormFillCallback Callback);
+    // silent database error after its box. With Into the changed items go there and nothing
+    // is written.
+    void FillForm(const std::string &DatabasePath, int FormId, bool KeepUserLines, TFormFillCallback Callback,
+                  TFilledItems *Into = nullptr);
 };
 
 // A money entry as GETMONEY reads it: an amount in parentheses ("(1,234.50)") becomes
@@ -36,6 +55,7 @@ std::string MoneyEntry(const std::string &Value);
 extern TFillInFormForm *FillInFormForm;
 
 // FillForm on the running fill form, or on one made for the call.
-void FillInForm(const std::string &DatabasePath, int FormId, bool KeepUserLines, TFormFillCallback Callback);
+void FillInForm(const std::string &DatabasePath, int FormId, bool KeepUserLines, TFormFillCallback Callback,
+                TFilledItems *Into = nullptr);
 
 }  // namespace forms

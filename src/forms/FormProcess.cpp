@@ -175,6 +175,8 @@ void TFormProcessForm::RefreshForm()
     // The fill and the field editor write through tables of their own.
     RefreshIfBrowsing(&ItemsTable);
     LoadFormItems(m_root, ItemsTable, m_formId);
+    if (OnItemsLoaded && m_root)
+        OnItemsLoaded(*m_root);
     ShowStatus("Refresh 2");
     MakeCurrent();
     m_interpreter.SetFieldValueCallback(

@@ -21,6 +21,8 @@ class QLabel;
 class QMenu;
 #include <QScrollArea>
 
+#include <functional>
+
 namespace report {
 class TBaseReport;
 }
@@ -64,6 +66,8 @@ public:
     void MakeCurrent() { Interpreter2 = &m_interpreter; }
 
     TDrawPage *Root() const { return m_root.get(); }
+    // Runs on the items each refresh loads, before they are shown (a preview's own values).
+    std::function<void(TDrawPage &)> OnItemsLoaded;
     int FormId() const { return m_formId; }
     const QByteArray &Stream() const { return m_stream; }
     const report::Document &Document() const { return m_document; }

@@ -492,10 +492,25 @@ void TForm_MTArea::SB_CancelClick() { reject(); }
 
 void TForm_MTArea::done(int Result)
 {
-    // A failed post or close of the scratch table has shown its box; the form stays open.
-    if (!ui::guarded([&] { FormClose(); }))
-        return;
+    // A failed post or close of the scratch table has shown its box. The form stays open for
+    // another try unless the user gives up the measurements: a failure that lasts (a full
+    // disk, a folder made read-only) must not keep the dialog on screen for good.
+    if (!ui::guarded([&] { FormClose(); })) {
+        if (!ui::confirm("The measurements could not be saved and will be lost.\nClose without saving?"))
+            return;
+        DiscardScratch();
+    }
     QDialog::done(Result);
+}
+
+void TForm_MTArea::DiscardScratch()
+{
+    m_roofSource.SetDataSet(nullptr);
+    CloseTableQuietly(&m_roofs);
+    m_scratchOpen = false;
+    m_closed = true;
+    if (!DeleteClaimFiles(m_claimFolder, kScratchFiles))
+        LogError("Can't destroy Temporary File.");
 }
 
 void TForm_MTArea::FormClose()

@@ -99,6 +99,8 @@ protected:
 
 private:
     void FormClose();
+    // Closes the scratch table without posting and removes its files.
+    void DiscardScratch();
     void RebuildGridFromMemo();
     void ClearCalculations();
     void FocusFirstEdit();

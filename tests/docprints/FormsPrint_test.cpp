@@ -4,13 +4,17 @@
 #include "forms/FormProcess.h"
 
 #include "DocPrintRun.h"
+#include "TestSupport.h"
 #include "FormsFixture.h"
 
 #include <QPlainTextEdit>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace docprinttest;
@@ -122,10 +126,21 @@ TEST(FormsPrint, TheOptionsPanelShowsTheFormAndAClickEditsAField)
     EXPECT_EQ(form.PanelPreview(), nullptr);
 }
 
+// The bytes of every file of the claim folder.
+std::map<std::string, std::string> folderBytes(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = testsupport::readFile(entry.path());
+    return files;
+}
+
 TEST(FormsPrint, TheOptionsPanelPreviewShowsTheFormRefilledAsItWillPrint)
 {
     Claim claim(fixture::demoClaim());
     claim.claims.FieldByName("PolicyNumber").SetAsString("HO-777001");
+    const auto before = folderBytes(claim.claimFolder);
     TForm_FormsPrint form;
     form.Id = 1;
     form.resize(640, 520);
@@ -137,12 +152,26 @@ TEST(FormsPrint, TheOptionsPanelPreviewShowsTheFormRefilledAsItWillPrint)
     EXPECT_FALSE(hasText(screen->Document().pages[0], "HO-558812"));
     EXPECT_FALSE(form.FormTable.Active());
     form.hide();
+    // Shown again after a change of the claim: refilled anew.
+    claim.claims.FieldByName("PolicyNumber").SetAsString("HO-777002");
+    form.show();
+    ASSERT_NE(form.PanelPreview(), nullptr);
+    EXPECT_TRUE(hasText(form.PanelPreview()->Document().pages.at(0), "HO-777002"));
+    form.hide();
+    // Selected and deselected: the form items, the coverages, every table as it was.
+    EXPECT_TRUE(folderBytes(claim.claimFolder) == before);
 
-    // What the preview showed is what prints.
+    // What the preview showed is what prints, and the print stores the refill.
     const report::Document doc = runItems({&form});
     ASSERT_FALSE(doc.pages.empty());
-    EXPECT_TRUE(hasText(doc.pages[0], "HO-777001"));
+    EXPECT_TRUE(hasText(doc.pages[0], "HO-777002"));
     EXPECT_TRUE(claim.dialogs.messages.empty());
+    const auto after = folderBytes(claim.claimFolder);
+    const auto formItems = std::find_if(after.begin(), after.end(), [](const auto& f) {
+        return winfs::SameNameNoCase(f.first, "FormItem.db");
+    });
+    ASSERT_NE(formItems, after.end());
+    EXPECT_NE(formItems->second, before.at(formItems->first));
 }
 
 }  // namespace

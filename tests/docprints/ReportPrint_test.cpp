@@ -71,13 +71,19 @@ public:
         return doc;
     }
 
-    double stored(int id, const char* field)
+    // Report.db open on the row of `id`; false when it is not there.
+    bool openRow(db::TTable& t, int id)
     {
-        db::TTable t;
         t.SetDatabaseName(claimFolder.string());
         t.SetTableName("Report.db");
         t.Open();
-        EXPECT_TRUE(t.Locate("UniqueTransaction", {db::Variant(id)}));
+        return t.Locate("UniqueTransaction", {db::Variant(id)});
+    }
+
+    double stored(int id, const char* field)
+    {
+        db::TTable t;
+        EXPECT_TRUE(openRow(t, id));
         return t.FieldByName(field).AsFloat();
     }
 };
@@ -149,10 +155,7 @@ TEST(ReportPrint, RetryEditsThePageAndStoresTheDocumentAndMargins)
     EXPECT_DOUBLE_EQ(claim.stored(1, "pw"), 8.5);
     // The stored document reads back with its merge fields as fields, not values.
     db::TTable t;
-    t.SetDatabaseName(claim.claimFolder.string());
-    t.SetTableName("Report.db");
-    t.Open();
-    ASSERT_TRUE(t.Locate("UniqueTransaction", {db::Variant(1)}));
+    ASSERT_TRUE(claim.openRow(t, 1));
     richtext::RichDocument back;
     richtext::load(back, t.FieldByName("report").AsBytes());
     EXPECT_EQ(back.page.topTw, 2880);
@@ -189,16 +192,52 @@ TEST(ReportPrint, RetryChangesOnlyTheMarginWordsOfTheStoredDocument)
     EXPECT_EQ(dialogs.messages.size(), 1u);
 
     db::TTable t;
-    t.SetDatabaseName(claim.claimFolder.string());
-    t.SetTableName("Report.db");
-    t.Open();
-    ASSERT_TRUE(t.Locate("UniqueTransaction", {db::Variant(1)}));
+    ASSERT_TRUE(claim.openRow(t, 1));
     std::string expected = stored;
     expected.replace(expected.find("\\margt1440"), 10, "\\margt2880");
     EXPECT_EQ(t.FieldByName("report").AsBytes().toStdString(), expected);
     EXPECT_DOUBLE_EQ(t.FieldByName("tm").AsFloat(), 2.0);
     EXPECT_DOUBLE_EQ(t.FieldByName("lm").AsFloat(), 0.9);
     EXPECT_DOUBLE_EQ(t.FieldByName("ph").AsFloat(), 11.0);
+}
+
+TEST(ReportPrint, RetryLeavesWhatTheUserDidNotTouch)
+{
+    // An A4 document with 0.7 in side margins; the row keeps the margins but no page size.
+    const std::string stored =
+        "{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl1008\\margr1008\\margt1440\\margb1080 A\\par}";
+    fixture::ClaimDescription description = demoWith(1.0, true);
+    fixture::Record& row = reportRow(description, 1);
+    mounttest::setValue(row, "report", blob(stored));
+    mounttest::setValue(row, "lm", number(0.7));
+    mounttest::setValue(row, "rm", number(0.7));
+    mounttest::setValue(row, "bm", number(0.75));
+    mounttest::setValue(row, "pw", paradox::Value{});
+    mounttest::setValue(row, "ph", paradox::Value{});
+    ReportClaim claim(description);
+    ui::RecordingDialogs dialogs;
+    dialogs.answers = {ui::Answer::Retry, ui::Answer::Retry};
+    TForm_ReportPrint form;
+    richtext::PageSetup shown;
+    int asked = 0;
+    form.PageDialog = [&](richtext::PageSetup& page) {
+        shown = page;
+        page.topTw = ++asked == 1 ? 2000 : 2880;   // the second Retry passes
+        return true;
+    };
+    claim.print(form);
+    ASSERT_EQ(asked, 2);
+    EXPECT_EQ(shown.leftTw, 1008);
+    EXPECT_EQ(shown.widthTw, 11906);
+    EXPECT_EQ(shown.heightTw, 16838);
+
+    db::TTable t;
+    ASSERT_TRUE(claim.openRow(t, 1));
+    std::string expected = stored;
+    expected.replace(expected.find("\\margt1440"), 10, "\\margt2880");
+    EXPECT_EQ(t.FieldByName("report").AsBytes().toStdString(), expected);
+    EXPECT_DOUBLE_EQ(t.FieldByName("lm").AsFloat(), 0.7);
+    EXPECT_DOUBLE_EQ(t.FieldByName("pw").AsFloat(), 11906 / 1440.0);
 }
 
 TEST(ReportPrint, AnIdTheTableLacksPrintsNothingAndWritesNothing)

@@ -63,6 +63,8 @@ public:
         }
     }
     std::function<void()> onPagePrinted;
+    bool PrintsBothSides() const override { return bothSides; }
+    bool bothSides = true;
     void PrintToFile(const report::Document&, const QString& path, const QString&) override
     {
         writeFile(path.toStdString(), "%!PS fake");
@@ -585,7 +587,9 @@ TEST_F(ReportSystemTest, PdfWithoutRendererIsRefused)
     TestSystem sys;
     sys.user = [&](TMTSetupForm& f) {
         EXPECT_FALSE(f.RB_PDF->isEnabled());
-        EXPECT_TRUE(f.RB_PDF->isChecked());   // the remembered choice stands
+        EXPECT_FALSE(f.RB_PDF->isChecked());   // the remembered choice is not offered
+        // Checked all the same (from code), OK still refuses it.
+        f.RB_PDF->setChecked(true);
         f.Edit_PDF->setText(out("claim"));
         f.OKBBClick();
         EXPECT_NE(f.result(), QDialog::Accepted);   // the dialog stays open
@@ -646,6 +650,17 @@ TEST_F(ReportSystemTest, PrinterSettingsFromTheDialog)
     sys.SystemPrinter.Duplex = DuplexMode::Horizontal;
     sys.RunReport("MANAGER", 0);
     EXPECT_EQ(sys.SystemPrinter.Duplex, DuplexMode::Horizontal);
+
+    // A printer that prints one side only: the job goes one-sided and the status says so.
+    sys.printer->bothSides = false;
+    QStringList seen;
+    sys.printer->onPagePrinted = [&] { seen << sys.StatusText(); };
+    sys.RunReport("MANAGER", 0);
+    ASSERT_EQ(sys.printer->printed.size(), 3u);
+    EXPECT_FALSE(sys.printer->lastOptions.duplex);
+    EXPECT_EQ(sys.printer->lastOptions.copies, 3);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.front(), QString("Printing page 1") + kOneSidedNote);
 }
 
 TEST_F(ReportSystemTest, StatusWindowCountsThePagesWhileTheJobIsMadeAndPrinted)

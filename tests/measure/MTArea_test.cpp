@@ -220,6 +220,30 @@ TEST_F(AreaCalculator, RoofTypeSetsTheWaste)
     EXPECT_DOUBLE_EQ(form->TotalArea, 1365);
 }
 
+TEST_F(AreaCalculator, APostThatKeepsFailingStillLetsTheUserLeave)
+{
+    auto form = open();
+    type(*form, AreaShape::Rectangle, {"10", "20"});
+    const auto file = *winfs::ResolveNoCase(claimFolder, "mtroofs.db");
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    // Every way out fails the same; declining the confirmation keeps the form each time.
+    for (auto leave : {+[](TForm_MTArea &f) { f.SB_Done->click(); }, +[](TForm_MTArea &f) { f.SB_Cancel->click(); },
+                       +[](TForm_MTArea &f) { f.close(); }}) {
+        dialogs.answers = {ui::Answer::Ok, ui::Answer::No};
+        leave(*form);
+        EXPECT_TRUE(form->isVisible());
+    }
+    // Cancel, then yes: closed without the row, and no scratch file is left.
+    dialogs.answers = {ui::Answer::Ok, ui::Answer::Yes};
+    form->SB_Cancel->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Question);
+    for (const auto &entry : std::filesystem::directory_iterator(claimFolder))
+        EXPECT_NE(entry.path().stem().string(), "mtroofs") << entry.path();
+    form.reset();
+}
+
 TEST_F(AreaCalculator, FailedPostOfTheScratchTableKeepsTheFormForAnotherTry)
 {
     auto form = open();
@@ -229,10 +253,14 @@ TEST_F(AreaCalculator, FailedPostOfTheScratchTableKeepsTheFormForAnotherTry)
     const std::string bytes = testsupport::readFile(file);
     std::filesystem::remove(file);
     std::filesystem::create_directory(file);
+    dialogs.answers = {ui::Answer::Ok, ui::Answer::No};   // the error, then "stay"
     form->SB_Done->click();
     EXPECT_TRUE(form->isVisible()) << "a failed post leaves the form open";
-    ASSERT_FALSE(dialogs.messages.empty());
-    EXPECT_NE(dialogs.messages.back().text.find("Post Table Name"), std::string::npos) << dialogs.messages.back().text;
+    ASSERT_GE(dialogs.messages.size(), 2u);
+    const std::string error = dialogs.messages[dialogs.messages.size() - 2].text;
+    EXPECT_NE(error.find("Post Table Name"), std::string::npos) << error;
+    EXPECT_EQ(dialogs.messages.back().text,
+              "The measurements could not be saved and will be lost.\nClose without saving?");
 
     // Writable again: the next Done posts, closes and removes the scratch files.
     std::filesystem::remove(file);

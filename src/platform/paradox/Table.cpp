@@ -144,11 +144,15 @@ struct Table::Impl {
             if (seenIndex[std::size_t(block)])
                 throw bad("index blocks loop at block " + std::to_string(block));
             seenIndex[std::size_t(block)] = true;
-            px.readAt(ph.blockOffset(block), buf.data(), buf.size(), "index block");
+            // The last block may end where its entries end: only its header and entries must be
+            // in the file, as for the data blocks.
+            px.readAt(ph.blockOffset(block), buf.data(), kBlockHeaderSize, "index block header");
             const int add = les16(buf.data() + 4);
             if (add < 0 || add % ph.recordSize != 0 || add / ph.recordSize + 1 > ph.recordsPerBlock())
                 throw bad("index block " + std::to_string(block) + " has a bad size field");
             const int entries = add / ph.recordSize + 1;
+            px.readAt(ph.blockOffset(block) + kBlockHeaderSize, buf.data() + kBlockHeaderSize,
+                      std::size_t(entries) * std::size_t(ph.recordSize), "index block entries");
             std::vector<std::pair<int, int>> children;
             for (int i = 0; i < entries; ++i) {
                 const std::uint8_t *e = buf.data() + kBlockHeaderSize + i * ph.recordSize + keySize;

@@ -98,9 +98,11 @@ struct RichDocument {
 void load(RichDocument &doc, const QByteArray &bytes, const ReadLimits &limits = {});
 // The document as RTF of the subset the reader reads.
 QByteArray writeRtf(const RichDocument &doc);
-// The stored bytes with the page size and margins of `page`: the values of the page control
-// words are replaced in place and a missing one that differs from the reader's default is added
-// after "\rtf1"; every other byte stays. Plain text carries no page setup and comes back as it is.
+// The stored bytes with the page size and margins of `page`: the values of the document and
+// section page words outside destinations (tables, pictures, fields, headers, "\*" groups) are
+// replaced in place, and one not found there that differs from the reader's default is added
+// after "\rtf1"; every other byte stays. A width or height of 0 or less leaves the page size
+// words as they stand. Plain text carries no page setup and comes back as it is.
 QByteArray withPageSetup(const QByteArray &bytes, const PageSetup &page);
 
 // Device units from twips and back.

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <vector>
 
 namespace richtext {
 
@@ -262,6 +263,26 @@ QByteArray writeRtf(const RichDocument &doc)
     return w.document(doc);
 }
 
+namespace {
+
+// Groups whose content is not the document's own formatting: tables, pictures, fields,
+// headers and footers, information and the like. Page words met inside them are theirs.
+bool isDestinationWord(const QByteArray &name)
+{
+    static const char *const words[] = {
+        "fonttbl", "colortbl", "stylesheet", "info", "listtable", "listoverridetable", "revtbl", "rsidtbl",
+        "generator", "themedata", "colorschememapping", "latentstyles", "datastore", "template", "pict",
+        "shppict", "nonshppict", "object", "objdata", "result", "field", "fldinst", "fldrslt", "fldtype",
+        "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf", "footnote",
+        "annotation", "xe", "tc", "txe", "pn", "bkmkstart", "bkmkend", "shp", "shpinst", "sp", "pgdsctbl"};
+    for (const char *w : words)
+        if (name == w)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 QByteArray withPageSetup(const QByteArray &bytes, const PageSetup &page)
 {
     if (detectFormat(bytes) != Format::Rtf)
@@ -271,16 +292,17 @@ QByteArray withPageSetup(const QByteArray &bytes, const PageSetup &page)
         const char *section;
         int value;
         int absent;   // what the reader assumes without the word
+        bool kept;    // the word stays as it stands
         bool seen = false;
     };
     const PageSetup none;
     Word words[] = {
-        {"paperw", "pgwsxn", page.widthTw, none.widthTw},
-        {"paperh", "pghsxn", page.heightTw, none.heightTw},
-        {"margl", "marglsxn", page.leftTw, none.leftTw},
-        {"margr", "margrsxn", page.rightTw, none.rightTw},
-        {"margt", "margtsxn", page.topTw, none.topTw},
-        {"margb", "margbsxn", page.bottomTw, none.bottomTw},
+        {"paperw", "pgwsxn", page.widthTw, none.widthTw, page.widthTw <= 0},
+        {"paperh", "pghsxn", page.heightTw, none.heightTw, page.heightTw <= 0},
+        {"margl", "marglsxn", page.leftTw, none.leftTw, false},
+        {"margr", "margrsxn", page.rightTw, none.rightTw, false},
+        {"margt", "margtsxn", page.topTw, none.topTw, false},
+        {"margb", "margbsxn", page.bottomTw, none.bottomTw, false},
     };
     auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
@@ -290,14 +312,36 @@ QByteArray withPageSetup(const QByteArray &bytes, const PageSetup &page)
     QByteArray out;
     out.reserve(n + 96);
     qsizetype copied = 0, i = 0, insertAt = -1;
+    // Per open group: inside a destination. A group's first word decides whether it opens one.
+    std::vector<bool> inDestination{false};
+    bool groupStart = false;
     while (i < n) {
-        if (p[i] != '\\') {
+        const char c = p[i];
+        if (c == '{') {
+            inDestination.push_back(inDestination.back());
+            groupStart = true;
+            ++i;
+            continue;
+        }
+        if (c == '}') {
+            if (inDestination.size() > 1)
+                inDestination.pop_back();
+            groupStart = false;
+            ++i;
+            continue;
+        }
+        if (c != '\\') {
+            if (c != '\r' && c != '\n')
+                groupStart = false;
             ++i;
             continue;
         }
         if (i + 1 >= n)
             break;
         if (!isAlpha(p[i + 1])) {   // a control symbol; \'hh leaves only hex digits behind
+            if (p[i + 1] == '*' && groupStart)
+                inDestination.back() = true;
+            groupStart = false;
             i += 2;
             continue;
         }
@@ -314,6 +358,9 @@ QByteArray withPageSetup(const QByteArray &bytes, const PageSetup &page)
             ++j;
         }
         const qsizetype numEnd = j;
+        if (groupStart && isDestinationWord(name))
+            inDestination.back() = true;
+        groupStart = false;
         if (name == "bin") {
             // Raw picture bytes follow the delimiter; they are not read as words.
             if (j < n && p[j] == ' ')
@@ -323,12 +370,14 @@ QByteArray withPageSetup(const QByteArray &bytes, const PageSetup &page)
         }
         if (insertAt < 0 && name == "rtf")
             insertAt = out.size() + (numEnd - copied);
-        for (Word &w : words) {
-            if (name == w.name || name == w.section) {
-                w.seen = true;
-                out.append(p + copied, numStart - copied);
-                out += QByteArray::number(w.value);
-                copied = numEnd;
+        if (!inDestination.back()) {
+            for (Word &w : words) {
+                if ((name == w.name || name == w.section) && !w.kept) {
+                    w.seen = true;
+                    out.append(p + copied, numStart - copied);
+                    out += QByteArray::number(w.value);
+                    copied = numEnd;
+                }
             }
         }
         i = j;
@@ -337,7 +386,7 @@ QByteArray withPageSetup(const QByteArray &bytes, const PageSetup &page)
 
     QByteArray added;
     for (const Word &w : words)
-        if (!w.seen && w.value != w.absent)
+        if (!w.seen && !w.kept && w.value != w.absent)
             added += '\\' + QByteArray(w.name) + QByteArray::number(w.value);
     if (!added.isEmpty() && insertAt >= 0)
         out.insert(insertAt, added);

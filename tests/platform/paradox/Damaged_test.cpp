@@ -216,6 +216,37 @@ TEST(Damaged, PrimaryIndexOutOfStepIsReported)
     }
 }
 
+// The engine may end a primary index inside its last block, right after that block's entries:
+// the table reads in key order. Cut inside the entries, it is damage.
+TEST(Damaged, PrimaryIndexCutAfterItsLastEntryReadsInKeyOrder)
+{
+    ScratchDir dir;
+    const std::string path = makeSample(dir);
+    const std::string good = testsupport::readFile(dir / "SAMPLE.PX");
+    const std::size_t hs = std::size_t(std::uint8_t(good[2]) | (std::uint8_t(good[3]) << 8));
+    const std::size_t recordSize = std::size_t(std::uint8_t(good[0]) | (std::uint8_t(good[1]) << 8));
+    const std::size_t blockSize = std::size_t(std::uint8_t(good[5])) * 1024;
+    const std::size_t lastBlock = hs + (good.size() - hs - 1) / blockSize * blockSize;
+    const int add = std::int16_t(std::uint8_t(good[lastBlock + 4]) | (std::uint8_t(good[lastBlock + 5]) << 8));
+    ASSERT_GE(add, 0);
+    const std::size_t entriesEnd = lastBlock + 6 + (std::size_t(add) / recordSize + 1) * recordSize;
+    ASSERT_LT(entriesEnd, good.size());
+
+    testsupport::writeFile(dir / "SAMPLE.PX", good.substr(0, entriesEnd));
+    const auto err = readEverything(path);
+    EXPECT_FALSE(err.has_value()) << err->what();
+    const std::vector<Row> rows = Table(path).readAll(Table::Order::PrimaryKey);
+    ASSERT_EQ(rows.size(), 25u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i][0].integer(), std::int64_t(i));
+
+    testsupport::writeFile(dir / "SAMPLE.PX", good.substr(0, entriesEnd - 1));
+    const auto cut = readEverything(path);
+    ASSERT_TRUE(cut.has_value());
+    EXPECT_EQ(cut->kind(), Error::Kind::Corrupt);
+    EXPECT_NE(cut->file().find("SAMPLE.PX"), std::string::npos);
+}
+
 TEST(Damaged, EveryHeaderByteFlippedGivesRowsOrAnError)
 {
     // Whatever a flipped byte does, the reader either reads the table or reports damage.

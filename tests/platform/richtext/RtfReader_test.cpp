@@ -481,6 +481,7 @@ TEST(RtfPageSetup, OnlyThePageWordsChangeAndEveryOtherByteStays)
     struct Case {
         const char *in;
         const char *out;
+        bool readsBack = true;   // the reader passes over \bin data only inside a picture
     };
     const Case cases[] = {
         // Values replaced in place, the same value written back unchanged.
@@ -493,10 +494,20 @@ TEST(RtfPageSetup, OnlyThePageWordsChangeAndEveryOtherByteStays)
         {"{\\rtf1\\margt0\\margl0{\\pict\\wmetafile8\\bin10 \\margt1440}\\\\margl1 \\'5cmargt7}",
          "{\\rtf1\\margt2880\\margl1080{\\pict\\wmetafile8\\bin10 \\margt1440}\\\\margl1 \\'5cmargt7}"},
         // Picture bytes running past the end, a word cut by the end.
-        {"{\\rtf1\\bin99 \\margt0}", "{\\rtf1\\margl1080\\margt2880\\bin99 \\margt0}"},
+        {"{\\rtf1\\bin99 \\margt0}", "{\\rtf1\\margl1080\\margt2880\\bin99 \\margt0}", false},
         {"{\\rtf1\\margl1080\\margt7\\bin", "{\\rtf1\\margl1080\\margt2880\\bin"},
         // Unknown destinations and trailing bytes stay as they are.
         {"{\\rtf1\\margl1080\\margt2880{\\*\\wpextra {\\x1}}}\r\ntail", nullptr},
+        // Page words of destinations are theirs: a "\\*" group, a field instruction.
+        {"{\\rtf1\\margl5\\margt9{\\*\\wpextra \\margt100 x}{\\info{\\title \\margl3 t}}}",
+         "{\\rtf1\\margl1080\\margt2880{\\*\\wpextra \\margt100 x}{\\info{\\title \\margl3 t}}}"},
+        {"{\\rtf1\\margl1080\\margt2880{\\field{\\*\\fldinst MERGEFIELD a \\margt5}{\\fldrslt x}}}", nullptr},
+        // The only page words in a table the reader skips: the document-level ones are added.
+        {"{\\rtf1{\\*\\pgdsctbl{\\pgdsc0\\margt100\\margl100}} A}",
+         "{\\rtf1\\margl1080\\margt2880{\\*\\pgdsctbl{\\pgdsc0\\margt100\\margl100}} A}"},
+        // Negative values, section forms after a closed destination.
+        {"{\\rtf1\\margl-50\\margt-1{\\fonttbl{\\f0 A;}}\\sectd\\margtsxn-3 A}",
+         "{\\rtf1\\margl1080\\margt2880{\\fonttbl{\\f0 A;}}\\sectd\\margtsxn2880 A}"},
         {"plain text \\margt100", nullptr},
         {"", nullptr},
     };
@@ -504,7 +515,20 @@ TEST(RtfPageSetup, OnlyThePageWordsChangeAndEveryOtherByteStays)
         const QByteArray in(c.in);
         const QByteArray out = withPageSetup(in, page);
         EXPECT_EQ(out, c.out ? QByteArray(c.out) : in) << c.in;
+        if (c.readsBack && in.startsWith("{\\rtf1")) {
+            RichDocument back;
+            load(back, out);
+            EXPECT_EQ(back.page.topTw, 2880) << c.in;
+            EXPECT_EQ(back.page.leftTw, 1080) << c.in;
+        }
     }
+    // A width or height of 0 leaves the document's page size as it stands.
+    PageSetup keepSize = page;
+    keepSize.widthTw = 0;
+    keepSize.heightTw = 0;
+    EXPECT_EQ(withPageSetup("{\\rtf1\\paperw11906\\paperh16838\\margl1080\\margt2880 A}", keepSize),
+              "{\\rtf1\\paperw11906\\paperh16838\\margl1080\\margt2880 A}");
+    EXPECT_EQ(withPageSetup("{\\rtf1 A}", keepSize), "{\\rtf1\\margl1080\\margt2880 A}");
     // What comes back reads with the new page.
     RichDocument doc;
     load(doc, withPageSetup(QByteArray(cases[2].in), page));

@@ -1,10 +1,11 @@
 // Every item the demo claim offers on the print screen, printed alone with its default options,
 // with every check box ticked, and with each choice of its radio groups and buttons; each job's
-// recorded pages written to a folder. Run it before and after a change that must not alter any
-// print and compare the two folders (diff -r):
-//   CLAIMPRINT_PAGES_DIR=/tmp/before gprint_tests --gtest_filter='DemoPrintPages.*'
-// CLAIMPRINT_PAGES_TRACE=1 names each item and variant on stderr as it prints. Without
-// CLAIMPRINT_PAGES_DIR the test does nothing.
+// recorded pages written to a folder, one file per item and variant. Run it on two builds (before
+// and after a change that must not alter any print) and compare the two folders:
+//   demo_pages /tmp/before [--trace]
+//   diff -r /tmp/before /tmp/after
+// --trace names each item and variant on stderr as it prints. Exits 1 when a step of the print
+// run failed (the failures are on stdout), 2 on wrong arguments.
 #include "DemoPrintRun.h"
 #include "TestSupport.h"
 
@@ -22,10 +23,15 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <QApplication>
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace fs = std::filesystem;
 
@@ -128,27 +134,29 @@ void writePages(const fs::path& file, const std::vector<report::Document>& jobs,
 
 }  // namespace
 
-TEST(DemoPrintPages, EveryItemInEveryVariant)
+namespace {
+
+// The print run's steps report through the test framework's assertions; outside a test they
+// print and are counted here.
+bool failed() { return testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed(); }
+
+void writeEveryItem(const fs::path& out, bool trace)
 {
-    const char* into = std::getenv("CLAIMPRINT_PAGES_DIR");
-    if (!into)
-        GTEST_SKIP() << "CLAIMPRINT_PAGES_DIR names the folder the pages go to";
-    const fs::path out = into;
-    const bool trace = std::getenv("CLAIMPRINT_PAGES_TRACE") != nullptr;
     ui::RecordingDialogs dialogs;
     KeepJob keep;
     std::size_t count = 0;
     {
         testsupport::ScratchDir dir;
-        ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(dir.path(), dir / "out" / "none.PDF", [&](TForm_GPrint& screen) {
-            count = printableItems(screen).size();
-        }));
+        demoprint::printDemo(dir.path(), dir / "out" / "none.PDF",
+                             [&](TForm_GPrint& screen) { count = printableItems(screen).size(); });
     }
+    if (failed())
+        return;
     // Each item on a claim of its own, as a user prints it: what one print leaves behind in the
     // claim does not reach the next.
     for (std::size_t n = 0; n < count; ++n) {
         testsupport::ScratchDir dir;
-        ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(dir.path(), dir / "out" / "last.PDF", [&](TForm_GPrint& screen) {
+        demoprint::printDemo(dir.path(), dir / "out" / "last.PDF", [&](TForm_GPrint& screen) {
             QTreeWidgetItem* node = printableItems(screen).at(n);
             const std::string item = std::to_string(n + 1) + "-" + fileSafe(node->text(0));
             if (trace)
@@ -177,6 +185,35 @@ TEST(DemoPrintPages, EveryItemInEveryVariant)
                 writePages(out / item / (v.name + ".txt"), keep.jobs, messages);
             }
             screen.ClearPrintList();
-        }));
+        });
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    fs::path out;
+    bool trace = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--trace") == 0)
+            trace = true;
+        else if (out.empty())
+            out = argv[i];
+        else
+            out.clear();
+    }
+    if (out.empty()) {
+        std::fprintf(stderr, "usage: demo_pages OUTPUT_FOLDER [--trace]\n");
+        return 2;
+    }
+    // The tests' environment: the same pages on every machine.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("FONTCONFIG_FILE", CLAIMPRINT_SOURCE_DIR "/data/fonts.conf", 0);
+    setenv("LC_ALL", "C", 1);
+    std::setlocale(LC_ALL, "C");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication app(argc, argv);
+    writeEveryItem(fs::absolute(out), trace);
+    return failed() ? 1 : 0;
 }
