@@ -239,8 +239,10 @@ TEST_F(AreaCalculator, APostThatKeepsFailingStillLetsTheUserLeave)
     form->SB_Cancel->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Question);
+    // (The folder standing in for the table file is the test's own, not a scratch file.)
     for (const auto &entry : std::filesystem::directory_iterator(claimFolder))
-        EXPECT_NE(entry.path().stem().string(), "mtroofs") << entry.path();
+        if (entry.is_regular_file())
+            EXPECT_NE(entry.path().stem().string(), "mtroofs") << entry.path();
     form.reset();
 }
 
