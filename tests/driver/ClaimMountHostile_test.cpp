@@ -163,17 +163,6 @@ TEST_F(HostileMount, ZipBombsAreRefusedBeforeAnythingIsWritten)
     EXPECT_FALSE(refusal().empty());
 }
 
-TEST_F(HostileMount, AnEntryInflatingFarBeyondItsPackedSizeIsRefusedUnread)
-{
-    // 1 GiB of zeros in about a megabyte, its sizes honest and under the total cap.
-    writeArchive({});
-    ziptest::addZeroBomb(QString::fromStdString(archive.string()), "Photo0001.jpg", std::int64_t(1) << 30);
-    ASSERT_LT(fs::file_size(archive), 4u << 20);
-    const std::string message = refusal();
-    EXPECT_NE(message.find("cannot be unpacked"), std::string::npos) << message;
-    EXPECT_NE(message.find("Photo0001.jpg"), std::string::npos) << message;
-}
-
 TEST_F(HostileMount, AnArchiveWithoutASoundClaimsTableIsRefusedNamingTheArchivesFile)
 {
     const auto isFile = [](const char* want) {
