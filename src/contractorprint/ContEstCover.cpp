@@ -39,6 +39,16 @@ double IniFigure(const std::string& Text)
     return end == std::string::npos && std::isfinite(v) ? v : 0;
 }
 
+double EstimateDeductible(db::TTable& Estimate)
+{
+    if (fieldFlag(Estimate, "ORDeductible"))
+        return fieldAmount(Estimate, "UserDeductible");
+    bool apply = false;
+    double limit = 0, deductible = 0;
+    estimate::GetCurrentCoverageTerms(apply, limit, deductible);
+    return deductible;
+}
+
 std::string FactorsText(double Labour, double Material, double Equipment)
 {
     return "(" + FormatFixed(Labour, 1, 0) + "L/" + FormatFixed(Material, 1, 0) + "M/" + FormatFixed(Equipment, 1, 0) +
@@ -127,14 +137,7 @@ std::vector<TForm_ContEstPrint::RecapLine> TForm_ContEstPrint::recapLinesOf(db::
                          money(apt)});
         s += apt;
     }
-    double deductible = 0;
-    if (fieldFlag(e, "ORDeductible")) {
-        deductible = fieldAmount(e, "UserDeductible");
-    } else {
-        bool apply = false;
-        double limit = 0;
-        estimate::GetCurrentCoverageTerms(apply, limit, deductible);
-    }
+    const double deductible = contractorprint::EstimateDeductible(e);
     if (deductible != 0 && (CB_NoDeduct->isChecked() || Letterhead)) {
         lines.push_back({"Estimate Grand Total:", money(s)});
         lines.push_back({"Less Deductible:", "(" + money(deductible) + ")"});

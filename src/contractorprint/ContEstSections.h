@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace db {
+class TTable;
+}
+
 namespace contractorprint {
 
 // An "INIData.db" figure: the text as a number, 0 when it is not one.
@@ -17,6 +21,10 @@ struct TaxParts {
     bool material = false, labour = false, equipment = false, overhead = false, profit = false, addons = false;
 };
 std::string SalesTaxRateText(double Rate, const TaxParts& Parts);
+
+// The deductible the estimate takes off: the adjuster's own when it overrides, else the
+// coverage's.
+double EstimateDeductible(db::TTable& Estimate);
 
 
 }  // namespace contractorprint

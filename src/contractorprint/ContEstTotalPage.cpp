@@ -161,14 +161,7 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
         }
         return printed;
     };
-    double deductible = 0;
-    if (fieldFlag(e, "ORDeductible")) {
-        deductible = fieldAmount(e, "UserDeductible");
-    } else {
-        bool apply = false;
-        double limit = 0;
-        estimate::GetCurrentCoverageTerms(apply, limit, deductible);
-    }
+    const double deductible = contractorprint::EstimateDeductible(e);
     const bool showDeductible = deductible != 0 && (CB_NoDeduct->isChecked() || Letterhead);
 
     // The removal/protection items come after the deductible, on a line of their own, as on
