@@ -1,20 +1,27 @@
 #include "DemoPrintRun.h"
+#include "FixtureRows.h"
 #include "TestSupport.h"
 
 #include "contractorprint/ContEstPrint.h"
 #include "datastore/Misc_Funcs.h"
 #include "driver/GPrint.h"
+#include "platform/report/NumberFormat.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QCheckBox>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace fs = std::filesystem;
 
 using demoprint::lineHolds;
+
+namespace {
+std::string money(double v) { return report::formatNumber("%m", v); }
+}  // namespace
 
 namespace {
 
@@ -48,16 +55,26 @@ TEST(ContEstBodyEndToEnd, TheDemoBodiesPrintTheirAreasItemsAndTotals)
 {
     testsupport::ScratchDir dir;
     const std::string text = printBodies(dir.path(), 0, "CONTRACTOR_BODY_PDF");
-    for (const char* part : {"Main Grouping:", "Area Name:", "Kitchen", "14' x 12' x 8'", "(100.0%/8.0')", "MAKE:",
-                             "96.0 Wall SF"})
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    fixture::EstimateDescription& building = *fixture::estimateOfType(demo, 2);
+    fixture::AreaDescription& kitchen = *fixture::areaNamed(building, "Kitchen");
+    fixture::AreaDescription& hallway = *fixture::areaNamed(building, "Hallway");
+    // The linen closet's walls as measured on site.
+    const fixture::Record* closet = fixture::rowWith(hallway.sections, "Description", fixture::text("Linen closet"));
+    ASSERT_NE(closet, nullptr);
+    char closetWalls[32];
+    std::snprintf(closetWalls, sizeof closetWalls, "%.1f Wall SF", fixture::fieldNumber(*closet, "M2"));
+    for (const std::string& part : std::vector<std::string>{"Main Grouping:", "Area Name:", "Kitchen", "14' x 12' x 8'",
+                                                            "(100.0%/8.0')", "MAKE:", closetWalls})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     // The roof: 20 squares and 10 % waste, 20 x 1.10 = 22.00.
     EXPECT_TRUE(lineHolds(text, {"Total Squares:", "22.00", "SQ", "(20.00 with 10.00% waste)"})) << text;
-    // The kitchen: 416 SF x 0.55 = 228.80, x (1.10 + 0.52) = 673.92, x (0.62 + 0.21) = 345.28:
-    // 1,248.00. The hallway: 40 SF x (0.35 + 0.05) = 16.00.
-    EXPECT_TRUE(lineHolds(text, {"Paint walls, two coats (100.0%/8.0')", "$0.83", "$345.28"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Totals For Kitchen", "$1,248.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Totals For Hallway", "$16.00"})) << text;
+    // The kitchen's and the hallway's lines as the demo rows hold them.
+    const fixture::Record& paint = *fixture::rowWith(kitchen.lineItems, "name", fixture::text("Paint walls, two coats"));
+    EXPECT_TRUE(lineHolds(text, {"Paint walls, two coats (100.0%/8.0')", "$0.83", money(fixture::fieldNumber(paint, "RCV"))}))
+        << text;
+    EXPECT_TRUE(lineHolds(text, {"Totals For Kitchen", money(fixture::areaRcv(kitchen))})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Totals For Hallway", money(fixture::areaRcv(hallway))})) << text;
     // The contents: the microwave 189.99 and the dish set 2 x 54.50 = 109.00: 298.99.
     EXPECT_TRUE(lineHolds(text, {"MAKE:", "Ovenline"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Total For Kitchen contents", "$298.99"})) << text;
@@ -69,7 +86,9 @@ TEST(ContEstBodyEndToEnd, TheFormalBodyCarriesTheEstimateFormId)
 {
     testsupport::ScratchDir dir;
     const std::string text = printBodies(dir.path(), 1, "CONTRACTOR_FORMAL_PDF");
-    EXPECT_TRUE(lineHolds(text, {"Totals For Kitchen", "$1,248.00"})) << text;
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    const double kitchen = fixture::areaRcv(*fixture::areaNamed(*fixture::estimateOfType(demo, 2), "Kitchen"));
+    EXPECT_TRUE(lineHolds(text, {"Totals For Kitchen", money(kitchen)})) << text;
     EXPECT_NE(text.find("Form EST-1/" + GetVersionText()), std::string::npos) << text;
     EXPECT_TRUE(lineHolds(text, {"Page: 1"})) << text;
     EXPECT_EQ(text.find("Form CEST-1/"), std::string::npos) << text;

@@ -7,6 +7,7 @@
 #include "datastore/Misc_Funcs.h"
 #include "datastore/Qjvdata.h"
 #include "estimate/PricingDatabase.h"
+#include "platform/report/NumberFormat.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 using estimatetest::EstimateClaim;
@@ -135,6 +137,15 @@ int pageOf(const report::Document& doc, const std::string& what)
     return -1;
 }
 
+// A figure with this many decimals ("56.0"); money as the body prints it ("$1,248.00").
+std::string fixed(double v, int decimals)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+std::string money(double v) { return report::formatNumber("%m", std::round(v * 100) / 100); }
+
 std::string joined(const std::vector<std::string>& v)
 {
     std::string out;
@@ -171,13 +182,21 @@ TEST(ContEstAreaHeader, TheHeaderShowsGroupsNameSectionsAndMeasuresOfEachAreaKin
     // Room sections: the room's own line, indented sections, the measured-only closet.
     EXPECT_NE(find(texts, "14' x 12' x 8' - (10' High At 6' )"), nullptr);
     EXPECT_NE(find(texts, "2 @ 3' x 4' (Sill Height: 3' )"), nullptr);
-    EXPECT_NE(find(texts, "96.0 Wall SF"), nullptr);
-    const std::vector<std::string> closet = lineOf(doc, "96.0 Wall SF");
+    // The closet's measured walls and the kitchen's stored figures, as the demo rows hold them.
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    fixture::EstimateDescription& building = *fixture::estimateOfType(demo, 2);
+    const fixture::Record& closetRow =
+        *fixture::rowWith(fixture::areaNamed(building, "Hallway")->sections, "Description", fixture::text("Linen closet"));
+    const std::string closetWalls = fixed(fixture::fieldNumber(closetRow, "M2"), 1) + " Wall SF";
+    EXPECT_NE(find(texts, closetWalls), nullptr);
+    const std::vector<std::string> closet = lineOf(doc, closetWalls);
     ASSERT_EQ(closet.size(), 2u);
     EXPECT_EQ(closet[0].rfind("Linen closet ....", 0), 0u) << closet[0];
+    const fixture::Record& kitchen = fixture::areaNamed(building, "Kitchen")->values;
     EXPECT_EQ(lineOf(doc, "Lower Perimeter:"),
-              (std::vector<std::string>{"Lower Perimeter:", "52.00", "LF", "Floor SF:", "168.00", "SF", "Wall SF:",
-                                        "416.00", "SF"}));
+              (std::vector<std::string>{"Lower Perimeter:", fixed(fixture::fieldNumber(kitchen, "LowerPerimeter"), 2), "LF",
+                                        "Floor SF:", fixed(fixture::fieldNumber(kitchen, "FloorSQFT"), 2), "SF",
+                                        "Wall SF:", fixed(fixture::fieldNumber(kitchen, "WallSQFT"), 2), "SF"}));
     // Condensed pages carry the Condensed form id; Formal ones the estimate's.
     EXPECT_NE(find(texts, "Form CEST-1/" + GetVersionText()), nullptr);
     f = bodyForm<PlainForm>(1);
@@ -255,38 +274,43 @@ TEST(ContEstAreaHeader, AHeaderNeverEndsAPageWithoutItsFirstRow)
 
 TEST(ContEstLineItems, TheOptionsDecideARowsCells)
 {
-    // Remove drywall: 416 SF of labour at 0.55, so 228.80; trade 4.1.
+    // Remove drywall: its square feet of labour at 0.55; trade 4.1.
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    fixture::AreaDescription& kitchen = *fixture::areaNamed(*fixture::estimateOfType(demo, 2), "Kitchen");
+    const fixture::Record& removal = *fixture::rowWith(kitchen.lineItems, "name", fixture::text("Remove drywall"));
+    const std::string qty = fixed(fixture::fieldNumber(removal, "Quantity"), 1);
+    const std::string rcv = money(fixture::fieldNumber(removal, "RCV"));
     const struct {
         const char* name;
         std::function<void(TForm_ContEstPrint&)> set;
         std::vector<std::string> cells;
     } cases[] = {
-        {"plain", [](TForm_ContEstPrint&) {}, {"416.0", "SF", "Remove drywall", "$0.55", "$228.80"}},
+        {"plain", [](TForm_ContEstPrint&) {}, {qty, "SF", "Remove drywall", "$0.55", rcv}},
         {"numbered", [](TForm_ContEstPrint& f) { f.CBNum->setChecked(true); },
-         {"1", "416.0", "SF", "Remove drywall", "$0.55", "$228.80"}},
+         {"1", qty, "SF", "Remove drywall", "$0.55", rcv}},
         {"trade codes", [](TForm_ContEstPrint& f) { f.CBCSI->setChecked(true); },
-         {"416.0", "SF", "Remove drywall", "$0.55", "$228.80", "4.1"}},
+         {qty, "SF", "Remove drywall", "$0.55", rcv, "4.1"}},
         {"no unit cost", [](TForm_ContEstPrint& f) { f.CBNoUnitCost->setChecked(true); },
-         {"416.0", "SF", "Remove drywall", "$228.80"}},
-        {"blanks", [](TForm_ContEstPrint& f) { f.Cop_Blanks->setChecked(true); }, {"416.0", "SF", "Remove drywall"}},
+         {qty, "SF", "Remove drywall", rcv}},
+        {"blanks", [](TForm_ContEstPrint& f) { f.Cop_Blanks->setChecked(true); }, {qty, "SF", "Remove drywall"}},
         {"lines", [](TForm_ContEstPrint& f) { f.Cop_lines->setChecked(true); },
-         {"416.0", "SF", "Remove drywall", std::string(14, '_'), std::string(14, '_')}},
+         {qty, "SF", "Remove drywall", std::string(14, '_'), std::string(14, '_')}},
         {"total cost parts", [](TForm_ContEstPrint& f) {
              f.CBELM->setChecked(true);
              f.RBTC->setChecked(true);
          },
-         {"416.0", "SF", "Remove drywall", "$0.55", "$228.80", "$228.80"}},
+         {qty, "SF", "Remove drywall", "$0.55", rcv, rcv}},
         {"zero parts printed", [](TForm_ContEstPrint& f) {
              f.CBELM->setChecked(true);
              f.RBTC->setChecked(true);
              f.CBZeros->setChecked(true);
          },
-         {"416.0", "SF", "Remove drywall", "$0.55", "$228.80", "$0.00", "$0.00", "$228.80"}},
+         {qty, "SF", "Remove drywall", "$0.55", rcv, "$0.00", "$0.00", rcv}},
         {"unit cost parts", [](TForm_ContEstPrint& f) {
              f.CBELM->setChecked(true);
              f.RBUC->setChecked(true);
          },
-         {"416.0", "SF", "Remove drywall", "$0.55", "$0.55", "$228.80"}},
+         {qty, "SF", "Remove drywall", "$0.55", "$0.55", rcv}},
     };
     for (const auto& c : cases) {
         ui::RecordingDialogs dialogs;
@@ -307,15 +331,22 @@ TEST(ContEstLineItems, TheAreaTotalsLineCarriesThePartsWithTotalCost)
     f->CBELM->setChecked(true);
     f->RBTC->setChecked(true);
     const report::Document doc = estimatetest::printItem(*f);
-    // Labour 228.80 + 416 x 1.10 + 416 x 0.62 = 944.32; material 416 x 0.52 + 416 x 0.21 =
-    // 303.68; no equipment; 1,248.00 in all.
+    // The kitchen's labour, material and equipment parts and its whole, as its lines hold them.
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    const fixture::AreaDescription& kitchen = *fixture::areaNamed(*fixture::estimateOfType(demo, 2), "Kitchen");
+    auto sum = [&](const char* field) {
+        double v = 0;
+        for (const fixture::Record& line : kitchen.lineItems)
+            v += fixture::fieldNumber(line, field);
+        return money(v);
+    };
     EXPECT_EQ(joined(lineOf(doc, "Totals For Kitchen")),
-              joined({"Totals For Kitchen", "$944.32", "$303.68", "$0.00", "$1,248.00"}));
+              joined({"Totals For Kitchen", sum("Lab_RCV"), sum("Mat_RCV"), sum("Equip_RCV"), sum("RCV")}));
     f = bodyForm<PlainForm>(1);
     f->CBELM->setChecked(true);
     f->RBUC->setChecked(true);
     EXPECT_EQ(joined(lineOf(estimatetest::printItem(*f), "Totals For Kitchen")),
-              joined({"Totals For Kitchen", "$1,248.00"}));
+              joined({"Totals For Kitchen", sum("RCV")}));
 }
 
 TEST(ContEstLineItems, AWrappedDescriptionHasItsQuantityFirstAndItsMoneyLast)

@@ -109,7 +109,7 @@ TEST(ContEstCover, TheDemoCoverStacksSixBlocksAndGivesCommentsTheRest)
     EXPECT_EQ(valueRightOf(texts, "Interior Walls:"), "Drywall, painted");
     EXPECT_EQ(valueRightOf(texts, "Age of Roof:"), "12");
     EXPECT_EQ(valueRightOf(texts, "Carrier:"), "Prairie Mutual");
-    EXPECT_EQ(valueRightOf(texts, "Claim Number:"), "Harmon kitchen fire");
+    EXPECT_EQ(valueRightOf(texts, "Claim Number:"), fixture::fieldText(fixture::demoClaim().claim, "UsersClaimName"));
     EXPECT_EQ(valueRightOf(texts, "Adjuster Phone:"), "217-555-0150 Ext 214");
 
     // Line 2 is empty: the shed prints right under the dwelling, the total stays four rows down.

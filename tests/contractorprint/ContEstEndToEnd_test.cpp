@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -46,39 +47,29 @@ TEST(ContEstItemEndToEnd, BothContractorItemsCloseWithTheirTotalsAndSignOff)
     for (const std::string& p : pages)
         text += p;
 
-    // The dwelling by hand from the demo rows (the totals model recalculated on set-up):
-    //   lines: kitchen 416 SF x 0.55 = 228.80, x (1.10 + 0.52) = 673.92, x (0.62 + 0.21) = 345.28;
-    //   hallway 40 SF x (0.35 + 0.05) = 16.00; laundry 850.00 + 135.00 + 60 SF x 4.00 = 240.00;
-    //   primary bedroom 120 SF x (0.35 + 0.05) = 48.00 and 300 SF x (0.62 + 0.21) = 249.00;
-    //   upstairs bath 50 SF x (0.50 + 0.20) = 35.00; shed 180.00; guest bedroom 96 SF x (1.10 +
-    //   0.52) = 155.52, the closet's third of it 51.84, 400 SF x (0.62 + 0.21) = 332.00, 24 LF x
-    //   (1.40 + 0.35) = 42.00 and the fan 85.00 + 140.00 = 225.00:
-    //   RCV = 1,248.00 + 16.00 + 1,225.00 + 297.00 + 35.00 + 180.00 + 806.36 = 3,807.36.
-    //   No overhead and profit on the smoke cleaning's trade (20/1, excluded: 16.00 + 48.00) and
-    //   on the bath's ceiling the adjuster excluded (35.00): 99.00, so the base is 3,708.36;
-    //   overhead and profit 10 % each: 370.836 -> 370.84 twice; with them 4,549.04.
-    //   Additional items: the debris removal, 150.00 -> 4,699.04.
-    //   Sales tax 6.25 % on materials: 216.32 + 87.36 (kitchen) + 2.00 (hallway) + 1,055.00
-    //   (laundry) + 6.00 + 63.00 (primary bedroom) + 10.00 (bath) + 49.92 + 16.64 + 84.00 + 8.40
-    //   + 140.00 (guest bedroom) = 1,738.64 -> 108.665 -> 108.67; grand total 4,807.71.
-    //   The adjuster's deductible 500.00 leaves 4,307.71; the non-deductible removal protection
-    //   240.00 goes on top: 4,547.71.
-    EXPECT_TRUE(lineHolds(text, {"Line Item Total", "$3,807.36"})) << text;
-    //   As printed: 3,708.36 + 370.84 + 370.84 + 99.00 (back on) = 4,549.04.
-    EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "($99.00)"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP", "$3,708.36"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"General Contractor's Overhead (10.0%)", "$370.84"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"General Contractor's Profit (10.0%)", "$370.84"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Plus Non-OHP Trades", "$99.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit", "$4,549.04"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Additional Items Total", "$150.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$108.67"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", "$4,807.71"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Less Deductible Amount", "($500.00)"})) << text;
+    // The dwelling from the demo rows and the totals model: its lines, less those without
+    // overhead and profit, overhead and profit 10 % each of the rest, the lines without them back
+    // on, the debris removal, the sales tax; the grand total less the adjuster's deductible, the
+    // non-deductible items on top. Each line that adds up is printed.
+    const demoprint::BuildingLines lines = demoprint::demoBuildingLines();
     const fixture::CoverageFigures b = fixture::demoClaimFigures().building;
-    auto m = [](double v) { return report::formatNumber("%m", v); };
-    EXPECT_TRUE(lineHolds(text, {"Plus Non-Deductible Items", m(b.removalProtection)})) << text;
-    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", m(b.rcv - b.deductible + b.removalProtection)}))
+    auto money = [](double v) { return report::formatNumber("%m", std::round(v * 100) / 100); };
+    const double op = lines.overheadEach(), addons = 150;
+    const double withOp = lines.all.rcv + 2 * op;
+    EXPECT_TRUE(lineHolds(text, {"Line Item Total", money(lines.all.rcv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "(" + money(lines.withoutOverhead.rcv) + ")"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP", money(lines.all.rcv - lines.withoutOverhead.rcv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"General Contractor's Overhead (10.0%)", money(op)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"General Contractor's Profit (10.0%)", money(op)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Plus Non-OHP Trades", money(lines.withoutOverhead.rcv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit", money(withOp)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Additional Items Total", money(addons)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", money(b.rcv - withOp - addons)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", money(b.rcv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Less Deductible Amount", "(" + money(b.deductible) + ")"})) << text;
+    // The non-deductible removal protection goes on top of what the deductible leaves.
+    EXPECT_TRUE(lineHolds(text, {"Plus Non-Deductible Items", money(b.removalProtection)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", money(b.rcv - b.deductible + b.removalProtection)}))
         << text;
     // The body pages are Condensed pages.
     EXPECT_NE(text.find("Form CEST-1/" + GetVersionText()), std::string::npos) << text;

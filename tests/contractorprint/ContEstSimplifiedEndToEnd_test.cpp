@@ -1,5 +1,6 @@
 #include "DemoClaimTotals.h"
 #include "DemoPrintRun.h"
+#include "FixtureRows.h"
 #include "TestSupport.h"
 
 #include "contractorprint/ContEstPrint.h"
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -29,30 +32,37 @@ std::string printed(const fs::path& pdf)
     return demoprint::pdfText(pdf);
 }
 
-// The dwelling's figures by hand from the demo rows: kitchen 228.80 + 673.92 + 345.28 = 1,248.00;
-// all lines 3,807.36 (the bedroom's work-order lines 806.36 with the rest); overhead and profit
-// 10 % each of 3,708.36 (less the 99.00 without them): 4,549.04; debris removal 150.00 and tax
-// 6.25 % of 1,738.64 = 108.67 make 4,807.71; less the deductible 500.00: 4,307.71; plus the
-// non-deductible removal protection 240.00: 4,547.71. Each line that adds up is printed.
+// The dwelling's figures from the demo rows and the totals model: the kitchen's lines, all
+// lines, overhead and profit 10 % each of those that carry them, the grand total less the
+// deductible, the non-deductible items on top.
+// Each line that adds up is printed.
 void expectDwellingFigures(const std::string& text)
 {
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    fixture::AreaDescription& kitchen = *fixture::areaNamed(*fixture::estimateOfType(demo, 2), "Kitchen");
+    const fixture::Record& removal = *fixture::rowWith(kitchen.lineItems, "name", fixture::text("Remove drywall"));
+    const demoprint::BuildingLines lines = demoprint::demoBuildingLines();
+    const fixture::CoverageFigures b = fixture::demoClaimFigures().building;
+    auto money = [](double v) { return report::formatNumber("%m", std::round(v * 100) / 100); };
     EXPECT_NE(text.find("REMOVE"), std::string::npos) << text;
     EXPECT_NE(text.find("REPLACE"), std::string::npos) << text;
-    EXPECT_TRUE(lineHolds(text, {"Totals For : Kitchen", "$1,248.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Line Item Total", "$3,807.36"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit", "$4,549.04"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", "$4,807.71"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Less Deductible Amount", "$500.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "($99.00)"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP", "$3,708.36"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Plus Non-OHP Trades", "$99.00"})) << text;
-    const fixture::CoverageFigures b = fixture::demoClaimFigures().building;
-    auto m = [](double v) { return report::formatNumber("%m", v); };
-    EXPECT_TRUE(lineHolds(text, {"Plus Non-Deductible Items", m(b.removalProtection)})) << text;
-    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", m(b.rcv - b.deductible + b.removalProtection)}))
+    EXPECT_TRUE(lineHolds(text, {"Totals For : Kitchen", money(fixture::areaRcv(kitchen))})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Line Item Total", money(lines.all.rcv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit",
+                                 money(lines.all.rcv + 2 * lines.overheadEach())}))
         << text;
-    // The removal line: 416 SF of drywall out at 0.55, nothing to put back.
-    EXPECT_TRUE(lineHolds(text, {"416.0", "SF", "0.55", "$0.0", "$228.80"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", money(b.rcv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Less Deductible Amount", money(b.deductible)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "(" + money(lines.withoutOverhead.rcv) + ")"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP", money(lines.all.rcv - lines.withoutOverhead.rcv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Plus Non-OHP Trades", money(lines.withoutOverhead.rcv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Plus Non-Deductible Items", money(b.removalProtection)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", money(b.rcv - b.deductible + b.removalProtection)}))
+        << text;
+    // The removal line: drywall out at 0.55, nothing to put back.
+    char quantity[32];
+    std::snprintf(quantity, sizeof quantity, "%.1f", fixture::fieldNumber(removal, "Quantity"));
+    EXPECT_TRUE(lineHolds(text, {quantity, "SF", "0.55", "$0.0", money(fixture::fieldNumber(removal, "RCV"))})) << text;
     EXPECT_NE(text.find("Harmon, Dana R."), std::string::npos) << text;
     EXPECT_NE(text.find("Page: 1"), std::string::npos) << text;
     EXPECT_EQ(text.find("Form CEST-1/"), std::string::npos) << text;

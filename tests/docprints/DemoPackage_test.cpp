@@ -3,6 +3,7 @@
 #include "DemoClaimTotals.h"
 #include "DemoPrintRun.h"
 #include "DemoValuationTotals.h"
+#include "FixtureRows.h"
 #include "TestSupport.h"
 
 #include "datastore/Misc_Funcs.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -48,7 +51,8 @@ std::string section(const std::vector<std::string>& pages, const std::string& fi
 TEST(DemoPackage, EveryPrintOfTheClaimShowsTheSameFigures)
 {
     const fixture::DemoClaimFigures f = fixture::demoClaimFigures();
-    const fixture::DemoValuationFigures v = fixture::valuationFigures(fixture::demoClaim());
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    const fixture::DemoValuationFigures v = fixture::valuationFigures(demo);
     const fixture::CoverageFigures &b = f.building, &aps = f.aps, &contents = f.contents, &ale = f.ale;
 
     testsupport::ScratchDir dir;
@@ -86,6 +90,16 @@ TEST(DemoPackage, EveryPrintOfTheClaimShowsTheSameFigures)
     const std::string living = section(pages, "Temporary Housing and Meals", "Temporary Housing and Meals");
     EXPECT_TRUE(lineHolds(living, {"Estimated Cost of Repairs to Risk", money(b.rcv)})) << living;
     EXPECT_TRUE(lineHolds(living, {"Less Previously Paid Advances:", money(-ale.advance)})) << living;
+    // The worksheet's own totals are its items', and the statement takes the same figures.
+    double normal = 0, actual = 0;
+    for (const fixture::Record& item : fixture::rowsOf(demo, "ALEITEMS.DB")) {
+        normal += fixture::fieldNumber(item, "normal");
+        actual += fixture::fieldNumber(item, "actual");
+    }
+    EXPECT_TRUE(lineHolds(living, {"Normal vs. Actual Expense Totals:", money(normal), money(actual)})) << living;
+    EXPECT_TRUE(lineHolds(living, {"Additional Living Expense Total:", money(actual - normal)})) << living;
+    EXPECT_TRUE(lineHolds(living, {"A.L.E. Claim Amount:", money(actual - normal - ale.advance)})) << living;
+    EXPECT_DOUBLE_EQ(ale.acv, actual - normal);
 
     // The statement of loss: each coverage as its estimate closes, the recap over them all.
     const std::string sol = section(pages, "STATEMENT OF LOSS", "Recap of Coverages");
@@ -127,14 +141,22 @@ TEST(DemoPackage, EveryPrintOfTheClaimShowsTheSameFigures)
     EXPECT_TRUE(lineHolds(valuation, {"Actual Cash Value:", money(v.acv())})) << valuation;
 
     // The proof of loss and the advance request.
+    // Each amount of the proof on its own numbered line.
     const std::string proof = section(pages, "SWORN STATEMENT IN PROOF OF LOSS", "Net amount claimed");
-    for (double v : {b.rcv, b.depreciation(), b.acv, b.salvage, b.deductible, b.removalProtection, b.netClaim})
-        EXPECT_TRUE(lineHolds(proof, {money(v)})) << money(v) << "\n" << proof;
+    for (const auto& [label, v] : std::vector<std::pair<std::string, double>>{
+             {"1. Full cost of repair or replacement", b.rcv},
+             {"2. Less depreciation", b.depreciation()},
+             {"3. Actual cash value loss", b.acv},
+             {"4. Less salvage", b.salvage},
+             {"5. Less deductible", b.deductible},
+             {"6. Plus non-deductible items", b.removalProtection},
+             {"7. Net amount claimed under the policy", b.netClaim}})
+        EXPECT_TRUE(lineHolds(proof, {label, money(v)})) << label << " " << money(v) << "\n" << proof;
     const std::string request = section(pages, "REQUEST FOR ADVANCE PAYMENT", "REQUEST FOR ADVANCE PAYMENT");
     EXPECT_TRUE(lineHolds(request, {"Advance requested", money(b.advance)})) << request;
 
     // The report letter merges the statement's figures.
-    const std::string letter = section(pages, "PRELIMINARY REPORT", "Respectfully submitted");
+    const std::string letter = section(pages, "FINAL REPORT", "Respectfully submitted");
     EXPECT_TRUE(lineHolds(letter, {"Replacement cost of the dwelling repairs", money(b.rcv)})) << letter;
     EXPECT_TRUE(lineHolds(letter, {"Actual cash value", money(b.acv)})) << letter;
     EXPECT_EQ(letter.find("invalid code"), std::string::npos) << letter;
@@ -218,4 +240,155 @@ TEST(DemoPackage, TheRestoredLastPrintListPrintsPhotosAndScans)
     }
     EXPECT_EQ(photos, 7);
     EXPECT_EQ(scanPages, 4);
+}
+
+namespace {
+
+// A date field of the demo as the prints show it: 3/10/2024.
+std::string dateText(const fixture::Record& r, const std::string& field)
+{
+    const std::optional<paradox::Value> v = fixture::fieldValue(r, field);
+    if (!v || !v->isInteger())
+        return {};
+    const paradox::CivilDate d = paradox::civilFromDayNumber(v->integer());
+    return std::to_string(d.month) + "/" + std::to_string(d.day) + "/" + std::to_string(d.year);
+}
+
+// The page labels ("Page: 1.2", "Page 3") of the pages of `pages` that carry one, in order.
+std::vector<std::string> pageLabels(const std::vector<std::string>& pages, const std::string& marker)
+{
+    std::vector<std::string> labels;
+    for (const std::string& p : pages) {
+        const std::size_t at = p.find(marker);
+        if (at == std::string::npos)
+            continue;
+        std::size_t from = at + marker.size();
+        while (from < p.size() && p[from] == ' ')
+            ++from;
+        std::size_t to = from;
+        while (to < p.size() && (std::isdigit(static_cast<unsigned char>(p[to])) || p[to] == '.'))
+            ++to;
+        labels.push_back(p.substr(from, to - from));
+    }
+    return labels;
+}
+
+// Whether the labels run in order (prefix, then page within it) with none twice.
+bool inOrderOnce(const std::vector<std::string>& labels)
+{
+    std::vector<std::pair<int, int>> keys;
+    for (const std::string& l : labels) {
+        const std::size_t dot = l.find('.');
+        keys.push_back({std::atoi(l.substr(0, dot).c_str()), dot == std::string::npos ? 0 : std::atoi(l.c_str() + dot + 1)});
+    }
+    return std::is_sorted(keys.begin(), keys.end()) && std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+}
+
+}  // namespace
+
+// The claim reads as one file: one claim number, insured, address and phone; one date for each
+// event; the same household and interests in every print; each room measured alike on the
+// estimate and its sketch.
+TEST(DemoPackage, TheClaimFileAgreesWithItself)
+{
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    const fixture::Record& claim = demo.claim;
+    const std::string claimNumber = fixture::fieldText(claim, "UsersClaimName");
+    const std::string insured = fixture::fieldText(claim, "Primary Ins First Name") + " " +
+                                fixture::fieldText(claim, "Primary Ins Initial") + ". " +
+                                fixture::fieldText(claim, "Primary Ins Last Name");
+    const std::string homePhone = fixture::fieldText(claim, "Primary Ins Home Phone");
+    const std::optional<paradox::Value> street = fixture::fieldValue(claim, "Primary Ins Street");
+    ASSERT_TRUE(street && street->isBlobData());
+    EXPECT_EQ(street->blobData(), fixture::fieldValue(claim, "Lstreet")->blobData());
+
+    testsupport::ScratchDir dir;
+    ui::RecordingDialogs dialogs;
+    const fs::path pdf = dir / "out" / "Claim file.PDF";
+    ASSERT_NO_FATAL_FAILURE(demoprint::printDemo(dir.path(), pdf, [](TForm_GPrint& screen) {
+        ASSERT_NO_FATAL_FAILURE(demoprint::addItems(
+            screen, {"Building Estimate", "A.L.E Estimate", "Loss Control Sheet", "Activity Log Summary", "Forms"}));
+        for (const char* group : {"Reports", "Square Foot Valuations", "Diagrams"}) {
+            QTreeWidgetItem* top = demoprint::findTop(*screen.TV_Source, group);
+            ASSERT_TRUE(top && top->childCount() > 0) << group;
+            screen.AddToPrintList(top->child(0), nullptr);
+        }
+    }));
+    EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
+    demoprint::keepPdf(pdf, "CLAIM_FILE_KEEP_PDF");
+    const std::vector<std::string> pages = demoprint::pdfPages(pdf);
+
+    // One claim number: every page header that names one, the proof and the advance request.
+    int headers = 0;
+    for (const std::string& p : pages)
+        if (p.find("CLAIM NUMBER") != std::string::npos) {
+            ++headers;
+            EXPECT_TRUE(lineHolds(p, {"CLAIM NUMBER", claimNumber})) << p;
+        }
+    EXPECT_GT(headers, 0);
+    const std::string proof = section(pages, "SWORN STATEMENT IN PROOF OF LOSS", "SWORN STATEMENT IN PROOF OF LOSS");
+    const std::string request = section(pages, "REQUEST FOR ADVANCE PAYMENT", "REQUEST FOR ADVANCE PAYMENT");
+    EXPECT_TRUE(lineHolds(proof, {claimNumber})) << proof;
+    for (const std::string& fact : {std::string("Claim Number"), claimNumber, insured, std::string("Date requested")})
+        EXPECT_TRUE(lineHolds(request, {fact})) << fact << "\n" << request;
+
+    // One insured at one address and phone, on the valuation, the proof and the report.
+    const std::string valuation = section(pages, "Building Valuation Report", "Building Valuation Report");
+    const std::string letter = section(pages, "FINAL REPORT", "Respectfully submitted");
+    const std::string control = section(pages, "Date Inspected:", "Date Inspected:");
+    for (const std::string* print : {&valuation, &proof, &letter})
+        EXPECT_NE(print->find(insured), std::string::npos) << *print;
+    for (const std::string& p : pages) {
+        EXPECT_EQ(p.find("c/o"), std::string::npos) << p;
+        EXPECT_EQ(p.find("PO Box 1"), std::string::npos) << p;
+    }
+    EXPECT_TRUE(lineHolds(valuation, {homePhone})) << valuation;
+    EXPECT_TRUE(lineHolds(control, {homePhone})) << control;
+
+    // One date for each event: the first call of the log is the sheet's date contacted; the
+    // report closes the file as the log does.
+    const std::vector<fixture::Record>& log = fixture::rowsOf(demo, "MTTS.DB");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(dateText(claim, "DContacted"), dateText(log.front(), "Date"));
+    EXPECT_TRUE(lineHolds(control, {"Date Contacted:", dateText(claim, "DContacted")})) << control;
+    EXPECT_TRUE(lineHolds(control, {"Date Inspected:", dateText(claim, "DInspected")})) << control;
+    const std::string activity = section(pages, "Employee Activity / Time Sheet", "Grand Totals");
+    EXPECT_TRUE(lineHolds(activity, {dateText(log.front(), "Date")})) << activity;
+    EXPECT_TRUE(lineHolds(activity, {"Final report"})) << activity;
+    EXPECT_EQ(activity.find("Lunch"), std::string::npos) << activity;
+    EXPECT_EQ(letter.find("PRELIMINARY"), std::string::npos) << letter;
+
+    // The household and the interests: three bedrooms on the worksheet and in the report, both
+    // mortgagees on the loss control sheet and in the report.
+    const std::string living = section(pages, "Temporary Housing and Meals", "Temporary Housing and Meals");
+    EXPECT_NE(living.find("Three-bedroom"), std::string::npos) << living;
+    EXPECT_NE(letter.find("three bedrooms"), std::string::npos) << letter;
+    for (const char* field : {"Mortgagee1", "Mortgagee2"}) {
+        const std::string mortgagee = fixture::fieldText(claim, field);
+        ASSERT_FALSE(mortgagee.empty()) << field;
+        EXPECT_NE(control.find(mortgagee), std::string::npos) << mortgagee << "\n" << control;
+        EXPECT_NE(letter.find(mortgagee), std::string::npos) << mortgagee << "\n" << letter;
+    }
+
+    // Every estimate carries its date; the building's pages run in order, no label twice.
+    for (const fixture::EstimateDescription& e : demo.estimates)
+        EXPECT_FALSE(dateText(e.values, "DateOfEstimate").empty()) << fixture::fieldText(e.values, "Description");
+    std::vector<std::string> estimatePages;
+    for (const std::string& p : pages)
+        if (p.find("Dwelling") != std::string::npos && p.find("Page:") != std::string::npos)
+            estimatePages.push_back(p);
+    const std::vector<std::string> labels = pageLabels(estimatePages, "Page:");
+    EXPECT_TRUE(inOrderOnce(labels)) << ::testing::PrintToString(labels);
+
+    // The kitchen: the same room on the estimate, in its stored figures and on its sketch.
+    fixture::EstimateDescription& building = *fixture::estimateOfType(demo, 2);
+    const fixture::AreaDescription& kitchen = *fixture::areaNamed(building, "Kitchen");
+    const std::string body = section(pages, "Kitchen", "Totals: Kitchen");
+    EXPECT_NE(body.find("14' x 12' x 8'"), std::string::npos) << body;
+    EXPECT_NE(body.find(report::formatNumber("%.2n", fixture::fieldNumber(kitchen.values, "WallSQFT"))), std::string::npos)
+        << body;
+    const std::string sketch = section(pages, "Kitchen floor plan", "Kitchen floor plan");
+    EXPECT_NE(sketch.find(report::formatNumber("%.2n", fixture::fieldNumber(kitchen.values, "FloorSQFT"))),
+              std::string::npos)
+        << sketch;
 }

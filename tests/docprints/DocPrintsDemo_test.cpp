@@ -81,16 +81,15 @@ TEST(DocPrintsDemo, StatementNotebooksLossControlAndLog)
     const double paidBefore = figures.building.advance + figures.ale.advance;
     EXPECT_TRUE(has(pages[solEnd], report::formatNumber("%m", figures.claimPayable() - paidBefore))) << pages[solEnd];
 
-    // Both notebooks; the diary runs over two pages.
+    // Both notebooks; the diary runs from the loss to the file's closing on its one page.
     const int field = pageWith(pages, "Field notes", solEnd);
     ASSERT_GT(field, solEnd);
     const int diary = pageWith(pages, "Site diary", field + 1);
     ASSERT_GT(diary, field);
-    EXPECT_TRUE(has(pages[diary], "Day 1:"));
+    EXPECT_TRUE(has(pages[diary], "3/9: Fire at the range")) << pages[diary];
+    EXPECT_TRUE(has(pages[diary], "3/28: File closed")) << pages[diary];
     ASSERT_LT(diary + 1, int(pages.size()));
-    EXPECT_TRUE(has(pages[diary + 1], "Site diary"));
-    EXPECT_TRUE(has(pages[diary + 1], "Page: 2")) << pages[diary + 1];
-    EXPECT_TRUE(has(pages[diary + 1], "Day 80:"));
+    EXPECT_FALSE(has(pages[diary + 1], "Site diary")) << pages[diary + 1];
 
     // The loss control sheet closes the job on one page.
     const int sheet = pageWith(pages, "Adjuster Assignment");

@@ -49,7 +49,7 @@ TEST(FormsPrintDemo, TheClaimsFormsPrintRefilledAndTheLockedOneAsStored)
         EXPECT_TRUE(has(proof, want)) << want << "\n" << proof;
     EXPECT_FALSE(has(proof, "03/09/2024")) << proof;
     // The address line the adjuster typed stays as typed, not the claim's.
-    EXPECT_TRUE(has(proof, "Dana R. Harmon, c/o Birch Court Rentals, Springfield, IL 62704")) << proof;
+    EXPECT_TRUE(has(proof, "Dana R. Harmon, 41 Alder Ln., Springfield IL 62704")) << proof;
     EXPECT_FALSE(has(proof, "Alder Lane")) << proof;
 
     // The locked request prints as it was sent: the claim's policy and the advance the

@@ -1,6 +1,7 @@
 #include "docprints/InvoicePrint.h"
 
 #include "DemoClaimTotals.h"
+#include "FixtureRows.h"
 #include "MountedClaim.h"
 
 #include "datastore/UserPrefs.h"
@@ -330,8 +331,10 @@ TEST(InvoicePrint, AddressesOfTheSenderAndTheAddresseeOfOneOrTwoLines)
     // The tax id goes below the longer address.
     EXPECT_GT(taxId->y, fromCity->y + 0.1);
     // The claim block.
-    for (const char* t : {"INSURED", "Harmon, Dana R.", "HO-558812", "Harmon kitchen fire", "FIRE", "3/9/2024",
-                          "Okafor, Chris", "3/10/2024", "3/28/2024"})
+    const std::string claimNumber = fixture::fieldText(fixture::demoClaim().claim, "UsersClaimName");
+    for (const std::string& t : {std::string("INSURED"), std::string("Harmon, Dana R."), std::string("HO-558812"),
+                                 claimNumber, std::string("FIRE"), std::string("3/9/2024"),
+                                 std::string("Okafor, Chris"), std::string("3/10/2024"), std::string("3/28/2024")})
         EXPECT_TRUE(has(page, t)) << t;
     EXPECT_TRUE(has(page, claimAmount)) << claimAmount;
 }
@@ -344,7 +347,7 @@ TEST(InvoicePrint, TheOwnerAsAddresseeIsTheInsuredOfTheClaimFolder)
     const auto name = findText(page, "Dana R. Harmon");
     ASSERT_TRUE(name);
     EXPECT_GT(name->x, 4.9);
-    EXPECT_TRUE(has(page, "PO Box 1187"));
+    EXPECT_TRUE(has(page, "41 Alder Lane"));
     EXPECT_TRUE(has(page, "Springfield, IL 62704"));
     EXPECT_FALSE(has(page, "Prairie Mutual"));
 }

@@ -1,4 +1,5 @@
 #include "DemoClaimTotals.h"
+#include "FixtureRows.h"
 #include "platform/report/NumberFormat.h"
 #include "docprints/LossControlPrint.h"
 
@@ -61,10 +62,10 @@ TEST(LossControlPrint, TheDemoSheetShowsEveryBlockOnOnePageWithNotesToTheLastLin
     EXPECT_EQ(valueOf(page, "Adjuster Phone:"), "217-555-0150");
     EXPECT_EQ(valueOf(page, "Business Phone:"), "217-555-0175 Ext: 214");
     EXPECT_EQ(valueOf(page, "Date Received:"), "3/10/2024");
-    EXPECT_EQ(valueOf(page, "Date Contacted:"), "3/11/2024");
+    EXPECT_EQ(valueOf(page, "Date Contacted:"), "3/10/2024");
     EXPECT_EQ(valueOf(page, "Date Inspected:"), "3/12/2024");
-    // The mailing street differs: all three mailing lines from the insured's address.
-    EXPECT_EQ(valueOf(page, "Mailing Address:"), "PO Box 1187");
+    // The mailing lines from the insured's address: the dwelling's street.
+    EXPECT_EQ(valueOf(page, "Mailing Address:"), fixture::fieldValue(c.claim, "Primary Ins Street")->blobData());
     EXPECT_EQ(count(page, "Springfield, IL 62704"), 2);
     // Deductibles of each kind.
     // The dwelling's deductible, the one the building estimate takes.

@@ -2,6 +2,7 @@
 #include "docprints/StandardHeader.h"
 
 #include "DemoReports.h"
+#include "FixtureRows.h"
 #include "MountedClaim.h"
 #include "TestSupport.h"
 
@@ -87,6 +88,9 @@ public:
     }
 };
 
+// The demo claim's number, as the page headers print it.
+std::string demoClaimNumber() { return fixture::fieldText(fixture::demoClaim().claim, "UsersClaimName"); }
+
 std::string pageText(const report::Page& page)
 {
     std::string s;
@@ -157,8 +161,8 @@ TEST(ReportPrint, RetryEditsThePageAndStoresTheDocumentAndMargins)
     EXPECT_EQ(back.page.topTw, 2880);
     const std::vector<richtext::MergeField> fields = richtext::mergeFields(*back.body);
     ASSERT_FALSE(fields.empty());
-    EXPECT_EQ(fields[0].name, "TODAY");
-    EXPECT_TRUE(back.body->toPlainText().contains("PRELIMINARY REPORT"));
+    EXPECT_EQ(fields[0].name, "CARRIER");
+    EXPECT_TRUE(back.body->toPlainText().contains("FINAL REPORT"));
 }
 
 TEST(ReportPrint, RetryChangesOnlyTheMarginWordsOfTheStoredDocument)
@@ -253,7 +257,7 @@ TEST(ReportPrint, AnIdTheTableLacksPrintsNothingAndWritesNothing)
     EXPECT_EQ(testsupport::readFile(claim.claimFolder / "Report.mb"), blobs);
 
     // The same form then prints a row that is there.
-    EXPECT_NE(pageText(claim.print(form, 3).pages.at(0)).find("Harmon kitchen fire"), std::string::npos);
+    EXPECT_NE(pageText(claim.print(form, 3).pages.at(0)).find(demoClaimNumber()), std::string::npos);
 }
 
 TEST(ReportPrint, MergeNamesByNumberAndByCodeAndReportsWhatItCannotFind)
@@ -276,7 +280,7 @@ TEST(ReportPrint, MergeNamesByNumberAndByCodeAndReportsWhatItCannotFind)
         {"TAGxyz", "<invalid code: \"shown\">"},
         {"TAG12x", "<invalid code: \"shown\">"},
         {"TAG77777", "<invalid code: \"shown\">"},
-        {"MORTGAGEE2", "<invalid code: \"shown\">"},
+        {"MORTGAGEE9", "<invalid code: \"shown\">"},
         {"TAG336", "HO-558812"},
         {"LOSSDATE", "3/9/2024"},
         {"SERIAL", "error"},                       // kind 4 rows are not merged
@@ -310,7 +314,7 @@ TEST(ReportPrint, PrintMergeFieldsAndLockedReportsPrintTheStoredText)
         EXPECT_FALSE(form.CB_PrintDefs->isEnabled());
         ASSERT_EQ(doc.pages.size(), 1u);   // one page, no new page started
         const std::string t = pageText(doc.pages[0]);
-        EXPECT_NE(t.find("Harmon kitchen fire"), std::string::npos) << t;   // the frozen value
+        EXPECT_NE(t.find(demoClaimNumber()), std::string::npos) << t;   // the frozen value
         EXPECT_EQ(t.find("Draft."), std::string::npos);
         EXPECT_EQ(t.find("DATE OF REPORT"), std::string::npos);
         EXPECT_NE(t.find("Form REP-1/" + GetVersionText()), std::string::npos);
@@ -391,7 +395,7 @@ TEST(StandardHeader, ArrangementsCutsAndCompanyChoice)
     EXPECT_EQ(lines[0], " INSURED\t: Dana R. Harmon\tDATE OF REPORT\t: " + today);
     EXPECT_EQ(lines[1], " LOCATION\t: 41 Alder Lane\tDATE OF LOSS\t: 3/9/2024");
     EXPECT_EQ(lines[2], " \t: Springfield, IL 62704\tPOLICY NUMBER\t: HO-558812");
-    EXPECT_EQ(lines[3], " COMPANY\t: Prairie Mutual\tCLAIM NUMBER\t: Harmon kitchen fire");
+    EXPECT_EQ(lines[3], " COMPANY\t: Prairie Mutual\tCLAIM NUMBER\t: " + demoClaimNumber());
     EXPECT_EQ(lines[4].substr(0, 3), " \t:");
     EXPECT_NE(lines[4].find("\tOUR FILE NUMBER\t: CL-2024-0117"), std::string::npos);
     EXPECT_NE(lines[5].find("\tADJUSTER NAME\t: "), std::string::npos);

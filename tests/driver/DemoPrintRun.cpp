@@ -1,6 +1,7 @@
 #include "DemoPrintRun.h"
 
 #include "Fixture.h"
+#include "FixtureRows.h"
 
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <optional>
 #include <sstream>
 #include <cstdlib>
 
@@ -223,6 +226,54 @@ int count(const std::string& text, const std::string& what)
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
+}
+
+namespace {
+
+double cents(double v) { return std::round(v * 100) / 100; }
+
+void add(LineSums& sums, const fixture::Record& line, const char* rcv, const char* dep, const char* acv)
+{
+    sums.rcv = cents(sums.rcv + fixture::fieldNumber(line, rcv));
+    sums.dep = cents(sums.dep + fixture::fieldNumber(line, dep));
+    sums.acv = cents(sums.acv + fixture::fieldNumber(line, acv));
+}
+
+bool withoutOverhead(const fixture::EstimateDescription& e, const fixture::Record& line)
+{
+    const std::optional<paradox::Value> out = fixture::fieldValue(line, "printgraphspec");
+    if (out && out->isLogical() && out->logical())
+        return true;
+    for (const fixture::Record& t : e.trades)
+        if (fixture::fieldInteger(t, "trade") == fixture::fieldInteger(line, "trade") &&
+            fixture::fieldInteger(t, "subtrade") == fixture::fieldInteger(line, "subtrade") &&
+            fixture::holds(t, "IsExcluded", fixture::logical(true)))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+double BuildingLines::overheadEach() const
+{
+    return cents(0.10 * (all.rcv - withoutOverhead.rcv));
+}
+
+BuildingLines demoBuildingLines()
+{
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    const fixture::EstimateDescription& building = *fixture::estimateOfType(demo, 2);
+    BuildingLines b;
+    for (const fixture::AreaDescription& area : building.areas)
+        for (const fixture::Record& line : area.lineItems) {
+            add(b.all, line, "RCV", "Depreciation", "ACV");
+            if (withoutOverhead(building, line))
+                add(b.withoutOverhead, line, "RCV", "Depreciation", "ACV");
+            add(b.mold, line, "MRCV", "MDepreciation", "MACV");
+            b.moldMaterial = cents(b.moldMaterial + fixture::fieldNumber(line, "MMat_RCV"));
+            b.moldMaterialAcv = cents(b.moldMaterialAcv + fixture::fieldNumber(line, "MMat_ACV"));
+        }
+    return b;
 }
 
 }  // namespace demoprint

@@ -89,4 +89,18 @@ bool lineHolds(const std::string& text, const std::vector<std::string>& parts);
 // How often `what` stands in `text`.
 int count(const std::string& text, const std::string& what);
 
+// The demo building estimate's lines added up, from its rows: all of them, those without
+// overhead and profit (an excluded trade's, or taken out by the adjuster), and their mold parts
+// with those parts' material.
+struct LineSums {
+    double rcv = 0, dep = 0, acv = 0;
+};
+struct BuildingLines {
+    LineSums all, withoutOverhead, mold;
+    double moldMaterial = 0, moldMaterialAcv = 0;
+    // Overhead, and profit, at 10 % of the lines that carry them.
+    double overheadEach() const;
+};
+BuildingLines demoBuildingLines();
+
 }  // namespace demoprint

@@ -1,6 +1,7 @@
 #include "EstimateClaim.h"
 
 #include "Fixture.h"
+#include "FixtureRows.h"
 #include "estimateprint/AreaDimensions.h"
 #include "estimateprint/EstimatePrint.h"
 #include "platform/ui/RecordingDialogs.h"
@@ -120,7 +121,9 @@ TEST(EstimateDimensionSummary, TheDemoAreasPrintTheirMeasuresThenATotalsPage)
     EXPECT_FALSE(has(list, "Area Name: Main Level"));   // a group is no area ...
     EXPECT_EQ(lineOf(list, "Main Grouping:"), "Main Grouping: | Main Level");   // ... but encloses them
     EXPECT_TRUE(has(list, "Ground floor of the dwelling, fire started at the range."));
-    EXPECT_TRUE(has(list, "Smoke and heat damage on all walls; ceiling sound."));
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    const fixture::AreaDescription& kitchen = *fixture::areaNamed(*fixture::estimateOfType(demo, 2), "Kitchen");
+    EXPECT_TRUE(has(list, fixture::fieldValue(kitchen.values, "notes")->blobData()));
     // The dimension lines and measured totals print although the body shows neither.
     EXPECT_EQ(lineOf(list, "Main roof:"), "Main roof: | 21.00 | SQ | (Rectangle: 50' x 42' )");
     EXPECT_EQ(lineOf(list, "Total Squares:"), "Total Squares: | 22.00 | SQ | (20.00 with 10.00% waste)");

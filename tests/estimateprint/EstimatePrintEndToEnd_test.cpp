@@ -1,11 +1,13 @@
 #include "DemoEstimatePrint.h"
 #include "DemoPrintRun.h"
 #include "Fixture.h"
+#include "FixtureRows.h"
 #include "TestSupport.h"
 
 #include "datastore/Misc_Funcs.h"
 #include "driver/GPrint.h"
 #include "estimateprint/EstimatePrint.h"
+#include "platform/report/NumberFormat.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QCheckBox>
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <regex>
@@ -33,6 +37,24 @@ std::string printDemo(const fs::path& dir, std::initializer_list<const char*> it
     // ESTIMATE_KEEP_PDF=path keeps the printed estimate to look at.
     demoprint::keepPdf(pdf, "ESTIMATE_KEEP_PDF");
     return demoprint::pdfText(pdf);
+}
+
+// A demo row's number field; the amounts of an area's lines added up.
+double amount(const fixture::Record& r, const char* field) { return fixture::fieldNumber(r, field); }
+double total(const fixture::AreaDescription& area, const char* field)
+{
+    double sum = 0;
+    for (const fixture::Record& line : area.lineItems)
+        sum += amount(line, field);
+    return std::round(sum * 100) / 100;
+}
+std::string money(double v) { return report::formatNumber("%m", v); }
+// A quantity of square feet as the body prints it: "56.0 SF".
+std::string squareFeet(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f SF", v);
+    return text;
 }
 
 using demoprint::count;
@@ -114,11 +136,23 @@ TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachP
     }, messages);
     EXPECT_TRUE(messages.empty()) << messages.front();
 
-    // Kitchen, by hand from the demo rows: 416 SF at 0.55 labour; at 1.10 + 0.52; at 0.62 + 0.21;
-    // depreciation a tenth of each.
-    EXPECT_TRUE(lineHolds(text, {"416.0 SF", "Remove drywall", "$0.55", "$228.80", "$22.88", "$205.92"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"$1.62", "$673.92", "$67.39", "$606.53"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"$0.83", "$345.28", "$34.53", "$310.75"})) << text;
+    // Kitchen: each line's quantity, unit cost and amounts as the demo rows hold them.
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    fixture::AreaDescription& kitchen = *fixture::areaNamed(*fixture::estimateOfType(demo, 2), "Kitchen");
+    auto kitchenLine = [&](const char* name) -> const fixture::Record& {
+        return *fixture::rowWith(kitchen.lineItems, "name", fixture::text(name));
+    };
+    const fixture::Record& removal = kitchenLine("Remove drywall");
+    const fixture::Record& hanging = kitchenLine("Hang, tape and finish drywall");
+    const fixture::Record& painting = kitchenLine("Paint walls, two coats");
+    EXPECT_TRUE(lineHolds(text, {squareFeet(amount(removal, "Quantity")), "Remove drywall", money(amount(removal, "UCLabor")),
+                                 money(amount(removal, "RCV")), money(amount(removal, "Depreciation")),
+                                 money(amount(removal, "ACV"))}))
+        << text;
+    for (const fixture::Record* line : {&hanging, &painting})
+        EXPECT_TRUE(lineHolds(text, {money(amount(*line, "UCTotal")), money(amount(*line, "RCV")),
+                                     money(amount(*line, "Depreciation")), money(amount(*line, "ACV"))}))
+            << text;
     // The extras of the description, the notes and the specification with the material life.
     EXPECT_TRUE(lineHolds(text, {"Remove drywall (Age: 12)"})) << text;
     // (Wrapped in the narrower column the markers leave.)
@@ -128,7 +162,9 @@ TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachP
     EXPECT_TRUE(lineHolds(text, {"Cut out to four feet above the floor"})) << text;
     EXPECT_TRUE(lineHolds(text, {"1/2\" gypsum board, level 4 finish"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Average Material Life:", "50 Years"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Totals For Kitchen", "$1,248.00", "$124.80", "$1,123.20"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Totals For Kitchen", money(total(kitchen, "RCV")), money(total(kitchen, "Depreciation")),
+                                 money(total(kitchen, "ACV"))}))
+        << text;
     // Hallway: 40 SF at 0.35 + 0.05.
     EXPECT_TRUE(lineHolds(text, {"40.0 SF", "Clean smoke residue", "$16.00", "$1.60", "$14.40"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Totals For Hallway", "$16.00", "$1.60", "$14.40"})) << text;
@@ -140,18 +176,36 @@ TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachP
     EXPECT_TRUE(lineHolds(text, {"60.0 SF", "Vinyl plank flooring", "$4.00", "$240.00", "$48.00", "$192.00"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Totals For Laundry", "$1,225.00", "$146.50", "$1,078.50"})) << text;
 
-    // The mold pass: the 120 SF mold parts of the drywall removal (labour 0.55) and of the new
-    // drywall (1.10 + 0.52), a tenth depreciated.
+    // The mold pass: the mold parts of the drywall removal and of the new drywall.
     EXPECT_NE(text.find("Estimate - MOLD Related Items"), std::string::npos) << text;
-    EXPECT_TRUE(lineHolds(text, {"120.0 SF", "Remove drywall", "$66.00", "$6.60", "$59.40"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"$194.40", "$19.44", "$174.96"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"MOLD Related Totals For Kitchen", "$260.40", "$26.04", "$234.36"})) << text;
+    EXPECT_TRUE(lineHolds(text, {squareFeet(amount(removal, "MQuantity")), "Remove drywall", money(amount(removal, "MRCV")),
+                                 money(amount(removal, "MDepreciation")), money(amount(removal, "MACV"))}))
+        << text;
+    EXPECT_TRUE(lineHolds(text, {money(amount(hanging, "MRCV")), money(amount(hanging, "MDepreciation")),
+                                 money(amount(hanging, "MACV"))}))
+        << text;
+    EXPECT_TRUE(lineHolds(text, {"MOLD Related Totals For Kitchen", money(total(kitchen, "MRCV")),
+                                 money(total(kitchen, "MDepreciation")), money(total(kitchen, "MACV"))}))
+        << text;
     EXPECT_NE(text.find("Page: M.1"), std::string::npos) << text;
-    // The non-mold pass: the rest, 296 SF of it and the other lines whole.
+    // The non-mold pass: the rest of those lines and the other lines whole.
+    auto rest = [](const fixture::Record& line, const char* whole, const char* mold) {
+        return money(std::round((amount(line, whole) - amount(line, mold)) * 100) / 100);
+    };
     EXPECT_NE(text.find("Estimate - Non-MOLD Related Items"), std::string::npos) << text;
-    EXPECT_TRUE(lineHolds(text, {"296.0 SF", "Remove drywall", "$162.80", "$16.28", "$146.52"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"$479.52", "$47.95", "$431.57"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Non-MOLD Related Totals For Kitchen", "$987.60", "$98.76", "$888.84"})) << text;
+    EXPECT_TRUE(lineHolds(text, {squareFeet(amount(removal, "Quantity") - amount(removal, "MQuantity")), "Remove drywall",
+                                 rest(removal, "RCV", "MRCV"), rest(removal, "Depreciation", "MDepreciation"),
+                                 rest(removal, "ACV", "MACV")}))
+        << text;
+    EXPECT_TRUE(lineHolds(text, {rest(hanging, "RCV", "MRCV"), rest(hanging, "Depreciation", "MDepreciation"),
+                                 rest(hanging, "ACV", "MACV")}))
+        << text;
+    auto restOfKitchen = [&](const char* whole, const char* mold) {
+        return money(std::round((total(kitchen, whole) - total(kitchen, mold)) * 100) / 100);
+    };
+    EXPECT_TRUE(lineHolds(text, {"Non-MOLD Related Totals For Kitchen", restOfKitchen("RCV", "MRCV"),
+                                 restOfKitchen("Depreciation", "MDepreciation"), restOfKitchen("ACV", "MACV")}))
+        << text;
     EXPECT_TRUE(lineHolds(text, {"Non-MOLD Related Totals For Hallway", "$16.00", "$1.60", "$14.40"})) << text;
     EXPECT_NE(text.find("Page: N.1"), std::string::npos) << text;
 
@@ -159,8 +213,7 @@ TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachP
     // 10 % waste on 20 squares; the front elevation less its door.
     EXPECT_TRUE(lineHolds(text, {"Kitchen ....", "14' x 12' x 8'"})) << text;
     EXPECT_TRUE(lineHolds(text, {"(10' High at 6' )"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Door to hallway ...", "3' x 6' 8.0\" x 0' 6.0\""})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Opening: 3' x 6' 8.0\""})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Door to hallway ...", "3' x 6' 8.0\""})) << text;
     EXPECT_TRUE(lineHolds(text, {"Windows ...", "2 @ 3' x 4' (Sill @ 3')"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Main roof:", "21.00", "SQ", "(Rectangle: 50' x 42' )"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Chimney (DEDUCT):", "-1.00", "SQ", "(Rectangle: 10' x 10' )"})) << text;

@@ -1,9 +1,11 @@
 // The demo's estimates printed from the print screen to PDF: the totals blocks of each run,
 // the Total Page and the sign-off hold the figures worked out by hand from the demo rows.
+#include "DemoClaimTotals.h"
 #include "DemoEstimateTotals.h"
 #include "DemoClaimTotals.h"
 #include "DemoPrintRun.h"
 #include "Fixture.h"
+#include "FixtureRows.h"
 #include "TestSupport.h"
 
 #include "driver/GPrint.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -55,27 +58,16 @@ int pageWith(const std::vector<std::string>& pages, const std::string& what)
 
 using demoprint::lineHolds;
 
+double cents(double v) { return std::round(v * 100) / 100; }
+std::string money(double v) { return report::formatNumber("%m", cents(v)); }
+
 }  // namespace
 
-// The building estimate, by hand from the demo rows (rules of the recalculation):
-//   Lines: kitchen 1,248.00 (dep 124.80), hallway 16.00 (1.60), laundry 1,225.00 (146.50, of it
-//   48.00 not recoverable), the primary bedroom 48.00 + 249.00 (4.80 + 24.90), the upstairs bath
-//   35.00 (3.50), the shed 180.00 (18.00), the work order's guest bedroom 806.36 (80.63): RCV
-//   3,807.36, REC 356.73, NON 48.00, ACV 3,402.63.
-//   Excluded from O&P: the smoke cleaning of trade 20/1 (16.00 + 48.00, dep 1.60 + 4.80, ACV
-//   14.40 + 43.20) and the bath's ceiling the adjuster took out (35.00, 3.50, 31.50): 99.00 /
-//   9.90 / 89.10.
-//   O&P at 10 % each on RCV less the excluded part: 0.10 x 3,708.36 = 370.84 each.
-//   Add-ons: debris removal 150.00; flood vent protection 240.00 is removal protection.
-//   Sales tax 6.25 % on materials: 1,439.68 as before (89.98) and the guest bedroom's 298.96
-//   (18.685), 108.67 in all; on material ACV, 96.77; the difference 11.90 is recoverable.
-//   Grand totals: 3,807.36 + 741.68 + 150.00 + 108.67 = 4,807.71; 3,402.63 + 741.68 + 150.00 +
-//   96.77 = 4,391.08; depreciation 404.73 + 11.90 = 416.63 (recoverable 368.63, 48.00 not).
-//   Less the adjuster's salvage 250.00 and deductible 500.00, plus 240.00: 4,297.71 / 3,881.08.
-// The mold pass: 120 SF of the drywall removal (66.00, dep 6.60) and of the new drywall
-//   (194.40, dep 19.44): 260.40 / 26.04 / 234.36; O&P 26.04 each; tax 6.25 % of its material
-//   62.40 = 3.90 and of 56.16 = 3.51: grand totals 316.38 / 26.43 / 289.95.
-// The non-mold pass: the estimate less the mold row: 4,491.33 / 390.20 / 4,101.13.
+// The building estimate from the demo rows (rules of the recalculation): its lines added up, less
+// those without overhead and profit (the excluded trade's and the ones the adjuster took out),
+// overhead and profit at 10 % each of the rest; the grand and final totals are the totals
+// model's. The mold pass: the lines' mold parts, their overhead and profit and the sales tax on
+// their material (6.25 %); the non-mold pass the rest.
 TEST(EstimateTotalsEndToEnd, TheBuildingEstimateClosesEachRunWithItsTotals)
 {
     testsupport::ScratchDir dir;
@@ -89,22 +81,38 @@ TEST(EstimateTotalsEndToEnd, TheBuildingEstimateClosesEachRunWithItsTotals)
     EXPECT_TRUE(messages.empty()) << messages.front();
     const std::string text = joined(pages);
 
+    const fixture::CoverageFigures b = fixture::demoClaimFigures().building;
+    const demoprint::BuildingLines lines = demoprint::demoBuildingLines();
+    const demoprint::LineSums &all = lines.all, &excluded = lines.withoutOverhead, &mold = lines.mold;
+    const double moldMaterial = lines.moldMaterial, moldMaterialAcv = lines.moldMaterialAcv;
+    const double op = lines.overheadEach();
+    const double withOp = all.rcv + 2 * op, withOpAcv = all.acv + 2 * op;
+    const double addons = 150;   // the debris removal
+    const double tax = cents(b.rcv - withOp - addons), taxAcv = cents(b.acv - withOpAcv - addons);
+    const double finalRcv = cents(b.rcv - b.salvage - b.deductible + b.removalProtection);
+
     // The block of the ordinary run.
-    EXPECT_TRUE(lineHolds(text, {"Repair Item Totals", "$3,807.36", "$404.73", "$3,402.63"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "($99.00)", "($9.90)", "($89.10)"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP", "$3,708.36", "$394.83", "$3,313.53"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"General Contractor's Overhead (10.0%)", "$370.84", "$370.84"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"General Contractor's Profit (10.0%)", "$370.84", "$370.84"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Totals With OHP", "$4,549.04", "$404.73", "$4,144.31"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Additional Items Total", "$150.00", "$150.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$108.67", "$11.90", "$96.77"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Totals", "$4,807.71", "$416.63", "$4,391.08"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Less Salvage", "($250.00)", "($250.00)"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Policy Deductible", "($500.00)", "($500.00)"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Non-Deductible Items", "$240.00", "$240.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"BUILDING FINAL TOTALS", "$4,297.71", "$3,881.08"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Recoverable Depreciation", "$368.63"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Non-Recoverable Depreciation", "$48.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Repair Item Totals", money(all.rcv), money(all.dep), money(all.acv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "(" + money(excluded.rcv) + ")", "(" + money(excluded.dep) + ")",
+                                 "(" + money(excluded.acv) + ")"}))
+        << text;
+    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP", money(all.rcv - excluded.rcv), money(all.dep - excluded.dep),
+                                 money(all.acv - excluded.acv)}))
+        << text;
+    EXPECT_TRUE(lineHolds(text, {"General Contractor's Overhead (10.0%)", money(op), money(op)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"General Contractor's Profit (10.0%)", money(op), money(op)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Totals With OHP", money(withOp), money(all.dep), money(withOpAcv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Additional Items Total", money(addons), money(addons)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", money(tax), money(tax - taxAcv), money(taxAcv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Totals", money(b.rcv), money(b.depreciation()), money(b.acv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Less Salvage", "(" + money(b.salvage) + ")", "(" + money(b.salvage) + ")"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Policy Deductible", "(" + money(b.deductible) + ")", "(" + money(b.deductible) + ")"}))
+        << text;
+    EXPECT_TRUE(lineHolds(text, {"Non-Deductible Items", money(b.removalProtection), money(b.removalProtection)}))
+        << text;
+    EXPECT_TRUE(lineHolds(text, {"BUILDING FINAL TOTALS", money(finalRcv), money(b.netClaim)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Recoverable Depreciation", money(b.rec)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Non-Recoverable Depreciation", money(b.non)})) << text;
     // Its sign-off: the texts, the adjuster and three signature lines.
     const int block = pageWith(pages, "SubTotal For OHP");
     ASSERT_GE(block, 0);
@@ -117,23 +125,27 @@ TEST(EstimateTotalsEndToEnd, TheBuildingEstimateClosesEachRunWithItsTotals)
 
     // The cover's recap ends on the same final figure, from the same grand totals and the same
     // lines taken off and added.
-    EXPECT_TRUE(lineHolds(pages.at(0), {"Final Totals:", "$3,881.08"})) << pages.at(0);
-    const fixture::CoverageFigures b = fixture::demoClaimFigures().building;
-    auto m = [](double v) { return report::formatNumber("%m", v); };
     for (const std::pair<std::string, std::string>& line :
-         {std::pair<std::string, std::string>{"Estimate Grand Totals:", m(b.rcv)},
-          {"A.C.V. Estimate Totals:", m(b.acv)},
-          {"Less Salvage:", "(" + m(b.salvage) + ")"},
-          {"Policy Deductible:", "(" + m(b.deductible) + ")"},
-          {"Non-Deductible Items:", m(b.removalProtection)},
-          {"Final Totals:", m(b.netClaim)}})
+         {std::pair<std::string, std::string>{"Estimate Grand Totals:", money(b.rcv)},
+          {"A.C.V. Estimate Totals:", money(b.acv)},
+          {"Less Salvage:", "(" + money(b.salvage) + ")"},
+          {"Policy Deductible:", "(" + money(b.deductible) + ")"},
+          {"Non-Deductible Items:", money(b.removalProtection)},
+          {"Final Totals:", money(b.netClaim)}})
         EXPECT_TRUE(lineHolds(pages.at(0), {line.first, line.second})) << line.first << "\n" << pages.at(0);
 
     // The passes.
-    EXPECT_TRUE(lineHolds(text, {"MOLD Grand Totals", "$316.38", "$26.43", "$289.95"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"BUILDING MOLD TOTALS", "$316.38", "$289.95"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Non-MOLD Grand Totals", "$4,491.33", "$390.20", "$4,101.13"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"BUILDING NON-MOLD TOTALS", "$4,491.33", "$4,101.13"})) << text;
+    const double moldOp = cents(0.10 * cents(mold.rcv));
+    const double moldTax = cents(0.0625 * moldMaterial), moldTaxAcv = cents(0.0625 * moldMaterialAcv);
+    const double moldRcv = cents(mold.rcv) + 2 * moldOp + moldTax;
+    const double moldDep = cents(mold.dep) + moldTax - moldTaxAcv;
+    const double moldAcv = cents(mold.acv) + 2 * moldOp + moldTaxAcv;
+    EXPECT_TRUE(lineHolds(text, {"MOLD Grand Totals", money(moldRcv), money(moldDep), money(moldAcv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"BUILDING MOLD TOTALS", money(moldRcv), money(moldAcv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Non-MOLD Grand Totals", money(b.rcv - moldRcv), money(b.depreciation() - moldDep),
+                                 money(b.acv - moldAcv)}))
+        << text;
+    EXPECT_TRUE(lineHolds(text, {"BUILDING NON-MOLD TOTALS", money(b.rcv - moldRcv), money(b.acv - moldAcv)})) << text;
     EXPECT_LT(pageWith(pages, "BUILDING FINAL TOTALS"), pageWith(pages, "BUILDING MOLD TOTALS"));
     EXPECT_LT(pageWith(pages, "BUILDING MOLD TOTALS"), pageWith(pages, "BUILDING NON-MOLD TOTALS"));
 
@@ -142,25 +154,30 @@ TEST(EstimateTotalsEndToEnd, TheBuildingEstimateClosesEachRunWithItsTotals)
     ASSERT_GT(totalPage, block);
     EXPECT_LT(totalPage, pageWith(pages, "BUILDING MOLD TOTALS"));
     const std::string& tp = pages[std::size_t(totalPage)];
-    EXPECT_TRUE(lineHolds(tp, {"Less Excluded O&P Trade(s)", "($99.00)", "($9.90)", "($89.10)"})) << tp;
-    EXPECT_TRUE(lineHolds(tp, {"General Contractor Overhead (10.0%)", "$370.84", "$0.00", "$370.84"})) << tp;
-    EXPECT_TRUE(lineHolds(tp, {"Additional Items Totals (1)", "$150.00", "$0.00", "$150.00"})) << tp;
-    EXPECT_TRUE(lineHolds(tp, {"Applicable Sales Tax", "$108.67", "$11.90", "$96.77"})) << tp;
+    EXPECT_TRUE(lineHolds(tp, {"Less Excluded O&P Trade(s)", "(" + money(excluded.rcv) + ")",
+                               "(" + money(excluded.dep) + ")", "(" + money(excluded.acv) + ")"}))
+        << tp;
+    EXPECT_TRUE(lineHolds(tp, {"General Contractor Overhead (10.0%)", money(op), "$0.00", money(op)})) << tp;
+    EXPECT_TRUE(lineHolds(tp, {"Additional Items Totals (1)", money(addons), "$0.00", money(addons)})) << tp;
+    EXPECT_TRUE(lineHolds(tp, {"Applicable Sales Tax", money(tax), money(tax - taxAcv), money(taxAcv)})) << tp;
     EXPECT_TRUE(lineHolds(tp, {"Rate: 6.25% (Includes M)"})) << tp;
-    EXPECT_TRUE(lineHolds(tp, {"Estimate Grand Totals", "$4,807.71", "$416.63", "$4,391.08"})) << tp;
-    EXPECT_TRUE(lineHolds(tp, {"Less Deductible", "($500.00)", "($500.00)"})) << tp;
-    EXPECT_TRUE(lineHolds(tp, {"Plus Non-Deductible Items", "$240.00", "$240.00"})) << tp;
-    EXPECT_TRUE(lineHolds(tp, {"BUILDING FINAL TOTALS", "$4,297.71", "$416.63", "$3,881.08"})) << tp;
-    EXPECT_TRUE(lineHolds(tp, {"RECOVERABLE DEPRECIATION *", "$368.63"})) << tp;
-    EXPECT_TRUE(lineHolds(tp, {"NON-RECOVERABLE DEPRECIATION", "$48.00"})) << tp;
+    EXPECT_TRUE(lineHolds(tp, {"Estimate Grand Totals", money(b.rcv), money(b.depreciation()), money(b.acv)})) << tp;
+    EXPECT_TRUE(lineHolds(tp, {"Less Deductible", "(" + money(b.deductible) + ")", "(" + money(b.deductible) + ")"}))
+        << tp;
+    EXPECT_TRUE(lineHolds(tp, {"Plus Non-Deductible Items", money(b.removalProtection), money(b.removalProtection)}))
+        << tp;
+    EXPECT_TRUE(lineHolds(tp, {"BUILDING FINAL TOTALS", money(finalRcv), money(b.depreciation()), money(b.netClaim)}))
+        << tp;
+    EXPECT_TRUE(lineHolds(tp, {"RECOVERABLE DEPRECIATION *", money(b.rec)})) << tp;
+    EXPECT_TRUE(lineHolds(tp, {"NON-RECOVERABLE DEPRECIATION", money(b.non)})) << tp;
     // The notes as far as the room above the sign-off goes, and the sign-off at the foot.
     for (const char* t : {"Totals reviewed with the insured on 3/15.", "Total Page",
                           "I have reviewed this estimate with the insured.", "Chris Okafor"})
         EXPECT_NE(tp.find(t), std::string::npos) << t << "\n" << tp;
 }
 
-// The contents estimate, by hand: a microwave 189.99 with 57.00 not recoverable and a dish set
-// 109.00 with 21.80 recoverable: 298.99 / 78.80 / 220.19; no O&P; sales tax 6.25 % of the
+// The contents estimate, by hand: a microwave 189.99 with 57.00 depreciated and a dish set
+// 109.00 with 21.80, neither recoverable (the contents settle at actual cash value): 298.99 / 78.80 / 220.19; no O&P; sales tax 6.25 % of the
 // microwave alone (the dish set is tax-free), 11.87, not depreciated: 310.86 / 78.80 / 232.06;
 // the dish set's salvage 15.00 off: 295.86 / 217.06.
 TEST(EstimateTotalsEndToEnd, TheContentsEstimateEndsWithItsInventoryTotals)

@@ -1,6 +1,7 @@
 #include "forms/ClaimFormFields.h"
 
 #include "DemoClaimTotals.h"
+#include "FixtureRows.h"
 #include "FormFieldsSupport.h"
 #include "forms/FormFamilyValues.h"
 
@@ -53,6 +54,7 @@ void expectCases(const std::vector<Case>& cases, const std::string& form = "")
 
 TEST_F(DemoClaimFields, EveryKindOfCatalogueNameAgainstTheDemoClaim)
 {
+    const std::string claimNumber = fixture::fieldText(fixture::demoClaim().claim, "UsersClaimName");
     // The insured's mailing street as the demo has it.
     std::string street;
     for (const auto& [n, v] : fixture::demoClaim().claim)
@@ -69,7 +71,7 @@ TEST_F(DemoClaimFields, EveryKindOfCatalogueNameAgainstTheDemoClaim)
     expectCases({
         // The claims row, names matched without regard to case but with their blanks.
         {"APPLICABLE FORM", "HO-3 (04/91)", true, false},
-        {"client claim #", "Harmon kitchen fire", true, false},
+        {"client claim #", claimNumber.c_str(), true, false},
         {"Adjuster File Number", "CL-2024-0117", true, false},
         {"INSURANCE CO. NAME", "Prairie Mutual", true, false},
         {"NAME OF SERVICING OFFICE", "Lakeside Adjusting", true, false},
@@ -94,7 +96,7 @@ TEST_F(DemoClaimFields, EveryKindOfCatalogueNameAgainstTheDemoClaim)
         {"BEHALF FIELD", "", true, false},
         // Dates.
         {"LOSS DATE", "3/9/2024", true, false},
-        {"DATE INSURED CONTACTED", "3/11/2024", true, false},
+        {"DATE INSURED CONTACTED", "3/10/2024", true, false},
         {"DATE LOSS ASSIGNED", "3/10/2024", true, false},
         {"DATE RECEIVED", "3/10/2024", true, false},
         {"INSPECTION DATE", "3/12/2024", true, false},

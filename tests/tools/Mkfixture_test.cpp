@@ -362,12 +362,14 @@ TEST(Fixture, DemoEstimatesDepreciateAsTheirMaterialsOnlySettingSays)
             }
     }
     // The building's labour-only lines carry depreciation, so it is not materials only:
-    // "Remove drywall", 416 SF at 0.55, 228.80 of labour, a tenth depreciated.
+    // "Remove drywall": its quantity at 0.55 of labour, a tenth depreciated.
     const EstimateDescription &building = c.estimates.at(0);
     const Record *drywall = lineNamed(building, "Remove drywall");
     ASSERT_NE(drywall, nullptr);
-    EXPECT_DOUBLE_EQ(amountOf(*drywall, "Lab_RCV"), 228.8);
-    EXPECT_DOUBLE_EQ(amountOf(*drywall, "Depreciation"), 22.88);
+    const double labour = std::round(amountOf(*drywall, "Quantity") * 0.55 * 100) / 100;
+    EXPECT_GT(labour, 0);
+    EXPECT_DOUBLE_EQ(amountOf(*drywall, "Lab_RCV"), labour);
+    EXPECT_DOUBLE_EQ(amountOf(*drywall, "Depreciation"), std::round(labour * 10) / 100);
     for (const auto &[n, v] : building.values)
         if (n == "DepMatOnly") {
             ASSERT_TRUE(v.isLogical());

@@ -20,6 +20,24 @@ EstimateDescription &estimateWithId(ClaimDescription &c, std::int64_t id)
     throw std::logic_error("the demo has no estimate " + std::to_string(id));
 }
 
+// The items of the two categories spent on, and one of nothing under transportation.
+std::vector<Record> aleItems()
+{
+    auto item = [](int cat, int no, const char *title, double normal, double actual) {
+        return Record{{"Estid", integer(kDemoAleEstimate)}, {"catid", integer(cat)}, {"ItemNo", integer(no)},
+                      {"Title", text(title)}, {"normal", number(normal)}, {"actual", number(actual)}};
+    };
+    return {
+        item(1, 1, "Lakeview Suites, 6 nights at $95.00", 0, 570),
+        item(1, 2, "Laundry service", 20, 60),
+        item(2, 1, "Restaurant meals, 6 days", 0, 480),
+        item(2, 2, "Groceries", 380, 90),
+        item(2, 3, "Kitchen supplies", 0, 0),
+        // Nothing spent on transport: the category does not print.
+        item(3, 1, "Extra mileage to school", 0, 0),
+    };
+}
+
 }  // namespace
 
 void addALEDemo(ClaimDescription &c)
@@ -27,8 +45,14 @@ void addALEDemo(ClaimDescription &c)
     // The claim's one A.L.E. estimate becomes the worksheet; the print screen, the forms and the
     // statement of loss all take it.
     Record &living = estimateWithId(c, kDemoAleEstimate).values;
-    // Items: actual 570.00 + 60.00 + 480.00 + 90.00 = 1,200.00 (RCV), normal 20.00 + 380.00 =
-    // 400.00 (Nonrecoverable); ACV 1,200.00 - 400.00 = 800.00.
+    // The worksheet's totals are its items': what was spent (RCV), the household's normal costs
+    // (Nonrecoverable) and the difference (ACV).
+    const std::vector<Record> items = aleItems();
+    double actual = 0, normal = 0;
+    for (const Record &i : items) {
+        actual += fieldValue(i, "actual")->number();
+        normal += fieldValue(i, "normal")->number();
+    }
     const Record worksheet = {
         {"Description", text("Temporary Housing and Meals")},
         // Written once the six nights from 3/9 were spent.
@@ -42,10 +66,10 @@ void addALEDemo(ClaimDescription &c)
         {"frvbasis", text("Three-bedroom house, comparable rentals")},
         {"frvsource", text("Springfield rental listings, March 2024")},
         {"Payment", number(300)},
-        {"RCV", number(1200)},
+        {"RCV", number(actual)},
         {"Recoverable", number(0)},
-        {"Nonrecoverable", number(400)},
-        {"ACV", number(800)},
+        {"Nonrecoverable", number(normal)},
+        {"ACV", number(actual - normal)},
         {"Notes", blob("Family of four placed at Lakeview Suites from 3/9 while the kitchen is rebuilt. Meals out "
                        "until the kitchen can be used again; groceries are credited at the household's normal "
                        "cost. Receipts are on file.\r\nAdvance of $300.00 paid by check on 3/11.")}};
@@ -66,19 +90,7 @@ void addALEDemo(ClaimDescription &c)
     rowsOf(c, "ALECATS.DB") = {{{"catid", integer(1)}, {"category", text("Lodging")}},
                                {{"catid", integer(2)}, {"category", text("Meals")}},
                                {{"catid", integer(3)}, {"category", text("Transportation")}}};
-    auto item = [](int cat, int no, const char *title, double normal, double actual) {
-        return Record{{"Estid", integer(kDemoAleEstimate)}, {"catid", integer(cat)}, {"ItemNo", integer(no)},
-                      {"Title", text(title)}, {"normal", number(normal)}, {"actual", number(actual)}};
-    };
-    rowsOf(c, "ALEITEMS.DB") = {
-        item(1, 1, "Lakeview Suites, 6 nights at $95.00", 0, 570),
-        item(1, 2, "Laundry service", 20, 60),
-        item(2, 1, "Restaurant meals, 6 days", 0, 480),
-        item(2, 2, "Groceries", 380, 90),
-        item(2, 3, "Kitchen supplies", 0, 0),
-        // Nothing spent on transport: the category does not print.
-        item(3, 1, "Extra mileage to school", 0, 0),
-    };
+    rowsOf(c, "ALEITEMS.DB") = items;
 
     // The payment the worksheet deducts, as the adjuster recorded it: the check of 3/11.
     rowsOf(c, "ALEAdvances.db") = {{{"EstID", integer(kDemoAleEstimate)}, {"AdvDate", date(2024, 3, 11)},

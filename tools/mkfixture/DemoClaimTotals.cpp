@@ -331,6 +331,9 @@ void addDemoClaimTotals(ClaimDescription &c)
     setEntry(c, kProofOfLossForm, "Deductible", moneyEntry(f.building.deductible));
     setEntry(c, kProofOfLossForm, "NonDeductible", moneyEntry(f.building.removalProtection));
     setEntry(c, kAdvanceRequestForm, "PolicyNumber", f.policyNumber + "\\\r\n");
+    // The claim's number is the carrier's, the one every page header prints.
+    for (int form : {kProofOfLossForm, kAdvanceRequestForm})
+        setEntry(c, form, "ClaimNumber", fieldText(c.claim, "UsersClaimName") + "\\\r\n");
     setEntry(c, kAdvanceRequestForm, "AdvanceAmount", moneyEntry(f.building.advance));
 }
 

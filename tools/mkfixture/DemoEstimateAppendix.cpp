@@ -1,4 +1,5 @@
 #include "DemoEstimateAppendix.h"
+#include "DemoMeasure.h"
 #include "FixtureRows.h"
 
 #include <cmath>
@@ -27,6 +28,13 @@ Record line(const char *name, int trade, int subtrade, double qty, const char *u
                   {"Equip_DEP", number(0)},      {"Lab_ACV", number(cents(lab - labDep))},
                   {"Mat_ACV", number(cents(mat - matDep))}, {"Equip_ACV", number(0)},
                   {"Recoverable", logical(true)}, {"ACV", number(rcv - dep)},     {"ItemPaid", logical(false)}};
+}
+
+// A rectangular room's main body: length, width and wall height in feet.
+Record room(double length, double width, double height)
+{
+    return {{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(length)}, {"M2", number(width)},
+            {"M3", number(height)}};
 }
 
 Record excludedByAdjuster(Record r)
@@ -58,26 +66,35 @@ void addEstimateAppendixDemo(ClaimDescription &c)
                                   {"ParentID", integer(upper)}},
                                  {},
                                  {}};
+    // 12' x 10' x 8' with its door and a window; its walls are painted, its ceiling cleaned.
+    const std::vector<Record> bedroomSections = {
+        room(12, 10, 8),
+        {{"SectionType", integer(104)}, {"level", integer(2)}, {"Description", text("Door")}, {"Quadrant", integer(3)},
+         {"Offset", number(1)}, {"M1", number(1)}, {"M2", number(3)}, {"M3", number(20.0 / 3)}},
+        {{"SectionType", integer(103)}, {"level", integer(2)}, {"Description", text("Window")},
+         {"Quadrant", integer(0)}, {"Offset", number(4)}, {"M1", number(1)}, {"M2", number(3)}, {"M3", number(4)},
+         {"M4", number(3)}}};
     AreaDescription bedroom{{{"UniqueTransaction", integer(62)},
                              {"Description", text("Primary bedroom")},
                              {"Level", integer(3)},
                              {"ParentID", integer(bedrooms)}},
                             {excludedByAdjuster(line("Clean smoke residue", 20, 1, 120, "SF", 0.35, 0.05)),
-                             line("Paint walls, two coats", 14, 1, 300, "SF", 0.62, 0.21)},
-                            {}};
+                             line("Paint walls, two coats", 14, 1, measureRoom(bedroomSections).walls, "SF", 0.62,
+                                  0.21)},
+                            bedroomSections};
     AreaDescription bath{{{"UniqueTransaction", integer(63)},
                           {"Description", text("Upstairs bath")},
                           {"Level", integer(2)},
                           {"ParentID", integer(upper)}},
                          {excludedByAdjuster(line("Paint ceiling", 14, 1, 50, "SF", 0.50, 0.20))},
-                         {}};
+                         {room(10, 5, 8)}};
     // In no group.
     AreaDescription shed{{{"UniqueTransaction", integer(64)},
                           {"Description", text("Detached shed")},
                           {"Level", integer(1)},
                           {"ParentID", integer(0)}},
                          {line("Haul debris to dump", 2, 1, 1, "EA", 180, 0)},
-                         {}};
+                         {room(10, 8, 8)}};
     building->areas.insert(building->areas.end(), {upperLevel, bedroomGroup, bedroom, bath, shed});
 
     // The debris removal prints its notes below it.

@@ -2,15 +2,6 @@
 #include "FixtureRows.h"
 
 namespace fixture {
-namespace {
-
-bool named(const AreaDescription &area, const std::string &name)
-{
-    return fieldText(area.values, "Description") == name;
-}
-
-}  // namespace
-
 void addEstimateBodyAuditDemo(ClaimDescription &c)
 {
     EstimateDescription *building = estimateOfType(c, 2);
@@ -21,7 +12,7 @@ void addEstimateBodyAuditDemo(ClaimDescription &c)
     for (const char *factor : {"LFLabor", "LFMaterial", "LFEquipment"})
         setFieldIfAbsent(building->values, factor, number(100));
     setFieldIfAbsent(building->values, "IncludeBurden", logical(true));
-    // The kitchen's and hallway's lines came from the "IL Spring 2024" list (items 101 to 104);
+    // The drywall, paint and cleaning lines came from the "IL Spring 2024" list (items 101 to 104);
     // the adjuster's unit costs have since drifted from it.
     const struct {
         const char *name;
@@ -30,19 +21,6 @@ void addEstimateBodyAuditDemo(ClaimDescription &c)
                   {"Hang, tape and finish drywall", 102, 2},
                   {"Paint walls, two coats", 103, 2},
                   {"Clean smoke residue", 104, 3}};
-    // The hallway (10 x 4 x 8) and the laundry (10 x 6 x 8) measured as the kitchen is.
-    const struct {
-        const char *area;
-        double perimeter, walls, ceiling;
-    } measured[] = {{"Hallway", 28, 224, 40}, {"Laundry", 32, 256, 60}};
-    for (AreaDescription &area : building->areas)
-        for (const auto &m : measured)
-            if (named(area, m.area)) {
-                setField(area.values, "LowerPerimeter", number(m.perimeter));
-                setField(area.values, "UpperPerimeter", number(m.perimeter));
-                setField(area.values, "WallSQFT", number(m.walls));
-                setField(area.values, "CeilingSQFT", number(m.ceiling));
-            }
     // The materials' age, which the detailed format prints beside their depreciation.
     // The contents carry the tag numbers the adjuster gave them on site.
     if (EstimateDescription *contents = estimateOfType(c, 9)) {
@@ -61,20 +39,17 @@ void addEstimateBodyAuditDemo(ClaimDescription &c)
         AreaDescription &garage = aps->areas.front();
         garage.sections = {{{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(20)},
                             {"M2", number(12)}, {"M3", number(8)}}};
-        setField(garage.values, "LowerPerimeter", number(64));
-        setField(garage.values, "UpperPerimeter", number(64));
-        setField(garage.values, "WallSQFT", number(512));
-        setField(garage.values, "CeilingSQFT", number(240));
         for (Record &line : garage.lineItems)
             setField(line, "Age", number(8));
     }
     for (AreaDescription &area : building->areas)
         for (const auto &p : priced)
-            if (Record *line = rowWith(area.lineItems, "name", text(p.name));
-                line && (named(area, "Kitchen") || named(area, "Hallway"))) {
-                setField(*line, "Unique", integer(p.unique));
-                setField(*line, "Scope", integer(p.scope));
-            }
+            // Every line taken from the item carries its id and scope, whichever room it is in.
+            for (Record &line : area.lineItems)
+                if (fieldText(line, "name") == p.name) {
+                    setField(line, "Unique", integer(p.unique));
+                    setField(line, "Scope", integer(p.scope));
+                }
 }
 
 }  // namespace fixture

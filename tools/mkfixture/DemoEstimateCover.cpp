@@ -23,10 +23,12 @@ void addEstimateCoverDemo(ClaimDescription &c)
     // The valuation's price is the pricing database's.
     setField(e, "VUser1", logical(false));
     setFieldIfAbsent(e, "Notes",
-                     blob("Fire started at the range and was put out by the insured. Smoke damage throughout the "
-                          "ground floor; heat damage confined to the kitchen.\r\n"
+                     blob("Fire started at the range and was put out by the insured. Heat damage confined to the "
+                          "kitchen's range wall; smoke damage in the kitchen, hallway and laundry and in the "
+                          "bedrooms and bath upstairs.\r\n"
                           "Moisture readings in the kitchen walls were normal on 3/12.\r\n"
-                          "Mold found behind the range wall is broken out of this estimate."));
+                          "Mold from an older leak, found behind the range wall through an inspection cut, is "
+                          "broken out of this estimate."));
     setFieldIfAbsent(e, "DepTableName", text("QUELDA Building Depreciation Table"));
     // Its lines depreciate labour and material alike, so not materials only.
     setFieldIfAbsent(e, "DepMatOnly", logical(false));

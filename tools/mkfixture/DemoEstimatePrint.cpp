@@ -60,6 +60,28 @@ void splitAmounts(Record &r)
         setField(r, "Equip_RCV", number(0));
 }
 
+// The mold behind the range: 6 ft of the range wall's 4 ft cut-out.
+constexpr double kMoldArea = 6 * 4;
+
+// The mold part of a line: `quantity` of it at the line's unit costs, a tenth depreciated.
+void setMoldPart(Record &r, double quantity)
+{
+    const double lab = cents(quantity * valueOf(r, "UCLabor")), mat = cents(quantity * valueOf(r, "UCMaterial"));
+    const double labDep = cents(lab / 10), matDep = cents(mat / 10);
+    setField(r, "MQuantity", number(quantity));
+    setField(r, "MLab_RCV", number(lab));
+    setField(r, "MRCV", number(cents(lab + mat)));
+    setField(r, "MLab_DEP", number(labDep));
+    setField(r, "MDepreciation", number(cents(labDep + matDep)));
+    setField(r, "MLab_ACV", number(cents(lab - labDep)));
+    setField(r, "MACV", number(cents(lab + mat - labDep - matDep)));
+    if (mat != 0) {
+        setField(r, "MMat_RCV", number(mat));
+        setField(r, "MMat_DEP", number(matDep));
+        setField(r, "MMat_ACV", number(cents(mat - matDep)));
+    }
+}
+
 // What the estimate body shows beyond the amounts: notes, specifications, wall texts, the
 // kitchen's sections, a roof and an elevation, pictures and the contents' identification.
 void addEstimateBodyDemo(ClaimDescription &c)
@@ -68,14 +90,12 @@ void addEstimateBodyDemo(ClaimDescription &c)
     AreaDescription &group = building.areas.at(0);
     setField(group.values, "notes", blob("Ground floor of the dwelling, fire started at the range."));
     AreaDescription &kitchen = building.areas.at(1);
-    setField(kitchen.values, "notes", blob("Smoke and heat damage on all walls; ceiling sound."));
-    setField(kitchen.values, "PagePrefix", text("1"));
-    setField(kitchen.values, "LowerPerimeter", number(52));
-    setField(kitchen.values, "UpperPerimeter", number(52));
-    setField(kitchen.values, "Pic2", integer(2));
-    setField(building.areas.at(2).values, "PagePrefix", text("2"));
+    setField(kitchen.values, "notes", blob("Heat damage on the range wall; smoke film on every wall; ceiling sound."));
+    // The photos of the room under it: the range wall and the range hood; the hallway's soot.
+    setField(kitchen.values, "Pic2", integer(6));
+    setField(building.areas.at(2).values, "Pic1", integer(2));
     if (Record *drywall = findRecord(kitchen.lineItems, "name", "Remove drywall")) {
-        setField(*drywall, "notes", blob("Cut out to four feet above the floor on the range wall."));
+        setField(*drywall, "notes", blob("Cut out to four feet above the floor on the range wall (14 ft)."));
         setField(*drywall, "PrintNotes", logical(true));
         setField(*drywall, "Age", number(12));
     }
@@ -87,34 +107,14 @@ void addEstimateBodyDemo(ClaimDescription &c)
         setField(*hang, "LifeExpectancy", integer(50));
         setField(*hang, "PrintLifeExpectancy", logical(true));
         setField(*hang, "Waste", number(10));
-        // A second mold line: 120 SF of the new drywall replaces the removed mold area.
-        setField(*hang, "MQuantity", number(120));
-        setField(*hang, "MLab_RCV", number(132));
-        setField(*hang, "MMat_RCV", number(62.4));
-        setField(*hang, "MRCV", number(194.4));
-        setField(*hang, "MLab_DEP", number(13.2));
-        setField(*hang, "MMat_DEP", number(6.24));
-        setField(*hang, "MDepreciation", number(19.44));
-        setField(*hang, "MLab_ACV", number(118.8));
-        setField(*hang, "MMat_ACV", number(56.16));
-        setField(*hang, "MACV", number(174.96));
+        // Its mold part: the new board where the mold was cut out.
+        setMoldPart(*hang, kMoldArea);
     }
     if (Record *paint = findRecord(kitchen.lineItems, "name", "Paint walls, two coats")) {
         setField(*paint, "UOMCode", integer(3));
         setField(*paint, "Walls", number(100));
         setField(*paint, "Height", number(8));
     }
-    // The kitchen: a vaulted room with a door opening and a pair of windows.
-    kitchen.sections = {
-        {{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(14)}, {"M2", number(12)},
-         {"M3", number(8)}, {"M4", number(10)}, {"M5", number(6)}, {"IsVaulted", logical(true)}},
-        {{"SectionType", integer(102)}, {"level", integer(2)}, {"Description", text("Door to hallway")},
-         {"Quadrant", integer(3)}, {"Offset", number(2)}, {"M1", number(3)}, {"M2", number(6.67)}, {"M3", number(0.5)},
-         {"M4", number(3)}, {"M5", number(6.67)}, {"DoorType", integer(0)}},
-        {{"SectionType", integer(103)}, {"level", integer(2)}, {"Description", text("Windows")},
-         {"Quadrant", integer(1)}, {"Offset", number(4)}, {"M1", number(2)}, {"M2", number(3)}, {"M3", number(4)},
-         {"M4", number(3)}}};
-
     // A roof and an elevation of the dwelling, measured only.
     AreaDescription roof{{{"Description", text("Roof")},
                           {"Level", integer(2)},
@@ -211,13 +211,7 @@ void addEstimatePrintDemo(ClaimDescription &c)
     // Kitchen: the drywall removal is partly mold remediation.
     AreaDescription &kitchen = building.areas.at(1);
     if (Record *drywall = findRecord(kitchen.lineItems, "name", "Remove drywall")) {
-        setField(*drywall, "MQuantity", number(120));
-        setField(*drywall, "MLab_RCV", number(66));
-        setField(*drywall, "MRCV", number(66));
-        setField(*drywall, "MLab_DEP", number(6.6));
-        setField(*drywall, "MDepreciation", number(6.6));
-        setField(*drywall, "MLab_ACV", number(59.4));
-        setField(*drywall, "MACV", number(59.4));
+        setMoldPart(*drywall, kMoldArea);
     }
     // Hallway: the smoke cleaning is billed without overhead and profit.
     AreaDescription &hall = building.areas.at(2);
@@ -259,7 +253,8 @@ void addEstimatePrintDemo(ClaimDescription &c)
                              {"RCV", number(rcv)},
                              {"DepreciationPercent", integer(10)},
                              {"Depreciation", number(dep)},
-                             {"Recoverable", logical(true)},
+                             // Other structures settle at actual cash value: nothing to recover.
+                             {"Recoverable", logical(false)},
                              {"ACV", number(rcv - dep)},
                              {"ItemPaid", logical(false)}}},
                            {}};

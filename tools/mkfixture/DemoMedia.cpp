@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRadialGradient>
 #include <QTemporaryDir>
 
 #include <tiffio.h>
@@ -191,7 +192,7 @@ std::string bidPage(double w, double h, const std::string &title, const std::str
            "BT /F1 26 Tf 1 1 1 rg 54 " + n(h - 76) + " Td (" + title + ") Tj ET\n"
            "0 0 0 RG 2 w 36 36 " + n(w - 72) + " " + n(h - 144) + " re S\n"
            "BT /F1 14 Tf 0 0 0 rg 54 " + n(h - 140) + " Td (" + line + ") Tj ET\n"
-           "BT /F1 12 Tf 54 " + n(h - 170) + " Td (Lakeside Restoration - bid for the Harmon kitchen fire) Tj ET\n";
+           "BT /F1 12 Tf 54 " + n(h - 170) + " Td (Capitol Restoration Co. - bid for the Harmon kitchen, 41 Alder Lane) Tj ET\n";
 }
 
 }  // namespace
@@ -217,6 +218,60 @@ std::string demoPhotoJpeg(int w, int h, const std::string &label, int quality)
     p.drawRect(QRectF(w * 0.08, h * 0.06, w * 0.18, h * 0.1));
     p.end();
     return encode(image, "JPEG", quality);
+}
+
+std::string demoRoomPhotoJpeg(int w, int h, const std::string &label, int quality)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    // A wall, a floor, base cabinets with a range between them and soot spreading up the wall
+    // above the range.
+    p.fillRect(image.rect(), QColor(226, 218, 200));
+    p.fillRect(QRectF(0, h * 0.78, w, h * 0.22), QColor(150, 120, 90));
+    p.setPen(QPen(Qt::black, std::max(2, w / 400)));
+    p.setBrush(QColor(205, 180, 140));
+    p.drawRect(QRectF(w * 0.05, h * 0.55, w * 0.3, h * 0.23));
+    p.drawRect(QRectF(w * 0.65, h * 0.55, w * 0.3, h * 0.23));
+    p.setBrush(QColor(70, 70, 75));
+    p.drawRect(QRectF(w * 0.37, h * 0.52, w * 0.26, h * 0.26));
+    QRadialGradient soot(QPointF(w * 0.5, h * 0.35), std::min(w, h) * 0.35);
+    soot.setColorAt(0, QColor(40, 35, 30, 200));
+    soot.setColorAt(1, QColor(40, 35, 30, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(soot);
+    p.drawEllipse(QPointF(w * 0.5, h * 0.35), std::min(w, h) * 0.35, std::min(w, h) * 0.3);
+    // A tag on the wall whose colour tells the photos apart.
+    p.setBrush(QColor::fromHsv(int(qHash(QString::fromStdString(label)) % 360), 160, 220));
+    p.drawRect(QRectF(w * 0.04, h * 0.05, w * 0.12, h * 0.07));
+    p.end();
+    return encode(image, "JPEG", quality);
+}
+
+std::string demoPlanJpeg(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    // The 20' x 12' garage in plan: its walls, the overhead door's opening in the front wall,
+    // a side door and the door's track drawn dashed.
+    const double foot = std::min(w / 24.0, h / 16.0);
+    const QPointF o((w - 20 * foot) / 2, (h - 12 * foot) / 2);
+    p.setPen(QPen(Qt::black, foot * 0.4, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(o, o + QPointF(20 * foot, 0));
+    p.drawLine(o, o + QPointF(0, 3 * foot));
+    p.drawLine(o + QPointF(0, 6 * foot), o + QPointF(0, 12 * foot));
+    p.drawLine(o + QPointF(20 * foot, 0), o + QPointF(20 * foot, 12 * foot));
+    p.drawLine(o + QPointF(0, 12 * foot), o + QPointF(2 * foot, 12 * foot));
+    p.drawLine(o + QPointF(18 * foot, 12 * foot), o + QPointF(20 * foot, 12 * foot));
+    p.setPen(QPen(Qt::black, foot * 0.08, Qt::DashLine));
+    p.drawLine(o + QPointF(2 * foot, 12 * foot), o + QPointF(2 * foot, 4 * foot));
+    p.drawLine(o + QPointF(18 * foot, 12 * foot), o + QPointF(18 * foot, 4 * foot));
+    p.setPen(QPen(Qt::black, foot * 0.08));
+    // The side door, 3' wide, swinging in.
+    p.drawLine(o + QPointF(0, 3 * foot), o + QPointF(3 * foot, 3 * foot));
+    p.drawArc(QRectF(o.x() - 3 * foot, o.y(), 6 * foot, 6 * foot), 0, -90 * 16);
+    p.end();
+    return encode(image, "JPEG", 90);
 }
 
 std::string scanTiffPage(int w, int h, int bits, double xdpi, double ydpi, int pages)
@@ -257,19 +312,19 @@ void addMediaDemo(ClaimDescription &c)
             r.emplace_back("Comment", blob(comment));
         return r;
     };
-    photos.push_back(photo(2, "Hallway, portrait", demoPhotoJpeg(1200, 1600, "Hallway"),
-                           "Soot on the hallway ceiling, 14 ft from the kitchen door.", 12));
+    photos.push_back(photo(2, "Hallway, portrait", demoRoomPhotoJpeg(1200, 1600, "Hallway"),
+                           "Soot on the hallway ceiling, 6 ft from the kitchen door.", 12));
     photos.push_back(photo(3, "Front elevation 16x9", demoPhotoJpeg(1920, 1080, "Front elevation"),
                            "Front of the dwelling; no exterior fire damage.", 12));
     photos.push_back(photo(4, "IMG_0412.JPG", demoPhotoJpeg(1600, 1200, "IMG_0412"), "", 13));
     photos.push_back(photo(5, "Untitled Image", demoPhotoJpeg(1600, 1200, "Untitled"), "", 13));
-    Record annotated = photo(6, "Range hood with notes", demoPhotoJpeg(1600, 1200, "Range hood"),
-                             "Arrows mark the burn pattern on the hood.", 13);
+    Record annotated = photo(6, "Range hood with notes", demoRoomPhotoJpeg(1600, 1200, "Range hood"),
+                             "Arrows mark the soot pattern on the hood; it cleans, the insured keeps it.", 13);
     setField(annotated, "Print_Anno", logical(true));
     annotated.emplace_back("Annotation", blob(std::string("\x01\x00\x00\x00ARROW 120 80 300 200", 24)));
     photos.push_back(annotated);
-    Record scaled = photo(7, "Cabinet detail, stretched", demoPhotoJpeg(1200, 900, "Cabinet"),
-                          "Printed stretched to the full frame.", 14);
+    Record scaled = photo(7, "Cabinet detail, stretched", demoRoomPhotoJpeg(1200, 900, "Cabinet"),
+                          "Cabinet beside the range: smoke film only, printed stretched to the full frame.", 14);
     scaled.emplace_back("ScalePicture", logical(true));
     photos.push_back(scaled);
 
@@ -286,10 +341,9 @@ void addMediaDemo(ClaimDescription &c)
     std::vector<Record> &diagrams = rowsOf(c, "Diags.db");
     if (!diagrams.empty()) {
         Record &kitchen = diagrams.front();
-        setField(kitchen, "calc",
-                 blob("Roof A\r\n30 x 20\r\n600\r\nRoof B\r\n25 x 16\r\n400\r\nPorch\r\n10 x 12.5\r\n125\r\n"
-                      "Garage\r\n20 x 12\r\n240"));
-        setField(kitchen, "Fl/Sq", logical(true));
+        // The kitchen's floor, as the area calculator lists it; square feet, not roofing squares.
+        setField(kitchen, "calc", blob("Rectangle\r\n(14.00 X 12.00)\r\n168.00"));
+        setField(kitchen, "Fl/Sq", logical(false));
         setField(kitchen, "waste", number(10));
         setField(kitchen, "FontSize", text("0"));
         setField(kitchen, "FontColor", text("1"));
@@ -298,7 +352,7 @@ void addMediaDemo(ClaimDescription &c)
     diagrams.push_back({{"UniqueTransaction", integer(2)}, {"Description", text("Garage plan (picture)")},
                         {"Scale", integer(-6969)}, {"PicX", integer(1)}, {"PicY", integer(1)}, {"Zoom", number(1)},
                         {"FontSize", text("3")}, {"FontColor", text("2")}, {"VersionID", integer(2)},
-                        {"ImageData", blob(demoPhotoJpeg(1400, 1000, "Garage plan"))}});
+                        {"ImageData", blob(demoPlanJpeg(1400, 1000))}});
 }
 
 void writeMediaDatabaseFiles(const fs::path &databaseFolder)

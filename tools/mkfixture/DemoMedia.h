@@ -9,8 +9,13 @@
 
 namespace fixture {
 
-// A JPEG photo of w x h pixels: a sky, a house and `label` written on it.
+// A JPEG photo of w x h pixels: a sky and a house, with a sign coloured by `label`.
 std::string demoPhotoJpeg(int w, int h, const std::string &label, int quality = 85);
+// A JPEG photo inside the dwelling: a kitchen wall with soot above the range, a tag coloured
+// by `label`.
+std::string demoRoomPhotoJpeg(int w, int h, const std::string &label, int quality = 85);
+// A floor plan drawn as a picture: the detached 20' x 12' garage with its doors.
+std::string demoPlanJpeg(int w, int h);
 
 // A TIFF of three pages: a 1-bit CCITT G4 fax page at 204 x 98 dpi, an 8-bit grey page and a
 // 16-bit RGB landscape page, both at 100 dpi (Letter, 11 x 8.5 in).

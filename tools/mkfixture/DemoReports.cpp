@@ -86,29 +86,40 @@ std::string demoNarrativeRtf()
         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}\n"
         "{\\colortbl;\\red0\\green0\\blue0;\\red31\\green73\\blue125;}\n"
         "\\paperw12240\\paperh15840\\margl1296\\margr1296\\margt2520\\margb1080\n"
-        "\\pard\\qc\\sa120{\\f0\\fs28\\b\\cf2 PRELIMINARY REPORT}\\par\n"
-        "\\pard\\sa200{\\f0\\fs20 " + field("TODAY", "Today") + "}\\par\n"
+        "\\pard\\qc\\sa120{\\f0\\fs28\\b\\cf2 FINAL REPORT}\\par\n"
+        // Dated the day it was sent, not the day it is printed again.
+        "\\pard\\sa200{\\f0\\fs20 March 25, 2024}\\par\n"
         "\\pard\\sa120{\\f0\\fs20 " + field("CARRIER", "Carrier") + "\\line Attn: Claims Department}\\par\n"
         "\\pard\\sa120{\\f0\\fs20 RE:\\tab Insured: " + field("TAG239", "Insured Name") +
         "\\line\\tab Loss location: " + field("LOSSSTREET", "Loss Street") + ", " + field("TAG346", "Loss City") +
         "\\line\\tab Policy: " + field("POLICYNO", "Policy Number") + "\\line\\tab Date of loss: " +
         field("LOSSDATE", "Date of Loss") + "}\\par\n"
         "\\pard\\qj\\sa120\\sb120{\\f0\\fs20 We were assigned this " + field("TAG450", "Type of Loss") +
-        " loss and inspected the dwelling with the insured present. The fire started at the range in the kitchen "
-        "when a pan of oil was left unattended. The insured extinguished it with a portable extinguisher; the fire "
-        "department ventilated the house. Smoke travelled through the hallway and up the stairs into both "
-        "bedrooms. The kitchen cabinets above the range are charred, the ceiling drywall is damaged by heat and "
-        "the affected rooms need cleaning and sealing before they are painted.}\\par\n"
+        " loss on 3/10/2024 and inspected the dwelling with the insured present on 3/12/2024. The fire started "
+        "at the range in the kitchen when a pan of oil was left unattended. The insured put it out with a "
+        "portable extinguisher; the fire department ventilated the house. Heat damaged the drywall of the range "
+        "wall up to four feet above the floor; the kitchen ceiling and cabinets are sound. Smoke travelled "
+        "through the hallway and the laundry and up the stairs into two of the house's three bedrooms, the "
+        "primary and the guest bedroom, and the upstairs bath; the third bedroom's door was closed and it is "
+        "undamaged. The affected rooms need "
+        "cleaning and painting.}\\par\n"
+        "\\pard\\qj\\sa120{\\f0\\fs20 We re-inspected with the contractor on 3/18/2024, after the range wall "
+        "was opened: the studs behind it are charred on the face only and sound, the insulation is dry, and the "
+        "mold on the back of the removed board lies within the area the estimate breaks out. No supplement "
+        "was needed.}\\par\n"
         "\\pard\\keepn\\sb120\\sa60{\\f0\\fs22\\b DAMAGE BY ROOM}\\par\n"
         "\\trowd\\trgaph72\\trleft0"
         "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx2880"
         "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx7200"
         "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx9648\n"
         "\\pard\\intbl{\\f0\\fs18\\b Room}\\cell\\pard\\intbl{\\f0\\fs18\\b Damage}\\cell\\pard\\intbl\\qr{\\f0\\fs18\\b Area}\\cell\\row\n";
-    const char *rooms[][3] = {{"Kitchen", "Charred cabinets, heat-damaged ceiling, smoke", "168 SF"},
-                              {"Hallway", "Smoke on walls and ceiling", "40 SF"},
-                              {"Guest bedroom", "Smoke film, odour in carpet", "132 SF"},
-                              {"Primary bedroom", "Light smoke", "120 SF"}};
+    // Floor areas as the estimate measures them.
+    const char *rooms[][3] = {{"Kitchen", "Heat damage on the range wall, smoke film", "168 SF"},
+                              {"Hallway and linen closet", "Smoke on walls and ceiling", "48 SF"},
+                              {"Laundry", "Smoke film", "60 SF"},
+                              {"Primary bedroom", "Light smoke on the ceiling, walls to paint", "120 SF"},
+                              {"Upstairs bath", "Smoke on the ceiling", "50 SF"},
+                              {"Guest bedroom", "Smoke film on every surface", "132 SF"}};
     for (const auto &room : rooms)
         r += std::string("\\trowd\\trgaph72\\trleft0"
                          "\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx2880"
@@ -127,12 +138,13 @@ std::string demoNarrativeRtf()
          "\\pard\\tx720\\tqdec\\tx7800\\sa200\\brdrb\\brdrs\\brdrw10{\\f0\\fs20\\b \\tab Payable now\\tab " +
          field("SOLPAYNOW", "Payable Now") + "}\\par\n"
          "\\pard\\qj\\sa120{\\f0\\fs20 The estimate is attached. The coverage for the dwelling on the statement of loss "
-         "is " + field("TAG490", "Coverage A") + ". The mortgagee named on the declarations is " +
-         field("MORTGAGEE1", "First Mortgagee") + "; we have asked the insured for the loan number.}\\par\n"
+         "is " + field("TAG490", "Coverage A") + ". The mortgagees named on the declarations are " +
+         field("MORTGAGEE1", "First Mortgagee") + " and " + field("MORTGAGEE2", "Second Mortgagee") +
+         "; both are named on the building payment.}\\par\n"
          "\\pard\\sa120{\\f0\\fs20 Recommendations:}\\par\n"
-         "\\pard\\li360\\fi-360\\tx360\\sa60{\\f0\\fs20 \\bullet\\tab Issue payment of the undisputed amount.}\\par\n"
-         "\\pard\\li360\\fi-360\\tx360\\sa60{\\f0\\fs20 \\bullet\\tab Close the file after the contractor confirms the "
-         "completion date.}\\par\n"
+         "\\pard\\li360\\fi-360\\tx360\\sa60{\\f0\\fs20 \\bullet\\tab Issue the building payment less the advance already paid.}\\par\n"
+         "\\pard\\li360\\fi-360\\tx360\\sa60{\\f0\\fs20 \\bullet\\tab Release the recoverable depreciation when the "
+         "contractor confirms the repairs are complete. We are closing our file.}\\par\n"
          "\\pard\\sb240{\\f0\\fs20 Respectfully submitted,}\\par\n"
          "\\pard\\sb480{\\f0\\fs20 " + field("ADJNAME", "Adjuster Name") + "\\line " + field("TAG210", "Adjuster Phone") +
          "}\\par\n}";
@@ -157,9 +169,11 @@ void addLockedReportDemo(ClaimDescription &claim)
              {"QUELDA Standard Header", logical(false)}, {"Locked", logical(true)}};
     setField(r, "lockedreport",
         blob("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440"
+             "\\pard\\sa200\\fs22 March 28, 2024\\par"
              "\\pard\\sa200\\fs22 Dear Dana R. Harmon,\\par"
-             "\\pard\\qj\\sa200\\fs22 Your claim {\\field{\\*\\fldinst MERGEFIELD TAG269}{\\fldrslt Harmon kitchen fire}} "
-             "under policy HO-558812 is closed. Thank you for your patience during the repairs.\\par"
+             "\\pard\\qj\\sa200\\fs22 Your claim {\\field{\\*\\fldinst MERGEFIELD TAG269}{\\fldrslt PM-24-0031187}} "
+             "under policy HO-558812 is closed. The recoverable depreciation is paid when the contractor confirms "
+             "the repairs are complete. Thank you for your patience during the repairs.\\par"
              "\\pard\\fs22 Chris Okafor\\par}"));
     setField(r, "report", blob("{\\rtf1\\ansi Draft.\\par}"));
     setPage(r);
@@ -199,6 +213,7 @@ void writeReportCatalogue(const std::filesystem::path &databaseFolder)
         {"Type of Loss", 450, "LOSSTYPE", 0, 2},
         {"Insured Home Phone", 247, "INSPHONE", 0, 2},
         {"First Mortgagee", 1003, "MORTGAGEE1", 1, 2, "Mortgagee1", "ALPHA"},
+        {"Second Mortgagee", 1004, "MORTGAGEE2", 1, 2, "Mortgagee2", "ALPHA"},
         {"Carrier Name", 1002, "CARRIER", 1, 3, "Carrier", "ALPHA"},
         {"Carrier Company", 69, "CARRIERPB", 0, 3},
         {"Adjuster Name", 216, "ADJNAME", 0, 3},

@@ -12,21 +12,23 @@ namespace fixture {
 
 namespace {
 
+// The site diary: one line a day the file saw work, from the loss to its closing.
 std::string siteDiary()
 {
-    static const char *const notes[] = {
-        "Crew on site; drying equipment and moisture readings checked in the kitchen walls.",
-        "Spoke with the insured about packing the contents and the hotel stay.",
-        "Drywall crew hung and taped the north wall; painting scheduled.",
-        "Contractor's invoice reviewed against the estimate line items.",
-    };
-    std::string text;
-    for (int day = 1; day <= 80; ++day) {
-        if (day > 1)
-            text += "\r\n";
-        text += "Day " + std::to_string(day) + ": " + notes[day % 4];
-    }
-    return text;
+    return "3/9: Fire at the range, about 2:30 PM; put out by the insured, house ventilated by the fire "
+           "department. Family moved to Lakeview Suites.\r\n"
+           "3/10: Assignment received from the carrier; called the insured and set the inspection for 3/12.\r\n"
+           "3/11: Carrier paid the $300.00 living-expense advance by check.\r\n"
+           "3/12: Inspected with the insured: heat damage on the kitchen's range wall, smoke film in the "
+           "kitchen, hallway, laundry and the two front bedrooms upstairs. Measured and photographed.\r\n"
+           "3/14: Building estimate written.\r\n"
+           "3/15: $500.00 building advance requested; approved the same day.\r\n"
+           "3/18: Re-inspected with the contractor after the range wall was opened: studs charred on the "
+           "face only and sound, insulation dry, mold within the area the estimate breaks out.\r\n"
+           "3/20: Contents inventory gone through with the insured.\r\n"
+           "3/22: Statement of loss and proof of loss sent; proof signed by the insured.\r\n"
+           "3/25: Final report and photographs sent to the carrier.\r\n"
+           "3/28: File closed; invoice sent.";
 }
 
 // A time-sheet entry of March 2024.
@@ -41,13 +43,14 @@ Record entry(int day, double sec, const std::string &what, double hours, double 
 
 void addStatementDemo(ClaimDescription &c)
 {
-    // Claims facts of the loss control sheet; the insured's mailing street differs from the loss.
+    // Claims facts of the loss control sheet; the insured's mail goes to the dwelling.
     setField(c.claim, "Agency", text("Brandt Insurance Agency"));
     setField(c.claim, "CarrierPhone", text("309-555-0100"));
     setField(c.claim, "CatNumber", text("PCS-2417"));
     setField(c.claim, "DReceived", date(2024, 3, 10));
     setField(c.claim, "DAssigned", date(2024, 3, 10));
-    setField(c.claim, "DContacted", date(2024, 3, 11));
+    // The first call to the insured, the day the loss was assigned.
+    setField(c.claim, "DContacted", date(2024, 3, 10));
     // The site inspection of the time sheet.
     setField(c.claim, "DInspected", date(2024, 3, 12));
     setField(c.claim, "PolicyFrom", date(2023, 11, 1));
@@ -55,7 +58,6 @@ void addStatementDemo(ClaimDescription &c)
     setField(c.claim, "Primary Ins Work Phone", text("217-555-0175"));
     setField(c.claim, "Primary Ins Work Ext", text("214"));
     setField(c.claim, "Primary Ins Fax", text("217-555-0176"));
-    setField(c.claim, "Primary Ins Street", blob("PO Box 1187"));
     setField(c.claim, "Mortgagee1", text("First Prairie Bank ISAOA"));
 
     // The contents estimate counts on the forms: its coverage titles the contents section.
@@ -117,13 +119,13 @@ void addStatementDemo(ClaimDescription &c)
         {"VDEP", number(24447)},
         {"VACV", number(138533)},
         {"vnotes", blob("Square-foot valuation: 1,450 sq ft at $112.40.")},
-        {"enotes", blob("Kitchen and hallway: drywall, paint and smoke cleaning.\r\n"
+        {"enotes", blob("Kitchen, hallway, laundry and the rooms upstairs: drywall, paint and smoke cleaning.\r\n"
                         "Depreciation is recoverable when the repairs are complete.")},
     };
     for (const auto &[n, v] : buildingValues)
         setField(*building, n, v);
     sol.push_back({{"EstimateType", integer(8)}, {"Replacement", text("NO")},
-                   {"enotes", blob("Detached garage: overhead door panels.")}});
+                   {"enotes", blob("Detached garage: two overhead door panels, forced by the fire department.")}});
     sol.push_back({{"EstimateType", integer(9)}, {"Replacement", text("NO")}});
     sol.push_back({{"EstimateType", integer(10)},
                    {"enotes", blob("Hotel, six nights, and meals above the household's normal cost.")}});
@@ -147,7 +149,7 @@ void addStatementDemo(ClaimDescription &c)
     setField(ts.back(), "Parking", number(8));
     ts.push_back(entry(12, 2, "Fire department report ordered.", 0.25, 0, 0));
     setField(ts.back(), "Official Reports", number(15));
-    ts.push_back(entry(13, 1, "Lunch with the contractor (not billed).", 1, 12, 0));
+    ts.push_back(entry(13, 1, "Call from the contractor about the start date (no charge).", 0.25, 0, 0));
     setField(ts.back(), "Billable", logical(false));
     ts.push_back(entry(14, 1, "Estimate written.", 1.5, 0, 0));
     ts.push_back(entry(15, 1, "Advance of $500.00 requested for the insured.", 0.25, 0, 0));
@@ -155,13 +157,14 @@ void addStatementDemo(ClaimDescription &c)
     setField(ts.back(), "Comments", blob("Carrier approved the advance the same day."));
     setField(ts.back(), "Print in Notes", logical(true));
     ts.push_back(entry(18, 1,
-                       "Re-inspection with the contractor after demolition. Hidden damage found behind the range "
-                       "wall: charred studs and wet insulation. Scope supplement discussed and agreed with the "
-                       "contractor; moisture readings taken on all four walls and the subfloor. Additional "
-                       "photographs of the framing taken for the file.",
+                       "Re-inspection with the contractor after the range wall was opened. Behind it: studs "
+                       "charred on the face only and sound, insulation dry, mold on the back of the removed board "
+                       "within the area the estimate breaks out; no supplement needed. Moisture readings normal "
+                       "on all four walls and the subfloor. Photographs of the framing taken for the file.",
                        1, 42, 6));
     setField(ts.back(), "Tolls", number(3.25));
-    ts.push_back(entry(20, 1, "Contents inventory reviewed with the insured.", 0.5, 0, 2));
+    ts.push_back(entry(20, 1, "Contents inventory reviewed with the insured; copies of the receipts made.", 0.5,
+                       0, 2));
     setField(ts.back(), "Other", number(15));
     ts.push_back(entry(22, 1, "Statement of loss prepared and sent to the carrier.", 0.25, 0, 0));
     setField(ts.back(), "Comments", blob("Internal note: not for the report."));

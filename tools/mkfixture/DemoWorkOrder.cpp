@@ -1,8 +1,11 @@
 #include "DemoWorkOrder.h"
+#include "DemoMeasure.h"
 #include "FixtureRows.h"
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace fixture {
 namespace {
@@ -36,11 +39,6 @@ void addWorkOrderDemo(ClaimDescription &c)
     EstimateDescription *building = estimateOfType(c, 2);
     if (!building)
         return;
-    // The laundry follows the hallway on the hallway's pages.
-    for (AreaDescription &a : building->areas)
-        if (fieldInteger(a.values, "UniqueTransaction") == 22)
-            setField(a.values, "PagePrefix", text("2"));
-
     // The priced drywall is "Replace" work: its name carries the scope's text, which the
     // material list leaves out. Hung in two runs, listed once.
     Record board = line("Replace 1/2\" drywall", 4, 2, 96, "SF", 1.10, 0.52);
@@ -53,7 +51,18 @@ void addWorkOrderDemo(ClaimDescription &c)
         setField(closet, f, number(cents(fieldValue(closet, f)->number() / 3)));
     setField(closet, "notes", blob("Closet walls, both sides of the partition."));
     setField(closet, "PrintNotes", logical(true));
-    Record paint = line("Paint walls and ceiling, two coats", 14, 1, 400, "SF", 0.62, 0.21);
+    // 12' x 11' x 8' with its door and a window.
+    const std::vector<Record> sections = {
+        {{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(12)}, {"M2", number(11)},
+         {"M3", number(8)}},
+        {{"SectionType", integer(104)}, {"level", integer(2)}, {"Description", text("Door")}, {"Quadrant", integer(3)},
+         {"Offset", number(1)}, {"M1", number(1)}, {"M2", number(3)}, {"M3", number(20.0 / 3)}},
+        {{"SectionType", integer(103)}, {"level", integer(2)}, {"Description", text("Window")},
+         {"Quadrant", integer(2)}, {"Offset", number(3)}, {"M1", number(1)}, {"M2", number(4)}, {"M3", number(4)},
+         {"M4", number(2.5)}}};
+    const RoomFigures measured = measureRoom(sections);
+    Record paint = line("Paint walls and ceiling, two coats", 14, 1, measured.walls + measured.ceiling, "SF", 0.62,
+                        0.21);
     setField(paint, "UOMCode", integer(10));
     setField(paint, "Walls", number(100));
     setField(paint, "Height", number(8));
@@ -71,14 +80,9 @@ void addWorkOrderDemo(ClaimDescription &c)
                              {"Level", integer(upper ? 2 : 1)},
                              {"ParentID", integer(upper)},
                              {"UniqueTransaction", integer(70)},
-                             {"PagePrefix", text("3")},
                              {"notes", blob("Smoke film on every surface; carpet left by the insured.")}},
                             {board, closet, paint, trim, fan},
-                            {{{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(12)},
-                              {"M2", number(11)}, {"M3", number(8)}},
-                             {{"SectionType", integer(103)}, {"level", integer(2)}, {"Description", text("Window")},
-                              {"Quadrant", integer(2)}, {"Offset", number(3)}, {"M1", number(1)}, {"M2", number(4)},
-                              {"M3", number(4)}, {"M4", number(2.5)}}}};
+                            sections};
     // The user order keeps every group followed by its members: the bedroom goes after the
     // upper level's last member, before any top-level area that follows the group.
     std::size_t at = building->areas.size();
@@ -94,6 +98,20 @@ void addWorkOrderDemo(ClaimDescription &c)
             ++at;
     }
     building->areas.insert(building->areas.begin() + std::ptrdiff_t(at), bedroom);
+
+    // Every area's page prefix, numbered in the user order; the laundry (area 22) follows the
+    // hallway on the hallway's pages.
+    int next = 0;
+    std::string previous;
+    for (AreaDescription &a : building->areas) {
+        const std::optional<paradox::Value> group = fieldValue(a.values, "IsGroup");
+        if (group && group->isLogical() && group->logical())
+            continue;
+        const bool laundry = fieldInteger(a.values, "UniqueTransaction") == 22;
+        const std::string prefix = laundry && !previous.empty() ? previous : std::to_string(++next);
+        setField(a.values, "PagePrefix", text(prefix));
+        previous = prefix;
+    }
 }
 
 void moveToUnknownTrades(ClaimDescription &c)

@@ -23,6 +23,7 @@
 #include "DemoEstimateBody.h"
 #include "DemoContractorBody.h"
 #include "DemoClaimTotals.h"
+#include "DemoMeasure.h"
 
 #include "sketch/QKDrawSurface.h"
 
@@ -168,7 +169,7 @@ void createTable(const fs::path &folder, const TableDef &def, const std::vector<
 }
 
 // A kitchen plan with one object of every kind, in the sketch text format: the room, a column,
-// a label, a plain wall line and a dimension line.
+// a label, the hallway's far wall as a plain wall line and a dimension line over the room.
 std::string sketchText()
 {
     sketch::TQKDrawSurface surface;
@@ -177,7 +178,8 @@ std::string sketchText()
     surface.SetShowGrid(true);
 
     auto room = std::make_unique<sketch::TQKDrawRectObject>();
-    room->SetPoints(96, 96, 336, 288);
+    // 12 sketch units a foot: the kitchen's 14' by 12'.
+    room->SetPoints(96, 96, 264, 240);
     room->BrushStyle = sketch::TBrushStyle::bsClear;
     surface.AddObject(std::move(room));
 
@@ -195,12 +197,12 @@ std::string sketchText()
     surface.AddObject(std::move(label));
 
     auto wall = std::make_unique<sketch::TQKDrawDimLineObject>();
-    wall->SetPoints(96, 320, 336, 320);
+    wall->SetPoints(96, 288, 216, 288);
     wall->LineMode = 0;
     surface.AddObject(std::move(wall));
 
     auto dimension = std::make_unique<sketch::TQKDrawDimLineObject>();
-    dimension->SetPoints(96, 72, 336, 72);
+    dimension->SetPoints(96, 72, 264, 72);
     dimension->LineMode = 1;
     surface.AddObject(std::move(dimension));
 
@@ -381,7 +383,7 @@ ClaimDescription buildDemoClaim()
     ClaimDescription c;
     c.claim = {{"ClaimID", integer(1001)},
                {"ClaimNumber", text("CL-2024-0117")},
-               {"UsersClaimName", text("Harmon kitchen fire")},
+               {"UsersClaimName", text("PM-24-0031187")},
                {"PolicyNumber", text("HO-558812")},
                {"TypeOfPolicy", text("HOMEOWNERS")},
                {"TypeOfLoss", text("FIRE")},
@@ -461,10 +463,12 @@ ClaimDescription buildDemoClaim()
                       {"ACV", number(rcv - dep)},
                       {"ItemPaid", logical(false)}};
     };
-    auto item = [cents](const char *name, double qty, double unit, int depPercent, bool recoverable) {
+    auto item = [cents](const char *name, double qty, double unit, int depPercent, bool recoverable, double age) {
         const double rcv = cents(qty * unit), dep = cents(rcv * depPercent / 100);
         return Record{{"name", text(name)},
                       {"Quantity", number(qty)},
+                      {"UOM", text("EA")},
+                      {"Age", number(age)},
                       {"UCMaterial", number(unit)},
                       {"UCTotal", number(unit)},
                       {"Mat_RCV", number(rcv)},
@@ -479,23 +483,30 @@ ClaimDescription buildDemoClaim()
     AreaDescription group{{{"Description", text("Main Level")}, {"IsGroup", logical(true)}, {"Level", integer(1)}},
                           {},
                           {}};
+    // The kitchen: 14' x 12' with 8' walls under a ceiling vaulted to 10' along the middle of
+    // its width, a door to the hallway and a pair of windows. Its figures are the measured
+    // ones; the range wall (north, 14') is cut out to 4' above the floor, every wall painted.
+    const std::vector<Record> kitchenSections = {
+        {{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(14)}, {"M2", number(12)},
+         {"M3", number(8)}, {"M4", number(10)}, {"M5", number(6)}, {"IsVaulted", logical(true)}},
+        {{"SectionType", integer(104)}, {"level", integer(2)}, {"Description", text("Door to hallway")},
+         {"Quadrant", integer(3)}, {"Offset", number(2)}, {"M1", number(1)}, {"M2", number(3)},
+         {"M3", number(20.0 / 3)}},
+        {{"SectionType", integer(103)}, {"level", integer(2)}, {"Description", text("Windows")},
+         {"Quadrant", integer(1)}, {"Offset", number(4)}, {"M1", number(2)}, {"M2", number(3)}, {"M3", number(4)},
+         {"M4", number(3)}}};
+    const RoomFigures kitchenFigures = measureRoom(kitchenSections);
+    const double rangeWallCut = 14 * 4;
     AreaDescription kitchen{{{"Description", text("Kitchen")},
                              {"Level", integer(2)},
                              {"ParentID", integer(1)},
-                             {"FloorSQFT", number(168)},
-                             {"WallSQFT", number(416)},
-                             {"CeilingSQFT", number(168)},
                              {"DrawMe", logical(true)},
                              {"Pic1", integer(1)}},
-                            {line("Remove drywall", 4, 1, 416, "SF", 0.55, 0),
-                             line("Hang, tape and finish drywall", 4, 2, 416, "SF", 1.10, 0.52),
-                             line("Paint walls, two coats", 14, 1, 416, "SF", 0.62, 0.21)},
-                            {{{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(14)}, {"M2", number(12)},
-                              {"M3", number(8)}},
-                             {{"SectionType", integer(102)}, {"level", integer(2)}, {"Quadrant", integer(3)},
-                              {"Offset", number(2)}, {"M1", number(3)}, {"M2", number(6.67)}, {"DoorType", integer(0)}}}};
-    AreaDescription hall{{{"Description", text("Hallway")}, {"Level", integer(2)}, {"ParentID", integer(1)},
-                          {"FloorSQFT", number(40)}},
+                            {line("Remove drywall", 4, 1, rangeWallCut, "SF", 0.55, 0),
+                             line("Hang, tape and finish drywall", 4, 2, rangeWallCut, "SF", 1.10, 0.52),
+                             line("Paint walls, two coats", 14, 1, kitchenFigures.walls, "SF", 0.62, 0.21)},
+                            kitchenSections};
+    AreaDescription hall{{{"Description", text("Hallway")}, {"Level", integer(2)}, {"ParentID", integer(1)}},
                          {line("Clean smoke residue", 20, 1, 40, "SF", 0.35, 0.05)},
                          {{{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(10)}, {"M2", number(4)},
                            {"M3", number(8)}}}};
@@ -515,16 +526,19 @@ ClaimDescription buildDemoClaim()
                        {"SalesTaxRate", number(6.25)},
                        {"NewSTMethod", integer(2)},
                        {"coverage", integer(2)},
-                       {"ApplyCoverage", logical(true)}};
-    Record microwave = item("Microwave oven", 1, 189.99, 30, false);
+                       {"ApplyCoverage", logical(true)},
+                       // Written after the inventory was gone through with the insured.
+                       {"DateOfEstimate", date(2024, 3, 20)}};
+    // The contents settle at actual cash value: their depreciation is not recoverable.
+    Record microwave = item("Microwave oven", 1, 189.99, 30, false, 5);
     microwave.insert(microwave.end(), {{"Make", text("Ovenline")}, {"Model", text("MW-900")}, {"Year", integer(2019)}});
-    AreaDescription room{{{"Description", text("Kitchen contents")}},
-                         {microwave, item("Dish set, 12 pieces", 2, 54.5, 20, true)},
+    AreaDescription room{{{"Description", text("Kitchen contents")}, {"Level", integer(1)}},
+                         {microwave, item("Dish set, 12 pieces", 2, 54.5, 20, false, 4)},
                          {}};
     contents.areas = {room};
     c.estimates = {building, contents};
 
-    const std::string photo = demoPhotoJpeg(1600, 1200, "Kitchen, north wall");
+    const std::string photo = demoRoomPhotoJpeg(1600, 1200, "Kitchen, north wall");
     c.tables = {
         {"Coverage.db",
          {{{"UniqueTransaction", integer(1)}, {"Description", text("Coverage A - Dwelling")}, {"parent", integer(0)},
@@ -552,8 +566,8 @@ ClaimDescription buildDemoClaim()
            {"DiagramBlob", blob(sketchText())}, {"Scale", integer(-6969)}, {"PicX", integer(1)}, {"PicY", integer(1)},
            {"Zoom", number(1)}, {"VersionID", integer(1)}, {"FontSize", text("0")}, {"FontColor", text("1")},
            {"waste", number(10)}, {"Fl/Sq", logical(true)},
-           {"comment", blob("Measured on site 3/12; ceiling height 8'.")},
-           {"calc", blob("Rectangle\r\n(12.00 X 14.00)\r\n168.00\r\nTriangle\r\n((4.00 X 3.00) / 2.0)\r\n6.00\r\n")}}}},
+           {"comment", blob("Measured on site 3/12; walls 8', ceiling vaulted to 10'.")},
+           {"calc", blob("Rectangle\r\n(14.00 X 12.00)\r\n168.00\r\n")}}}},
         {"Form.db", demoForms()},
         {"FormItem.db", demoFormItems()},
         {"Report.db",
@@ -611,6 +625,7 @@ ClaimDescription buildDemoClaim()
     addContractorSectionsDemo(c);
     addContractorLetterheadDemo(c);
     addDemoValuationTotals(c);
+    measureDemoAreas(c);
     addDemoClaimTotals(c);
     addDemoPrintList(c);
     return c;

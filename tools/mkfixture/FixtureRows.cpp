@@ -3,6 +3,7 @@
 #include "platform/fs/NoCase.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fixture {
 
@@ -32,6 +33,12 @@ std::int64_t fieldInteger(const Record &r, const std::string &name, std::int64_t
 {
     const std::optional<paradox::Value> v = fieldValue(r, name);
     return v && v->isInteger() ? v->integer() : otherwise;
+}
+
+double fieldNumber(const Record &r, const std::string &name)
+{
+    const std::optional<paradox::Value> v = fieldValue(r, name);
+    return v && v->isNumber() ? v->number() : 0;
 }
 
 void setField(Record &r, const std::string &name, paradox::Value v)
@@ -80,6 +87,22 @@ EstimateDescription *estimateOfType(ClaimDescription &claim, std::int64_t type)
         if (holds(e.values, "EstimateType", paradox::Value::integer(type)))
             return &e;
     return nullptr;
+}
+
+AreaDescription *areaNamed(EstimateDescription &estimate, const std::string &description)
+{
+    for (AreaDescription &a : estimate.areas)
+        if (fieldText(a.values, "Description") == description)
+            return &a;
+    return nullptr;
+}
+
+double areaRcv(const AreaDescription &area)
+{
+    double sum = 0;
+    for (const Record &line : area.lineItems)
+        sum += fieldNumber(line, "RCV");
+    return std::round(sum * 100) / 100;
 }
 
 Record *contactWithRole(ClaimDescription &claim, const std::string &role)

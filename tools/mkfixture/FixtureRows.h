@@ -22,6 +22,8 @@ std::optional<paradox::Value> fieldValue(const Record &r, const std::string &nam
 std::string fieldText(const Record &r, const std::string &name);
 // The field's integer; `otherwise` when it is absent or not an integer.
 std::int64_t fieldInteger(const Record &r, const std::string &name, std::int64_t otherwise = 0);
+// The field's number (number and money fields); 0 when it is absent or not a number.
+double fieldNumber(const Record &r, const std::string &name);
 
 // Sets the field, adding it at the end when the record has none of that name.
 void setField(Record &r, const std::string &name, paradox::Value v);
@@ -37,6 +39,10 @@ Record *rowWith(std::vector<Record> &rows, const std::string &name, const parado
 Record *rowWithId(std::vector<Record> &rows, std::int64_t id);
 // The first estimate of this EstimateType; nullptr when none is.
 EstimateDescription *estimateOfType(ClaimDescription &claim, std::int64_t type);
+// The estimate's first area with this Description; nullptr when none has it.
+AreaDescription *areaNamed(EstimateDescription &estimate, const std::string &description);
+// The RCV of the area's lines added up, as its totals line prints it.
+double areaRcv(const AreaDescription &area);
 // The first contact of the claim's phone book flagged with this role; nullptr when none is.
 Record *contactWithRole(ClaimDescription &claim, const std::string &role);
 

@@ -54,7 +54,7 @@ void addFormFieldsDemo(ClaimDescription &c)
     setFieldIfAbsent(claim, "PolicyFrom", date(2023, 11, 1));
     setFieldIfAbsent(claim, "PolicyTo", date(2024, 11, 1));
     setFieldIfAbsent(claim, "DAssigned", date(2024, 3, 10));
-    setFieldIfAbsent(claim, "DContacted", date(2024, 3, 11));
+    setFieldIfAbsent(claim, "DContacted", date(2024, 3, 10));
     setFieldIfAbsent(claim, "TimeOfLoss", timeOfDay(14, 30));
     setFieldIfAbsent(claim, "PM", logical(true));
     setFieldIfAbsent(claim, "CatNumber", text("PCS-2417"));
@@ -89,6 +89,7 @@ void addFormFieldsDemo(ClaimDescription &c)
         Record door = lineItem("Replace overhead door panel", 2, "EA", 120, 200, 10);
         setField(door, "trade", integer(8));
         setField(door, "subtrade", integer(1));
+        setField(door, "Recoverable", logical(false));
         AreaDescription garage{{{"Description", text("Garage")}, {"FloorSQFT", number(240)}}, {door}, {}};
         aps.areas = {garage};
         c.estimates.push_back(aps);

@@ -187,11 +187,11 @@ std::vector<Record> demoFormItems()
         f.label(policy, "POLICY NUMBER", 0.05, 0.05, 3.6, 0.22);
         f.value(policy, "PolicyNumber", "GET('Policy Number')", "HO-558812\\\r\n", 0x0, 0.05, 0.24, 3.6, 0.5);
         f.label(policy, "CLAIM NUMBER", 3.8, 0.05, 7.45, 0.22);
-        f.value(policy, "ClaimNumber", "GET('Claim Number')", "CL-2024-0117\\\r\n", 0x0, 3.8, 0.24, 7.45, 0.5);
+        f.value(policy, "ClaimNumber", "GET('Claim Number')", "PM-24-0031187\\\r\n", 0x0, 3.8, 0.24, 7.45, 0.5);
         f.label(policy, "INSURED", 0.05, 0.6, 3.6, 0.77);
         // The address line as the adjuster typed it over the claim's (bit 1 of Integer3).
         f.value(policy, "Insured", "GET('Insured name') & ', ' & GET('Insured address')",
-                "Dana R. Harmon\\\r\nc/o Birch Court Rentals, Springfield, IL 62704\\\r\n", 0x00, 0.05, 0.79, 3.6,
+                "Dana R. Harmon\\\r\n41 Alder Ln., Springfield IL 62704\\\r\n", 0x00, 0.05, 0.79, 3.6,
                 1.19, 9, false, 1, {{"Integer3", integer(0b10)}});
         f.label(policy, "DATE OF LOSS", 3.8, 0.6, 7.45, 0.77);
         f.value(policy, "DateOfLoss", "GET('Date of loss')", "03/09/2024\\\r\n", 0x0, 3.8, 0.79, 7.45, 1.05);
@@ -257,11 +257,27 @@ std::vector<Record> demoFormItems()
         const int m = f.margins(page, 0.75, 0.75, 7.75, 10.25);
         f.label(m, "REQUEST FOR ADVANCE PAYMENT", 0, 0, 7, 0.35, 14, true, 0);
         f.line(m, 0, 0.45, 7, 0.45, 3);
-        f.label(m, "Policy Number", 0, 0.7, 2, 0.9, 10);
-        f.value(m, "PolicyNumber", "GET('Policy Number')", "HO-558812\\\r\n", 0x0, 2, 0.7, 7, 0.9);
-        f.label(m, "Advance requested", 0, 1.0, 2, 1.2, 10);
-        f.value(m, "AdvanceAmount", "GETMONEY('Advance amount')", "500\\\r\n", 0x1, 2, 1.0, 4, 1.2);
-        f.label(m, "The advance is deducted from the final settlement of the claim.", 0, 1.5, 7, 1.8, 9);
+        // What the carrier needs to pay it: who, which claim, which loss, when asked and by whom.
+        const struct {
+            const char *caption, *name, *prompt, *entry;
+        } facts[] = {
+            {"Insured", "Insured", "GET('Insured name')", "Dana R. Harmon\\\r\n"},
+            {"Claim Number", "ClaimNumber", "GET('Claim Number')", "PM-24-0031187\\\r\n"},
+            {"Policy Number", "PolicyNumber", "GET('Policy Number')", "HO-558812\\\r\n"},
+            {"Date of Loss", "DateOfLoss", "GET('Date of loss')", "03/09/2024\\\r\n"},
+            {"Date requested", "RequestDate", "GET('Date requested')", "03/15/2024\\\r\n"},
+            {"Requested by", "Adjuster", "GET('Adjuster name') & ', ' & GET('Adjusting company')",
+             "Chris Okafor, Lakeside Adjusting\\\r\n"},
+        };
+        double y = 0.7;
+        for (const auto &fact : facts) {
+            f.label(m, fact.caption, 0, y, 2, y + 0.2, 10);
+            f.value(m, fact.name, fact.prompt, fact.entry, 0x0, 2, y, 7, y + 0.2);
+            y += 0.3;
+        }
+        f.label(m, "Advance requested", 0, y, 2, y + 0.2, 10);
+        f.value(m, "AdvanceAmount", "GETMONEY('Advance amount')", "500\\\r\n", 0x1, 2, y, 4, y + 0.2);
+        f.label(m, "The advance is deducted from the final settlement of the claim.", 0, y + 0.5, 7, y + 0.8, 9);
     }
     return rows;
 }

@@ -147,7 +147,7 @@ void addDemoCatalogue(PricingDatabaseDescription &building)
         {7, 103, 3, 1, "Paint, two coats", 1, 0x81},
         {8, 30, 1, 0, "Cleaning"},
         {9, 31, 2, 1, "Smoke"},
-        {10, 104, 3, 1, "Clean residue", 1, 0x01},
+        {10, 104, 3, 1, "Smoke residue", 1, 0x01},
     };
     for (const CatalogueItem &item : items)
         building.reps.push_back(repsRow(item));

@@ -223,7 +223,8 @@ std::vector<std::pair<std::string, std::vector<Record>>> demoValuationTables()
     return {
         {"Value.db",
          {{{"UniqueTransaction", integer(1)}, {"Description", text("Dwelling valuation")}, {"DataYear", text("2024Z2E")},
-           {"Owner First Name", text("Dana")}, {"Owner Last Name", text("Harmon")},
+           {"Owner First Name", text("Dana")}, {"Owner Middle Initial", text("R")},
+           {"Owner Last Name", text("Harmon")},
            {"Property Street", blob("41 Alder Lane")}, {"Property City", text("Springfield")},
            {"Property State", text("IL")}, {"Property Zip", text("62704")}, {"BuildingNearestCity", text("Springfield")},
            {"Category", integer(1)}, {"Type", integer(1)}, {"Class", integer(1)},
