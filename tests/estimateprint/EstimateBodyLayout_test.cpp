@@ -1,4 +1,6 @@
+#include "DemoPrintRun.h"
 #include "EstimateClaim.h"
+#include "FixtureRows.h"
 
 #include "estimateprint/AReportPrint.h"
 #include "estimateprint/EstimateLayout.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace estimateprint;
@@ -229,6 +232,42 @@ protected:
     }
 };
 
+// What the recording form notes for the demo building estimate's runs, from the demo's rows.
+struct DemoRuns {
+    std::vector<std::string> all, mold, nonMold;
+    std::size_t areas = 0;
+};
+DemoRuns demoBuildingRuns()
+{
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    const fixture::EstimateDescription& building = *fixture::estimateOfType(demo, 2);
+    DemoRuns runs;
+    for (const fixture::AreaDescription& area : building.areas) {
+        const std::string name = "area " + fixture::fieldText(area.values, "Description");
+        for (auto* run : {&runs.all, &runs.mold, &runs.nonMold})
+            run->push_back(name);
+        ++runs.areas;
+        std::vector<const fixture::Record*> lines;
+        for (const fixture::Record& line : area.lineItems)
+            lines.push_back(&line);
+        std::stable_sort(lines.begin(), lines.end(), [](const fixture::Record* a, const fixture::Record* b) {
+            return fixture::fieldInteger(*a, "Unique") < fixture::fieldInteger(*b, "Unique");
+        });
+        for (const fixture::Record* line : lines) {
+            const std::string what = "line " + fixture::fieldText(*line, "name");
+            const double moldQuantity = fixture::fieldNumber(*line, "MQuantity");
+            runs.all.push_back(what);
+            if (moldQuantity > 0)
+                runs.mold.push_back(what);
+            if (moldQuantity < fixture::fieldNumber(*line, "Quantity"))
+                runs.nonMold.push_back(what);
+        }
+    }
+    for (auto* run : {&runs.all, &runs.mold, &runs.nonMold})
+        run->push_back("totals");
+    return runs;
+}
+
 std::unique_ptr<RecordingForm> recordingForm(int id)
 {
     auto f = std::make_unique<RecordingForm>();
@@ -250,29 +289,16 @@ TEST(EstimateBodyLayout, MoldAndNonMoldPassesEachRunOnAFreshPageWithCountersRese
     f->CBTPage->setChecked(true);
     const report::Document doc = estimatetest::printItem(*f);
 
-    const std::vector<std::string> run = {"area Main Level", "area Kitchen", "line Remove drywall",
-                                          "line Hang, tape and finish drywall", "line Paint walls, two coats",
-                                          "area Hallway", "line Clean smoke residue", "area Laundry",
-                                          "line Washer outlet box", "line Vinyl plank flooring",
-                                          "line Custom wall cabinet, 36 in",   // by price-list id
-                                          "area Roof", "area Front elevation", "area Upper Level", "area Bedrooms",
-                                          "area Primary bedroom", "line Clean smoke residue",
-                                          "line Paint walls, two coats", "area Upstairs bath", "line Paint ceiling",
-                                          "area Guest bedroom", "line Stain window trim",
-                                          "line Replace ceiling fan with light kit", "line Replace 1/2\" drywall",
-                                          "line Replace 1/2\" drywall", "line Paint walls and ceiling, two coats",
-                                          "area Detached shed", "line Haul debris to dump", "totals"};
-    std::vector<std::string> expected = run;
+    // The demo building's areas in their order, each with its lines in screen order (price-list
+    // item, then the user's order); the mold pass prints the lines with a mold quantity only, the
+    // non-mold pass every line whose mold quantity is not its whole quantity.
+    const DemoRuns runs = demoBuildingRuns();
+    ASSERT_LT(runs.mold.size(), runs.nonMold.size());   // some lines have a mold part
+    ASSERT_GT(runs.mold.size(), runs.areas + 1);
+    std::vector<std::string> expected = runs.all;
     expected.push_back("section total page");
-    // The mold pass prints the lines with a mold quantity only; the non-mold pass every line
-    // whose mold quantity is not its whole quantity.
-    for (const std::string& w : std::vector<std::string>{"area Main Level", "area Kitchen", "line Remove drywall",
-                                                         "line Hang, tape and finish drywall", "area Hallway", "area Laundry", "area Roof",
-                                                         "area Front elevation", "area Upper Level", "area Bedrooms",
-                                                         "area Primary bedroom", "area Upstairs bath",
-                                                         "area Guest bedroom", "area Detached shed", "totals"})
-        expected.push_back(w);
-    expected.insert(expected.end(), run.begin(), run.end());
+    expected.insert(expected.end(), runs.mold.begin(), runs.mold.end());
+    expected.insert(expected.end(), runs.nonMold.begin(), runs.nonMold.end());
     EXPECT_EQ(f->whats(), expected);
 
     // Each pass starts on a page of its own with its counters back at 1.
@@ -414,7 +440,13 @@ TEST(EstimateBodyLayout, TheNonMoldPassAloneReadsAFreshRemainderRow)
     f->CBMold->setChecked(false);
     ASSERT_TRUE(f->CBNonmold->isChecked());
     estimatetest::printItem(*f);
-    EXPECT_EQ(f->whats("line").size(), 32u);   // the ordinary run and the non-mold pass, 16 lines each
+    // The ordinary run and the non-mold pass, each with its lines.
+    const DemoRuns runs = demoBuildingRuns();
+    std::size_t lines = 0;
+    for (const auto* run : {&runs.all, &runs.nonMold})
+        lines += std::size_t(std::count_if(run->begin(), run->end(),
+                                           [](const std::string& w) { return w.rfind("line ", 0) == 0; }));
+    EXPECT_EQ(f->whats("line").size(), lines);
 
     db::TTable sub;
     sub.SetDatabaseName(claim.claimFolder.string());
@@ -431,7 +463,9 @@ TEST(EstimateBodyLayout, TheNonMoldPassAloneReadsAFreshRemainderRow)
     }
     claim.estimate.Refresh();
     const double whole = claim.estimate.FieldByName("RCV").AsFloat();
-    EXPECT_NEAR(mold, 66 + 194.4, 0.005);   // the drywall removal's and the new drywall's mold parts
+    const double moldParts = demoprint::demoBuildingLines().mold.rcv;   // the lines' mold parts
+    ASSERT_GT(moldParts, 0);
+    EXPECT_NEAR(mold, moldParts, 0.005);
     EXPECT_GT(whole, mold);
     EXPECT_NEAR(rest, whole - mold, 0.005);
 }

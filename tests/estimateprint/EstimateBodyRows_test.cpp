@@ -720,12 +720,23 @@ TEST(EstimateAreaHeader, TheDetailedEstimateStartsOnItsFirstPage)
 
 TEST(EstimateAreaHeader, TheFloorShapeFillsItsBoxBesideTheDimensionLines)
 {
-    // The demo kitchen (five dimension lines, fewer than the box's) and the same with twenty
-    // more windows, whose lines outgrow the 1.5 in box.
+    // A vaulted kitchen with a door and a pair of windows (five dimension lines, fewer than the
+    // box's), and the same with twenty more doors, whose lines outgrow the 1.5 in box. Its door
+    // swings out, so that its leaf stands in the room the outline keeps on that side for it:
+    // the drawing then reaches the edges of the extent it is scaled to.
     for (const int windows : {0, 20}) {
         SCOPED_TRACE(windows);
         ui::RecordingDialogs dialogs;
         fixture::ClaimDescription c = claimWith({item("Drywall", 120, 2.5, 10)});
+        c.estimates.at(0).areas.at(1).sections = {
+            {{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(14)}, {"M2", number(12)},
+             {"M3", number(8)}, {"M4", number(10)}, {"M5", number(6)}, {"IsVaulted", logical(true)}},
+            {{"SectionType", integer(104)}, {"level", integer(2)}, {"Description", text("Door to hallway")},
+             {"Quadrant", integer(3)}, {"Offset", number(2)}, {"M1", number(1)}, {"M2", number(3)},
+             {"M3", number(20.0 / 3)}, {"Swings", integer(1)}},
+            {{"SectionType", integer(103)}, {"level", integer(2)}, {"Description", text("Windows")},
+             {"Quadrant", integer(1)}, {"Offset", number(4)}, {"M1", number(2)}, {"M2", number(3)},
+             {"M3", number(4)}, {"M4", number(3)}}};
         for (int i = 0; i < windows; ++i)
             c.estimates.at(0).areas.at(1).sections.push_back(
                 {{"SectionType", integer(104)}, {"level", integer(2)}, {"Description", text("Closet door")},
