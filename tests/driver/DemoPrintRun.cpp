@@ -239,11 +239,21 @@ void add(LineSums& sums, const fixture::Record& line, const char* rcv, const cha
     sums.acv = cents(sums.acv + fixture::fieldNumber(line, acv));
 }
 
+}  // namespace
+
 bool withoutOverhead(const fixture::EstimateDescription& e, const fixture::Record& line)
 {
+    return takenOutOfOverhead(line) || inExcludedTrade(e, line);
+}
+
+bool takenOutOfOverhead(const fixture::Record& line)
+{
     const std::optional<paradox::Value> out = fixture::fieldValue(line, "printgraphspec");
-    if (out && out->isLogical() && out->logical())
-        return true;
+    return out && out->isLogical() && out->logical();
+}
+
+bool inExcludedTrade(const fixture::EstimateDescription& e, const fixture::Record& line)
+{
     for (const fixture::Record& t : e.trades)
         if (fixture::fieldInteger(t, "trade") == fixture::fieldInteger(line, "trade") &&
             fixture::fieldInteger(t, "subtrade") == fixture::fieldInteger(line, "subtrade") &&
@@ -251,8 +261,6 @@ bool withoutOverhead(const fixture::EstimateDescription& e, const fixture::Recor
             return true;
     return false;
 }
-
-}  // namespace
 
 double BuildingLines::overheadEach() const
 {

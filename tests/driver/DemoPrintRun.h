@@ -3,6 +3,7 @@
 // and qpdf tools run over the result.
 #pragma once
 
+#include "Fixture.h"
 #include "printbase/QUEPrint.h"
 
 #include <QString>
@@ -102,5 +103,11 @@ struct BuildingLines {
     double overheadEach() const;
 };
 BuildingLines demoBuildingLines();
+
+// Whether a line of the estimate carries no overhead and profit: taken out by the adjuster, or
+// of a trade the estimate excludes.
+bool withoutOverhead(const fixture::EstimateDescription& e, const fixture::Record& line);
+bool takenOutOfOverhead(const fixture::Record& line);
+bool inExcludedTrade(const fixture::EstimateDescription& e, const fixture::Record& line);
 
 }  // namespace demoprint

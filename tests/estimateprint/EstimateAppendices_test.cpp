@@ -1,7 +1,9 @@
 #include "AppendixClaim.h"
 
+#include "DemoPrintRun.h"
 #include "DemoWorkOrder.h"
 #include "FixtureRows.h"
+#include "platform/report/NumberFormat.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QRadioButton>
@@ -48,6 +50,11 @@ fixture::ClaimDescription contentsAfterAnEmptyRoom()
     auto& areas = fixture::estimateOfType(c, 9)->areas;
     areas.insert(areas.begin(), fixture::AreaDescription{{{"UniqueTransaction", integer(69)}, {"Description", text("Entry")}}, {}, {}});
     return c;
+}
+
+std::string money(double v)
+{
+    return report::formatNumber("%m", cents(v));
 }
 
 bool onPage(const report::Document& doc, std::size_t page, const std::string& what)
@@ -174,9 +181,17 @@ TEST(EstimateAppendices, TheBreakdownEndsWithUnclassifiedAndReadsAsCategoriesFor
         EXPECT_EQ(numbers, (std::vector<std::string>{"4.0 Drywall", "6.0 Cabinetry", "11.0 Floor Covering", "14.0 Painting",
                                                      "17.0 Plumbing", "20.0 Cleaning", "23.0 Unknown Trade (23)",
                                                      "0.0 UNCLASSIFIED"}));
-        EXPECT_EQ(texts(rowStarting(rows, "0.0")), (std::vector<std::string>{"0.0", " ", "UNCLASSIFIED", "$180.00", "$18.00", "$162.00"}));
+        fixture::EstimateDescription& building = *fixture::estimateOfType(unknown, 2);
+        const Record* haul = fixture::rowWith(fixture::areaNamed(building, "Detached shed")->lineItems, "name",
+                                              text("Haul debris to dump"));
+        ASSERT_NE(haul, nullptr);
+        EXPECT_EQ(texts(rowStarting(rows, "0.0")),
+                  (std::vector<std::string>{"0.0", " ", "UNCLASSIFIED", money(fixture::fieldNumber(*haul, "RCV")),
+                                            money(fixture::fieldNumber(*haul, "Depreciation")),
+                                            money(fixture::fieldNumber(*haul, "ACV"))}));
+        const demoprint::LineSums all = demoprint::demoBuildingLines().all;
         EXPECT_EQ(texts(rowStarting(rows, "ALL TRADES TOTAL")),
-                  (std::vector<std::string>{"ALL TRADES TOTAL", "$3,807.36", "$404.73", "$3,402.63"}));
+                  (std::vector<std::string>{"ALL TRADES TOTAL", money(all.rcv), money(all.dep), money(all.acv)}));
         EXPECT_TRUE(onPage(doc, 0, "TRADE BREAKDOWN SUMMARY"));
         EXPECT_TRUE(onPage(doc, 0, "Page: D.1"));
         EXPECT_TRUE(onPage(doc, 0, "the complete and final totals for this estimate."));
@@ -185,7 +200,10 @@ TEST(EstimateAppendices, TheBreakdownEndsWithUnclassifiedAndReadsAsCategoriesFor
         const std::vector<std::string> sub = texts(rowStarting(printedRows(estimatetest::printItem(*f)), "14.3"));
         ASSERT_GE(sub.size(), 4u);
         EXPECT_EQ(sub.at(2), "Unknown Subtrade (3)");
-        EXPECT_EQ(sub.at(3), "$42.00");
+        const Record* trim = fixture::rowWith(fixture::areaNamed(building, "Guest bedroom")->lineItems, "name",
+                                              text("Stain window trim"));
+        ASSERT_NE(trim, nullptr);
+        EXPECT_EQ(sub.at(3), money(fixture::fieldNumber(*trim, "RCV")));
     }
 
     // Contents: categories.

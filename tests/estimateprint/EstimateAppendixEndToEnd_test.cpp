@@ -1,3 +1,5 @@
+#include "DemoAreaSums.h"
+#include "DemoClaimTotals.h"
 #include "DemoPrintRun.h"
 #include "TestSupport.h"
 
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -62,58 +66,143 @@ TEST(EstimateAppendixEndToEnd, TheBuildingEstimatePrintsEveryAppendixAndBothSumm
         text += p + "\f";
     EXPECT_TRUE(messages.empty()) << messages.front();
     // The worksheet first, in the same job.
-    EXPECT_TRUE(lineHolds(text, {"A.L.E. Claim Amount:", "$500.00"})) << text;
+    const fixture::DemoClaimFigures figures = fixture::demoClaimFigures();
+    EXPECT_TRUE(lineHolds(text, {"A.L.E. Claim Amount:", demosums::money(figures.ale.payableNow())})) << text;
     EXPECT_LT(text.find("A.L.E. Claim Amount:"), text.find("ESTIMATE ADDITIONAL ITEMS"));
 
-    // By hand from the demo rows. Lines: kitchen 1,248.00 (dep 124.80), hallway 16.00 (1.60),
-    // laundry 1,225.00 (146.50, 48.00 of it not recoverable), bedroom 48.00 (4.80) + 249.00
-    // (24.90), bath 35.00 (3.50), shed 180.00 (18.00), and the work order's guest bedroom
-    // 806.36 (80.63): 3,807.36, 404.73, 3,402.63.
-    // Excluded 20/1: the hallway's and the bedroom's cleaning, 64.00 (6.40); the bath's
-    // ceiling excluded by the adjuster outside it, 35.00 (3.50).
-    EXPECT_TRUE(lineHolds(text, {"20.0 Cleaning", "$64.00", "$6.40", "$57.60"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Clean smoke residue (Primary bedroom)", "INCL*", "INCL*", "INCL*"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Paint ceiling (Upstairs bath)", "$35.00", "$3.50", "$31.50"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"TOTAL AMOUNT EXCLUDED FROM O&P", "$99.00", "$9.90", "$89.10"})) << text;
+    // From the demo rows. Excluded from overhead and profit: the excluded trade's lines, then
+    // the adjuster's exclusions, marked when their trade is excluded already.
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    const fixture::EstimateDescription& building = *fixture::estimateOfType(demo, 2);
+    const std::vector<demosums::TradeRow> trades = demosums::buildingTrades(demo);
+    int adjusters = 0;
+    for (const fixture::AreaDescription& area : building.areas)
+        for (const fixture::Record& line : area.lineItems) {
+            if (!demoprint::takenOutOfOverhead(line))
+                continue;
+            ++adjusters;
+            const std::string item = fixture::fieldText(line, "name") + " (" +
+                                     fixture::fieldText(area.values, "Description") + ")";
+            demosums::LineSums own;
+            demosums::addLine(own, line);
+            const std::vector<std::string> amounts = demoprint::inExcludedTrade(building, line)
+                                                         ? std::vector<std::string>{"INCL*", "INCL*", "INCL*"}
+                                                         : demosums::moneyOf(own);
+            EXPECT_TRUE(lineHolds(text, {item, amounts[0], amounts[1], amounts[2]})) << item << "\n" << text;
+        }
+    ASSERT_GE(adjusters, 2);
+    int excludedTrades = 0;
+    for (const fixture::Record& t : building.trades)
+        for (const demosums::TradeRow& row : trades)
+            if (row.subtrade == 0 && row.trade == fixture::fieldInteger(t, "trade") &&
+                fixture::holds(t, "IsExcluded", fixture::logical(true))) {
+                ++excludedTrades;
+                const auto amounts = demosums::moneyOf(row.lines);
+                EXPECT_TRUE(lineHolds(text, {row.number() + " " + row.name, amounts[0], amounts[1], amounts[2]}))
+                    << row.number() << "\n" << text;
+            }
+    EXPECT_GE(excludedTrades, 1);
+    const demoprint::BuildingLines lines = demoprint::demoBuildingLines();
+    const auto excluded = demosums::moneyOf(lines.withoutOverhead);
+    EXPECT_TRUE(lineHolds(text, {"TOTAL AMOUNT EXCLUDED FROM O&P", excluded[0], excluded[1], excluded[2]})) << text;
     EXPECT_TRUE(lineHolds(text, {"* Cost Included in Trades Excluded Above"})) << text;
-    // Trades: the shed's haul-off first; drywall 1,248.00 - 345.28 + 207.36; the laundry's
-    // cabinet 850.00, vinyl 240.00 (48.00 depreciated) and washer box 135.00 each under its own
-    // trade; painting 345.28 + 249.00 + 35.00 + 332.00 and the guest bedroom's trim 42.00; its
-    // fan 225.00. They add up to the line item total.
-    EXPECT_TRUE(lineHolds(text, {"2.0", "General Demolition", "$180.00", "$18.00", "$162.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"4.0", "Drywall", "$1,110.08", "$111.00", "$999.08"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"6.1", "Wall Cabinets", "$850.00", "$85.00", "$765.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"11.2", "Vinyl", "$240.00", "$48.00", "$192.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"12.1", "Light Fixtures", "$225.00", "$22.50", "$202.50"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"14.1", "Walls", "$961.28", "$96.13", "$865.15"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"14.2", "Trim", "$42.00", "$4.20", "$37.80"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"17.1", "Rough-in", "$135.00", "$13.50", "$121.50"})) << text;
+
+    // Trades: every trade and subtrade of the lines under its name; they add up to the line
+    // item total.
+    ASSERT_GE(trades.size(), 2u);
+    for (const demosums::TradeRow& row : trades) {
+        ASSERT_FALSE(row.name.empty()) << row.number();
+        const auto amounts = demosums::moneyOf(row.lines);
+        EXPECT_TRUE(lineHolds(text, {row.number(), row.name, amounts[0], amounts[1], amounts[2]}))
+            << row.number() << " " << row.name << "\n" << text;
+    }
     EXPECT_EQ(text.find("Unknown"), std::string::npos) << text;
     EXPECT_EQ(text.find("UNCLASSIFIED"), std::string::npos) << text;
-    EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", "$3,807.36", "$404.73", "$3,402.63"})) << text;
+    const auto all = demosums::moneyOf(lines.all);
+    EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", all[0], all[1], all[2]})) << text;
+
     // Additional items: the debris removal with its notes; the flood vent non-deductible.
-    EXPECT_TRUE(lineHolds(text, {"1", "Debris removal", "$150.00", "$0.00", "$150.00"})) << text;
+    const fixture::CoverageFigures& b = figures.building;
+    double additional = 0;
+    for (const fixture::Record& addon : building.addons)
+        if (!fixture::holds(addon, "remprot", fixture::logical(true))) {
+            const std::string rcv = demosums::money(fixture::fieldNumber(addon, "RCV"));
+            EXPECT_TRUE(lineHolds(text, {fixture::fieldText(addon, "Description"), rcv, "$0.00", rcv})) << text;
+            additional += fixture::fieldNumber(addon, "RCV");
+        }
+    ASSERT_GT(additional, 0);
+    const std::string addons = demosums::money(additional), nonDeductible = demosums::money(b.removalProtection);
     EXPECT_TRUE(lineHolds(text, {"Two 20-yard dumpsters"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"ADDITIONAL ITEMS TOTAL", "$150.00", "$0.00", "$150.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"NON-DEDUCTIBLE ITEMS TOTAL", "$240.00", "$0.00", "$240.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"ADDITIONAL ITEMS TOTAL", addons, "$0.00", addons})) << text;
+    EXPECT_TRUE(lineHolds(text, {"NON-DEDUCTIBLE ITEMS TOTAL", nonDeductible, "$0.00", nonDeductible})) << text;
     EXPECT_TRUE(lineHolds(text, {"Page: E.1"})) << text;
-    // Summary totals over the top-level rows: Main Level, Upper Level, the shed.
-    EXPECT_TRUE(lineHolds(text, {"Upper Level", "$1,138.36", "$113.83", "$1,024.53"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"ESTIMATE TOTALS:", "$3,807.36", "$404.73", "$3,402.63"})) << text;
-    // Details. Main Level: O&P 10 % + 10 % of 2,489.00 less the excluded 16.00; sales tax
-    // 6.25 % of its material, 1,360.68 (ACV 1,208.11). Upper Level: of 332.00 less 48.00
-    // and 35.00, with the guest bedroom's 806.36 (O and P 105.54 each); material 79.00 + 298.96.
-    // Ungrouped: the shed, no material.
-    EXPECT_TRUE(lineHolds(text, {"Contractor O & P for <Main Level>", "$494.60", "$0.00", "$494.60"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Sales Tax for <Main Level>", "$85.04", "$9.53", "$75.51"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Grand Totals for <Main Level>", "$3,068.64", "$282.43", "$2,786.21"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Contractor O & P for <Upper Level>", "$211.08", "$0.00", "$211.08"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Grand Totals for <Upper Level>", "$1,373.06", "$116.19", "$1,256.87"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Ungrouped Areas"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Grand Totals for Ungrouped Areas", "$216.00", "$18.00", "$198.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Additional Items (Including Tax) :", "$150.00", "$0.00", "$150.00"})) << text;
-    // Stored: the estimate row's totals, which the blocks' own roundings miss by a cent.
-    EXPECT_TRUE(lineHolds(text, {"Rounding Adjustments :", "$0.01", "$0.01", "$0.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"ESTIMATE GRAND TOTALS:", "$4,807.71", "$416.63", "$4,391.08"})) << text;
+
+    // Summary totals: every group with its members' lines, every area with its own.
+    const std::vector<demosums::AreaRow> areas = demosums::buildingAreas(demo);
+    const std::size_t summaryAt = text.find("ESTIMATE SUMMARY TOTALS"), detailsAt = text.find("ESTIMATE SUMMARY DETAILS");
+    ASSERT_NE(summaryAt, std::string::npos);
+    ASSERT_NE(detailsAt, std::string::npos);
+    ASSERT_LT(summaryAt, detailsAt);
+    const std::string summary = text.substr(summaryAt, detailsAt - summaryAt), details = text.substr(detailsAt);
+    for (const demosums::AreaRow& row : areas) {
+        const auto amounts = demosums::moneyOf(row.lines);
+        EXPECT_TRUE(lineHolds(summary, {row.name, amounts[0], amounts[1], amounts[2]})) << row.name << "\n" << summary;
+    }
+    EXPECT_TRUE(lineHolds(summary, {"ESTIMATE TOTALS:", all[0], all[1], all[2]})) << summary;
+
+    // Details: each top-level group, and the ungrouped areas together, close with overhead and
+    // profit at 10 % each of their lines that carry them and the sales tax on their material;
+    // the additional items and the rounding to the stored totals follow.
+    const double taxRate = fixture::fieldNumber(building.values, "SalesTaxRate") / 100;
+    ASSERT_GT(taxRate, 0);
+    std::vector<std::string> blocks;
+    std::map<std::string, demosums::AreaRow> sums;   // lines, overhead base and material by block
+    for (const demosums::AreaRow& row : areas) {
+        const bool ungrouped = row.top.empty();
+        if (!ungrouped && row.name != row.top)
+            continue;
+        const std::string block = ungrouped ? "Ungrouped Areas" : "<" + row.name + ">";
+        if (!sums.count(block))
+            blocks.push_back(block);
+        demosums::AreaRow& sum = sums[block];
+        sum.lines = demosums::plus(sum.lines, row.lines);
+        sum.withoutOverhead = demosums::plus(sum.withoutOverhead, row.withoutOverhead);
+        sum.material = demosums::cents(sum.material + row.material);
+        sum.materialAcv = demosums::cents(sum.materialAcv + row.materialAcv);
+    }
+    ASSERT_GE(blocks.size(), 3u);
+    demoprint::LineSums blocksTotal;
+    for (const std::string& block : blocks) {
+        SCOPED_TRACE(block);
+        const demosums::AreaRow& sum = sums[block];
+        const double op = 2 * demosums::cents(0.10 * (sum.lines.rcv - sum.withoutOverhead.rcv));
+        const double tax = demosums::cents(taxRate * sum.material), taxAcv = demosums::cents(taxRate * sum.materialAcv);
+        const demoprint::LineSums grand{demosums::cents(sum.lines.rcv + op + tax),
+                                        demosums::cents(sum.lines.dep + tax - taxAcv),
+                                        demosums::cents(sum.lines.acv + op + taxAcv)};
+        blocksTotal = demosums::plus(blocksTotal, grand);
+        const std::string of = "for " + block;
+        const auto totals = demosums::moneyOf(sum.lines), grandTotals = demosums::moneyOf(grand);
+        EXPECT_TRUE(lineHolds(details, {"Totals " + of, totals[0], totals[1], totals[2]})) << details;
+        EXPECT_TRUE(lineHolds(details, {"Contractor O & P " + of, demosums::money(op), "$0.00", demosums::money(op)}))
+            << details;
+        EXPECT_TRUE(lineHolds(details, {"Sales Tax " + of, demosums::money(tax), demosums::money(tax - taxAcv),
+                                        demosums::money(taxAcv)}))
+            << details;
+        EXPECT_TRUE(lineHolds(details, {"Grand Totals " + of, grandTotals[0], grandTotals[1], grandTotals[2]}))
+            << details;
+    }
+    EXPECT_TRUE(lineHolds(details, {"Estimate Additional Items (Including Tax) :", addons, "$0.00", addons})) << details;
+    // Stored: the estimate row's totals, which the blocks' own roundings may miss by a cent or two.
+    const demoprint::LineSums rounding{demosums::cents(b.rcv - blocksTotal.rcv - additional),
+                                       demosums::cents(b.depreciation() - blocksTotal.dep),
+                                       demosums::cents(b.acv - blocksTotal.acv - additional)};
+    for (const double r : {rounding.rcv, rounding.dep, rounding.acv})
+        EXPECT_LE(std::fabs(r), 0.02) << "the blocks do not add up to the estimate's totals";
+    const auto adjust = demosums::moneyOf(rounding);
+    EXPECT_TRUE(lineHolds(details, {"Rounding Adjustments :", adjust[0], adjust[1], adjust[2]})) << details;
+    EXPECT_TRUE(lineHolds(details, {"ESTIMATE GRAND TOTALS:", demosums::money(b.rcv), demosums::money(b.depreciation()),
+                                    demosums::money(b.acv)}))
+        << details;
     EXPECT_GE(demoprint::count(text, "EST. Summary/"), 2);
 }

@@ -1,0 +1,142 @@
+// The demo building estimate added up from its rows the way its appendices add it up: each
+// area and group with the lines of everything under it, and each trade and subtrade. The
+// end-to-end tests of the estimate and contractor prints compare the printed rows with these.
+#pragma once
+
+#include "DemoPrintRun.h"
+#include "Fixture.h"
+#include "FixtureRows.h"
+
+#include "platform/report/NumberFormat.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace demosums {
+
+using demoprint::LineSums;
+
+inline double cents(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+// An amount as the prints show it: "$1,234.50", "-$3.00".
+inline std::string money(double v)
+{
+    return report::formatNumber("%m", cents(v));
+}
+
+// RCV, depreciation and ACV as one printed row shows them.
+inline std::vector<std::string> moneyOf(const LineSums& s)
+{
+    return {money(s.rcv), money(s.dep), money(s.acv)};
+}
+
+inline void addLine(LineSums& sums, const fixture::Record& line)
+{
+    sums.rcv = cents(sums.rcv + fixture::fieldNumber(line, "RCV"));
+    sums.dep = cents(sums.dep + fixture::fieldNumber(line, "Depreciation"));
+    sums.acv = cents(sums.acv + fixture::fieldNumber(line, "ACV"));
+}
+
+inline LineSums plus(LineSums a, const LineSums& b)
+{
+    return {cents(a.rcv + b.rcv), cents(a.dep + b.dep), cents(a.acv + b.acv)};
+}
+
+// One row of the estimate's tree of areas.
+struct AreaRow {
+    std::string name;
+    bool group = false;
+    std::int64_t level = 1;
+    std::string top;                  // the top-level group it is under; "" for an ungrouped area
+    LineSums lines;                   // its lines, or for a group its members'
+    LineSums withoutOverhead;         // of those, the ones that carry no overhead and profit
+    double material = 0, materialAcv = 0;
+};
+
+// The demo's building estimate (or `claim`'s) in the user order.
+inline std::vector<AreaRow> buildingAreas(fixture::ClaimDescription claim = fixture::demoClaim())
+{
+    const fixture::EstimateDescription& building = *fixture::estimateOfType(claim, 2);
+    std::vector<AreaRow> rows;
+    std::vector<std::size_t> open;   // the groups the current area is under, outermost first
+    for (const fixture::AreaDescription& area : building.areas) {
+        AreaRow row;
+        row.name = fixture::fieldText(area.values, "Description");
+        row.group = fixture::holds(area.values, "IsGroup", fixture::logical(true));
+        row.level = fixture::fieldInteger(area.values, "Level", 1);
+        while (!open.empty() && rows[open.back()].level >= row.level)
+            open.pop_back();
+        row.top = open.empty() ? (row.group ? row.name : "") : rows[open.front()].name;
+        rows.push_back(row);
+        std::vector<std::size_t> under = open;
+        under.push_back(rows.size() - 1);
+        for (const fixture::Record& line : area.lineItems)
+            for (std::size_t i : under) {
+                AreaRow& r = rows[i];
+                addLine(r.lines, line);
+                if (demoprint::withoutOverhead(building, line))
+                    addLine(r.withoutOverhead, line);
+                r.material = cents(r.material + fixture::fieldNumber(line, "Mat_RCV"));
+                r.materialAcv = cents(r.materialAcv + fixture::fieldNumber(line, "Mat_ACV"));
+            }
+        if (row.group)
+            open.push_back(rows.size() - 1);
+    }
+    return rows;
+}
+
+// The row of that name; a default row when there is none.
+inline AreaRow areaRow(const std::vector<AreaRow>& rows, const std::string& name)
+{
+    for (const AreaRow& r : rows)
+        if (r.name == name)
+            return r;
+    return {};
+}
+
+// One row of the trade breakdown: a trade (subtrade 0) or one of its subtrades, named as the
+// demo's pricing database names it.
+struct TradeRow {
+    std::int64_t trade = 0, subtrade = 0;
+    std::string name;
+    LineSums lines;
+    std::string number() const { return std::to_string(trade) + "." + std::to_string(subtrade); }
+};
+
+// The building estimate's lines by trade and subtrade, in that order.
+inline std::vector<TradeRow> buildingTrades(fixture::ClaimDescription claim = fixture::demoClaim())
+{
+    const fixture::EstimateDescription& building = *fixture::estimateOfType(claim, 2);
+    const fixture::PricingDatabaseDescription pricing = fixture::demoPricingDatabases().front();
+    std::map<std::pair<std::int64_t, std::int64_t>, TradeRow> byKey;
+    for (const fixture::AreaDescription& area : building.areas)
+        for (const fixture::Record& line : area.lineItems) {
+            const std::int64_t t = fixture::fieldInteger(line, "trade"), s = fixture::fieldInteger(line, "subtrade");
+            std::vector<std::pair<std::int64_t, std::int64_t>> keys = {{t, 0}};
+            if (s != 0)
+                keys.emplace_back(t, s);
+            for (const auto& key : keys) {
+                TradeRow& row = byKey[key];
+                row.trade = key.first;
+                row.subtrade = key.second;
+                addLine(row.lines, line);
+            }
+        }
+    std::vector<TradeRow> rows;
+    for (auto& [key, row] : byKey) {
+        for (const fixture::Record& r : row.subtrade == 0 ? pricing.trades : pricing.subtrades)
+            if (fixture::fieldInteger(r, "Trade") == row.trade &&
+                (row.subtrade == 0 || fixture::fieldInteger(r, "SubTrade") == row.subtrade))
+                row.name = fixture::fieldText(r, "name");
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace demosums
