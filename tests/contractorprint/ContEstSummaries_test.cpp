@@ -1,4 +1,5 @@
 #include "ContSectionsClaim.h"
+#include "DemoAreaSums.h"
 
 #include "FixtureRows.h"
 #include "datastore/Misc_Funcs.h"
@@ -33,10 +34,12 @@ TEST(ContEstSummaries, TheAreaTreeShowsOneEstimateColumnAndAddsTheTopLevelRows)
     const auto rows = printedRows(doc);
     EXPECT_EQ(texts(rowHolding(rows, "AREA/GROUP DESCRIPTION")), (Texts{"AREA/GROUP DESCRIPTION", "ESTIMATE"}));
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[0], "Building Estimate"));
-    EXPECT_EQ(texts(rowHolding(rows, "Kitchen")), (Texts{"Kitchen", "$1,248.00"}));
+    EXPECT_EQ(texts(rowHolding(rows, "Kitchen")),
+              (Texts{"Kitchen", demosums::money(demosums::areaRow(demosums::buildingAreas(), "Kitchen").lines.rcv)}));
     EXPECT_TRUE(rowHolding(rows, "Main Level")->cells[0].font.bold);
-    // The main level, the upper level and the shed: 3,807.36 of line items.
-    EXPECT_EQ(texts(rowHolding(rows, "ESTIMATE TOTALS:  ")), (Texts{"ESTIMATE TOTALS:  ", "$3,807.36"}));
+    // The main level, the upper level and the shed: every line item.
+    EXPECT_EQ(texts(rowHolding(rows, "ESTIMATE TOTALS:  ")),
+              (Texts{"ESTIMATE TOTALS:  ", demosums::money(demoprint::demoBuildingLines().all.rcv)}));
     // No closing note under the contractor's summary.
     EXPECT_EQ(countText(doc, "the complete and final totals for this estimate."), 0);
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[0], "EST. Summary/" + std::string(GetVersionText())));

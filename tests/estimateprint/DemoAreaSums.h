@@ -7,8 +7,10 @@
 #include "Fixture.h"
 #include "FixtureRows.h"
 
+#include "estimateprint/AreaDimensions.h"
 #include "platform/report/NumberFormat.h"
 
+#include <cstdio>
 #include <cmath>
 #include <map>
 #include <string>
@@ -137,6 +139,39 @@ inline std::vector<TradeRow> buildingTrades(fixture::ClaimDescription claim = fi
         rows.push_back(row);
     }
     return rows;
+}
+
+// The demo building's dimension totals from its area records: the rooms (areas with a floor)
+// inside, the elevations' walls outside, the roofs' squares with their waste.
+struct DimensionTotals {
+    double floor = 0, walls = 0, ceiling = 0, lowerPerimeter = 0, exterior = 0, squares = 0;
+};
+inline DimensionTotals dimensionTotals()
+{
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    DimensionTotals t;
+    for (const fixture::AreaDescription& area : fixture::estimateOfType(demo, 2)->areas) {
+        const fixture::Record& v = area.values;
+        if (fixture::holds(v, "IsElevation", fixture::logical(true))) {
+            t.exterior += fixture::fieldNumber(v, "WallSQFT");
+        } else if (fixture::holds(v, "IsRoof", fixture::logical(true))) {
+            t.squares += estimateprint::SquaresWithWaste(fixture::fieldNumber(v, "RoofingSquares"),
+                                                         fixture::fieldNumber(v, "RoofingWaste"));
+        } else if (fixture::fieldNumber(v, "FloorSQFT") > 0) {
+            t.floor += fixture::fieldNumber(v, "FloorSQFT");
+            t.walls += fixture::fieldNumber(v, "WallSQFT");
+            t.ceiling += fixture::fieldNumber(v, "CeilingSQFT");
+            t.lowerPerimeter += fixture::fieldNumber(v, "LowerPerimeter");
+        }
+    }
+    return t;
+}
+
+inline std::string fixed(double v)
+{
+    char out[64];
+    std::snprintf(out, sizeof out, "%.2f", v);
+    return out;
 }
 
 }  // namespace demosums

@@ -1,4 +1,5 @@
 #include "AppendixClaim.h"
+#include "DemoAreaSums.h"
 
 #include "FixtureRows.h"
 #include "datastore/Misc_Funcs.h"
@@ -151,9 +152,12 @@ TEST(EstimateAreaSummary, ConnectorsHangEachRowFromItsLevelOrFromItsGroup)
     EXPECT_NEAR(riseTo(tBath, 2), tBedrooms->y - lh * 2 / 3, 1e-6);
 
     // Only the top-level rows add up.
-    EXPECT_EQ(texts(rowHolding(rows, "ESTIMATE TOTALS:  ")),
-              (std::vector<std::string>{"ESTIMATE TOTALS:  ", "$3,807.36", "$404.73", "$3,402.63"}));
-    EXPECT_EQ(texts(rowHolding(rows, "Kitchen")), (std::vector<std::string>{"Kitchen", "$1,248.00", "$124.80", "$1,123.20"}));
+    std::vector<std::string> totals = demosums::moneyOf(demoprint::demoBuildingLines().all);
+    totals.insert(totals.begin(), "ESTIMATE TOTALS:  ");
+    EXPECT_EQ(texts(rowHolding(rows, "ESTIMATE TOTALS:  ")), totals);
+    std::vector<std::string> kitchenRow = demosums::moneyOf(demosums::areaRow(demosums::buildingAreas(), "Kitchen").lines);
+    kitchenRow.insert(kitchenRow.begin(), "Kitchen");
+    EXPECT_EQ(texts(rowHolding(rows, "Kitchen")), kitchenRow);
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[0], "Building Estimate"));
     EXPECT_TRUE(estimatetest::pageHas(doc.pages[0], "EST. Summary/" + std::string(GetVersionText())));
     EXPECT_TRUE(dialogs.messages.empty());

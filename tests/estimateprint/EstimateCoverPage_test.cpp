@@ -1,3 +1,4 @@
+#include "DemoAreaSums.h"
 #include "DemoPrintRun.h"
 #include "EstimateClaim.h"
 #include "TestSupport.h"
@@ -566,14 +567,15 @@ TEST(EstimateCoverPage, TheDemoBuildingEstimatePrintsItsCoverAndDimensionSummary
     EXPECT_TRUE(lineHolds(cover, {"Value PSF:"})) << cover;
     EXPECT_FALSE(lineHolds(cover, {"N/A - Multiple Valuations"})) << cover;
 
-    // The summary's totals close the ordinary run (the mold passes follow): floors of the
-    // kitchen 168, hallway 40 and laundry 60.
+    // The summary's totals close the ordinary run (the mold passes follow): the rooms' floors
+    // and the roof's squares.
     std::string last;
     for (const std::string& page : pages)
         if (lineHolds(page, {"AREA DIMENSION SUMMARY TOTALS"}))
             last = page;
     ASSERT_FALSE(last.empty());
-    EXPECT_TRUE(lineHolds(last, {"Total Floor Square Footage", "268.00 SF"})) << last;
-    EXPECT_TRUE(lineHolds(last, {"Total Roofing Squares", "22.00 SQ"})) << last;
+    const demosums::DimensionTotals measured = demosums::dimensionTotals();
+    EXPECT_TRUE(lineHolds(last, {"Total Floor Square Footage", demosums::fixed(measured.floor) + " SF"})) << last;
+    EXPECT_TRUE(lineHolds(last, {"Total Roofing Squares", demosums::fixed(measured.squares) + " SQ"})) << last;
     EXPECT_TRUE(lineHolds(last, {"UOM Summary/"})) << last;
 }

@@ -1,3 +1,4 @@
+#include "DemoAreaSums.h"
 #include "EstimateClaim.h"
 
 #include "Fixture.h"
@@ -132,19 +133,22 @@ TEST(EstimateDimensionSummary, TheDemoAreasPrintTheirMeasuresThenATotalsPage)
     EXPECT_TRUE(has(list, "Page: 1"));
     EXPECT_TRUE(has(list, "UOM Summary/" + GetVersionText()));
 
-    // Floors: kitchen 168 + hallway 40 + laundry 60; walls 416 + 224 + 256, ceilings
-    // 168 + 40 + 60 and lower perimeters 52 + 28 + 32 of the same; the elevation's 380 SF of
-    // wall; the roof's 20 squares with 10 % waste.
+    // The rooms' measured figures added up, the elevation's wall as exterior, the roof's
+    // squares with their waste: from the demo's area records.
     EXPECT_TRUE(has(totals, "AREA DIMENSION SUMMARY TOTALS"));
     EXPECT_FALSE(has(totals, "Area Name: Kitchen"));
+    const demosums::DimensionTotals expected = demosums::dimensionTotals();
+    ASSERT_GT(expected.floor, 0);
+    ASSERT_GT(expected.exterior, 0);
+    ASSERT_GT(expected.squares, 0);
     for (const auto& [label, value] : std::vector<std::pair<std::string, std::string>>{
-             {"Total Floor Square Footage", "268.00 SF"},
-             {"Total Floor Square Yardage", "29.78 SY"},
-             {"Total Interior Wall Square Footage", "896.00 SF"},
-             {"Total Exterior Wall Square Footage", "380.00 SF"},
-             {"Total Ceiling Square Footage", "268.00 SF"},
-             {"Total Lower Perimeter", "112.00 LF"},
-             {"Total Roofing Squares", "22.00 SQ"}})
+             {"Total Floor Square Footage", demosums::fixed(expected.floor) + " SF"},
+             {"Total Floor Square Yardage", demosums::fixed(expected.floor / 9) + " SY"},
+             {"Total Interior Wall Square Footage", demosums::fixed(expected.walls) + " SF"},
+             {"Total Exterior Wall Square Footage", demosums::fixed(expected.exterior) + " SF"},
+             {"Total Ceiling Square Footage", demosums::fixed(expected.ceiling) + " SF"},
+             {"Total Lower Perimeter", demosums::fixed(expected.lowerPerimeter) + " LF"},
+             {"Total Roofing Squares", demosums::fixed(expected.squares) + " SQ"}})
         EXPECT_EQ(lineOf(totals, label), label + " | " + value);
     EXPECT_TRUE(has(totals, "Page: 3"));
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
@@ -206,7 +210,8 @@ TEST(EstimateDimensionSummary, AnAreaTallerThanAPageRunsOnUnderTheContinuedHeadi
     // The other areas follow, and the totals close the section.
     EXPECT_TRUE(has(doc.pages[doc.pages.size() - 2], "Area Name: Detached shed"));   // the last area
     EXPECT_TRUE(has(doc.pages.back(), "AREA DIMENSION SUMMARY TOTALS"));
-    EXPECT_EQ(lineOf(doc.pages.back(), "Total Floor Square Footage"), "Total Floor Square Footage | 268.00 SF");
+    EXPECT_EQ(lineOf(doc.pages.back(), "Total Floor Square Footage"),
+              "Total Floor Square Footage | " + demosums::fixed(demosums::dimensionTotals().floor) + " SF");
 }
 
 TEST(EstimateDimensionSummary, AnAreaThatDoesNotFitBelowAnotherStartsAContinuedPage)
