@@ -187,8 +187,14 @@ TEST(ContEstAreaHeader, TheHeaderShowsGroupsNameSectionsAndMeasuresOfEachAreaKin
     fixture::EstimateDescription& building = *fixture::estimateOfType(demo, 2);
     const fixture::Record& closetRow =
         *fixture::rowWith(fixture::areaNamed(building, "Hallway")->sections, "Description", fixture::text("Linen closet"));
-    const std::string closetWalls = fixed(fixture::fieldNumber(closetRow, "M2"), 1) + " Wall SF";
-    EXPECT_NE(find(texts, closetWalls), nullptr);
+    // Its floor, walls, ceiling and perimeters as typed, in one line, those it has only.
+    std::string closetWalls;
+    const char* labels[] = {" Floor SF", " Wall SF", " Ceiling SF", " Lower LF", " Upper LF"};
+    for (int i = 0; i < 5; ++i)
+        if (const double v = fixture::fieldNumber(closetRow, "M" + std::to_string(i + 1)); v != 0)
+            closetWalls += (closetWalls.empty() ? "" : ", ") + fixed(v, 1) + labels[i];
+    ASSERT_NE(fixture::fieldNumber(closetRow, "M2"), 0);
+    EXPECT_NE(find(texts, closetWalls), nullptr) << closetWalls;
     const std::vector<std::string> closet = lineOf(doc, closetWalls);
     ASSERT_EQ(closet.size(), 2u);
     EXPECT_EQ(closet[0].rfind("Linen closet ....", 0), 0u) << closet[0];

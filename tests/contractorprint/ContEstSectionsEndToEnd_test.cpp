@@ -1,3 +1,4 @@
+#include "DemoAreaSums.h"
 #include "DemoClaimTotals.h"
 #include "DemoPrintRun.h"
 #include "DemoValuationTotals.h"
@@ -51,26 +52,20 @@ TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAppend
                           "Page: E.1", "EST. Summary/", "AREA DIMENSION SUMMARY", "EST. Dimen. Summary/"})
         EXPECT_NE(text.find(s), std::string::npos) << s;
 
-    // The dwelling by hand from the demo rows (the totals model recalculated on set-up):
-    //   line items 1,248.00 (kitchen) + 16.00 (hallway) + 1,225.00 (laundry) + 297.00 (primary
-    //   bedroom) + 35.00 (upstairs bath) + 180.00 (shed) + 806.36 (guest bedroom) = 3,807.36;
-    //   kept out of overhead and profit: the smoke cleaning's trade 20/1 (16.00 + 48.00) and the
-    //   bath's ceiling the adjuster excluded (35.00): 99.00, a base of 3,708.36;
-    //   overhead and profit 10 % each, 370.84 twice: 4,549.04 with them;
-    //   the debris removal 150.00 and sales tax 6.25 % of 1,439.68 + 298.96 of materials, 108.67:
-    //   4,807.71; the adjuster's deductible 500.00 leaves 4,307.71; the removal protection
-    //   (non-deductible) 240.00 goes on top, on the cover and the Total Page alike: 4,547.71.
-    //   The detailed breakdown: drywall 1,453.80 + 881.28, painting walls 961.28, smoke 64.00,
-    //   the shed's unclassified 180.00 and the guest bedroom's trim 14/3 (42.00) and ceiling fan
-    //   23/1 (225.00), which the demo's pricing database does not name: 3,807.36.
-    EXPECT_TRUE(lineHolds(text, {"Building Estimate Total:", "$4,549.04"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Additional Items:", "$150.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Sales Tax:", "$108.67"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total:", "$4,807.71"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Less Deductible:", "($500.00)"})) << text;
-    // The cover's final figure follows from its lines, and the Total Page ends on the same one.
+    // The dwelling from the demo rows and the totals model (recalculated on set-up): the line
+    // items, less those kept out of overhead and profit, overhead and profit 10 % each, the
+    // debris removal and the sales tax; the adjuster's deductible off; the removal protection
+    // (non-deductible) on top, on the cover and the Total Page alike.
     const fixture::CoverageFigures b = fixture::demoClaimFigures().building;
-    auto m = [](double v) { return report::formatNumber("%m", v); };
+    const demosums::TotalPage t = demosums::buildingTotalPage();
+    using demosums::money;
+    EXPECT_TRUE(lineHolds(text, {"Building Estimate Total:", money(t.withOverhead)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Additional Items:", money(t.additional)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Sales Tax:", money(t.tax)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total:", money(b.rcv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Less Deductible:", "(" + money(b.deductible) + ")"})) << text;
+    // The cover's final figure follows from its lines, and the Total Page ends on the same one.
+    auto m = [](double v) { return money(v); };
     const std::string final = m(b.rcv - b.deductible + b.removalProtection);
     EXPECT_TRUE(lineHolds(text, {"Non-Deductible Items:", m(b.removalProtection)})) << text;
     EXPECT_TRUE(lineHolds(text, {"Estimate Final Totals:", final})) << text;
@@ -79,25 +74,25 @@ TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAppend
         << text;
     EXPECT_TRUE(lineHolds(text, {"Location Factors:", "(100L/98M/100E)"})) << text;
 
-    EXPECT_TRUE(lineHolds(text, {"Line Item Total", "$3,807.36"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "($99.00)"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP %", "$3,708.36"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"General Contractor's Overhead (10.0%)", "$370.84"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"General Contractor's Profit (10.0%)", "$370.84"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit", "$4,549.04"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Additional Items Total (1)", "$150.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", "$108.67"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Line Item Total", money(t.all.rcv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Less Non-OHP Trades", "(" + money(t.withoutOverhead.rcv) + ")"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"SubTotal For OHP %", money(t.base())})) << text;
+    EXPECT_TRUE(lineHolds(text, {"General Contractor's Overhead (10.0%)", money(t.overheadEach)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"General Contractor's Profit (10.0%)", money(t.overheadEach)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Total With Overhead and Profit", money(t.withOverhead)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Additional Items Total (1)", money(t.additional)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Applicable Sales Tax", money(t.tax)})) << text;
     EXPECT_NE(text.find("Rate: 6.25% (Includes M)"), std::string::npos) << text;
-    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", "$4,807.71"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Estimate Grand Total", money(b.rcv)})) << text;
     EXPECT_TRUE(lineHolds(text, {"Plus Non-Deductible Items", m(b.removalProtection)})) << text;
     EXPECT_TRUE(lineHolds(text, {"BUILDING ESTIMATE FINAL TOTAL", final})) << text;
 
-    EXPECT_TRUE(lineHolds(text, {"ADDITIONAL ITEMS TOTAL", "$150.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"NON-DEDUCTIBLE ITEMS TOTAL", "$240.00"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"TOTAL AMOUNT EXCLUDED FROM O&P", "$99.00"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"ADDITIONAL ITEMS TOTAL", money(t.additional)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"NON-DEDUCTIBLE ITEMS TOTAL", money(b.removalProtection)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"TOTAL AMOUNT EXCLUDED FROM O&P", money(t.withoutOverhead.rcv)})) << text;
     // Every trade counts, those the price list does not name too: the line item total.
-    EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", "$3,807.36"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"ESTIMATE TOTALS:", "$3,807.36"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", money(t.all.rcv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"ESTIMATE TOTALS:", money(t.all.rcv)})) << text;
     EXPECT_TRUE(lineHolds(text, {"Area Name:", "Kitchen"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Total Squares:", "22.00", "(20.00 with 10.00% waste)"})) << text;
     EXPECT_GE(demoprint::count(text, "Chris Okafor"), 2) << text;

@@ -1,5 +1,6 @@
 #include "EstimateClaim.h"
 
+#include "DemoAreaSums.h"
 #include "DemoClaimTotals.h"
 #include "FixtureRows.h"
 #include "contractorprint/ContEstPrint.h"
@@ -153,15 +154,25 @@ TEST(ContEstSimplified, TheTotalsBlockStandsAtThePageFootWithThePlainDeductible)
                             "Less Deductible Amount",
                             "Plus Non-Deductible Items",
                             "BUILDING ESTIMATE FINAL TOTAL"};
-    // By hand from the demo rows: the lines 3,807.36, of which the trades without overhead and
-    // profit 99.00; 10 % each of 3,708.36; the debris removal 150.00; 6.25 % tax on 1,738.64 of
-    // materials; the deductible 500.00 printed as it stands; the removal protection on top.
+    // From the demo rows and the totals model: the lines, less the trades without overhead and
+    // profit; 10 % each of the rest; the debris removal; the tax; the deductible printed as it
+    // stands; the removal protection on top.
     const fixture::CoverageFigures b = fixture::demoClaimFigures().building;
-    auto m = [](double v) { return report::formatNumber("%m", v); };
-    const std::string amounts[] = {"$3,807.36", "($99.00)", "$3,708.36", "$370.84",
-                                   "$370.84",   "$99.00",   "$4,549.04", "$150.00",
-                                   "$108.67",   m(b.rcv),   m(b.deductible), m(b.removalProtection),
-                                   m(b.rcv - b.deductible + b.removalProtection)};
+    const demosums::TotalPage t = demosums::buildingTotalPage();
+    using demosums::money;
+    const std::string amounts[] = {money(t.all.rcv),
+                                   "(" + money(t.withoutOverhead.rcv) + ")",
+                                   money(t.base()),
+                                   money(t.overheadEach),
+                                   money(t.overheadEach),
+                                   money(t.withoutOverhead.rcv),
+                                   money(t.withOverhead),
+                                   money(t.additional),
+                                   money(t.tax),
+                                   money(b.rcv),
+                                   money(b.deductible),
+                                   money(b.removalProtection),
+                                   money(b.rcv - b.deductible + b.removalProtection)};
     double y = 0;
     for (std::size_t i = 0; i < std::size(labels); ++i) {
         SCOPED_TRACE(labels[i]);

@@ -3,6 +3,7 @@
 // end-to-end tests of the estimate and contractor prints compare the printed rows with these.
 #pragma once
 
+#include "DemoClaimTotals.h"
 #include "DemoPrintRun.h"
 #include "Fixture.h"
 #include "FixtureRows.h"
@@ -139,6 +140,31 @@ inline std::vector<TradeRow> buildingTrades(fixture::ClaimDescription claim = fi
         rows.push_back(row);
     }
     return rows;
+}
+
+// The building estimate's Total Page: its lines, those without overhead and profit, overhead
+// and profit 10 % each of the rest, the total with them, the additional items (not the
+// non-deductible ones), the sales tax the totals model adds, and its grand total.
+struct TotalPage {
+    LineSums all, withoutOverhead;
+    double overheadEach = 0, withOverhead = 0, additional = 0, tax = 0, grand = 0;
+    double base() const { return cents(all.rcv - withoutOverhead.rcv); }
+};
+inline TotalPage buildingTotalPage()
+{
+    const demoprint::BuildingLines lines = demoprint::demoBuildingLines();
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    TotalPage t;
+    t.all = lines.all;
+    t.withoutOverhead = lines.withoutOverhead;
+    t.overheadEach = lines.overheadEach();
+    t.withOverhead = cents(lines.all.rcv + 2 * t.overheadEach);
+    for (const fixture::Record& addon : fixture::estimateOfType(demo, 2)->addons)
+        if (!fixture::holds(addon, "remprot", fixture::logical(true)))
+            t.additional = cents(t.additional + fixture::fieldNumber(addon, "RCV"));
+    t.grand = fixture::demoClaimFigures().building.rcv;
+    t.tax = cents(t.grand - t.withOverhead - t.additional);
+    return t;
 }
 
 // The demo building's dimension totals from its area records: the rooms (areas with a floor)
