@@ -1,5 +1,6 @@
 #include "DemoEstimatePrint.h"
 #include "DemoPrintRun.h"
+#include "PageLabels.h"
 #include "Fixture.h"
 #include "FixtureRows.h"
 #include "TestSupport.h"
@@ -273,4 +274,47 @@ TEST(EstimateBodyEndToEnd, TheApsEstimatePrintsItsPartsInTheDetailedFormat)
     EXPECT_TRUE(lineHolds(text, {"Garage ....", "20' x 12' x 8'"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Lower Perimeter:", "64.00", "LF", "Floor SF:", "240.00", "SF", "Wall SF:", "512.00"}))
         << text;
+}
+
+// Every page of a whole print carries its own label: with page breaks between areas the body
+// pages count within each area's page prefix, the passes and appendices from 1 under their
+// letters, and no label stands twice.
+TEST(EstimateBodyEndToEnd, EveryPageLabelRunsInOrderAndNoneStandsTwice)
+{
+    const struct {
+        const char* item;
+        bool areaBreaks;
+    } cases[] = {{"Building Estimate", true}, {"Building Estimate", false}, {"A.P.S Estimate", true},
+                 {"Contents Estimate", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + (c.areaBreaks ? ", page breaks between areas" : ""));
+        testsupport::ScratchDir dir;
+        const fs::path pdf = dir.path() / "out" / "Labels.PDF";
+        const std::vector<std::string> messages =
+            demoprint::printItems<TForm_EstimatePrint>(dir.path(), pdf, {c.item}, [&](TForm_EstimatePrint& f) {
+                f.RGFormat->SetItemIndex(0);   // Condensed
+                for (QCheckBox* on : {f.CBCover, f.CBEst, f.CBTPage, f.CBAddons, f.CBRemprot, f.CBLessTrades,
+                                      f.CBTrades, f.CBAST, f.CBAST2, f.CBAreaDimSum, f.CBMold, f.CBNonmold})
+                    if (on->isEnabled())
+                        on->setChecked(true);
+                f.CBBreak->setChecked(c.areaBreaks);
+            });
+        // Page breaks between areas ask for the Formal format, which the user confirms.
+        ASSERT_EQ(messages.size(), c.areaBreaks ? 1u : 0u);
+        if (c.areaBreaks)
+            EXPECT_NE(messages[0].find("Page Break Areas"), std::string::npos) << messages[0];
+        // ESTIMATE_KEEP_PDF=path keeps the last print to look at.
+        demoprint::keepPdf(pdf, "ESTIMATE_KEEP_PDF");
+        const std::vector<std::string> pages = demoprint::pdfPages(pdf);
+        ASSERT_GE(pages.size(), 3u);
+        EXPECT_EQ(estimatetest::pageLabelFaults(pages), "");
+        if (c.areaBreaks && std::string(c.item) == "Building Estimate") {
+            // The body's labels carry the areas' prefixes.
+            std::string text;
+            for (const std::string& p : pages)
+                text += p;
+            EXPECT_TRUE(std::regex_search(text, std::regex(R"(Page: 1\.1\s)"))) << text;
+            EXPECT_TRUE(std::regex_search(text, std::regex(R"(Page: 2\.1\s)"))) << text;
+        }
+    }
 }
