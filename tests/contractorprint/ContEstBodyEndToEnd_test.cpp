@@ -1,4 +1,5 @@
 #include "DemoPrintRun.h"
+#include "PageLabels.h"
 #include "FixtureRows.h"
 #include "TestSupport.h"
 
@@ -92,4 +93,43 @@ TEST(ContEstBodyEndToEnd, TheFormalBodyCarriesTheEstimateFormId)
     EXPECT_NE(text.find("Form EST-1/" + GetVersionText()), std::string::npos) << text;
     EXPECT_TRUE(lineHolds(text, {"Page: 1"})) << text;
     EXPECT_EQ(text.find("Form CEST-1/"), std::string::npos) << text;
+}
+
+// Every page of a whole contractor print carries its own label: with page breaks between areas
+// the body pages count within each area's page prefix, the appendices from 1 under their
+// letters, and no label stands twice.
+TEST(ContEstBodyEndToEnd, EveryPageLabelRunsInOrderAndNoneStandsTwice)
+{
+    const struct {
+        const char* item;
+        int format;   // 0 Condensed, 1 Formal, 2 Simplified
+        bool areaBreaks;
+    } cases[] = {{"Bldg Single column (RCV) Estimate", 0, true},
+                 {"Bldg Single column (RCV) Estimate", 0, false},
+                 {"Bldg Single column (RCV) Estimate", 2, false},
+                 {"Contents Single column (RCV) Estimate", 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " format " + std::to_string(c.format) +
+                     (c.areaBreaks ? ", page breaks between areas" : ""));
+        testsupport::ScratchDir dir;
+        const fs::path pdf = dir.path() / "out" / "Labels.PDF";
+        const std::vector<std::string> messages =
+            demoprint::printItems<TForm_ContEstPrint>(dir.path(), pdf, {c.item}, [&](TForm_ContEstPrint& f) {
+                f.RGFormat->SetItemIndex(c.format);
+                for (QCheckBox* on : {f.CBCover, f.CBEst, f.CBTPage, f.CBAddons, f.CBRemprot, f.CBLessTrades,
+                                      f.CBTrades, f.CBAST, f.CBAreaDimSum})
+                    if (on->isEnabled())
+                        on->setChecked(true);
+                f.CBBreak->setChecked(c.areaBreaks);
+            });
+        // Page breaks between areas ask for the Formal format, which the user confirms.
+        for (const std::string& m : messages)
+            EXPECT_NE(m.find("Page Break Areas"), std::string::npos) << m;
+        // CONTRACTOR_LABELS_PDF=path keeps the last print to look at.
+        demoprint::keepPdf(pdf, "CONTRACTOR_LABELS_PDF");
+        const std::vector<std::string> pages = demoprint::pdfPages(pdf);
+        ASSERT_GE(pages.size(), 2u);
+        // The area summary and the dimension summary continue one counter.
+        EXPECT_EQ(estimatetest::pageLabelFaults(pages, {{"EST. Summary/", "EST. Dimen. Summary/"}}), "");
+    }
 }

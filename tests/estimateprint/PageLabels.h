@@ -11,8 +11,10 @@ namespace estimatetest {
 
 // What is wrong with the labels of `pages`, one line a fault; "" when every numbered label of
 // a form runs 1, 2, 3... (with area prefixes: 1.1, 1.2, 2.1... the prefixes rising) and none
-// stands twice.
-inline std::string pageLabelFaults(const std::vector<std::string>& pages)
+// stands twice. Forms named in one entry of `shared` (by the start of their form id) count on
+// one counter. A page whose last line is its label (the Simplified footer) has no form id.
+inline std::string pageLabelFaults(const std::vector<std::string>& pages,
+                                   const std::vector<std::vector<std::string>>& shared = {})
 {
     struct Last {
         long area = -1, n = 0;
@@ -36,12 +38,16 @@ inline std::string pageLabelFaults(const std::vector<std::string>& pages)
             faults += where + "no footer\n";
             continue;
         }
-        const std::string form = lines.back().substr(lines.back().find_first_not_of(' '));
         std::smatch m;
-        if (!std::regex_search(lines[lines.size() - 2], m, label)) {
-            const std::string& footer = lines[lines.size() - 2];
+        const bool formless = std::regex_search(lines.back(), m, label);
+        std::string form = formless ? "" : lines.back().substr(lines.back().find_first_not_of(' '));
+        for (const std::vector<std::string>& group : shared)
+            for (const std::string& name : group)
+                if (form.rfind(name, 0) == 0)
+                    form = group.front();
+        if (!formless && !std::regex_search(lines[lines.size() - 2], m, label)) {
             // Pages of a kind without a counter carry its name.
-            if (!std::regex_search(footer, std::regex(R"((Total Page|Cover Page|Summary)\s*$)")))
+            if (!std::regex_search(lines[lines.size() - 2], std::regex(R"((Total Page|Cover Page|Summary)\s*$)")))
                 faults += where + "no page label\n";
             continue;
         }
