@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -320,12 +321,17 @@ TEST(DemoPackage, TheClaimFileAgreesWithItself)
 
     // One claim number: every page header that names one, the proof and the advance request.
     int headers = 0;
-    for (const std::string& p : pages)
-        if (p.find("CLAIM NUMBER") != std::string::npos) {
+    for (const std::string& p : pages) {
+        std::istringstream lines(p);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t label = line.find("CLAIM NUMBER");
+            if (label == std::string::npos || line.find(':', label) == std::string::npos)
+                continue;
             ++headers;
-            EXPECT_TRUE(lineHolds(p, {"CLAIM NUMBER", claimNumber})) << p;
+            EXPECT_NE(line.find(claimNumber, label), std::string::npos) << line;
         }
-    EXPECT_GT(headers, 0);
+    }
+    EXPECT_GT(headers, 5);
     const std::string proof = section(pages, "SWORN STATEMENT IN PROOF OF LOSS", "SWORN STATEMENT IN PROOF OF LOSS");
     const std::string request = section(pages, "REQUEST FOR ADVANCE PAYMENT", "REQUEST FOR ADVANCE PAYMENT");
     EXPECT_TRUE(lineHolds(proof, {claimNumber})) << proof;
@@ -387,8 +393,10 @@ TEST(DemoPackage, TheClaimFileAgreesWithItself)
     EXPECT_NE(body.find("14' x 12' x 8'"), std::string::npos) << body;
     EXPECT_NE(body.find(report::formatNumber("%.2n", fixture::fieldNumber(kitchen.values, "WallSQFT"))), std::string::npos)
         << body;
-    const std::string sketch = section(pages, "Kitchen floor plan", "Kitchen floor plan");
-    EXPECT_NE(sketch.find(report::formatNumber("%.2n", fixture::fieldNumber(kitchen.values, "FloorSQFT"))),
-              std::string::npos)
+    // Its sketch is drawn to the room's length, and its calculations give the room's floor.
+    const std::string sketch = section(pages, "KITCHEN FLOOR PLAN", "AREA CALCULATIONS");
+    const fixture::Record& room = kitchen.sections.front();
+    EXPECT_TRUE(lineHolds(sketch, {std::to_string(int(fixture::fieldNumber(room, "M1"))) + "' 0\""})) << sketch;
+    EXPECT_TRUE(lineHolds(sketch, {"Computed Area", report::formatNumber("%.2n", fixture::fieldNumber(kitchen.values, "FloorSQFT"))}))
         << sketch;
 }

@@ -1,6 +1,7 @@
 // The demo archive mounted, the contractor work order and material list added from the print
 // screen's contractor tree and printed to one PDF.
 #include "DemoPrintRun.h"
+#include "FixtureRows.h"
 #include "TestSupport.h"
 
 #include "datastore/Misc_Funcs.h"
@@ -88,7 +89,20 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
 
     EXPECT_TRUE(has(list, "MATERIAL LISTING - Trade Order")) << list;
     EXPECT_TRUE(has(list, "Material Listing/" + GetVersionText())) << list;
-    EXPECT_TRUE(has(list, "Clean smoke residue")) << list;   // left out of the work order only
+    // Left out of the work order only: every room's cleaning lines are one material, named
+    // without the scope's word.
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    double smoke = 0;
+    for (const fixture::AreaDescription& area : fixture::estimateOfType(demo, 2)->areas)
+        for (const fixture::Record& line : area.lineItems)
+            if (fixture::fieldText(line, "name") == "Clean smoke residue")
+                smoke += fixture::fieldNumber(line, "Quantity");
+    EXPECT_GT(smoke, 40);
+    const std::size_t material = list.find("\nsmoke residue ");
+    ASSERT_NE(material, std::string::npos) << list;
+    EXPECT_TRUE(has(list.substr(material, list.find('\n', material + 1) - material),
+                    std::to_string(int(smoke)) + " SF"))
+        << list;
     // The two bedroom runs of new drywall, 96 and 32 SF, are one material; its scope's word is
     // gone from its name.
     EXPECT_TRUE(has(list, "128")) << list;
