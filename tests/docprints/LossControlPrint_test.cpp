@@ -60,7 +60,7 @@ TEST(LossControlPrint, TheDemoSheetShowsEveryBlockOnOnePageWithNotesToTheLastLin
     EXPECT_EQ(valueOf(page, "Agent Fax:"), "217-555-0189");
     EXPECT_EQ(valueOf(page, "Adjuster:"), "Okafor, Chris");
     EXPECT_EQ(valueOf(page, "Adjuster Phone:"), "217-555-0150");
-    EXPECT_EQ(valueOf(page, "Business Phone:"), "217-555-0175 Ext: 214");
+    EXPECT_EQ(valueOf(page, "Business Phone:"), "217-555-0175 Ext: 36");
     EXPECT_EQ(valueOf(page, "Date Received:"), "3/10/2024");
     EXPECT_EQ(valueOf(page, "Date Contacted:"), "3/10/2024");
     EXPECT_EQ(valueOf(page, "Date Inspected:"), "3/12/2024");

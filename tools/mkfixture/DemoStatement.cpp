@@ -56,7 +56,7 @@ void addStatementDemo(ClaimDescription &c)
     setField(c.claim, "PolicyFrom", date(2023, 11, 1));
     setField(c.claim, "PolicyTo", date(2024, 11, 1));
     setField(c.claim, "Primary Ins Work Phone", text("217-555-0175"));
-    setField(c.claim, "Primary Ins Work Ext", text("214"));
+    setField(c.claim, "Primary Ins Work Ext", text("36"));
     setField(c.claim, "Primary Ins Fax", text("217-555-0176"));
     setField(c.claim, "Mortgagee1", text("First Prairie Bank ISAOA"));
 
@@ -165,7 +165,6 @@ void addStatementDemo(ClaimDescription &c)
     setField(ts.back(), "Tolls", number(3.25));
     ts.push_back(entry(20, 1, "Contents inventory reviewed with the insured; copies of the receipts made.", 0.5,
                        0, 2));
-    setField(ts.back(), "Other", number(15));
     ts.push_back(entry(22, 1, "Statement of loss prepared and sent to the carrier.", 0.25, 0, 0));
     setField(ts.back(), "Comments", blob("Internal note: not for the report."));
     ts.push_back(entry(25, 1, "Final report and photographs sent.", 0.25, 0, 0));

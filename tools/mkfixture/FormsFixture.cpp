@@ -267,7 +267,7 @@ std::vector<Record> demoFormItems()
             {"Date of Loss", "DateOfLoss", "GET('Date of loss')", "03/09/2024\\\r\n"},
             {"Date requested", "RequestDate", "GET('Date requested')", "03/15/2024\\\r\n"},
             {"Requested by", "Adjuster", "GET('Adjuster name') & ', ' & GET('Adjusting company')",
-             "Chris Okafor, Lakeside Adjusting\\\r\n"},
+             "Chris Okafor\\\r\nLakeside Adjusting\\\r\n"},
         };
         double y = 0.7;
         for (const auto &fact : facts) {
