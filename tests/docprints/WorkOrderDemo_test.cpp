@@ -62,9 +62,11 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
     demoprint::keepPdf(pdf, "WORKORDER_KEEP_PDF");
 
     std::string order, list;
+    std::vector<std::string> orderPages, listPages;
     for (const std::string& page : demoprint::pdfPages(pdf)) {
         const bool isOrder = has(page, "Form CWrkOrd-1/" + GetVersionText());
         (isOrder ? order : list) += page;
+        (isOrder ? orderPages : listPages).push_back(page);
         // No area header ends a page without its first row; only the measured roof and
         // elevation have no rows.
         const std::size_t last = page.rfind("Area Name:");
@@ -74,6 +76,12 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
         if (!has(header, "Roof") && !has(header, "Front elevation")) {
             EXPECT_NE(page.find("__________", last), std::string::npos) << header << "\n" << page;
         }
+    }
+    // Each print's pages run in order, none twice.
+    for (const std::vector<std::string>* pages : {&orderPages, &listPages}) {
+        const std::vector<std::string> labels = demoprint::pageLabels(*pages, "Page:");
+        EXPECT_EQ(labels.size(), pages->size());
+        EXPECT_TRUE(demoprint::inOrderOnce(labels)) << ::testing::PrintToString(labels);
     }
     for (const char* text : {"WORK ORDER", "Main Grouping:", "Totals For Kitchen", "4.0 Drywall", "12.0 Electrical",
                              "14.2 Trim", "17.1 Rough-in", "Total Squares:", "22.00 SQ (20.00 with 10.00% waste)",
