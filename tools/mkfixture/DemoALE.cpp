@@ -70,8 +70,8 @@ void addALEDemo(ClaimDescription &c)
         {"Recoverable", number(0)},
         {"Nonrecoverable", number(normal)},
         {"ACV", number(actual - normal)},
-        {"Notes", blob("Family of four placed at Lakeview Suites from 3/9 to 3/15, until the house was cleaned "
-                       "and aired. Meals out for six days, then a temporary kitchen in the dining room while the "
+        {"Notes", blob("Family of four placed at Lakeview Suites from 3/9 to 3/15, until the smoke odor "
+                       "cleared. Meals out for six days, then a temporary kitchen in the dining room while the "
                        "kitchen is repaired; groceries are credited at the household's normal cost. Receipts are "
                        "on file.\r\nAdvance of $300.00 paid by check on 3/11.")}};
     for (const auto &[n, v] : worksheet)
