@@ -1,5 +1,4 @@
 #include "DemoPrintRun.h"
-#include "PageLabels.h"
 #include "FixtureRows.h"
 #include "TestSupport.h"
 
@@ -130,6 +129,6 @@ TEST(ContEstBodyEndToEnd, EveryPageLabelRunsInOrderAndNoneStandsTwice)
         const std::vector<std::string> pages = demoprint::pdfPages(pdf);
         ASSERT_GE(pages.size(), 2u);
         // The area summary and the dimension summary continue one counter.
-        EXPECT_EQ(estimatetest::pageLabelFaults(pages, {{"EST. Summary/", "EST. Dimen. Summary/"}}), "");
+        EXPECT_EQ(demoprint::pageLabelFaults(pages, {{"EST. Summary/", "EST. Dimen. Summary/"}}), "");
     }
 }

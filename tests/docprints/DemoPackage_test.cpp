@@ -349,19 +349,15 @@ TEST(DemoPackage, TheClaimFileAgreesWithItself)
     // Every estimate carries its date; the building's pages run in order, no label twice.
     for (const fixture::EstimateDescription& e : demo.estimates)
         EXPECT_FALSE(dateText(e.values, "DateOfEstimate").empty()) << fixture::fieldText(e.values, "Description");
-    // Each kind of page counts on its own (body, mold and non-mold passes, summaries); the
-    // appendices each have a letter and a counter of their own.
-    for (const char* form : {"Form CEST-1/", "Form BRKOUTEST-1/", "Form NEST-1/", "EST. Summary/", "Form EST-1/"}) {
-        std::vector<std::string> kind;
-        for (const std::string& p : pages)
-            if (p.find(form) != std::string::npos)
-                kind.push_back(p);
-        std::vector<std::string> labels = demoprint::pageLabels(kind, "Page:");
-        EXPECT_FALSE(labels.empty()) << form;
-        if (std::string(form) == "Form EST-1/")
-            std::sort(labels.begin(), labels.end());
-        EXPECT_TRUE(demoprint::inOrderOnce(labels)) << form << " " << ::testing::PrintToString(labels);
-    }
+    std::vector<std::string> estimatePages;
+    for (const std::string& p : pages)
+        for (const char* form : {"Form CEST-1/", "Form BRKOUTEST-1/", "Form NEST-1/", "EST. Summary/", "Form EST-1/"})
+            if (p.find(form) != std::string::npos) {
+                estimatePages.push_back(p);
+                break;
+            }
+    EXPECT_GT(estimatePages.size(), 5u);
+    EXPECT_EQ(demoprint::pageLabelFaults(estimatePages), "");
 
     // The kitchen: the same room on the estimate, in its stored figures and on its sketch.
     fixture::EstimateDescription& building = *fixture::estimateOfType(demo, 2);

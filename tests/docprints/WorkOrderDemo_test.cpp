@@ -78,11 +78,8 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
         }
     }
     // Each print's pages run in order, none twice.
-    for (const std::vector<std::string>* pages : {&orderPages, &listPages}) {
-        const std::vector<std::string> labels = demoprint::pageLabels(*pages, "Page:");
-        EXPECT_EQ(labels.size(), pages->size());
-        EXPECT_TRUE(demoprint::inOrderOnce(labels)) << ::testing::PrintToString(labels);
-    }
+    EXPECT_EQ(demoprint::pageLabelFaults(orderPages), "");
+    EXPECT_EQ(demoprint::pageLabelFaults(listPages), "");
     for (const char* text : {"WORK ORDER", "Main Grouping:", "Totals For Kitchen", "4.0 Drywall", "12.0 Electrical",
                              "14.2 Trim", "17.1 Rough-in", "Total Squares:", "22.00 SQ (20.00 with 10.00% waste)",
                              "Totals For Guest bedroom", "Hours", "Completed",

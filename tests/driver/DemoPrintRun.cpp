@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <cstdlib>
 
@@ -197,41 +199,53 @@ std::vector<int> imagesPerPage(const fs::path& pdf, std::size_t pages)
     return counts;
 }
 
-std::vector<std::string> pageLabels(const std::vector<std::string>& pages, const std::string& marker)
+std::string pageLabelFaults(const std::vector<std::string>& pages,
+                                   const std::vector<std::vector<std::string>>& shared)
 {
-    std::vector<std::string> labels;
-    for (const std::string& p : pages) {
-        const std::size_t at = p.find(marker);
-        if (at == std::string::npos)
-            continue;
-        std::size_t from = at + marker.size();
-        while (from < p.size() && p[from] == ' ')
-            ++from;
-        std::size_t to = from;
-        while (to < p.size() && !std::isspace(static_cast<unsigned char>(p[to])))
-            ++to;
-        labels.push_back(p.substr(from, to - from));
-    }
-    return labels;
-}
-
-bool inOrderOnce(const std::vector<std::string>& labels)
-{
-    // Each part a number, or -1 and its text.
-    using Key = std::vector<std::pair<long, std::string>>;
-    std::vector<Key> keys;
-    for (const std::string& l : labels) {
-        Key key;
-        std::istringstream parts(l);
-        for (std::string part; std::getline(parts, part, '.');) {
-            const bool number = !part.empty() && std::all_of(part.begin(), part.end(), [](unsigned char c) {
-                return std::isdigit(c);
-            });
-            key.push_back(number ? std::pair{std::atol(part.c_str()), std::string()} : std::pair{-1L, part});
+    struct Last {
+        long area = -1, n = 0;
+    };
+    std::map<std::string, Last> runs;   // by form and label letter
+    std::string faults;
+    const std::regex label(R"(Page: ([A-Z]\.)?(?:(\d+)\.)?(\d+)\s*$)");
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        const std::string& page = pages[p];
+        while (start < page.size()) {
+            const std::size_t end = std::min(page.find('\n', start), page.size());
+            const std::string line = page.substr(start, end - start);
+            if (line.find_first_not_of(" \r") != std::string::npos)
+                lines.push_back(line);
+            start = end + 1;
         }
-        keys.push_back(std::move(key));
+        const std::string where = "page " + std::to_string(p + 1) + ": ";
+        if (lines.size() < 2) {
+            faults += where + "no footer\n";
+            continue;
+        }
+        std::smatch m;
+        const bool formless = std::regex_search(lines.back(), m, label);
+        std::string form = formless ? "" : lines.back().substr(lines.back().find_first_not_of(' '));
+        for (const std::vector<std::string>& group : shared)
+            for (const std::string& name : group)
+                if (form.rfind(name, 0) == 0)
+                    form = group.front();
+        if (!formless && !std::regex_search(lines[lines.size() - 2], m, label)) {
+            // Pages of a kind without a counter carry its name.
+            if (!std::regex_search(lines[lines.size() - 2], std::regex(R"((Total Page|Cover Page|Summary)\s*$)")))
+                faults += where + "no page label\n";
+            continue;
+        }
+        const long area = m[2].matched ? std::stol(m[2]) : -1, n = std::stol(m[3]);
+        Last& last = runs[form + " " + m[1].str()];
+        const bool next = area == last.area ? n == last.n + 1 : area > last.area && n == 1;
+        if (!next)
+            faults += where + m[0].str() + " (" + form + ") after " +
+                      (last.area >= 0 ? std::to_string(last.area) + "." : "") + std::to_string(last.n) + "\n";
+        last = {area, n};
     }
-    return std::is_sorted(keys.begin(), keys.end()) && std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+    return faults;
 }
 
 bool lineHolds(const std::string& text, const std::vector<std::string>& parts)

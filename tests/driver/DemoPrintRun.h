@@ -90,11 +90,15 @@ bool lineHolds(const std::string& text, const std::vector<std::string>& parts);
 // How often `what` stands in `text`.
 int count(const std::string& text, const std::string& what);
 
-// The page label that follows `marker` ("Page:") on each of `pages` that has one, in order:
-// "3", "2.1", "A.1".
-std::vector<std::string> pageLabels(const std::vector<std::string>& pages, const std::string& marker);
-// Whether the labels run in order, part by part (numbers as numbers), with none twice.
-bool inOrderOnce(const std::vector<std::string>& labels);
+// The page labels of a print, read from pdftotext's pages: each page's footer names its form
+// (the last line) and its label ("Page: 3", "Page: 2.1", "Page: M.1.2", "Total Page", "Cover Page",
+// "Summary").
+// What is wrong with the labels of `pages`, one line a fault; "" when every numbered label of
+// a form runs 1, 2, 3... (with area prefixes: 1.1, 1.2, 2.1... the prefixes rising) and none
+// stands twice. Forms named in one entry of `shared` (by the start of their form id) count on
+// one counter. A page whose last line is its label (the Simplified footer) has no form id.
+std::string pageLabelFaults(const std::vector<std::string>& pages,
+                            const std::vector<std::vector<std::string>>& shared = {});
 
 // The demo building estimate's lines added up, from its rows: all of them, those without
 // overhead and profit (an excluded trade's, or taken out by the adjuster), and their mold parts

@@ -1,6 +1,5 @@
 #include "DemoEstimatePrint.h"
 #include "DemoPrintRun.h"
-#include "PageLabels.h"
 #include "Fixture.h"
 #include "FixtureRows.h"
 #include "TestSupport.h"
@@ -307,7 +306,7 @@ TEST(EstimateBodyEndToEnd, EveryPageLabelRunsInOrderAndNoneStandsTwice)
         demoprint::keepPdf(pdf, "ESTIMATE_KEEP_PDF");
         const std::vector<std::string> pages = demoprint::pdfPages(pdf);
         ASSERT_GE(pages.size(), 3u);
-        EXPECT_EQ(estimatetest::pageLabelFaults(pages), "");
+        EXPECT_EQ(demoprint::pageLabelFaults(pages), "");
         if (c.areaBreaks && std::string(c.item) == "Building Estimate") {
             // The body's labels carry the areas' prefixes.
             std::string text;

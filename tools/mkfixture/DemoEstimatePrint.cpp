@@ -239,7 +239,7 @@ void addEstimatePrintDemo(ClaimDescription &c)
                   {"DateOfEstimate", date(2024, 3, 15)},
                   {"ParentID", integer(0)}};
     const double rcv = 640, dep = 64;
-    AreaDescription garage{{{"Description", text("Garage")}, {"FloorSQFT", number(240)}},
+    AreaDescription garage{{{"Description", text("Garage")}, {"FloorSQFT", number(240)}, {"PagePrefix", text("1")}},
                            {{{"name", text("Replace overhead door panel")},
                              {"trade", integer(8)},
                              {"subtrade", integer(1)},

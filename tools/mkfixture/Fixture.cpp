@@ -532,7 +532,7 @@ ClaimDescription buildDemoClaim()
     // The contents settle at actual cash value: their depreciation is not recoverable.
     Record microwave = item("Microwave oven", 1, 189.99, 30, false, 5);
     microwave.insert(microwave.end(), {{"Make", text("Ovenline")}, {"Model", text("MW-900")}, {"Year", integer(2019)}});
-    AreaDescription room{{{"Description", text("Kitchen contents")}, {"Level", integer(1)}},
+    AreaDescription room{{{"Description", text("Kitchen contents")}, {"Level", integer(1)}, {"PagePrefix", text("1")}},
                          {microwave, item("Dish set, 12 pieces", 2, 54.5, 20, false, 4)},
                          {}};
     contents.areas = {room};
