@@ -544,18 +544,20 @@ TEST(GPrintScreen, EnterAddsDeleteRemovesAndNoButtonIsDefault)
         EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
 }
 
-// Not passing yet: the simulated double click neither adds the item nor closes the group.
-TEST(GPrintScreen, DISABLED_DoubleClickAddsAnItemAndOpensAGroup)
+TEST(GPrintScreen, DoubleClickAddsAnItemAndOpensAGroup)
 {
     ScreenClaim claim;
     ui::RecordingDialogs dialogs;
     TForm_GPrint screen;
     showActive(screen);
+    // Through the window, as the window system delivers a user's double click: press, release,
+    // press, double click, release. (QTest's double click on a widget sends the last two alone.)
     auto doubleClick = [&](QTreeWidgetItem* item) {
         ASSERT_NE(item, nullptr);
         screen.TV_Source->scrollToItem(item);
-        QTest::mouseDClick(screen.TV_Source->viewport(), Qt::LeftButton, {},
-                           screen.TV_Source->visualItemRect(item).center());
+        QWidget* viewport = screen.TV_Source->viewport();
+        const QPoint at = viewport->mapTo(&screen, screen.TV_Source->visualItemRect(item).center());
+        QTest::mouseDClick(screen.windowHandle(), Qt::LeftButton, {}, at);
     };
     QTreeWidgetItem* reports = findTop(*screen.TV_Source, "Reports");
     ASSERT_TRUE(reports->isExpanded());
@@ -632,9 +634,17 @@ std::string captionCut(QWidget* w, const QWidget* viewport)
         text = button->text();
         if (text.isEmpty())
             return {};
-        room = button->width();
-        // The text by the font's metrics plus the box, indicator and margins the style adds.
-        needed = button->sizeHint().width();
+        if (button->hasHeightForWidth()) {
+            // A caption that wraps: its longest word beside the box, and all its lines below.
+            if (button->minimumSizeHint().width() > button->width())
+                return "\"" + text.toStdString() + "\" has a word wider than " + std::to_string(button->width());
+            room = button->height();
+            needed = button->heightForWidth(button->width());
+        } else {
+            room = button->width();
+            // The text by the font's metrics plus the box, indicator and margins the style adds.
+            needed = button->sizeHint().width();
+        }
     } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
         text = group->title();
         room = group->width();
@@ -651,8 +661,7 @@ std::string captionCut(QWidget* w, const QWidget* viewport)
     return {};
 }
 
-// Not passing yet: the activity log summary panel and the valuation's wrapping check box.
-TEST(GPrintScreen, DISABLED_EveryOptionsPanelOfTheDemoHoldsItsCaptions)
+TEST(GPrintScreen, EveryOptionsPanelOfTheDemoHoldsItsCaptions)
 {
     ScreenClaim claim;
     ui::RecordingDialogs dialogs;
@@ -684,6 +693,11 @@ TEST(GPrintScreen, DISABLED_EveryOptionsPanelOfTheDemoHoldsItsCaptions)
         }
     }
     EXPECT_GE(kinds.size(), 10u);
+    // The same panels at the laptop's fractional ratio and at twice the pixels.
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) {
+        testsupport::rerunAtScaleFactor("1.5");
+        testsupport::rerunAtScaleFactor("2");
+    }
 }
 
 // --- The claim logo ------------------------------------------------------------------------
