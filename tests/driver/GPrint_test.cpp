@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <set>
+#include <typeinfo>
 
 namespace fs = std::filesystem;
 
@@ -672,12 +673,15 @@ TEST(GPrintScreen, EveryOptionsPanelOfTheDemoHoldsItsCaptions)
             screen.AddToPrintList(tree->topLevelItem(i), nullptr);
     ASSERT_GT(screen.PrintListCount(), 10);
 
+    // Every item's panel: forms of one class differ by the item (a building or a contents
+    // estimate), and not every form class has a meta-object of its own.
     std::set<std::string> kinds;
+    std::set<const TForm_QUEPrint*> seen;
     for (int i = 0; i < screen.PrintListCount(); ++i) {
         TForm_QUEPrint* form = screen.PrintListForm(i);
-        // One form of each class is enough: a group's records share their panel.
-        if (!kinds.insert(form->metaObject()->className()).second)
+        if (!seen.insert(form).second)
             continue;
+        kinds.insert(typeid(*form).name());
         SCOPED_TRACE(screen.PrintListCaption(i));
         screen.TV_Dest->setCurrentItem(screen.TV_Dest->topLevelItem(i));
         ASSERT_EQ(screen.OptionFP->Form(), form);
