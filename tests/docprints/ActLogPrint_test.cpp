@@ -221,11 +221,11 @@ TEST(ActLogPrint, TotalsThatDoNotFitAboveTheLimitGoOnTheNextPage)
     ASSERT_TRUE(title);
     // The next page's top margin (0.5 + 1.21 of claim header) + 1.45, and the title 0.2 below.
     EXPECT_NEAR(title->y, 0.5 + 1.21 + 1.45 + 0.2, 0.001);
-    // 6.5 h, 84 miles and 24 photos priced, 77.25 of charges.
+    // 6.5 h, 84 miles and 24 photos priced, 62.25 of charges.
     EXPECT_TRUE(hasText(demo.pages[1], "$552.50"));
     EXPECT_TRUE(hasText(demo.pages[1], "$48.30"));
     EXPECT_TRUE(hasText(demo.pages[1], "$30.00"));
-    EXPECT_TRUE(hasText(demo.pages[1], "$708.05"));
+    EXPECT_TRUE(hasText(demo.pages[1], "$693.05"));
     EXPECT_TRUE(hasText(demo.pages[1], "page 2"));
 
     // A short log keeps its totals on its page.

@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -254,36 +255,6 @@ std::string dateText(const fixture::Record& r, const std::string& field)
     return std::to_string(d.month) + "/" + std::to_string(d.day) + "/" + std::to_string(d.year);
 }
 
-// The page labels ("Page: 1.2", "Page 3") of the pages of `pages` that carry one, in order.
-std::vector<std::string> pageLabels(const std::vector<std::string>& pages, const std::string& marker)
-{
-    std::vector<std::string> labels;
-    for (const std::string& p : pages) {
-        const std::size_t at = p.find(marker);
-        if (at == std::string::npos)
-            continue;
-        std::size_t from = at + marker.size();
-        while (from < p.size() && p[from] == ' ')
-            ++from;
-        std::size_t to = from;
-        while (to < p.size() && (std::isdigit(static_cast<unsigned char>(p[to])) || p[to] == '.'))
-            ++to;
-        labels.push_back(p.substr(from, to - from));
-    }
-    return labels;
-}
-
-// Whether the labels run in order (prefix, then page within it) with none twice.
-bool inOrderOnce(const std::vector<std::string>& labels)
-{
-    std::vector<std::pair<int, int>> keys;
-    for (const std::string& l : labels) {
-        const std::size_t dot = l.find('.');
-        keys.push_back({std::atoi(l.substr(0, dot).c_str()), dot == std::string::npos ? 0 : std::atoi(l.c_str() + dot + 1)});
-    }
-    return std::is_sorted(keys.begin(), keys.end()) && std::adjacent_find(keys.begin(), keys.end()) == keys.end();
-}
-
 }  // namespace
 
 // The claim reads as one file: one claim number, insured, address and phone; one date for each
@@ -320,12 +291,17 @@ TEST(DemoPackage, TheClaimFileAgreesWithItself)
 
     // One claim number: every page header that names one, the proof and the advance request.
     int headers = 0;
-    for (const std::string& p : pages)
-        if (p.find("CLAIM NUMBER") != std::string::npos) {
+    for (const std::string& p : pages) {
+        std::istringstream lines(p);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t label = line.find("CLAIM NUMBER");
+            if (label == std::string::npos || line.find(':', label) == std::string::npos)
+                continue;
             ++headers;
-            EXPECT_TRUE(lineHolds(p, {"CLAIM NUMBER", claimNumber})) << p;
+            EXPECT_NE(line.find(claimNumber, label), std::string::npos) << line;
         }
-    EXPECT_GT(headers, 0);
+    }
+    EXPECT_GT(headers, 5);
     const std::string proof = section(pages, "SWORN STATEMENT IN PROOF OF LOSS", "SWORN STATEMENT IN PROOF OF LOSS");
     const std::string request = section(pages, "REQUEST FOR ADVANCE PAYMENT", "REQUEST FOR ADVANCE PAYMENT");
     EXPECT_TRUE(lineHolds(proof, {claimNumber})) << proof;
@@ -373,12 +349,19 @@ TEST(DemoPackage, TheClaimFileAgreesWithItself)
     // Every estimate carries its date; the building's pages run in order, no label twice.
     for (const fixture::EstimateDescription& e : demo.estimates)
         EXPECT_FALSE(dateText(e.values, "DateOfEstimate").empty()) << fixture::fieldText(e.values, "Description");
-    std::vector<std::string> estimatePages;
-    for (const std::string& p : pages)
-        if (p.find("Dwelling") != std::string::npos && p.find("Page:") != std::string::npos)
-            estimatePages.push_back(p);
-    const std::vector<std::string> labels = pageLabels(estimatePages, "Page:");
-    EXPECT_TRUE(inOrderOnce(labels)) << ::testing::PrintToString(labels);
+    // Each kind of page counts on its own (body, mold and non-mold passes, summaries); the
+    // appendices each have a letter and a counter of their own.
+    for (const char* form : {"Form CEST-1/", "Form BRKOUTEST-1/", "Form NEST-1/", "EST. Summary/", "Form EST-1/"}) {
+        std::vector<std::string> kind;
+        for (const std::string& p : pages)
+            if (p.find(form) != std::string::npos)
+                kind.push_back(p);
+        std::vector<std::string> labels = demoprint::pageLabels(kind, "Page:");
+        EXPECT_FALSE(labels.empty()) << form;
+        if (std::string(form) == "Form EST-1/")
+            std::sort(labels.begin(), labels.end());
+        EXPECT_TRUE(demoprint::inOrderOnce(labels)) << form << " " << ::testing::PrintToString(labels);
+    }
 
     // The kitchen: the same room on the estimate, in its stored figures and on its sketch.
     fixture::EstimateDescription& building = *fixture::estimateOfType(demo, 2);
@@ -387,8 +370,10 @@ TEST(DemoPackage, TheClaimFileAgreesWithItself)
     EXPECT_NE(body.find("14' x 12' x 8'"), std::string::npos) << body;
     EXPECT_NE(body.find(report::formatNumber("%.2n", fixture::fieldNumber(kitchen.values, "WallSQFT"))), std::string::npos)
         << body;
-    const std::string sketch = section(pages, "Kitchen floor plan", "Kitchen floor plan");
-    EXPECT_NE(sketch.find(report::formatNumber("%.2n", fixture::fieldNumber(kitchen.values, "FloorSQFT"))),
-              std::string::npos)
+    // Its sketch is drawn to the room's length, and its calculations give the room's floor.
+    const std::string sketch = section(pages, "KITCHEN FLOOR PLAN", "AREA CALCULATIONS");
+    const fixture::Record& room = kitchen.sections.front();
+    EXPECT_TRUE(lineHolds(sketch, {std::to_string(int(fixture::fieldNumber(room, "M1"))) + "' 0\""})) << sketch;
+    EXPECT_TRUE(lineHolds(sketch, {"Computed Area", report::formatNumber("%.2n", fixture::fieldNumber(kitchen.values, "FloorSQFT"))}))
         << sketch;
 }

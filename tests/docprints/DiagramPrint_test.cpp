@@ -329,7 +329,11 @@ TEST(DiagramPrint, EverySketchObjectLandsInsideTheDrawingSquare)
             expectInside(r);
         }
     EXPECT_GE(shapes, 5);   // room, column, wall, dimension line and its marks
-    for (const char* name : {"Kitchen", "20' 0\""}) {
+    // The dimension over the room reads the kitchen's length.
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    const fixture::AreaDescription& kitchen = *fixture::areaNamed(*fixture::estimateOfType(demo, 2), "Kitchen");
+    const std::string length = std::to_string(int(fixture::fieldNumber(kitchen.sections.front(), "M1"))) + "' 0\"";
+    for (const std::string& name : {std::string("Kitchen"), length}) {
         std::optional<report::Recorded> found;
         for (const report::Recorded& r : report::recordedTexts(page))
             if (r.text == name)

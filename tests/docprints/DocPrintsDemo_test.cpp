@@ -53,7 +53,7 @@ TEST(DocPrintsDemo, StatementNotebooksLossControlAndLog)
     const int totals = pageWith(pages, "Employee Activity / Time Sheet Totals");
     ASSERT_GE(totals, 0);
     EXPECT_TRUE(has(pages[totals], "Grand Totals")) << pages[totals];
-    // The billable entries: 6.5 h, 84 miles, 24 photos and 77.25 of charges, at the rates of the
+    // The billable entries: 6.5 h, 84 miles, 24 photos and 62.25 of charges, at the rates of the
     // demo's invoice row.
     auto rate = [](const char* Field) {
         for (const auto& [file, rows] : fixture::demoClaim().tables)
@@ -63,7 +63,7 @@ TEST(DocPrintsDemo, StatementNotebooksLossControlAndLog)
                         return value.number();
         return 0.0;
     };
-    const double grand = 6.5 * rate("Hourly") + 84 * rate("Mileage") + 24 * rate("Photo") + 77.25;
+    const double grand = 6.5 * rate("Hourly") + 84 * rate("Mileage") + 24 * rate("Photo") + 62.25;
     EXPECT_TRUE(has(pages[totals], report::formatNumber("%m", grand))) << pages[totals];
 
     // The statement opens with its policy band on its own first page.

@@ -111,13 +111,13 @@ TEST(FormsPrint, TheOptionsPanelShowsTheFormAndAClickEditsAField)
     const double k = forms::ScreenPixelsPerInch() * screen->Zoom() / 100.0;
     const QPoint at(int(std::lround((0.5 + 5.0) * k)), int(std::lround((0.5 + 0.85 + 0.35) * k)));
     forms::TFormFieldEditDlg::ModalHook = [](forms::TFormFieldEditDlg& d) {
-        EXPECT_EQ(d.Label1->text(), "Claim Number");
-        d.DBMemo1->setPlainText("CL-2024-0117-R");
+        EXPECT_EQ(d.Label1->text(), "Co Claim Number");
+        d.DBMemo1->setPlainText("PM-24-0031187-R");
         return int(QDialog::Accepted);
     };
     screen->PreviewMouseDown(Qt::LeftButton, at.x(), at.y());
     forms::TFormFieldEditDlg::ModalHook = nullptr;
-    EXPECT_TRUE(hasText(screen->Document().pages[0], "CL-2024-0117-R"));
+    EXPECT_TRUE(hasText(screen->Document().pages[0], "PM-24-0031187-R"));
     EXPECT_TRUE(claim.dialogs.messages.empty());
     if (const char* keep = std::getenv("FORMS_PANEL_PNG"))
         screen->PageImage().save(QString::fromLocal8Bit(keep));

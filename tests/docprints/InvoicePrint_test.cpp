@@ -44,11 +44,11 @@ fixture::ClaimDescription invoiceClaim(const std::function<void(fixture::Record&
     fixture::Record& row = invoiceRow(claim);
     if (fresh)
         for (const char* f : {"Total Hours", "Total Photos", "Total Miles", "Total Reports", "Total Tolls",
-                              "Total Phone Bill", "Total Parking", "Total Other", "Misc1", "Misc2", "Total Misc",
+                              "Total Phone Bill", "Total Parking", "Total Other", "Misc1", "Misc2", "Misc3", "Total Misc",
                               "Commision", "Expense"})
             mounttest::setValue(row, f, number(0));
     if (fresh)
-        for (const char* f : {"Misc Desc1", "Misc Desc2"})
+        for (const char* f : {"Misc Desc1", "Misc Desc2", "Misc Desc3"})
             mounttest::setValue(row, f, text(""));
     change(row);
     return claim;
@@ -126,9 +126,9 @@ TEST(InvoicePrint, LinesOfEachChargeWithTheirNetsAndANetTotalThatIsTheirSum)
           {"Tolls:", "", 6.50, 3.25},
           {"Phone:", "", 12.75, 6.38},
           {"Parking:", "", 8.00, 4.00},
-          {"Other:", "", 15.00, 7.50},
           {"Misc:", "Courier to carrier", 25.00, 12.50},
-          {"Misc:", "Moisture meter rental", 40.00, 20.00}},
+          {"Misc:", "Moisture meter rental", 40.00, 20.00},
+          {"Misc:", "Copies of the contents receipts", 15.00, 7.50}},
          "$303.66"},
         // Hours to four places in the line and in the total alike: 2.125 h is $180.63, not
         // 2.13 h; photographs to cents, not to four places.
@@ -204,7 +204,7 @@ TEST(InvoicePrint, SpacerRowsSeparateTheLinesButNotTheFirstFromTheHeader)
     const double item = findText(page, "ITEM")->y;
     const double services = findText(page, "Services:    ")->y;
     const double photos = findText(page, "Photographs:    ")->y;
-    const double other = findText(page, "Other:    ")->y;
+    const double parking = findText(page, "Parking:    ")->y;
     const double misc = findText(page, "Misc:    ")->y;
     const double line = services - item;   // one Arial 10 line: no spacer above the first
     EXPECT_GT(line, 0.15);
@@ -213,7 +213,7 @@ TEST(InvoicePrint, SpacerRowsSeparateTheLinesButNotTheFirstFromTheHeader)
     const double gap = photos - services - line;
     EXPECT_GT(gap, 0.04);
     EXPECT_LT(gap, 0.1);
-    EXPECT_NEAR(misc - other, line + gap, 1e-9);
+    EXPECT_NEAR(misc - parking, line + gap, 1e-9);
 }
 
 // --- Layouts --------------------------------------------------------------------------------
@@ -368,8 +368,8 @@ TEST(InvoicePrint, TheFeeScheduleBasisBillsTheScheduledFeeAndTheMiscLines)
     const auto row = std::find(all.begin(), all.end(), "Total Amount Due / Amount Due Estimator");
     ASSERT_NE(row, all.end());
     ASSERT_GE(all.end() - row, 3);
-    EXPECT_EQ(*(row + 1), "$515.00");
-    EXPECT_EQ(*(row + 2), "$190.00");   // 157.50 + 12.50 + 20.00
+    EXPECT_EQ(*(row + 1), "$530.00");
+    EXPECT_EQ(*(row + 2), "$197.50");   // 157.50 + 12.50 + 20.00 + 7.50
 }
 
 TEST(InvoicePrint, AClaimWithoutAnInvoiceRowGetsOneAndPrintsAnEmptyInvoice)

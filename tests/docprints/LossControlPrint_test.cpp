@@ -60,13 +60,21 @@ TEST(LossControlPrint, TheDemoSheetShowsEveryBlockOnOnePageWithNotesToTheLastLin
     EXPECT_EQ(valueOf(page, "Agent Fax:"), "217-555-0189");
     EXPECT_EQ(valueOf(page, "Adjuster:"), "Okafor, Chris");
     EXPECT_EQ(valueOf(page, "Adjuster Phone:"), "217-555-0150");
-    EXPECT_EQ(valueOf(page, "Business Phone:"), "217-555-0175 Ext: 214");
+    EXPECT_EQ(valueOf(page, "Business Phone:"), "217-555-0175 Ext: 36");
     EXPECT_EQ(valueOf(page, "Date Received:"), "3/10/2024");
     EXPECT_EQ(valueOf(page, "Date Contacted:"), "3/10/2024");
     EXPECT_EQ(valueOf(page, "Date Inspected:"), "3/12/2024");
-    // The mailing lines from the insured's address: the dwelling's street.
-    EXPECT_EQ(valueOf(page, "Mailing Address:"), fixture::fieldValue(c.claim, "Primary Ins Street")->blobData());
-    EXPECT_EQ(count(page, "Springfield, IL 62704"), 2);
+    // The insured's mail goes to the dwelling: the "(if different)" lines stay empty. A street of
+    // its own is printed there.
+    EXPECT_EQ(valueOf(page, "Mailing Address:"), "");
+    EXPECT_EQ(count(page, "Springfield, IL 62704"), 1);
+    {
+        fixture::ClaimDescription other = c;
+        mounttest::setValue(other.claim, "Primary Ins Street", fixture::blob("PO Box 1187"));
+        const report::Page sheet = printSheet(other);
+        EXPECT_EQ(valueOf(sheet, "Mailing Address:"), "PO Box 1187");
+        EXPECT_EQ(count(sheet, "Springfield, IL 62704"), 2);
+    }
     // Deductibles of each kind.
     // The dwelling's deductible, the one the building estimate takes.
     EXPECT_EQ(valueOf(page, "Deductible:"), report::formatNumber("%m", fixture::demoClaimFigures().building.deductible));

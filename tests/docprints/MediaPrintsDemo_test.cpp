@@ -72,7 +72,7 @@ TEST(DocPrintsDemo, DiagramPhotosScansAndAttachment)
     const QString path = QString::fromStdString(pdf.string());
     demoprint::expectQpdfAccepts(pdf);
     const std::string text = collapsed(runTool("pdftotext", {"-raw", path, "-"}).out);
-    for (const char* expected : {"A R E A   C A L C U L A T I O N S", "Squares Rounded Up To Nearest 1/4 Bundle",
+    for (const char* expected : {"A R E A   C A L C U L A T I O N S", "Computed Area", "Effective Area",
                                  "K I T C H E N   F L O O R   P L A N","Smoke damage above the range.", "Soot on the hallway ceiling", "IMG_0412",
                                  "(Note: Images have been downsampled to 640 x 480.)",
                                  "Annotations not shown", "Page ___ of ___", "POLICY NUMBER:", "Mitigation papers", "Signed estimate"})

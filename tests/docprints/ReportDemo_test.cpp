@@ -54,7 +54,7 @@ TEST(ReportPrintDemo, TheNarrativePrintsMergedWithHeaderAndFooterOnEveryPage)
     ASSERT_EQ(text.exitCode, 0);
     const std::string& t = text.out;
     // Merged by number and by code, from the claims row and the computed values.
-    // The statement of loss's figures: the building's RCV and ACV, the claim now payable.
+    // The statement of loss's figures: the building's RCV, ACV and amount now payable.
     const fixture::DemoClaimFigures figures = fixture::demoClaimFigures();
     auto money = [](double v) { return report::formatNumber("%m", v); };
     for (const std::string& s :
@@ -62,7 +62,7 @@ TEST(ReportPrintDemo, TheNarrativePrintsMergedWithHeaderAndFooterOnEveryPage)
           std::string("HO-558812"), std::string("FIRE"), std::string("Prairie Mutual"),
           std::string("First Prairie Bank ISAOA"), std::string("Kitchen"), money(figures.building.rcv),
           money(figures.building.acv),
-          money(figures.claimPayable() - figures.building.advance - figures.ale.advance), std::string("$250,000.00")})
+          money(figures.building.payableNow()), std::string("$250,000.00")})
         EXPECT_NE(t.find(s), std::string::npos) << s << "\n" << t;
     EXPECT_EQ(t.find("invalid code"), std::string::npos) << t;
     // No merge field is left as stored.

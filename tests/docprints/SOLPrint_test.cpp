@@ -28,6 +28,15 @@ fixture::Record* solRow(fixture::ClaimDescription& c, int type)
     return nullptr;
 }
 
+// A section with nothing to print: every amount zero and no settlement type.
+void clearSection(fixture::Record& r)
+{
+    for (const char* f : {"CoverageAmount", "CoverageDeductible", "RCV", "DEP", "REC", "NON", "ACV", "Salvage",
+                          "RemProt", "Payable", "Excess", "Advance1", "Advance2", "PayableNow"})
+        mounttest::setValue(r, f, number(0));
+    mounttest::setValue(r, "Replacement", text("Not Applicable"));
+}
+
 std::vector<std::string> allTexts(const report::Document& doc)
 {
     std::vector<std::string> out;
@@ -73,10 +82,7 @@ TEST(SOLPrint, SectionsPrintWhatTheirRowsHold)
          {"Unlimited", "Total Adjustments:"}},
         {"B all zero and not applicable is left out; D without limit; a recap adjustment",
          [](fixture::ClaimDescription& c) {
-             fixture::Record& b = *solRow(c, 8);
-             for (const char* f : {"CoverageAmount", "RCV", "DEP", "REC", "ACV", "Payable", "PayableNow"})
-                 mounttest::setValue(b, f, number(0));
-             mounttest::setValue(b, "Replacement", text("Not Applicable"));
+             clearSection(*solRow(c, 8));
              mounttest::setValue(*solRow(c, 10), "CoverageAmount", number(0));
              mounttest::setValue(*solRow(c, 100), "Advance2", number(250));
          },
@@ -225,10 +231,7 @@ TEST(SOLPrint, ABreakInsideASectionRepeatsItsTitleButASectionThatOpensAPageDoesN
     bool seen = false;
     // The other structures left out (nothing to print), so the contents follow the building.
     fixture::ClaimDescription demo = fixture::demoClaim();
-    fixture::Record& other = *solRow(demo, 8);
-    for (const char* f : {"CoverageAmount", "RCV", "DEP", "REC", "ACV", "Payable", "PayableNow"})
-        mounttest::setValue(other, f, number(0));
-    mounttest::setValue(other, "Replacement", text("Not Applicable"));
+    clearSection(*solRow(demo, 8));
     for (int n = 1; n <= 40 && !seen; ++n) {
         fixture::ClaimDescription c = demo;
         mounttest::setValue(*solRow(c, 2), "enotes", blob(lines(n, "Note")));

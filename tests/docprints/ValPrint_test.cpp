@@ -151,7 +151,7 @@ TEST(ValPrint, TheDetailedReportPrintsEveryPartOfTheValuation)
     const std::vector<std::string> all = texts(doc);
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.at(0).text;
 
-    for (const char* t : {"Building Valuation Report", "Property Owner:", "Dana Harmon", "Policy Number:",
+    for (const char* t : {"Building Valuation Report", "Property Owner:", "Dana R. Harmon", "Policy Number:",
                           "HO-558812", "41 Alder Lane", "Date:", "3/15/2024", "Springfield, IL 62704", "Appraiser:",
                           "Chris Okafor", "217-555-0141", "217-555-0190", "Building Description", "Category:",
                           "Residential", "Type:", "Single Family Residence", "Sub-Type:", "Two Story", "Year Built:",
@@ -300,7 +300,7 @@ TEST(ValPrint, AClaimNotFoundLeavesPolicyAppraiserAndPhoneEmpty)
     EXPECT_FALSE(has(all, "HO-558812"));
     EXPECT_FALSE(has(all, "Chris Okafor"));
     EXPECT_FALSE(has(all, "217-555-0190"));
-    EXPECT_TRUE(has(all, "Dana Harmon"));
+    EXPECT_TRUE(has(all, "Dana R. Harmon"));
 }
 
 TEST(ValPrint, OnlyAnEngineTheItemMadeIsFreedAndWritesTheValuationBack)

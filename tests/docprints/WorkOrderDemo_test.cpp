@@ -1,6 +1,7 @@
 // The demo archive mounted, the contractor work order and material list added from the print
 // screen's contractor tree and printed to one PDF.
 #include "DemoPrintRun.h"
+#include "FixtureRows.h"
 #include "TestSupport.h"
 
 #include "datastore/Misc_Funcs.h"
@@ -61,9 +62,11 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
     demoprint::keepPdf(pdf, "WORKORDER_KEEP_PDF");
 
     std::string order, list;
+    std::vector<std::string> orderPages, listPages;
     for (const std::string& page : demoprint::pdfPages(pdf)) {
         const bool isOrder = has(page, "Form CWrkOrd-1/" + GetVersionText());
         (isOrder ? order : list) += page;
+        (isOrder ? orderPages : listPages).push_back(page);
         // No area header ends a page without its first row; only the measured roof and
         // elevation have no rows.
         const std::size_t last = page.rfind("Area Name:");
@@ -73,6 +76,12 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
         if (!has(header, "Roof") && !has(header, "Front elevation")) {
             EXPECT_NE(page.find("__________", last), std::string::npos) << header << "\n" << page;
         }
+    }
+    // Each print's pages run in order, none twice.
+    for (const std::vector<std::string>* pages : {&orderPages, &listPages}) {
+        const std::vector<std::string> labels = demoprint::pageLabels(*pages, "Page:");
+        EXPECT_EQ(labels.size(), pages->size());
+        EXPECT_TRUE(demoprint::inOrderOnce(labels)) << ::testing::PrintToString(labels);
     }
     for (const char* text : {"WORK ORDER", "Main Grouping:", "Totals For Kitchen", "4.0 Drywall", "12.0 Electrical",
                              "14.2 Trim", "17.1 Rough-in", "Total Squares:", "22.00 SQ (20.00 with 10.00% waste)",
@@ -88,7 +97,20 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
 
     EXPECT_TRUE(has(list, "MATERIAL LISTING - Trade Order")) << list;
     EXPECT_TRUE(has(list, "Material Listing/" + GetVersionText())) << list;
-    EXPECT_TRUE(has(list, "Clean smoke residue")) << list;   // left out of the work order only
+    // Left out of the work order only: every room's cleaning lines are one material, named
+    // without the scope's word.
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    double smoke = 0;
+    for (const fixture::AreaDescription& area : fixture::estimateOfType(demo, 2)->areas)
+        for (const fixture::Record& line : area.lineItems)
+            if (fixture::fieldText(line, "name") == "Clean smoke residue")
+                smoke += fixture::fieldNumber(line, "Quantity");
+    EXPECT_GT(smoke, 40);
+    const std::size_t material = list.find("\nsmoke residue ");
+    ASSERT_NE(material, std::string::npos) << list;
+    EXPECT_TRUE(has(list.substr(material, list.find('\n', material + 1) - material),
+                    std::to_string(int(smoke)) + " SF"))
+        << list;
     // The two bedroom runs of new drywall, 96 and 32 SF, are one material; its scope's word is
     // gone from its name.
     EXPECT_TRUE(has(list, "128")) << list;

@@ -197,6 +197,43 @@ std::vector<int> imagesPerPage(const fs::path& pdf, std::size_t pages)
     return counts;
 }
 
+std::vector<std::string> pageLabels(const std::vector<std::string>& pages, const std::string& marker)
+{
+    std::vector<std::string> labels;
+    for (const std::string& p : pages) {
+        const std::size_t at = p.find(marker);
+        if (at == std::string::npos)
+            continue;
+        std::size_t from = at + marker.size();
+        while (from < p.size() && p[from] == ' ')
+            ++from;
+        std::size_t to = from;
+        while (to < p.size() && !std::isspace(static_cast<unsigned char>(p[to])))
+            ++to;
+        labels.push_back(p.substr(from, to - from));
+    }
+    return labels;
+}
+
+bool inOrderOnce(const std::vector<std::string>& labels)
+{
+    // Each part a number, or -1 and its text.
+    using Key = std::vector<std::pair<long, std::string>>;
+    std::vector<Key> keys;
+    for (const std::string& l : labels) {
+        Key key;
+        std::istringstream parts(l);
+        for (std::string part; std::getline(parts, part, '.');) {
+            const bool number = !part.empty() && std::all_of(part.begin(), part.end(), [](unsigned char c) {
+                return std::isdigit(c);
+            });
+            key.push_back(number ? std::pair{std::atol(part.c_str()), std::string()} : std::pair{-1L, part});
+        }
+        keys.push_back(std::move(key));
+    }
+    return std::is_sorted(keys.begin(), keys.end()) && std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+}
+
 bool lineHolds(const std::string& text, const std::vector<std::string>& parts)
 {
     std::size_t start = 0;

@@ -89,6 +89,12 @@ bool lineHolds(const std::string& text, const std::vector<std::string>& parts);
 // How often `what` stands in `text`.
 int count(const std::string& text, const std::string& what);
 
+// The page label that follows `marker` ("Page:") on each of `pages` that has one, in order:
+// "3", "2.1", "A.1".
+std::vector<std::string> pageLabels(const std::vector<std::string>& pages, const std::string& marker);
+// Whether the labels run in order, part by part (numbers as numbers), with none twice.
+bool inOrderOnce(const std::vector<std::string>& labels);
+
 // The demo building estimate's lines added up, from its rows: all of them, those without
 // overhead and profit (an excluded trade's, or taken out by the adjuster), and their mold parts
 // with those parts' material.

@@ -191,7 +191,7 @@ TEST(ALEWorksheet, TheDemoWorksheetPrintsItsHouseholdCategoriesAndClaim)
     // The cost of repairs is the building estimate's.
     const std::string repairs = report::formatNumber("%m", fixture::demoClaimFigures().building.rcv);
     for (const std::string text : {"Insured Annual Income", "$86,500.00", "Family Members Residing at Location", "4",
-                             "Estimated Cost of Repairs to Risk", repairs.c_str(), "6 weeks", "Dana Harmon, insured",
+                             "Estimated Cost of Repairs to Risk", repairs.c_str(), "6 weeks", "Dana R. Harmon, insured",
                              "Monthly Fair Rental Value", "$1,850.00", "Three-bedroom house, comparable rentals",
                              "Springfield rental listings, March 2024"})
         EXPECT_TRUE(pageHas(page, text)) << text << "\n" << joined(page);

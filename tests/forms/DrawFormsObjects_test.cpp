@@ -10,6 +10,7 @@
 
 #include "Fixture.h"
 #include "DemoClaimTotals.h"
+#include "FixtureRows.h"
 #include "FormsFixture.h"
 #include "forms/FormFamilyValues.h"
 #include "TestSupport.h"
@@ -596,7 +597,7 @@ TEST(FormPrint, DemoProofOfLossToPdf)
     const std::vector<std::string> texts = textsOf(page);
     // The building estimate's figures: its net claim is the estimate's final ACV.
     for (const std::string &want :
-         {std::string("SWORN STATEMENT IN PROOF OF LOSS"), std::string("HO-558812"), std::string("CL-2024-0117"), rcv,
+         {std::string("SWORN STATEMENT IN PROOF OF LOSS"), std::string("HO-558812"), fixture::fieldText(demo.claim, "UsersClaimName"), rcv,
           forms::FormMoney(building.depreciation()), acv, forms::FormMoney(building.salvage),
           forms::FormMoney(building.deductible), forms::FormMoney(building.removalProtection), net,
           std::string("FORM PL-1 (03/24)"), std::string("INSURED'S COPY"),

@@ -1,6 +1,7 @@
 #include "measure/MTArea.h"
 
 #include "DemoDiagram.h"
+#include "FixtureRows.h"
 
 #include "platform/fs/NoCase.h"
 #include "TestSupport.h"
@@ -63,8 +64,12 @@ TEST_F(AreaCalculator, AddsSubtractsAndRoundsToBundles)
     EXPECT_EQ(row(*form, 0), (std::vector<QString>{"Rectangle", "(10.00 X 20.00)", "200.00"}));
     EXPECT_EQ(row(*form, 1), (std::vector<QString>{"Triangle", "((4.00 X 5.00) / 2.0)", "-10.00"}));
     EXPECT_DOUBLE_EQ(form->TotalArea, 190);
-    // The demo row: waste 10, quarter bundles up, squares page.
+    // The demo row measures a floor in square feet; ticking the box turns to roofing squares
+    // with the row's waste 10 and quarter bundles up.
+    EXPECT_EQ(form->Notebook1->currentIndex(), 0);
+    form->DBCheckBox1->click();
     EXPECT_EQ(form->Notebook1->currentIndex(), 1);
+    EXPECT_TRUE(diagrams.FieldByName("Fl/Sq").AsBoolean());
     EXPECT_EQ(form->L_CTotal->text(), "190.00");
     EXPECT_EQ(form->L_ETotal->text(), "209.00");
     EXPECT_EQ(form->L_CTotalS->text(), "1.90");
@@ -216,8 +221,10 @@ TEST_F(AreaCalculator, RoofTypeSetsTheWaste)
         db::TTable t;
         form = open(QString::fromLatin1(storedRow(t).FieldByName("calc").AsBytes()));
     }
-    // Roofs 600 and 400, the porch 125, the garage 240.
-    EXPECT_DOUBLE_EQ(form->TotalArea, 1365);
+    // The kitchen's floor, as the estimate measures it.
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    const fixture::AreaDescription &kitchen = *fixture::areaNamed(*fixture::estimateOfType(demo, 2), "Kitchen");
+    EXPECT_DOUBLE_EQ(form->TotalArea, fixture::fieldNumber(kitchen.values, "FloorSQFT"));
 }
 
 TEST_F(AreaCalculator, APostThatKeepsFailingStillLetsTheUserLeave)

@@ -18,7 +18,15 @@ using namespace measure;
 
 class CommentDialog : public DemoDiagram {
 protected:
-    const QString original = QStringLiteral("Measured on site 3/12; ceiling height 8'.");
+    // The demo diagram's comment as the claim holds it.
+    QString original;
+
+    void SetUp() override
+    {
+        DemoDiagram::SetUp();
+        original = text::toQString(diagrams.FieldByName("comment").AsBytes().toStdString());
+        ASSERT_FALSE(original.isEmpty());
+    }
 
     // As the diagram form opens it: its row in edit state.
     std::unique_ptr<TMTCom1> open()
@@ -48,7 +56,7 @@ TEST_F(CommentDialog, DonePostsAndLeavesTheRowInEditState)
     typeAtEnd(*d, " Stain 2 ft wide.");
     d->OKBtn->click();
     EXPECT_FALSE(d->isVisible());
-    EXPECT_EQ(stored(), "Measured on site 3/12; ceiling height 8'. Stain 2 ft wide.");
+    EXPECT_EQ(stored(), text::fromQString(original) + " Stain 2 ft wide.");
     EXPECT_EQ(diagrams.State(), db::TDataSetState::dsEdit);
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -106,6 +114,6 @@ TEST_F(CommentDialog, SpellCheckCorrectsTheMemoWithTheUsersWords)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
     d->OKBtn->click();
-    EXPECT_EQ(stored(), "Measured on site 3/12; ceiling height 8'. The ceiling per Okafor.");
+    EXPECT_EQ(stored(), text::fromQString(original) + " The ceiling per Okafor.");
 }
 

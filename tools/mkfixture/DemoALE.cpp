@@ -61,7 +61,7 @@ void addALEDemo(ClaimDescription &c)
         {"Residents", integer(4)},
         {"costofrepairs", number(24800)},
         {"timetorepair", text("6 weeks")},
-        {"timeagreedwith", text("Dana Harmon, insured")},
+        {"timeagreedwith", text("Dana R. Harmon, insured")},
         {"monthlyfrv", number(1850)},
         {"frvbasis", text("Three-bedroom house, comparable rentals")},
         {"frvsource", text("Springfield rental listings, March 2024")},
@@ -70,9 +70,10 @@ void addALEDemo(ClaimDescription &c)
         {"Recoverable", number(0)},
         {"Nonrecoverable", number(normal)},
         {"ACV", number(actual - normal)},
-        {"Notes", blob("Family of four placed at Lakeview Suites from 3/9 while the kitchen is rebuilt. Meals out "
-                       "until the kitchen can be used again; groceries are credited at the household's normal "
-                       "cost. Receipts are on file.\r\nAdvance of $300.00 paid by check on 3/11.")}};
+        {"Notes", blob("Family of four placed at Lakeview Suites from 3/9 to 3/15, until the smoke odor "
+                       "cleared. Meals out for six days, then a temporary kitchen in the dining room while the "
+                       "kitchen is repaired; groceries are credited at the household's normal cost. Receipts are "
+                       "on file.\r\nAdvance of $300.00 paid by check on 3/11.")}};
     for (const auto &[n, v] : worksheet)
         setField(living, n, v);
 

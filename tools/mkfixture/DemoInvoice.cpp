@@ -15,8 +15,9 @@ void addInvoiceValuationDemo(ClaimDescription &claim)
     if (invoices.empty())
         invoices.emplace_back();
     Record &inv = invoices.front();
-    // Time and expense: 6.5 h at $85.00, 24 photos at $1.25, 84 miles at $0.5750, the five
-    // expenses and two misc charges; the cost is the sum of the lines.
+    // Time and expense: 6.5 h at $85.00, 24 photos at $1.25, 84 miles at $0.5750, the four
+    // expenses the activity log records and three misc charges, each named; the cost is the sum
+    // of the lines.
     setField(inv, "TandE Boolean", logical(true));
     setField(inv, "Total Hours", number(6.5));
     setField(inv, "Hourly", number(85));
@@ -28,12 +29,14 @@ void addInvoiceValuationDemo(ClaimDescription &claim)
     setField(inv, "Total Tolls", number(6.5));
     setField(inv, "Total Phone Bill", number(12.75));
     setField(inv, "Total Parking", number(8));
-    setField(inv, "Total Other", number(15));
+    setField(inv, "Total Other", number(0));
     setField(inv, "Misc1", number(25));
     setField(inv, "Misc Desc1", text("Courier to carrier"));
     setField(inv, "Misc2", number(40));
     setField(inv, "Misc Desc2", text("Moisture meter rental"));
-    setField(inv, "Total Misc", number(65));
+    setField(inv, "Misc3", number(15));
+    setField(inv, "Misc Desc3", text("Copies of the contents receipts"));
+    setField(inv, "Total Misc", number(80));
     setField(inv, "Time and Expense Cost", number(773.05));
     setField(inv, "Commision", number(35));
     setField(inv, "Expense", number(50));
@@ -45,7 +48,7 @@ void addInvoiceValuationDemo(ClaimDescription &claim)
     // The other basis: a scheduled fee and the same misc charges.
     setField(inv, "Schedule Name", text("Standard"));
     setField(inv, "Schedule Sub Total", number(450));
-    setField(inv, "Schedule Cost", number(515));
+    setField(inv, "Schedule Cost", number(530));
 
     setField(claim.claim, "DReceived", date(2024, 3, 10));
     // Invoiced when the file closed, after the last entry billed.

@@ -206,13 +206,18 @@ std::string demoPhotoJpeg(int w, int h, const std::string &label, int quality)
     sky.setColorAt(1, QColor(220, 235, 250));
     p.fillRect(image.rect(), sky);
     p.fillRect(QRectF(0, h * 0.7, w, h * 0.3), QColor(90, 140, 70));
+    // The two-storey dwelling: walls, roof, front door and a window each side on both floors.
     p.setBrush(QColor(200, 190, 170));
     p.setPen(QPen(Qt::black, std::max(2, w / 400)));
-    p.drawRect(QRectF(w * 0.3, h * 0.4, w * 0.4, h * 0.35));
+    p.drawRect(QRectF(w * 0.3, h * 0.32, w * 0.4, h * 0.43));
     p.setBrush(QColor(140, 50, 40));
-    p.drawPolygon(QPolygonF({QPointF(w * 0.25, h * 0.4), QPointF(w * 0.5, h * 0.2), QPointF(w * 0.75, h * 0.4)}));
+    p.drawPolygon(QPolygonF({QPointF(w * 0.25, h * 0.32), QPointF(w * 0.5, h * 0.14), QPointF(w * 0.75, h * 0.32)}));
     p.setBrush(QColor(60, 60, 70));
     p.drawRect(QRectF(w * 0.46, h * 0.58, w * 0.08, h * 0.17));
+    p.setBrush(QColor(170, 200, 225));
+    for (const double y : {0.38, 0.58})
+        for (const double x : {0.34, 0.59})
+            p.drawRect(QRectF(w * x, h * y, w * 0.07, h * 0.1));
     // A sign beside the door whose colour tells the photos apart.
     p.setBrush(QColor::fromHsv(int(qHash(QString::fromStdString(label)) % 360), 160, 220));
     p.drawRect(QRectF(w * 0.08, h * 0.06, w * 0.18, h * 0.1));
@@ -243,6 +248,36 @@ std::string demoRoomPhotoJpeg(int w, int h, const std::string &label, int qualit
     // A tag on the wall whose colour tells the photos apart.
     p.setBrush(QColor::fromHsv(int(qHash(QString::fromStdString(label)) % 360), 160, 220));
     p.drawRect(QRectF(w * 0.04, h * 0.05, w * 0.12, h * 0.07));
+    p.end();
+    return encode(image, "JPEG", quality);
+}
+
+std::string demoHallwayPhotoJpeg(int w, int h, const std::string &label, int quality)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    // Down a hallway: its two walls, ceiling and floor drawn to a door at the far end, soot
+    // darkening the ceiling toward the camera, where the kitchen door is.
+    const QPointF tl(w * 0.35, h * 0.3), tr(w * 0.65, h * 0.3), br(w * 0.65, h * 0.7), bl(w * 0.35, h * 0.7);
+    p.fillRect(image.rect(), QColor(226, 218, 200));
+    p.setPen(QPen(Qt::black, std::max(2, w / 400)));
+    p.setBrush(QColor(236, 232, 222));
+    p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(w, 0), tr, tl}));
+    p.setBrush(QColor(150, 120, 90));
+    p.drawPolygon(QPolygonF({QPointF(0, h), QPointF(w, h), br, bl}));
+    p.setBrush(QColor(214, 204, 186));
+    p.drawRect(QRectF(tl, br));
+    p.setBrush(QColor(120, 90, 60));
+    p.drawRect(QRectF(w * 0.44, h * 0.4, w * 0.12, h * 0.3));
+    QLinearGradient soot(0, 0, 0, h * 0.3);
+    soot.setColorAt(0, QColor(40, 35, 30, 190));
+    soot.setColorAt(1, QColor(40, 35, 30, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(soot);
+    p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(w, 0), tr, tl}));
+    // A tag on the wall whose colour tells the photos apart.
+    p.setBrush(QColor::fromHsv(int(qHash(QString::fromStdString(label)) % 360), 160, 220));
+    p.drawRect(QRectF(w * 0.04, h * 0.4, w * 0.1, h * 0.06));
     p.end();
     return encode(image, "JPEG", quality);
 }
@@ -312,7 +347,7 @@ void addMediaDemo(ClaimDescription &c)
             r.emplace_back("Comment", blob(comment));
         return r;
     };
-    photos.push_back(photo(2, "Hallway, portrait", demoRoomPhotoJpeg(1200, 1600, "Hallway"),
+    photos.push_back(photo(2, "Hallway, portrait", demoHallwayPhotoJpeg(1200, 1600, "Hallway"),
                            "Soot on the hallway ceiling, 6 ft from the kitchen door.", 12));
     photos.push_back(photo(3, "Front elevation 16x9", demoPhotoJpeg(1920, 1080, "Front elevation"),
                            "Front of the dwelling; no exterior fire damage.", 12));

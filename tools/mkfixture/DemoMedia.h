@@ -14,6 +14,8 @@ std::string demoPhotoJpeg(int w, int h, const std::string &label, int quality = 
 // A JPEG photo inside the dwelling: a kitchen wall with soot above the range, a tag coloured
 // by `label`.
 std::string demoRoomPhotoJpeg(int w, int h, const std::string &label, int quality = 85);
+// The hallway from the kitchen door, its ceiling sooted.
+std::string demoHallwayPhotoJpeg(int w, int h, const std::string &label, int quality = 85);
 // A floor plan drawn as a picture: the detached 20' x 12' garage with its doors.
 std::string demoPlanJpeg(int w, int h);
 

@@ -135,8 +135,8 @@ std::string demoNarrativeRtf()
          field("SOLRCV", "SOL Bldg RCV") + "}\\par\n"
          "\\pard\\tx720\\tqdec\\tx7800\\sa60{\\f0\\fs20 \\tab Actual cash value\\tab " + field("TAG500", "SOL Bldg ACV") +
          "}\\par\n"
-         "\\pard\\tx720\\tqdec\\tx7800\\sa200\\brdrb\\brdrs\\brdrw10{\\f0\\fs20\\b \\tab Payable now\\tab " +
-         field("SOLPAYNOW", "Payable Now") + "}\\par\n"
+         "\\pard\\tx720\\tqdec\\tx7800\\sa200\\brdrb\\brdrs\\brdrw10{\\f0\\fs20\\b \\tab Payable now for the dwelling\\tab " +
+         field("SOLBLDGPAYNOW", "Building Payable Now") + "}\\par\n"
          "\\pard\\qj\\sa120{\\f0\\fs20 The estimate is attached. The coverage for the dwelling on the statement of loss "
          "is " + field("TAG490", "Coverage A") + ". The mortgagees named on the declarations are " +
          field("MORTGAGEE1", "First Mortgagee") + " and " + field("MORTGAGEE2", "Second Mortgagee") +
@@ -227,6 +227,7 @@ void writeReportCatalogue(const std::filesystem::path &databaseFolder)
         {"Coverage A", 490, "SOLCOVA", 0, 5},
         {"Building RCV (SOL)", 496, "SOLRCV", 0, 5},
         {"Building ACV (SOL)", 500, "SOLACV", 0, 5},
+        {"Building Payable Now (SOL)", 510, "SOLBLDGPAYNOW", 0, 5},
         {"Payable Now", 594, "SOLPAYNOW", 0, 5},
         {"Internal Serial", 9001, "SERIAL", 4, 1},
         {"Other Product Field", 9002, "OTHERPROD", 0, 6},

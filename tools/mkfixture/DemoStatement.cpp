@@ -20,9 +20,11 @@ std::string siteDiary()
            "3/10: Assignment received from the carrier; called the insured and set the inspection for 3/12.\r\n"
            "3/11: Carrier paid the $300.00 living-expense advance by check.\r\n"
            "3/12: Inspected with the insured: heat damage on the kitchen's range wall, smoke film in the "
-           "kitchen, hallway, laundry and the two front bedrooms upstairs. Measured and photographed.\r\n"
+           "kitchen, hallway, laundry and, upstairs, the primary and guest bedrooms and the bath. Measured and "
+           "photographed.\r\n"
            "3/14: Building estimate written.\r\n"
-           "3/15: $500.00 building advance requested; approved the same day.\r\n"
+           "3/15: $500.00 building advance requested; approved the same day. The family moved back home once "
+           "the smoke odor cleared; a temporary kitchen is set up in the dining room.\r\n"
            "3/18: Re-inspected with the contractor after the range wall was opened: studs charred on the "
            "face only and sound, insulation dry, mold within the area the estimate breaks out.\r\n"
            "3/20: Contents inventory gone through with the insured.\r\n"
@@ -56,7 +58,7 @@ void addStatementDemo(ClaimDescription &c)
     setField(c.claim, "PolicyFrom", date(2023, 11, 1));
     setField(c.claim, "PolicyTo", date(2024, 11, 1));
     setField(c.claim, "Primary Ins Work Phone", text("217-555-0175"));
-    setField(c.claim, "Primary Ins Work Ext", text("214"));
+    setField(c.claim, "Primary Ins Work Ext", text("36"));
     setField(c.claim, "Primary Ins Fax", text("217-555-0176"));
     setField(c.claim, "Mortgagee1", text("First Prairie Bank ISAOA"));
 
@@ -165,7 +167,6 @@ void addStatementDemo(ClaimDescription &c)
     setField(ts.back(), "Tolls", number(3.25));
     ts.push_back(entry(20, 1, "Contents inventory reviewed with the insured; copies of the receipts made.", 0.5,
                        0, 2));
-    setField(ts.back(), "Other", number(15));
     ts.push_back(entry(22, 1, "Statement of loss prepared and sent to the carrier.", 0.25, 0, 0));
     setField(ts.back(), "Comments", blob("Internal note: not for the report."));
     ts.push_back(entry(25, 1, "Final report and photographs sent.", 0.25, 0, 0));

@@ -588,7 +588,7 @@ ClaimDescription buildDemoClaim()
            {"SecIndex", number(2)}}}},
         {"Value.db",
          {{{"UniqueTransaction", integer(1)}, {"Description", text("Dwelling valuation")}, {"DataYear", text("2024Z2E")},
-           {"Owner First Name", text("Dana")}, {"Owner Last Name", text("Harmon")},
+           {"Owner First Name", text("Dana")}, {"Owner Middle Initial", text("R")}, {"Owner Last Name", text("Harmon")},
            {"Property Street", blob("41 Alder Lane")}, {"Property City", text("Springfield")},
            {"Property State", text("IL")}, {"Property Zip", text("62704")}, {"Building Area", number(1450)},
            {"Building Units", integer(1)}, {"Building Stories", integer(2)}, {"Building CPSF", number(112.4)},

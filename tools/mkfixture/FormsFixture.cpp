@@ -187,7 +187,7 @@ std::vector<Record> demoFormItems()
         f.label(policy, "POLICY NUMBER", 0.05, 0.05, 3.6, 0.22);
         f.value(policy, "PolicyNumber", "GET('Policy Number')", "HO-558812\\\r\n", 0x0, 0.05, 0.24, 3.6, 0.5);
         f.label(policy, "CLAIM NUMBER", 3.8, 0.05, 7.45, 0.22);
-        f.value(policy, "ClaimNumber", "GET('Claim Number')", "PM-24-0031187\\\r\n", 0x0, 3.8, 0.24, 7.45, 0.5);
+        f.value(policy, "ClaimNumber", "GET('Co Claim Number')", "PM-24-0031187\\\r\n", 0x0, 3.8, 0.24, 7.45, 0.5);
         f.label(policy, "INSURED", 0.05, 0.6, 3.6, 0.77);
         // The address line as the adjuster typed it over the claim's (bit 1 of Integer3).
         f.value(policy, "Insured", "GET('Insured name') & ', ' & GET('Insured address')",
@@ -262,12 +262,12 @@ std::vector<Record> demoFormItems()
             const char *caption, *name, *prompt, *entry;
         } facts[] = {
             {"Insured", "Insured", "GET('Insured name')", "Dana R. Harmon\\\r\n"},
-            {"Claim Number", "ClaimNumber", "GET('Claim Number')", "PM-24-0031187\\\r\n"},
+            {"Claim Number", "ClaimNumber", "GET('Co Claim Number')", "PM-24-0031187\\\r\n"},
             {"Policy Number", "PolicyNumber", "GET('Policy Number')", "HO-558812\\\r\n"},
             {"Date of Loss", "DateOfLoss", "GET('Date of loss')", "03/09/2024\\\r\n"},
             {"Date requested", "RequestDate", "GET('Date requested')", "03/15/2024\\\r\n"},
             {"Requested by", "Adjuster", "GET('Adjuster name') & ', ' & GET('Adjusting company')",
-             "Chris Okafor, Lakeside Adjusting\\\r\n"},
+             "Chris Okafor\\\r\nLakeside Adjusting\\\r\n"},
         };
         double y = 0.7;
         for (const auto &fact : facts) {

@@ -137,17 +137,19 @@ Record crewRow(const std::string &crew, double costPerManHour, double baseWithBu
 void addDemoCatalogue(PricingDatabaseDescription &building)
 {
     // Trades as the demo's Items.db prices them: 101 and 102 drywall, 103 painting, 104 cleaning.
+    // A removal or cleaning item's caption (its scope's word, then its name) reads as the
+    // estimate's line does: "Remove drywall", "Clean smoke residue".
     const std::vector<CatalogueItem> items = {
         {1, 10, 1, 0, "Drywall"},
         {2, 11, 2, 1, "Drywall 1/2 in."},
-        {3, 101, 3, 1, "Remove", 1, 0x01},
+        {3, 101, 3, 1, "drywall", 1, 0x00},
         {4, 102, 3, 1, "Hang, tape and finish", 1, 0x01},
         {5, 20, 1, 0, "Painting"},
         {6, 21, 2, 1, "Walls"},
         {7, 103, 3, 1, "Paint, two coats", 1, 0x81},
         {8, 30, 1, 0, "Cleaning"},
         {9, 31, 2, 1, "Smoke"},
-        {10, 104, 3, 1, "Smoke residue", 1, 0x01},
+        {10, 104, 3, 1, "smoke residue", 1, 0x00},
     };
     for (const CatalogueItem &item : items)
         building.reps.push_back(repsRow(item));
