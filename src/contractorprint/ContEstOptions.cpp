@@ -99,6 +99,9 @@ void TForm_ContEstPrint::buildControls()
     CBIns = box("Insurance Info", GBCover);
     Label1 = new QLabel(QStringLiteral("Diagram:"), GBCover);
     LUCB = new QComboBox(GBCover);
+    // Long diagram names would widen the group past the options panel; the list shows them whole.
+    LUCB->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    LUCB->setMinimumContentsLength(10);
     Label5 = new QLabel(QStringLiteral("Must check Building Info"), GBCover);
     cover->addWidget(CBCover, 0, 0, 1, 2);
     int i = 2;

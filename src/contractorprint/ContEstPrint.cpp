@@ -190,7 +190,8 @@ void TForm_ContEstPrint::SetupOptions()
         DiagramId = -1;
         CBWall->setChecked(false);
         CBTPage->setText(QStringLiteral("Inventory Summary"));
-        CBTPage->setFixedWidth(110);
+        // Its design width, or what the caption needs where the face is wider.
+        CBTPage->setFixedWidth(std::max(110, CBTPage->sizeHint().width()));
         CBAddons->setEnabled(false);
         CBLessTrades->setText(QStringLiteral("Salvage Report"));
         CBLessTrades->setEnabled(false);

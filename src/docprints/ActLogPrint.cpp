@@ -9,6 +9,7 @@
 #include "platform/report/TBaseReport.h"
 #include "platform/report/TMemoBuf.h"
 #include "printbase/ClaimPageFrame.h"
+#include "printbase/WrapCheckBox.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -55,9 +56,11 @@ TForm_ActLogPrint::TForm_ActLogPrint(QWidget* parent) : TForm_QUEPrint(parent)
     auto* layout = new QVBoxLayout(this);
     Label1 = new QLabel(QStringLiteral("Options for Activity Log Summary Printing"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    CB_Print = new QCheckBox(QStringLiteral("Print All Selected Additional Comments"), this);
+    // The captions are wider than the options panel: they wrap, the panel grows downwards.
+    Label1->setWordWrap(true);
+    CB_Print = new TWrapCheckBox(QStringLiteral("Print All Selected Additional Comments"), this);
     CB_Print->setObjectName(QStringLiteral("CB_Print"));
-    CB_2Col = new QCheckBox(QStringLiteral("Only Print Dates and Activity Descriptions (2 Column Report)"), this);
+    CB_2Col = new TWrapCheckBox(QStringLiteral("Only Print Dates and Activity Descriptions (2 Column Report)"), this);
     CB_2Col->setObjectName(QStringLiteral("CB_2Col"));
     layout->addWidget(Label1);
     layout->addWidget(CB_Print);

@@ -13,6 +13,8 @@
 #include "printbase/ClaimPageFrame.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QFont>
+
 namespace docprints {
 
 namespace {
@@ -121,6 +123,13 @@ TradeHeadingTexts TradeHeadings(const TradeNames& Names, int Trade, int Subtrade
         t.subtrade.append(kUnknownSubtrade);
     }
     return t;
+}
+
+QFont OptionsFont(bool Bold)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(Bold);
+    return font;
 }
 
 TRadioGroup* NewHeaderShading(QWidget* Parent)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class QFont;
 class QWidget;
 class TRadioGroup;
 
@@ -47,6 +48,11 @@ TradeHeadingTexts TradeHeadings(const TradeNames& Names, int Trade, int Subtrade
 // The "Header Shading" choice of a contractor form's general options: None to 25 % in steps of
 // 5 %, two columns, 5 % chosen.
 TRadioGroup* NewHeaderShading(QWidget* Parent);
+
+// The face of a contractor form's options: bold for the captions of its main groups, regular
+// for what they hold. The weight is always set: a family alone would take the weight of the
+// parent, and everything under a bold caption would turn bold and wider.
+QFont OptionsFont(bool Bold);
 
 // The top of every page of a contractor form: half-inch margins, the claim page header dated as
 // the estimate, and the body a quarter inch below it.

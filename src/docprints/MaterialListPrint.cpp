@@ -127,8 +127,8 @@ void TForm_ContMatListPrint::buildControls()
 {
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 4);
-    QFont bold(QStringLiteral("Arial"));
-    bold.setBold(true);
+    const QFont bold = docprints::OptionsFont(true);
+    const QFont regular = docprints::OptionsFont(false);
     Panel1 = new QWidget(this);
     auto* p1 = new QVBoxLayout(Panel1);
     p1->setContentsMargins(0, 0, 0, 0);
@@ -138,7 +138,7 @@ void TForm_ContMatListPrint::buildControls()
     RGShading = docprints::NewHeaderShading(GBGeneral);
     general->addWidget(RGShading);
     GroupBox3 = new QGroupBox(QStringLiteral("Material Listing Wide Options"), GBGeneral);
-    GroupBox3->setFont(QFont(QStringLiteral("Arial")));
+    GroupBox3->setFont(regular);
     auto* wide = new QVBoxLayout(GroupBox3);
     CBMatLstDblSpc = new QCheckBox(QStringLiteral("Double Spacing"), GroupBox3);
     CBMatLstPgBrk = new QCheckBox(QStringLiteral("Page Brake Trades"), GroupBox3);
@@ -155,7 +155,7 @@ void TForm_ContMatListPrint::buildControls()
     GroupBox1->setFont(bold);
     auto* list = new QVBoxLayout(GroupBox1);
     TradePanel = new docprints::TTradeExclusionPanel(GroupBox1);
-    TradePanel->setFont(QFont(QStringLiteral("Arial")));
+    TradePanel->setFont(regular);
     TradePanel->OnChanged = [this] {
         InEstCount = Trades().NodeCount(Trades().InEst);
         ExcludedCount = Trades().NodeCount(Trades().Excluded);

@@ -13,7 +13,7 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <QLabel>
-#include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -238,9 +238,11 @@ TTradeExclusionPanel::TTradeExclusionPanel(QWidget* Parent) : QWidget(Parent)
     LabelExcluded = new QLabel(QStringLiteral("Excluded Trades and Subtrades"), this);
     TradesInEst = new QTreeWidget(this);
     TradesExcluded = new QTreeWidget(this);
-    SpeedButton1 = new QPushButton(QStringLiteral(">"), this);
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setText(QStringLiteral(">"));
     SpeedButton1->setToolTip(QStringLiteral("Move Selected Item to Excluded List"));
-    SpeedButton2 = new QPushButton(QStringLiteral("<"), this);
+    SpeedButton2 = new QToolButton(this);
+    SpeedButton2->setText(QStringLiteral("<"));
     SpeedButton2->setToolTip(QStringLiteral("Unselect Item from the Excluded List"));
     for (QTreeWidget* t : {TradesInEst, TradesExcluded}) {
         t->setHeaderHidden(true);
@@ -258,6 +260,12 @@ TTradeExclusionPanel::TTradeExclusionPanel(QWidget* Parent) : QWidget(Parent)
             (t == TradesInEst ? Model.SelectedInEst : Model.SelectedExcluded) = refOf(t, item);
         }));
     }
+    // The two trees side by side fit the narrow options panel only with their captions wrapped
+    // and the move buttons no wider than their arrows.
+    for (QLabel* l : {LabelInEst, LabelExcluded}) {
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    }
     auto* buttons = new QVBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(SpeedButton1);
@@ -274,8 +282,8 @@ TTradeExclusionPanel::TTradeExclusionPanel(QWidget* Parent) : QWidget(Parent)
         connect(t, &QTreeWidget::itemCollapsed, this,
                 ui::guard([this, t](QTreeWidgetItem* item) { TradesEstCollapsed(t, item); }));
     }
-    connect(SpeedButton1, &QPushButton::clicked, this, ui::guard([this] { SpeedButton1Click(); }));
-    connect(SpeedButton2, &QPushButton::clicked, this, ui::guard([this] { SpeedButton2Click(); }));
+    connect(SpeedButton1, &QToolButton::clicked, this, ui::guard([this] { SpeedButton1Click(); }));
+    connect(SpeedButton2, &QToolButton::clicked, this, ui::guard([this] { SpeedButton2Click(); }));
 }
 
 void TTradeExclusionPanel::SpeedButton1Click()

@@ -17,7 +17,7 @@
 
 class QIcon;
 class QLabel;
-class QPushButton;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -119,8 +119,8 @@ public:
     QLabel* LabelExcluded;
     QTreeWidget* TradesInEst;
     QTreeWidget* TradesExcluded;
-    QPushButton* SpeedButton1;   // "Move Selected Item to Excluded List"
-    QPushButton* SpeedButton2;   // "Unselect Item from the Excluded List"
+    QToolButton* SpeedButton1;   // "Move Selected Item to Excluded List"
+    QToolButton* SpeedButton2;   // "Unselect Item from the Excluded List"
     // Runs after a button or the space key changed the exclusions.
     std::function<void()> OnChanged;
 

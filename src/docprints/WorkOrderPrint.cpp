@@ -87,8 +87,8 @@ void TForm_ContWrkOrdPrint::buildControls()
 {
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 4);
-    QFont bold(QStringLiteral("Arial"));
-    bold.setBold(true);
+    const QFont bold = docprints::OptionsFont(true);
+    const QFont regular = docprints::OptionsFont(false);
 
     GBGeneral = new QGroupBox(QStringLiteral("General Options"), this);
     GBGeneral->setFont(bold);
@@ -137,9 +137,9 @@ void TForm_ContWrkOrdPrint::buildControls()
     est->addWidget(GroupBox5, 4, 0, 1, 2);
     top->addWidget(GBEstimate);
     for (QWidget* w : std::initializer_list<QWidget*>{GroupBox3, GroupBox5})
-        w->setFont(QFont(QStringLiteral("Arial")));
+        w->setFont(regular);
     for (QCheckBox* c : {CBOrder, CBUOMs, CBMain, CBNotes, CBGNotes, CBTradeOrder, CBBreak})
-        c->setFont(QFont(QStringLiteral("Arial")));
+        c->setFont(regular);
 
     Panel1 = new QWidget(this);
     auto* panel = new QVBoxLayout(Panel1);

@@ -1,8 +1,11 @@
 #include "driver/csFormPanel.h"
 #include "platform/ui/Guard.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <cctype>
@@ -36,6 +39,8 @@ void TcsFormPanel::release()
         return;
     QWidget* old = m_scroll->takeWidget();
     if (old) {
+        for (QWidget* w : wheelTakers(old))
+            w->removeEventFilter(this);
         old->hide();
         // Back where it came from; a form without a parent stays a hidden window.
         old->setParent(m_formParent, m_formParent ? Qt::Widget : Qt::Window);
@@ -56,10 +61,32 @@ void TcsFormPanel::ShowForm(QWidget* NewForm)
         m_form = NewForm;
         NewForm->setWindowFlags(Qt::Widget);
         m_scroll->setWidget(NewForm);
+        for (QWidget* w : wheelTakers(NewForm))
+            w->installEventFilter(this);
         m_scroll->setGeometry(contentsRect());
         NewForm->show();
     }
     DoAfterFormChanged();
+}
+
+QList<QWidget*> TcsFormPanel::wheelTakers(QWidget* Form)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : Form->findChildren<QWidget*>())
+        if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
+            out << w;
+    return out;
+}
+
+bool TcsFormPanel::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // Scrolling the options with the wheel must not change a list or a number it passes over:
+    // only the control with the focus takes the wheel, under any other the area scrolls.
+    if (Event->type() == QEvent::Wheel && !static_cast<QWidget*>(Watched)->hasFocus()) {
+        QCoreApplication::sendEvent(m_scroll->verticalScrollBar(), Event);
+        return true;
+    }
+    return QFrame::eventFilter(Watched, Event);
 }
 
 void TcsFormPanel::SetFormName(const std::string& Value)

@@ -41,11 +41,13 @@ public:
 protected:
     virtual void DoAfterFormChanged();
     virtual void DoBeforeFormChanged();
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void release();
+    static QList<QWidget*> wheelTakers(QWidget* Form);   // the controls a wheel turns
     QWidget* findNamedForm() const;
 
     QScrollArea* m_scroll = nullptr;

@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <set>
+#include <typeinfo>
 
 namespace fs = std::filesystem;
 
@@ -544,18 +545,20 @@ TEST(GPrintScreen, EnterAddsDeleteRemovesAndNoButtonIsDefault)
         EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
 }
 
-// Not passing yet: the simulated double click neither adds the item nor closes the group.
-TEST(GPrintScreen, DISABLED_DoubleClickAddsAnItemAndOpensAGroup)
+TEST(GPrintScreen, DoubleClickAddsAnItemAndOpensAGroup)
 {
     ScreenClaim claim;
     ui::RecordingDialogs dialogs;
     TForm_GPrint screen;
     showActive(screen);
+    // Through the window, as the window system delivers a user's double click: press, release,
+    // press, double click, release. (QTest's double click on a widget sends the last two alone.)
     auto doubleClick = [&](QTreeWidgetItem* item) {
         ASSERT_NE(item, nullptr);
         screen.TV_Source->scrollToItem(item);
-        QTest::mouseDClick(screen.TV_Source->viewport(), Qt::LeftButton, {},
-                           screen.TV_Source->visualItemRect(item).center());
+        QWidget* viewport = screen.TV_Source->viewport();
+        const QPoint at = viewport->mapTo(&screen, screen.TV_Source->visualItemRect(item).center());
+        QTest::mouseDClick(screen.windowHandle(), Qt::LeftButton, {}, at);
     };
     QTreeWidgetItem* reports = findTop(*screen.TV_Source, "Reports");
     ASSERT_TRUE(reports->isExpanded());
@@ -632,9 +635,17 @@ std::string captionCut(QWidget* w, const QWidget* viewport)
         text = button->text();
         if (text.isEmpty())
             return {};
-        room = button->width();
-        // The text by the font's metrics plus the box, indicator and margins the style adds.
-        needed = button->sizeHint().width();
+        if (button->hasHeightForWidth()) {
+            // A caption that wraps: its longest word beside the box, and all its lines below.
+            if (button->minimumSizeHint().width() > button->width())
+                return "\"" + text.toStdString() + "\" has a word wider than " + std::to_string(button->width());
+            room = button->height();
+            needed = button->heightForWidth(button->width());
+        } else {
+            room = button->width();
+            // The text by the font's metrics plus the box, indicator and margins the style adds.
+            needed = button->sizeHint().width();
+        }
     } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
         text = group->title();
         room = group->width();
@@ -651,8 +662,7 @@ std::string captionCut(QWidget* w, const QWidget* viewport)
     return {};
 }
 
-// Not passing yet: the activity log summary panel and the valuation's wrapping check box.
-TEST(GPrintScreen, DISABLED_EveryOptionsPanelOfTheDemoHoldsItsCaptions)
+TEST(GPrintScreen, EveryOptionsPanelOfTheDemoHoldsItsCaptions)
 {
     ScreenClaim claim;
     ui::RecordingDialogs dialogs;
@@ -663,12 +673,15 @@ TEST(GPrintScreen, DISABLED_EveryOptionsPanelOfTheDemoHoldsItsCaptions)
             screen.AddToPrintList(tree->topLevelItem(i), nullptr);
     ASSERT_GT(screen.PrintListCount(), 10);
 
+    // Every item's panel: forms of one class differ by the item (a building or a contents
+    // estimate), and not every form class has a meta-object of its own.
     std::set<std::string> kinds;
+    std::set<const TForm_QUEPrint*> seen;
     for (int i = 0; i < screen.PrintListCount(); ++i) {
         TForm_QUEPrint* form = screen.PrintListForm(i);
-        // One form of each class is enough: a group's records share their panel.
-        if (!kinds.insert(form->metaObject()->className()).second)
+        if (!seen.insert(form).second)
             continue;
+        kinds.insert(typeid(*form).name());
         SCOPED_TRACE(screen.PrintListCaption(i));
         screen.TV_Dest->setCurrentItem(screen.TV_Dest->topLevelItem(i));
         ASSERT_EQ(screen.OptionFP->Form(), form);
@@ -684,6 +697,11 @@ TEST(GPrintScreen, DISABLED_EveryOptionsPanelOfTheDemoHoldsItsCaptions)
         }
     }
     EXPECT_GE(kinds.size(), 10u);
+    // The same panels at the laptop's fractional ratio and at twice the pixels.
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) {
+        testsupport::rerunAtScaleFactor("1.5");
+        testsupport::rerunAtScaleFactor("2");
+    }
 }
 
 // --- The claim logo ------------------------------------------------------------------------

@@ -3,8 +3,13 @@
 #include "printbase/QUEPrint.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +75,59 @@ TEST(TcsFormPanel, ShowsOneFormAtATimeAndGivesItBack)
         shortLived.ShowForm(first);
     }
     EXPECT_EQ(first->parentWidget(), &screen);
+}
+
+// The wheel over a list or a number the user only scrolls past turns the area, not the value;
+// the control with the focus takes it as usual. A form given back keeps no tie to the panel.
+TEST(TcsFormPanel, TheWheelScrollsPastListsAndNumbersWithoutTheFocus)
+{
+    QWidget screen;
+    auto* form = new TForm_QUEPrint(&screen);
+    auto* column = new QVBoxLayout(form);
+    auto* list = new QComboBox(form);
+    list->addItems({"One", "Two", "Three"});
+    auto* number = new QSpinBox(form);
+    auto* other = new QLineEdit(form);   // where the focus is
+    column->addWidget(list);
+    column->addWidget(number);
+    column->addWidget(other);
+    form->setMinimumHeight(900);
+    TcsFormPanel panel;
+    panel.resize(300, 200);
+    panel.show();
+    panel.ShowForm(form);
+    QApplication::setActiveWindow(&panel);
+    other->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(other->hasFocus());
+    const QScrollBar* bar = panel.findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    auto wheelDown = [](QWidget* w) {
+        const QPointF at = w->rect().center();
+        QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &event);
+    };
+    for (QWidget* w : {static_cast<QWidget*>(list), static_cast<QWidget*>(number)}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        const int before = bar->value();
+        wheelDown(w);
+        EXPECT_GT(bar->value(), before);
+    }
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(number->value(), 0);
+
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    const int scrolled = bar->value();
+    wheelDown(list);
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_EQ(bar->value(), scrolled);
+
+    panel.ShowForm(nullptr);
+    wheelDown(list);
+    EXPECT_EQ(list->currentIndex(), 2);   // back with its owner, a plain combo box again
 }
 
 TEST(TcsFormPanel, FindsTheNamedFormOnPaint)
