@@ -197,6 +197,19 @@ std::string bidPage(double w, double h, const std::string &title, const std::str
 
 }  // namespace
 
+namespace {
+
+// Draws the tag whose colour tells the photos apart and encodes the picture.
+std::string taggedJpeg(QImage &image, QPainter &p, const std::string &label, const QRectF &tag, int quality)
+{
+    p.setBrush(QColor::fromHsv(int(qHash(QString::fromStdString(label)) % 360), 160, 220));
+    p.drawRect(tag);
+    p.end();
+    return encode(image, "JPEG", quality);
+}
+
+}  // namespace
+
 std::string demoPhotoJpeg(int w, int h, const std::string &label, int quality)
 {
     QImage image(w, h, QImage::Format_RGB32);
@@ -218,11 +231,8 @@ std::string demoPhotoJpeg(int w, int h, const std::string &label, int quality)
     for (const double y : {0.38, 0.58})
         for (const double x : {0.34, 0.59})
             p.drawRect(QRectF(w * x, h * y, w * 0.07, h * 0.1));
-    // A sign beside the door whose colour tells the photos apart.
-    p.setBrush(QColor::fromHsv(int(qHash(QString::fromStdString(label)) % 360), 160, 220));
-    p.drawRect(QRectF(w * 0.08, h * 0.06, w * 0.18, h * 0.1));
-    p.end();
-    return encode(image, "JPEG", quality);
+    // A sign beside the door.
+    return taggedJpeg(image, p, label, QRectF(w * 0.08, h * 0.06, w * 0.18, h * 0.1), quality);
 }
 
 std::string demoRoomPhotoJpeg(int w, int h, const std::string &label, int quality)
@@ -245,11 +255,7 @@ std::string demoRoomPhotoJpeg(int w, int h, const std::string &label, int qualit
     p.setPen(Qt::NoPen);
     p.setBrush(soot);
     p.drawEllipse(QPointF(w * 0.5, h * 0.35), std::min(w, h) * 0.35, std::min(w, h) * 0.3);
-    // A tag on the wall whose colour tells the photos apart.
-    p.setBrush(QColor::fromHsv(int(qHash(QString::fromStdString(label)) % 360), 160, 220));
-    p.drawRect(QRectF(w * 0.04, h * 0.05, w * 0.12, h * 0.07));
-    p.end();
-    return encode(image, "JPEG", quality);
+    return taggedJpeg(image, p, label, QRectF(w * 0.04, h * 0.05, w * 0.12, h * 0.07), quality);
 }
 
 std::string demoHallwayPhotoJpeg(int w, int h, const std::string &label, int quality)
@@ -275,11 +281,7 @@ std::string demoHallwayPhotoJpeg(int w, int h, const std::string &label, int qua
     p.setPen(Qt::NoPen);
     p.setBrush(soot);
     p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(w, 0), tr, tl}));
-    // A tag on the wall whose colour tells the photos apart.
-    p.setBrush(QColor::fromHsv(int(qHash(QString::fromStdString(label)) % 360), 160, 220));
-    p.drawRect(QRectF(w * 0.04, h * 0.4, w * 0.1, h * 0.06));
-    p.end();
-    return encode(image, "JPEG", quality);
+    return taggedJpeg(image, p, label, QRectF(w * 0.04, h * 0.4, w * 0.1, h * 0.06), quality);
 }
 
 std::string demoPlanJpeg(int w, int h)
