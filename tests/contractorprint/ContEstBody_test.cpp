@@ -174,11 +174,11 @@ TEST(ContEstAreaHeader, TheHeaderShowsGroupsNameSectionsAndMeasuresOfEachAreaKin
     EXPECT_TRUE(find(texts, "Area Name:")->font.bold);
     // The roof: 20 squares with 10 % waste; the chimney takes its squares off.
     EXPECT_EQ(lineOf(doc, "Total Squares:"),
-              (std::vector<std::string>{"Total Squares:", "22.00", "SQ  ", "(20.00 with 10.00% waste)"}));
+              (std::vector<std::string>{"Total Squares:", "11.75", "SQ  ", "(10.68 with 10.00% waste)"}));
     EXPECT_EQ(lineOf(doc, "Chimney(DEDUCT):"),
-              (std::vector<std::string>{"Chimney(DEDUCT):", "-1.00", "SQ  ", "(Rectangle: 10' x 10' )"}));
+              (std::vector<std::string>{"Chimney(DEDUCT):", "-0.12", "SQ  ", "(Rectangle: 4' x 3' )"}));
     EXPECT_EQ(lineOf(doc, "Front door(DEDUCT):").at(2), "SF  ");
-    EXPECT_EQ(lineOf(doc, "Total Wall SQFT:"), (std::vector<std::string>{"Total Wall SQFT:", "380.00", "SF"}));
+    EXPECT_EQ(lineOf(doc, "Total Wall SQFT:"), (std::vector<std::string>{"Total Wall SQFT:", "628.00", "SF"}));
     // Room sections: the room's own line, indented sections, the measured-only closet.
     EXPECT_NE(find(texts, "14' x 12' x 8' - (10' High At 6' )"), nullptr);
     EXPECT_NE(find(texts, "2 @ 3' x 4' (Sill Height: 3' )"), nullptr);

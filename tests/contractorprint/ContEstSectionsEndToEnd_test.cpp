@@ -94,6 +94,6 @@ TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAppend
     EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", money(t.all.rcv)})) << text;
     EXPECT_TRUE(lineHolds(text, {"ESTIMATE TOTALS:", money(t.all.rcv)})) << text;
     EXPECT_TRUE(lineHolds(text, {"Area Name:", "Kitchen"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Total Squares:", "22.00", "(20.00 with 10.00% waste)"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Total Squares:", "11.75", "(10.68 with 10.00% waste)"})) << text;
     EXPECT_GE(demoprint::count(text, "Chris Okafor"), 2) << text;
 }

@@ -109,11 +109,11 @@ TEST(ContEstSummaries, TheDimensionSummaryPrintsEachAreasHeaderBlockOnTheSummary
     // The chimney's negative squares keep the plain label here.
     EXPECT_EQ(countText(doc, "Chimney:"), 1);
     EXPECT_EQ(countText(doc, "Chimney(DEDUCT):"), 0);
-    // 20 squares with 10 % waste.
+    // 10.68 squares with 10 % waste.
     const PrintedRow* squares = rowHolding(rows, "Total Squares:");
     ASSERT_NE(squares, nullptr);
-    EXPECT_EQ(squares->texts().at(1), "     22.00");
-    EXPECT_EQ(squares->texts().at(3), "(20.00 with 10.00% waste)");
+    EXPECT_EQ(squares->texts().at(1), "     11.75");
+    EXPECT_EQ(squares->texts().at(3), "(10.68 with 10.00% waste)");
     EXPECT_NE(rowHolding(rows, "Lower Perimeter:"), nullptr);
     // The summaries continue one page counter.
     ASSERT_GE(doc.pages.size(), 3u);

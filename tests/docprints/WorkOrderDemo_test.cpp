@@ -81,7 +81,7 @@ TEST(DocPrintsDemo, WorkOrderAndMaterialList)
     EXPECT_EQ(demoprint::pageLabelFaults(orderPages), "");
     EXPECT_EQ(demoprint::pageLabelFaults(listPages), "");
     for (const char* text : {"WORK ORDER", "Main Grouping:", "Totals For Kitchen", "4.0 Drywall", "12.0 Electrical",
-                             "14.2 Trim", "17.1 Rough-in", "Total Squares:", "22.00 SQ (20.00 with 10.00% waste)",
+                             "14.2 Trim", "17.1 Rough-in", "Total Squares:", "11.75 SQ (10.68 with 10.00% waste)",
                              "Totals For Guest bedroom", "Hours", "Completed",
                              "Work completed to the owner's satisfaction.", "Chris Okafor"})
         EXPECT_TRUE(has(order, text)) << text << "\n" << order;

@@ -552,15 +552,15 @@ TEST(WorkOrderBody, LineTextsNumbersWallsAndHeaderMeasures)
     int squaresLines = 0;
     for (const report::Page& p : doc.pages)
         for (const report::Recorded& value : report::recordedTexts(p))
-            if (value.text == "22.00 SQ (20.00 with 10.00% waste)")
+            if (value.text == "11.75 SQ (10.68 with 10.00% waste)")
                 for (const report::Recorded& label : report::recordedTexts(p))
                     squaresLines += label.text == "Total Squares:" && label.y == value.y && label.x < value.x;
     EXPECT_EQ(squaresLines, 1);
     EXPECT_TRUE(pageContains(page, "2 @ 3' x 4' (Sill Height: 3' )"));
 }
 
-// The demo's front elevation: a 40 ft by 10 ft 6 in wall of 420 SF less its 4 ft by 10 ft
-// door of 40 SF is the 380 SF total; the chimney takes 1 square off the roof.
+// The demo's front elevation: a 36 ft by 18 ft wall of 648 SF less its 3 ft by 6 ft 8 in
+// door of 20 SF is the 628 SF total; the chimney takes 0.12 square off the roof.
 TEST(WorkOrderBody, DeductedSectionsSayWhatTheyTakeOff)
 {
     ui::RecordingDialogs dialogs;
@@ -582,11 +582,11 @@ TEST(WorkOrderBody, DeductedSectionsSayWhatTheyTakeOff)
                 return value;
         return std::string("<no label>");
     };
-    EXPECT_EQ(beside("Front wall:"), "420.00 SF  (Rectangle: 40' x 10' 6.0\" )");
-    EXPECT_EQ(beside("Front door (DEDUCT):"), "-40.00 SF  (Opening: 4' x 10' )");
-    EXPECT_EQ(beside("Total Wall SQFT:"), "380.00 SF");
-    EXPECT_EQ(beside("Main roof:"), "21.00 SQ  (Rectangle: 50' x 42' )");
-    EXPECT_EQ(beside("Chimney (DEDUCT):"), "-1.00 SQ  (Rectangle: 10' x 10' )");
+    EXPECT_EQ(beside("Front wall:"), "648.00 SF  (Rectangle: 36' x 18' )");
+    EXPECT_EQ(beside("Front door (DEDUCT):"), "-20.00 SF  (Opening: 3' x 6' 8.0\" )");
+    EXPECT_EQ(beside("Total Wall SQFT:"), "628.00 SF");
+    EXPECT_EQ(beside("Main roof:"), "10.80 SQ  (Rectangle: 36' x 30' )");
+    EXPECT_EQ(beside("Chimney (DEDUCT):"), "-0.12 SQ  (Rectangle: 4' x 3' )");
     EXPECT_EQ(beside("Chimney:"), "<no label>");
 }
 

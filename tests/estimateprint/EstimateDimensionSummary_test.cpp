@@ -126,9 +126,9 @@ TEST(EstimateDimensionSummary, TheDemoAreasPrintTheirMeasuresThenATotalsPage)
     const fixture::AreaDescription& kitchen = *fixture::areaNamed(*fixture::estimateOfType(demo, 2), "Kitchen");
     EXPECT_TRUE(has(list, fixture::fieldValue(kitchen.values, "notes")->blobData()));
     // The dimension lines and measured totals print although the body shows neither.
-    EXPECT_EQ(lineOf(list, "Main roof:"), "Main roof: | 21.00 | SQ | (Rectangle: 50' x 42' )");
-    EXPECT_EQ(lineOf(list, "Total Squares:"), "Total Squares: | 22.00 | SQ | (20.00 with 10.00% waste)");
-    EXPECT_EQ(lineOf(doc.pages[1], "Total Wall SQFT:"), "Total Wall SQFT: | 380.00 | SF");
+    EXPECT_EQ(lineOf(list, "Main roof:"), "Main roof: | 10.80 | SQ | (Rectangle: 36' x 30' )");
+    EXPECT_EQ(lineOf(list, "Total Squares:"), "Total Squares: | 11.75 | SQ | (10.68 with 10.00% waste)");
+    EXPECT_EQ(lineOf(doc.pages[1], "Total Wall SQFT:"), "Total Wall SQFT: | 628.00 | SF");
     EXPECT_NE(lineOf(list, "Floor SF:").find("Floor SF: | 168.00"), std::string::npos) << lineOf(list, "Floor SF:");
     EXPECT_TRUE(has(list, "Page: 1"));
     EXPECT_TRUE(has(list, "UOM Summary/" + GetVersionText()));

@@ -215,11 +215,11 @@ TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachP
     EXPECT_TRUE(lineHolds(text, {"(10' High at 6' )"})) << text;
     EXPECT_TRUE(lineHolds(text, {"Door to hallway ...", "3' x 6' 8.0\""})) << text;
     EXPECT_TRUE(lineHolds(text, {"Windows ...", "2 @ 3' x 4' (Sill @ 3')"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Main roof:", "21.00", "SQ", "(Rectangle: 50' x 42' )"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Chimney (DEDUCT):", "-1.00", "SQ", "(Rectangle: 10' x 10' )"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Total Squares:", "22.00", "SQ", "(20.00 with 10.00% waste)"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Front door (DEDUCT):", "-40.00", "SF", "(Opening: 4' x 10' )"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Total Wall SQFT:", "380.00", "SF"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Main roof:", "10.80", "SQ", "(Rectangle: 36' x 30' )"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Chimney (DEDUCT):", "-0.12", "SQ", "(Rectangle: 4' x 3' )"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Total Squares:", "11.75", "SQ", "(10.68 with 10.00% waste)"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Front door (DEDUCT):", "-20.00", "SF", "(Opening: 3' x 6' 8.0\" )"})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Total Wall SQFT:", "628.00", "SF"})) << text;
 }
 
 TEST(EstimateBodyEndToEnd, TheContentsEstimatePrintsItsItemsWithTheirIdentification)

@@ -115,29 +115,30 @@ void addEstimateBodyDemo(ClaimDescription &c)
         setField(*paint, "Walls", number(100));
         setField(*paint, "Height", number(8));
     }
-    // A roof and an elevation of the dwelling, measured only.
+    // A roof and an elevation of the two-storey dwelling, measured only: 36' x 30' of roof less
+    // the chimney, and the 36' by 18' front wall less its 3' x 6'8" door.
     AreaDescription roof{{{"Description", text("Roof")},
                           {"Level", integer(2)},
                           {"ParentID", integer(1)},
                           {"IsRoof", logical(true)},
-                          {"RoofingSquares", number(20)},
+                          {"RoofingSquares", number(10.68)},
                           {"RoofingWaste", number(10)}},
                          {},
                          {{{"SectionType", integer(1)}, {"level", integer(1)}, {"Description", text("Main roof")},
-                           {"M1", number(50)}, {"M2", number(42)}, {"RoofingSquares", number(21)}},
+                           {"M1", number(36)}, {"M2", number(30)}, {"RoofingSquares", number(10.8)}},
                           {{"SectionType", integer(1)}, {"level", integer(1)}, {"Description", text("Chimney")},
-                           {"M1", number(10)}, {"M2", number(10)}, {"RoofingSquares", number(-1)}}}};
+                           {"M1", number(4)}, {"M2", number(3)}, {"RoofingSquares", number(-0.12)}}}};
     AreaDescription front{{{"Description", text("Front elevation")},
                            {"Level", integer(2)},
                            {"ParentID", integer(1)},
                            {"IsRoof", logical(true)},
                            {"IsElevation", logical(true)},
-                           {"WallSQFT", number(380)}},
+                           {"WallSQFT", number(628)}},
                           {},
                           {{{"SectionType", integer(1)}, {"level", integer(1)}, {"Description", text("Front wall")},
-                            {"M1", number(40)}, {"M2", number(10.5)}, {"WallSQFT", number(420)}},
+                            {"M1", number(36)}, {"M2", number(18)}, {"WallSQFT", number(648)}},
                            {{"SectionType", integer(12)}, {"level", integer(1)}, {"Description", text("Front door")},
-                            {"M1", number(4)}, {"M2", number(10)}, {"WallSQFT", number(-40)}}}};
+                            {"M1", number(3)}, {"M2", number(20.0 / 3)}, {"WallSQFT", number(-20)}}}};
     // The laundry: a custom cabinet, a unit cost changed from the price list and a floor whose
     // depreciation is not recoverable.
     auto line = [](const char *name, int trade, int subtrade, double qty, const char *uom, double labor,
