@@ -279,9 +279,9 @@ int count(const std::string& text, const std::string& what)
     return n;
 }
 
-namespace {
-
 double cents(double v) { return std::round(v * 100) / 100; }
+
+namespace {
 
 void add(LineSums& sums, const fixture::Record& line, const char* rcv, const char* dep, const char* acv)
 {
@@ -291,6 +291,8 @@ void add(LineSums& sums, const fixture::Record& line, const char* rcv, const cha
 }
 
 }  // namespace
+
+void addLine(LineSums& sums, const fixture::Record& line) { add(sums, line, "RCV", "Depreciation", "ACV"); }
 
 bool withoutOverhead(const fixture::EstimateDescription& e, const fixture::Record& line)
 {
@@ -325,9 +327,9 @@ BuildingLines demoBuildingLines()
     BuildingLines b;
     for (const fixture::AreaDescription& area : building.areas)
         for (const fixture::Record& line : area.lineItems) {
-            add(b.all, line, "RCV", "Depreciation", "ACV");
+            addLine(b.all, line);
             if (withoutOverhead(building, line))
-                add(b.withoutOverhead, line, "RCV", "Depreciation", "ACV");
+                addLine(b.withoutOverhead, line);
             add(b.mold, line, "MRCV", "MDepreciation", "MACV");
             b.moldMaterial = cents(b.moldMaterial + fixture::fieldNumber(line, "MMat_RCV"));
             b.moldMaterialAcv = cents(b.moldMaterialAcv + fixture::fieldNumber(line, "MMat_ACV"));

@@ -114,6 +114,11 @@ struct BuildingLines {
 };
 BuildingLines demoBuildingLines();
 
+// An amount rounded to cents, as the totals keep it.
+double cents(double v);
+// Adds a line's RCV, depreciation and ACV to `sums`, to cents.
+void addLine(LineSums& sums, const fixture::Record& line);
+
 // Whether a line of the estimate carries no overhead and profit: taken out by the adjuster, or
 // of a trade the estimate excludes.
 bool withoutOverhead(const fixture::EstimateDescription& e, const fixture::Record& line);

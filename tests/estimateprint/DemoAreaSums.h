@@ -20,12 +20,9 @@
 
 namespace demosums {
 
+using demoprint::addLine;
+using demoprint::cents;
 using demoprint::LineSums;
-
-inline double cents(double v)
-{
-    return std::round(v * 100) / 100;
-}
 
 // An amount as the prints show it: "$1,234.50", "-$3.00".
 inline std::string money(double v)
@@ -37,13 +34,6 @@ inline std::string money(double v)
 inline std::vector<std::string> moneyOf(const LineSums& s)
 {
     return {money(s.rcv), money(s.dep), money(s.acv)};
-}
-
-inline void addLine(LineSums& sums, const fixture::Record& line)
-{
-    sums.rcv = cents(sums.rcv + fixture::fieldNumber(line, "RCV"));
-    sums.dep = cents(sums.dep + fixture::fieldNumber(line, "Depreciation"));
-    sums.acv = cents(sums.acv + fixture::fieldNumber(line, "ACV"));
 }
 
 inline LineSums plus(LineSums a, const LineSums& b)
