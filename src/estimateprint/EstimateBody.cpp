@@ -952,6 +952,8 @@ TForm_EstimatePrint::AreaHeaderBlock TForm_EstimatePrint::measureAreaBlock(repor
 void TForm_EstimatePrint::printAreaBlock(report::TBaseReport& Report, const AreaHeaderBlock& B)
 {
     Report.RestoreTabs(kTabsDetail9);
+    // Under the small spacer row: the shaded box ends there.
+    Report.FinishTabBox(1);
     if (CBMain->isChecked())
         printDimensionLines(Report, B, B.drawShape);
     Report.RestoreTabs(kTabsDetail9);

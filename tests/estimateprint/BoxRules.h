@@ -1,5 +1,5 @@
 // Rules and shading on a recorded page: a shaded fill must not lie over a rule drawn before it
-// unless that rule is drawn again after the fill, and a shaded box (touching fills that make
+// on its edge unless that rule is drawn again after the fill, and a shaded box (touching fills that make
 // up a rectangle) must be ruled on all four sides.
 #pragma once
 
@@ -30,13 +30,15 @@ inline Rect rectOf(const report::Recorded& r)
 inline bool horizontal(const report::Recorded& l) { return std::fabs(l.y - l.y2) < kEps; }
 inline bool vertical(const report::Recorded& l) { return std::fabs(l.x - l.x2) < kEps; }
 
-// The part of rule L that lies in R (edges included), as the span along the rule; empty when
-// none does.
-inline std::pair<double, double> spanIn(const report::Recorded& l, const Rect& r)
+// The part of rule L that lies on an edge of R, as the span along the rule; empty when none
+// does. (A fill over a rule inside it is a row laid over another, which the prints' own tests
+// look for.)
+inline std::pair<double, double> spanOnEdge(const report::Recorded& l, const Rect& r)
 {
-    if (horizontal(l) && l.y > r.y1 - kEps && l.y < r.y2 + kEps)
+    auto on = [](double v, double a, double b) { return std::fabs(v - a) < kEps || std::fabs(v - b) < kEps; };
+    if (horizontal(l) && on(l.y, r.y1, r.y2))
         return {std::max(std::min(l.x, l.x2), r.x1), std::min(std::max(l.x, l.x2), r.x2)};
-    if (vertical(l) && l.x > r.x1 - kEps && l.x < r.x2 + kEps)
+    if (vertical(l) && on(l.x, r.x1, r.x2))
         return {std::max(std::min(l.y, l.y2), r.y1), std::min(std::max(l.y, l.y2), r.y2)};
     return {0, 0};
 }
@@ -95,7 +97,7 @@ inline std::string boxRuleFaults(const report::Page& page)
     const std::vector<report::Recorded> items = report::recordPage(page);
     std::string faults;
 
-    // A rule under a later fill comes back over it.
+    // A rule on the edge of a later fill comes back over it.
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!shaded(items[i]))
             continue;
@@ -104,7 +106,7 @@ inline std::string boxRuleFaults(const report::Page& page)
             const report::Recorded& l = items[j];
             if (l.kind != report::Recorded::Kind::Line)
                 continue;
-            const auto [from, to] = spanIn(l, f);
+            const auto [from, to] = spanOnEdge(l, f);
             if (to - from < kEps)
                 continue;
             const bool h = horizontal(l);

@@ -331,6 +331,8 @@ TEST(EstimateAreaSummary, AreasWithoutALevelCountAtTheTop)
         Record values{{"UniqueTransaction", integer(id)}, {"Description", text(name)}};
         if (level > 0)
             values.emplace_back("Level", integer(level));
+        if (level > 1)
+            values.emplace_back("ParentID", integer(1));
         if (group)
             values.emplace_back("IsGroup", logical(true));
         return AreaDescription{values, group ? std::vector<Record>{} : std::vector<Record>{line(name, rcv, dep)}, {}};
