@@ -753,10 +753,17 @@ TEST(GPrintScreen, EstimatePanelsFitTheirCheckListRowsAndTheShownPage)
                 ++audit;
             ASSERT_LT(audit, tabs->count());
             tabs->setCurrentIndex(audit);
-            QApplication::processEvents();
+            // The new height travels up through posted layout requests, one widget at a time.
+            QDeadlineTimer deadline(2000);
+            do
+                QApplication::processEvents();
+            while (scroll->verticalScrollBar()->maximum() > 0 && !deadline.hasExpired());
             EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "the Audit page scrolls";
             tabs->setCurrentIndex(0);
-            QApplication::processEvents();
+            deadline.setRemainingTime(2000);
+            do
+                QApplication::processEvents();
+            while (scroll->verticalScrollBar()->maximum() == 0 && !deadline.hasExpired());
             EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
         }
     }
