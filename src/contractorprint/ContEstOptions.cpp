@@ -211,6 +211,16 @@ void TForm_ContEstPrint::buildControls()
     audit->addWidget(EGMT, 2, 1);
     auditPage->addWidget(GBAudit);
     auditPage->addStretch(1);
+    // Only the shown page's height counts: the short Audit page would otherwise scroll through
+    // the blank height of the Estimate page.
+    auto fitToPage = [this](int Shown) {
+        for (int i = 0; i < PageControl1->count(); ++i)
+            PageControl1->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                                   i == Shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        PageControl1->updateGeometry();
+    };
+    connect(PageControl1, &QTabWidget::currentChanged, this, fitToPage);
+    fitToPage(PageControl1->currentIndex());
 
     // The first items, chosen before the rules are tied to the groups.
     RGFormat->SetItemIndex(0);

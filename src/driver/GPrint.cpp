@@ -321,6 +321,8 @@ TForm_GPrint::TForm_GPrint(QWidget* Owner) : QDialog(Owner), OwnerForm(Owner)
 
 TForm_GPrint::~TForm_GPrint()
 {
+    // Freeing the children moves the focus; by then this is no screen any more.
+    disconnect(m_focusWatch);
     OptionFP->ShowForm(nullptr);
     Busy = true;
     TV_Dest->clear();
@@ -481,7 +483,7 @@ void TForm_GPrint::buildControls()
         });
     }
     // The arrow buttons take the focus from the keyboard; Include then adds from the list left last.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) {
         if (Now == TV_Source || Now == TV_Contractor)
             m_lastSourceTree = static_cast<QTreeWidget*>(Now);
     });

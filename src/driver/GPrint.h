@@ -235,4 +235,5 @@ private:
     bool m_shown = false;
     bool m_closed = false;
     QPointer<QTreeWidget> m_lastSourceTree;   // the source tree that had the focus last
+    QMetaObject::Connection m_focusWatch;      // keeps m_lastSourceTree
 };

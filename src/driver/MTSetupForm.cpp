@@ -351,7 +351,13 @@ void TMTSetupForm::FormShow()
         editFileName->setFocus();
         break;
     case 5: FileRB->setChecked(true); FileRBClick(); break;
-    default: break;
+    default:
+        // Nothing remembered: the controls still follow the destination checked above.
+        if (FileRB->isChecked())
+            FileRBClick();
+        else if (PrinterRB->isChecked() || PreviewRB->isChecked())
+            PrinterRBClick();
+        break;
     }
 }
 

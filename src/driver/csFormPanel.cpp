@@ -21,7 +21,7 @@ TcsFormPanel::TcsFormPanel(QWidget* parent) : QFrame(parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab goes from the list straight to the form's first control, and the area follows it.
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) {
         if (Now && m_form && m_form->isAncestorOf(Now))
             m_scroll->ensureWidgetVisible(Now);
     });
@@ -30,6 +30,8 @@ TcsFormPanel::TcsFormPanel(QWidget* parent) : QFrame(parent)
 
 TcsFormPanel::~TcsFormPanel()
 {
+    // Hiding the form and freeing the area move the focus; by then this is no panel any more.
+    disconnect(m_focusWatch);
     release();
 }
 

@@ -55,4 +55,5 @@ private:
     QPointer<QWidget> m_formParent;   // where the shown form came from
     std::string m_formName;
     bool m_lookupQueued = false;
+    QMetaObject::Connection m_focusWatch;   // keeps the focused control in view
 };

@@ -26,6 +26,7 @@
 #include "printbase/DrawingState.h"
 #include "printbase/OptionsText.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +36,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -43,6 +45,21 @@
 using namespace estimateprint;
 
 namespace {
+
+// Rows of a check list with room above and below the box: a box as tall as its row runs into
+// the next one once the pixels are scaled.
+class CheckRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(Option, Index);
+        const QWidget* view = Option.widget;
+        const QStyle* style = view ? view->style() : QApplication::style();
+        size.setHeight(std::max(size.height(), style->pixelMetric(QStyle::PM_IndicatorHeight, &Option, view) + 6));
+        return size;
+    }
+};
 
 constexpr int kIdent = kMsgGeneralDatabaseException;
 const char* const kSection = "EstPrint";
@@ -251,7 +268,7 @@ void TForm_EstimatePrint::buildControls()
     GroupBox5 = new QGroupBox(QStringLiteral("Show with each Line Item"), GBEstimate);
     auto* list = new QVBoxLayout(GroupBox5);
     clbShowLineItem = new QListWidget(GroupBox5);
-    clbShowLineItem->setMinimumHeight(160);   // all nine items without scrolling
+    clbShowLineItem->setItemDelegate(new CheckRowDelegate(clbShowLineItem));
     list->addWidget(clbShowLineItem);
     est->addWidget(GroupBox5, 7, 0, 1, 2);
     RGCosts = new TRadioGroup(QStringLiteral("Unit Cost Options"), {"Cost", "Blank", "Line"}, 3, GBEstimate);
@@ -512,6 +529,9 @@ void TForm_EstimatePrint::fillLineItemList()
         item->setCheckState(Qt::Unchecked);
         m_itemFlag.push_back(flag);
     }
+    // All the items without scrolling.
+    clbShowLineItem->setMinimumHeight(clbShowLineItem->count() * clbShowLineItem->sizeHintForRow(0) +
+                                      2 * clbShowLineItem->frameWidth());
     m_fillingList = false;
 }
 

@@ -40,6 +40,10 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QListWidget>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -704,6 +708,71 @@ TEST(GPrintScreen, EveryOptionsPanelOfTheDemoHoldsItsCaptions)
     }
 }
 
+// The estimates' panels: the line-item check lists have a gap between one box and the next and
+// show all their rows; the tabbed contractor estimates scroll only as far as the shown page.
+TEST(GPrintScreen, EstimatePanelsFitTheirCheckListRowsAndTheShownPage)
+{
+    ScreenClaim claim;
+    ui::RecordingDialogs dialogs;
+    TForm_GPrint screen;
+    showActive(screen);
+    for (const char* caption : {"Building Estimate", "A.P.S Estimate", "Contents Estimate",
+                                "Bldg Single column (RCV) Estimate", "Contents Single column (RCV) Estimate"}) {
+        SCOPED_TRACE(caption);
+        QTreeWidgetItem* source = findTop(*screen.TV_Source, caption);
+        if (!source)
+            source = findTop(*screen.TV_Contractor, caption);
+        ASSERT_NE(source, nullptr);
+        screen.AddToPrintList(source, nullptr);
+        QWidget* form = screen.OptionFP->Form();
+        ASSERT_NE(form, nullptr);
+        QApplication::processEvents();
+        const auto* scroll = qobject_cast<const QScrollArea*>(form->parentWidget()->parentWidget());
+        ASSERT_NE(scroll, nullptr);
+
+        if (auto* list = form->findChild<QListWidget*>()) {
+            ASSERT_GE(list->count(), 8);
+            EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << "the list scrolls";
+            for (int i = 0; i < list->count(); ++i) {
+                SCOPED_TRACE(list->item(i)->text().toStdString());
+                const QRect row = list->visualItemRect(list->item(i));
+                QStyleOptionViewItem option;
+                option.initFrom(list->viewport());
+                option.features |= QStyleOptionViewItem::HasCheckIndicator;
+                option.rect = row;
+                const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+                EXPECT_GT(box.top(), row.top());
+                EXPECT_LT(box.bottom(), row.bottom());
+                EXPECT_LE(row.bottom(), list->viewport()->height());
+            }
+        }
+        if (auto* tabs = form->findChild<QTabWidget*>()) {
+            EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);   // the Estimate page is long
+            int audit = 0;
+            while (audit < tabs->count() && tabs->tabText(audit) != "Audit")
+                ++audit;
+            ASSERT_LT(audit, tabs->count());
+            tabs->setCurrentIndex(audit);
+            // The new height travels up through posted layout requests, one widget at a time.
+            QDeadlineTimer deadline(2000);
+            do
+                QApplication::processEvents();
+            while (scroll->verticalScrollBar()->maximum() > 0 && !deadline.hasExpired());
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "the Audit page scrolls";
+            tabs->setCurrentIndex(0);
+            deadline.setRemainingTime(2000);
+            do
+                QApplication::processEvents();
+            while (scroll->verticalScrollBar()->maximum() == 0 && !deadline.hasExpired());
+            EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        }
+    }
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) {
+        testsupport::rerunAtScaleFactor("1.5");
+        testsupport::rerunAtScaleFactor("2");
+    }
+}
+
 // --- The claim logo ------------------------------------------------------------------------
 
 TEST(GPrintScreen, ALogoAbove300PixelsIsRefusedAnd300By300IsAttached)
@@ -1221,6 +1290,42 @@ TEST(GPrintScreen, OnlyDoneEndsTheModalScreenAndClosingFreesTheForms)
     EXPECT_FALSE(screen.isVisible());
     EXPECT_TRUE(form.isNull());
     EXPECT_EQ(screen.TV_Source->topLevelItemCount(), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Freeing a shown screen hides its controls one by one, and the focus moves with them while
+// the screen and its options panel are half gone; the focus watchers must be off by then (the
+// sanitizer build reports any that is not).
+TEST(GPrintScreen, FreeingTheScreenWithTheFocusInsideIt)
+{
+    ScreenClaim claim;
+    ui::RecordingDialogs dialogs;
+    for (const bool inOptions : {false, true}) {
+        SCOPED_TRACE(inOptions ? "focus in the hosted options" : "focus in the available items");
+        auto screen = std::make_unique<TForm_GPrint>();
+        showActive(*screen);
+        screen->AddToPrintList(findTop(*screen->TV_Source, "Invoice"), nullptr);
+        QPointer<QWidget> options = screen->OptionFP->Form();
+        ASSERT_FALSE(options.isNull());
+        QWidget* target = screen->TV_Source;
+        if (inOptions) {
+            const QList<QWidget*> stops = options->findChildren<QWidget*>();
+            const auto it = std::find_if(stops.begin(), stops.end(), [](QWidget* w) {
+                return w->focusPolicy() & Qt::TabFocus && w->isVisible() && w->isEnabled();
+            });
+            ASSERT_NE(it, stops.end());
+            target = *it;
+        }
+        focus(target);
+        ASSERT_TRUE(target->hasFocus());
+
+        int moves = 0;
+        QObject watcher;
+        QObject::connect(qApp, &QApplication::focusChanged, &watcher, [&moves] { ++moves; });
+        screen.reset();
+        EXPECT_GT(moves, 0) << "the teardown no longer moves the focus: this test shows nothing";
+        EXPECT_TRUE(options.isNull());
+    }
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

@@ -379,6 +379,45 @@ TEST_F(ReportSystemTest, ControlsFollowTheChosenDestination)
     EXPECT_EQ(form.editFileName->text(), "/picked/file.qjn");
 }
 
+// Opened the first time (no choice kept in PrtDeflts.ini) the controls already follow the
+// destination the report system starts with, as a click on it would leave them.
+TEST_F(ReportSystemTest, FirstOpenControlsFollowTheStartingDestination)
+{
+    struct Case {
+        ReportDest dest;
+        std::vector<const char*> enabled;
+        std::vector<const char*> disabled;
+        bool ok;
+    };
+    const std::vector<const char*> files = {"editFileName", "SpeedButton1", "cboxFormat", "Edit_PDF", "SB_PDF"};
+    const std::vector<const char*> printer = {"SetupBB", "CopiesED", "CopiesLabel", "CollateCK", "DuplexCK"};
+    std::vector<const char*> notPreview = files;
+    notPreview.insert(notPreview.end(), printer.begin(), printer.end());
+    notPreview.push_back("FileNameED");
+    std::vector<const char*> notPrinter = files;
+    notPrinter.push_back("FileNameED");
+    std::vector<const char*> notQueue = files;
+    notQueue.push_back("SetupBB");
+    const Case cases[] = {
+        {ReportDest::Preview, {}, notPreview, true},
+        {ReportDest::Printer, printer, notPrinter, true},
+        {ReportDest::File, {"FileNameED"}, notQueue, false},   // the queue wants a job name first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.dest));
+        ASSERT_FALSE(std::filesystem::exists(programDir.path() / "PrtDeflts.ini"));
+        TestSystem sys;
+        sys.ReportDestination = c.dest;
+        TMTSetupForm form(nullptr, "MANAGER", 0, "", sys);
+        form.FormShow();
+        for (const char* name : c.enabled)
+            EXPECT_TRUE(form.findChild<QWidget*>(name)->isEnabled()) << name;
+        for (const char* name : c.disabled)
+            EXPECT_FALSE(form.findChild<QWidget*>(name)->isEnabled()) << name;
+        EXPECT_EQ(form.OKBB->isEnabled(), c.ok);
+    }
+}
+
 TEST_F(ReportSystemTest, NoPrintersInstalled)
 {
     TestSystem sys(std::vector<std::string>{});
