@@ -184,10 +184,11 @@ std::vector<Word> words(const report::Recorded& T, std::size_t Index)
     return out;
 }
 
-// Texts that print over others by design, by what they say: none so far.
-bool overByDesign(const std::string&, const std::string&)
+// Texts that print over others by design, by what they say: the dots of the cover's grid to
+// sketch on by hand sit closer than a line, under its heading too.
+bool overByDesign(const std::string& Over, const std::string& Under)
 {
-    return false;
+    return Over == "." || Under == ".";
 }
 
 // The words of Doc printed over words of other texts of their page.
@@ -235,7 +236,7 @@ private:
 };
 
 // The papers the sweep runs on: Letter, as on a machine without a printer, and A4 of a default
-// printer that prints to the sheet's edge.
+// printer with the usual quarter inch it cannot print on.
 struct Paper {
     const char* name;
     bool printer;   // a default printer with this paper; else none
@@ -248,7 +249,6 @@ std::vector<Paper> papers()
     const QSizeF size = QPageSize(QPageSize::A4).size(QPageSize::Inch);
     a4.pageWidthIn = size.width();
     a4.pageHeightIn = size.height();
-    a4.leftWaste = a4.topWaste = a4.rightWaste = a4.bottomWaste = 0;
     return {{"Letter", false, {}}, {"A4", true, a4}};
 }
 
