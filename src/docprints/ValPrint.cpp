@@ -269,7 +269,6 @@ void TForm_ValPrint::EndItem()
 
 void TForm_ValPrint::SetUpReport()
 {
-    ReportShell1.PageFooterSection = {10.0, 0.5};
     // No minimum height for the group and body footers: the value summary finds its own room
     // at the foot of a page, and a minimum there only broke pages before empty footers.
     ReportShell1.Reprint = true;
@@ -383,6 +382,9 @@ void TForm_ValPrint::PrintHeader(TBaseReport& Report)
     Report.SetMarginLeft(std::max(0.75, Report.LeftWaste()));
     Report.SetMarginRight(std::max(0.75, Report.RightWaste()));
     Report.ResetSection();
+    // The disclaimer sits in the inch above the sheet's foot (10 in down on Letter), below the
+    // bottom margin and so below the value summary on any paper.
+    ReportShell1.PageFooterSection = {Report.PageHeight() - 1.0, 0.5};
     const double W = Report.PageWidth() - Report.MarginLeft() - Report.MarginRight();
     DBTablePrinter1.Columns[1].Width = W - 3.5;
     DBTablePrinter3.Columns[1].Width = W - 3.5;

@@ -152,8 +152,8 @@ void PrintTotalCells(report::TBaseReport& Report, const TabSetSpec& Tabs, int Sh
 {
     Report.SetBold(true);
     ApplyTabSet(Report, Tabs, Shade);
-    for (const std::string& cell : Cells)
-        Report.PrintTab(cell);
+    for (std::size_t i = 0; i < Cells.size(); ++i)
+        PrintTabFitted(Report, int(i) + 1, Cells[i]);
     Report.SetBold(false);
 }
 

@@ -96,7 +96,8 @@ private:
     double m_headingBottom = 0;
 };
 
-// A bold row of Cells in Tabs on the current line (not ended); bold is switched off again.
+// A bold row of Cells in Tabs on the current line (not ended); bold is switched off again. A
+// cell too narrow for its text (a label sized for Letter on A4) prints it a little smaller.
 void PrintTotalCells(report::TBaseReport& Report, const TabSetSpec& Tabs, int Shade,
                      const std::vector<std::string>& Cells);
 // The closing note below an appendix: bold PointSize, two new lines, then each line centred

@@ -77,6 +77,27 @@ double PrintableWidth(const report::TBaseReport& Report)
     return Report.PageWidth() - Report.MarginLeft() - Report.MarginRight();
 }
 
+void PrintTabFitted(report::TBaseReport& Report, int N, const std::string& Text)
+{
+    if (N < 1 || N > Report.TabCount()) {
+        Report.PrintTab(Text);   // past the last tab there is no cell to keep to
+        return;
+    }
+    const std::size_t first = Text.find_first_not_of(' '), last = Text.find_last_not_of(' ');
+    const report::Justify justify = Report.GetTab(N).justify;
+    // The blanks that move the ink: those before a left-justified text, after a right-justified one.
+    const std::string inked = first == std::string::npos       ? std::string()
+                              : justify == report::Justify::Left  ? Text.substr(0, last + 1)
+                              : justify == report::Justify::Right ? Text.substr(first)
+                                                                  : Text.substr(first, last - first + 1);
+    const double room = Report.TabTextEnd(N) - Report.TabTextStart(N);
+    const double size = Report.FontSize();
+    while (Report.FontSize() > 4 && Report.TextWidth(inked) > room)
+        Report.SetFontSize(Report.FontSize() - 0.5);
+    Report.PrintTab(Text);
+    Report.SetFontSize(size);
+}
+
 void ApplyTabSet(report::TBaseReport& Report, const TabSetSpec& Set, int Shade)
 {
     Report.ClearTabs();

@@ -45,6 +45,10 @@ void ApplyTabSet(report::TBaseReport& Report, const TabSetSpec& Set, int Shade);
 void SaveTabSet(report::TBaseReport& Report, int Number, const TabSetSpec& Set, int Shade);
 // The printable width: page width less the left and right margins.
 double PrintableWidth(const report::TBaseReport& Report);
+// PrintTab of Text into tab N (1-based: the cell PrintTab fills next) in a font narrowed half a
+// point at a time while Text is wider than the cell's inside; the font is restored after. A
+// fixed text sized for Letter keeps to its cell on a narrower sheet.
+void PrintTabFitted(report::TBaseReport& Report, int N, const std::string& Text);
 
 // The optional columns of the line-item sets.
 struct LineColumns {

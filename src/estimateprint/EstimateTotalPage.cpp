@@ -364,12 +364,14 @@ void TForm_EstimatePrint::PrintTotalPage(report::TBaseReport& Report)
             Report.PushFont();
             selectFont(Report, 8);
             const std::string what = fmv ? "adjustment" : "depreciation";
-            Report.PrintTab("*This amount represents the total recoverable " + what +
-                            " for this estimate. Any payable recoverable " + what +
-                            " is subject to policy coverage limit.");
+            PrintTabFitted(Report, 1,
+                           "*This amount represents the total recoverable " + what +
+                               " for this estimate. Any payable recoverable " + what +
+                               " is subject to policy coverage limit.");
             Report.NewLine();
-            Report.PrintTab("   Please check policy coverage limit prior to issuing any recoverable " + what +
-                            " reimbursements.");
+            PrintTabFitted(Report, 1,
+                           "   Please check policy coverage limit prior to issuing any recoverable " + what +
+                               " reimbursements.");
             Report.NewLine();
             Report.PopFont();
             Report.SetBold(true);

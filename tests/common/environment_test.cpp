@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPrinterInfo>
 #include <gtest/gtest.h>
 
 // Page layouts are measured in the report font; "Arial" must be a metric-compatible face.
@@ -39,4 +40,12 @@ TEST(Environment, InterfaceFontIsProportional)
 TEST(Environment, NumbersUseUsFormats)
 {
     EXPECT_EQ(QLocale().toString(1234.5, 'f', 2).toStdString(), "1,234.50");
+}
+
+// Jobs are laid out on the default printer's paper: whatever printers the machine has, the
+// suite sees none, so it lays out on Letter here as in CI.
+TEST(Environment, NoPrinterOfTheMachineIsSeen)
+{
+    EXPECT_TRUE(QPrinterInfo::availablePrinterNames().isEmpty());
+    EXPECT_TRUE(QPrinterInfo::defaultPrinter().isNull());
 }

@@ -8,6 +8,7 @@
 #include "estimate/VCostForm1.h"
 #include "platform/db/Table.h"
 #include "platform/fs/NoCase.h"
+#include "platform/report/FontMetrics.h"
 #include "platform/report/Recording.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/ui/RecordingDialogs.h"
@@ -61,11 +62,12 @@ public:
         SetUserPrefsFolderSource({});
     }
 
-    report::Document print(TForm_ValPrint& form)
+    report::Document print(TForm_ValPrint& form, const report::JobSettings& paper = {})
     {
         form.Id = 1;
         form.BeginItem();
         report::ReportJob job;
+        job.settings = paper;
         job.OnPrintHeader = [&](report::TBaseReport& r) { form.PrintHeader(r); };
         job.OnPrint = [&](report::TBaseReport& r) { form.PrintBody(r); };
         report::Document doc = job.run();
@@ -255,6 +257,42 @@ TEST(ValPrint, LaterPagesRepeatTheTitleBlockContinuedWithARule)
         for (const Recorded& r : report::recordedTexts(p))
             t.push_back(r.text);
         EXPECT_TRUE(has(t, "2024"));
+    }
+}
+
+// The value summary is pushed to the foot of the page and the disclaimer fills the page
+// footer: on every paper the summary's last line stays above the disclaimer's first line.
+TEST(ValPrint, TheValueSummaryStaysAboveTheDisclaimerOnEveryPaper)
+{
+    ValClaim claim(adjustedClaim(), true);
+    const struct {
+        const char* name;
+        double width, height, waste;
+    } papers[] = {{"Letter", 8.5, 11, 0.25}, {"A4", 8.27, 11.69, 0}, {"Legal", 8.5, 14, 0.25}};
+    for (const auto& p : papers) {
+        SCOPED_TRACE(p.name);
+        report::JobSettings paper;
+        paper.pageWidthIn = p.width;
+        paper.pageHeightIn = p.height;
+        paper.leftWaste = paper.topWaste = paper.rightWaste = paper.bottomWaste = p.waste;
+        TForm_ValPrint form;
+        const report::Document doc = claim.print(form, paper);
+        ASSERT_FALSE(doc.pages.empty());
+        const report::Page& last = doc.pages.back();
+        // The summary's last line and the first line of the disclaimer (Arial 8).
+        std::optional<double> summaryBottom, noteTop;
+        for (const Recorded& r : report::recordedTexts(last)) {
+            const double up = report::FontMetrics::ascentIn(r.font), down = report::FontMetrics::descentIn(r.font);
+            if (r.text == "Actual Cash Sq. Ft. Value:")
+                summaryBottom = r.y + down;
+            if (r.font.sizePt == 8 && !noteTop)
+                noteTop = r.y - up;
+        }
+        ASSERT_TRUE(summaryBottom && noteTop);
+        EXPECT_LT(*summaryBottom, *noteTop);
+        // Nothing prints below the sheet's unprintable border.
+        for (const Recorded& r : report::recordedTexts(last))
+            EXPECT_LE(r.y + report::FontMetrics::descentIn(r.font), p.height - p.waste) << r.text;
     }
 }
 

@@ -1,5 +1,5 @@
-// The system's printer device with no print service to ask: the client is pointed at a socket
-// where nothing listens, before anything asks it for printers.
+// The system's printer device with no print service to ask: the test main points the client
+// at a socket where nothing listens.
 #include "driver/DBReportSystem.h"
 #include "driver/MTSetupForm.h"
 
@@ -16,18 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-const bool kNoPrintService = [] {
-    const std::string socket = "/tmp/claimprint-no-print-service-" + std::to_string(::getpid()) + ".sock";
-    setenv("CUPS_SERVER", socket.c_str(), 1);
-    return true;
-}();
 
 class NoPrinterTest : public ::testing::Test {
 protected:
@@ -55,7 +47,6 @@ protected:
 
 TEST_F(NoPrinterTest, TheSetupOpensOnADestinationItAllowsAndAJobToAMissingPrinterFailsByName)
 {
-    ASSERT_TRUE(kNoPrintService);
     ini::TIniFile(programDir.path() / "PrtDeflts.ini").WriteInteger("MANAGER", "PrintDefault_Output", 1);
     SetupSystem sys;
     sys.SetPrinter(MakeSystemPrinterDevice());

@@ -1,4 +1,5 @@
 #include "estimateprint/AppendixPage.h"
+#include "platform/report/FontMetrics.h"
 #include "platform/report/Recording.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +174,38 @@ TEST(EstimateAppendices, KitTreeHangsRowsOnTheirLevelAndClampsLevels)
         EXPECT_NEAR(r.Pen().widthIn, 2 / report::kDotsPerInch, 1e-12);
     }
     EXPECT_EQ(r.Pen().widthIn, 0);
+}
+
+// A total's label sized for Letter keeps to its cell on the narrower A4, the font a half point
+// smaller at a time; on Letter it keeps the row's size; the font is the row's again after it.
+TEST(EstimateAppendices, TotalCellsNarrowOnlyALabelTooWideForItsCell)
+{
+    const std::string label = "TOTAL AMOUNT EXCLUDED FROM O&P";
+    TabSetSpec set{TabSpec{kRest, report::Justify::Left, 0, 5, false}};
+    AddAmountTabs(set, 3, 1.5);
+    for (const auto& [paper, width] : {std::pair{"Letter", 8.5}, std::pair{"A4", 8.27}}) {
+        SCOPED_TRACE(paper);
+        report::ReportJob job;
+        job.settings.pageWidthIn = width;
+        double room = 0, after = 0;
+        job.OnPrint = [&](report::TBaseReport& r) {
+            r.SetMarginLeft(0.5);
+            r.SetMarginRight(0.5);
+            r.SetFont(kReportFont, 10);
+            r.NewLine();
+            PrintTotalCells(r, BoxedShaded(set), 10, {label, "$1,250.00", "$0.00", "$1,250.00"});
+            room = r.TabTextEnd(1) - r.TabTextStart(1);
+            after = r.FontSize();
+        };
+        const report::Document doc = job.run();
+        EXPECT_EQ(after, 10);
+        const std::vector<report::Recorded> all = report::recordedTexts(doc.pages.at(0));
+        const auto it = std::find_if(all.begin(), all.end(), [&](const report::Recorded& r) { return r.text == label; });
+        ASSERT_NE(it, all.end());
+        EXPECT_LE(report::FontMetrics::textWidthIn(it->font, label), room);
+        EXPECT_EQ(it->font.sizePt, width == 8.5 ? 10 : 9.5);
+        for (const report::Recorded& r : all)
+            if (r.text != label)
+                EXPECT_EQ(r.font.sizePt, 10) << r.text;
+    }
 }
