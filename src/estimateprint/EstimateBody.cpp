@@ -801,6 +801,8 @@ void TForm_EstimatePrint::MasterShell1RowPrint(report::TBaseReport& Report, bool
         Report.NewLine();
         Report.SetBold(false);
         PrintSpacerRow(Report, 4);
+        // Closed under its spacer, as the full header is under its block.
+        Report.FinishTabBox(1);
     } else {
         printAreaHeader(Report, path, *fit);
         PageIsEmpty = false;

@@ -36,8 +36,9 @@ TEST(EstimateShading, EveryShadedBoxIsClosedAndNoFillCoversARule)
     const struct {
         const char* name;
         int id, format;
-    } cases[] = {{"building, condensed", 1, 0}, {"building, formal", 1, 1}, {"building, detailed", 1, 2},
-                 {"contents, condensed", 2, 0}, {"A.P.S., detailed", 3, 2}};
+        std::size_t pages;  // at least: the A.P.S. estimate (a garage door) fits one page
+    } cases[] = {{"building, condensed", 1, 0, 3}, {"building, formal", 1, 1, 3}, {"building, detailed", 1, 2, 3},
+                 {"contents, condensed", 2, 0, 3}, {"A.P.S., detailed", 3, 2, 1}};
     AppendixClaim claim;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,7 +46,7 @@ TEST(EstimateShading, EveryShadedBoxIsClosedAndNoFillCoversARule)
         auto f = everyOption(c.id, c.format);
         const report::Document doc = estimatetest::printItem(*f);
         estimatetest::keepPdf(doc, std::string("Shading ") + c.name);
-        ASSERT_GE(doc.pages.size(), 3u);
+        ASSERT_GE(doc.pages.size(), c.pages);
         for (std::size_t p = 0; p < doc.pages.size(); ++p)
             EXPECT_EQ(boxRuleFaults(doc.pages[p]), "") << "page " << p + 1;
     }
