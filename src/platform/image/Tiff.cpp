@@ -279,7 +279,7 @@ public:
             tile.resize(std::size_t(TIFFTileSize(m_tif)));
         const tmsize_t tileRowBytes = tiled ? TIFFTileRowSize(m_tif) : 0;
 
-        std::vector<std::uint32_t> values(std::size_t(m_samples));
+        std::vector<std::uint32_t> values(static_cast<std::size_t>(m_samples));
         for (uint32_t top = 0; top < m_height; top += bandRows) {
             const uint32_t rows = std::min(bandRows, m_height - top);
             for (int plane = 0; plane < planes; ++plane) {
