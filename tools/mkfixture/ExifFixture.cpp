@@ -31,13 +31,17 @@ public:
             u16(v >> 16);
         }
     }
-    // A SHORT (type 3) or LONG (type 4) entry of one value.
+    // An integer entry of one value: BYTE or SBYTE (1, 6), SHORT or SSHORT (3, 8), else LONG
+    // or SLONG (4, 9), the value left-justified in the entry.
     void entry(unsigned tag, unsigned type, std::uint32_t value)
     {
         u16(tag);
         u16(type);
         u32(1);
-        if (type == 3) {
+        if (type == 1 || type == 6) {
+            m_d.append(char(value & 0xFF));
+            m_d.append(3, '\0');
+        } else if (type == 3 || type == 8) {
             u16(value);
             u16(0);
         } else {
@@ -53,7 +57,8 @@ private:
 
 }  // namespace
 
-QByteArray withExifPreview(const QByteArray &jpeg, const QImage &preview, int orientation, bool motorola)
+QByteArray withExifPreview(const QByteArray &jpeg, const QImage &preview, int orientation, bool motorola,
+                           unsigned orientationType)
 {
     if (!jpeg.startsWith("\xFF\xD8"))
         throw std::invalid_argument("not a JPEG");
@@ -68,7 +73,7 @@ QByteArray withExifPreview(const QByteArray &jpeg, const QImage &preview, int or
     t.u32(8);
     // IFD0: the orientation, then IFD1 right after it.
     t.u16(1);
-    t.entry(0x0112, 3, std::uint32_t(orientation));
+    t.entry(0x0112, orientationType, std::uint32_t(orientation));
     const std::uint32_t ifd1 = 8 + 2 + 12 + 4;
     t.u32(ifd1);
     // IFD1: a JPEG preview right after the directory.

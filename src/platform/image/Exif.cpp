@@ -90,17 +90,23 @@ public:
         return m_little ? std::uint32_t(u16(at)) | (std::uint32_t(u16(at + 2)) << 16)
                         : (std::uint32_t(u16(at)) << 16) | std::uint32_t(u16(at + 2));
     }
-    // One directory entry's value: a SHORT or LONG of one item, stored in the entry itself.
+    // One directory entry's value: an integer of one item, stored in the entry itself. Writers
+    // differ in the type they give a tag: any of the integer types is read (a negative signed
+    // value comes out as a large number, which no tag takes).
     std::optional<std::uint32_t> value(qsizetype entry) const
     {
         const std::uint32_t type = u16(entry + 2), count = u32(entry + 4);
         if (count != 1)
             return std::nullopt;
-        if (type == 3)
-            return u16(entry + 8);
-        if (type == 4)
-            return u32(entry + 8);
-        return std::nullopt;
+        switch (type) {
+        case 1: return m_d[entry + 8];                                                 // BYTE
+        case 6: return std::uint32_t(std::int32_t(std::int8_t(m_d[entry + 8])));      // SBYTE
+        case 3: return u16(entry + 8);                                                 // SHORT
+        case 8: return std::uint32_t(std::int32_t(std::int16_t(u16(entry + 8))));      // SSHORT
+        case 4:                                                                        // LONG
+        case 9: return u32(entry + 8);                                                 // SLONG
+        default: return std::nullopt;
+        }
     }
     // Calls `f(tag, entryOffset)` for every entry of the directory at `ifd`; the offset of the
     // next directory, 0 at the end, nullopt when the directory does not fit.
@@ -127,8 +133,10 @@ private:
     bool m_little = true;
 };
 
-// The loader turns a photo by its orientation tag (Qt's reading of it); the preview follows.
-QImage oriented(const QImage &picture, std::uint32_t orientation)
+}  // namespace
+
+// The loader and the preview turn a photo alike.
+QImage oriented(const QImage &picture, int orientation)
 {
     switch (orientation) {
     case 2: return picture.mirrored(true, false);
@@ -142,7 +150,21 @@ QImage oriented(const QImage &picture, std::uint32_t orientation)
     }
 }
 
-}  // namespace
+int exifOrientation(const QByteArray &jpeg)
+{
+    const std::optional<JpegHead> head = readHead(jpeg);
+    if (!head || head->exifAt < 0)
+        return 1;
+    Tiff tiff(reinterpret_cast<const std::uint8_t *>(jpeg.constData()) + head->exifAt, head->exifLength);
+    if (!tiff.open())
+        return 1;
+    std::uint32_t orientation = 1;
+    tiff.directory(tiff.ifd0(), [&](std::uint32_t tag, qsizetype entry) {
+        if (tag == 0x0112)
+            orientation = tiff.value(entry).value_or(1);
+    });
+    return orientation >= 1 && orientation <= 8 ? int(orientation) : 1;
+}
 
 QImage exifThumbnail(const QByteArray &jpeg, int minWidth, const Limits &limits)
 {
@@ -153,11 +175,8 @@ QImage exifThumbnail(const QByteArray &jpeg, int minWidth, const Limits &limits)
     Tiff tiff(reinterpret_cast<const std::uint8_t *>(jpeg.constData()) + head->exifAt, head->exifLength);
     if (!tiff.open())
         return {};
-    std::uint32_t orientation = 1;
-    const std::optional<std::uint32_t> ifd1 = tiff.directory(tiff.ifd0(), [&](std::uint32_t tag, qsizetype entry) {
-        if (tag == 0x0112)
-            orientation = tiff.value(entry).value_or(1);
-    });
+    const int orientation = exifOrientation(jpeg);
+    const std::optional<std::uint32_t> ifd1 = tiff.directory(tiff.ifd0(), [](std::uint32_t, qsizetype) {});
     if (!ifd1 || *ifd1 == 0 || *ifd1 == tiff.ifd0())
         return {};
     std::optional<std::uint32_t> offset, length;

@@ -16,4 +16,10 @@ namespace image {
 // than `limits` allows gives a null image too, so that it fails where it is decoded.
 QImage exifThumbnail(const QByteArray &jpeg, int minWidth, const Limits &limits = {});
 
+// The orientation tag (1 to 8) of a JPEG photo's EXIF block, whatever integer type holds it; 1
+// when there is none or it is damaged.
+int exifOrientation(const QByteArray &jpeg);
+// `picture` as stored, turned upright as orientation tag `orientation` says.
+QImage oriented(const QImage &picture, int orientation);
+
 }  // namespace image

@@ -1,5 +1,6 @@
 #include "platform/image/ImageLoader.h"
 
+#include "platform/image/Exif.h"
 #include "platform/image/ImageError.h"
 #include "platform/image/ImageLoader_p.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace image {
 
@@ -83,6 +85,51 @@ void checkBmpLength(const QByteArray &data, const QString &source)
         throw Error(Kind::Damaged, source, -1, QStringLiteral("damaged picture: the bitmap is cut short"));
 }
 
+// Where a GIF's first frame lies on its logical screen; none when the file is cut before it.
+std::optional<QRect> gifFirstFrame(const QByteArray &d)
+{
+    qsizetype at = 13;
+    if (d.size() < at)
+        return std::nullopt;
+    if (std::uint8_t(d[10]) & 0x80)
+        at += 3 * (qsizetype(2) << (std::uint8_t(d[10]) & 7));   // the global colour table
+    while (at < d.size()) {
+        const std::uint8_t kind = std::uint8_t(d[at]);
+        if (kind == 0x2C) {
+            if (at + 9 > d.size())
+                return std::nullopt;
+            return QRect(int(le(d, int(at + 1), 2)), int(le(d, int(at + 3), 2)), int(le(d, int(at + 5), 2)),
+                         int(le(d, int(at + 7), 2)));
+        }
+        if (kind != 0x21 || at + 2 >= d.size())
+            return std::nullopt;
+        at += 2;   // introducer and label, then the sub-blocks up to an empty one
+        while (at < d.size() && d[at] != 0)
+            at += 1 + std::uint8_t(d[at]);
+        ++at;
+    }
+    return std::nullopt;
+}
+
+// Qt paints the screen that a GIF's first frame leaves uncovered in the background colour
+// (often black); what no frame covers is transparent, so the page shows through.
+QImage clearUncovered(QImage picture, const QRect &frame)
+{
+    if (frame.contains(picture.rect()))
+        return picture;
+    if (picture.format() != QImage::Format_ARGB32)
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRect kept = frame.intersected(picture.rect());
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        const bool inside = y >= kept.top() && y <= kept.bottom();
+        for (int x = 0; x < picture.width(); ++x)
+            if (!inside || x < kept.left() || x > kept.right())
+                row[x] = 0;
+    }
+    return picture;
+}
+
 // MinWidth > 0 lets a JPEG decoder work at a reduced scale, as long as the picture stays at
 // least that wide: a thumbnail needs a fraction of a camera picture's pixels.
 QImage loadWithQt(const QByteArray &data, Format format, const Limits &limits, const QString &source,
@@ -101,7 +148,8 @@ QImage loadWithQt(const QByteArray &data, Format format, const Limits &limits, c
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, qtFormatName(format));
     reader.setDecideFormatFromContent(false);
-    reader.setAutoTransform(true);
+    // Qt reads a photo's orientation only when it is stored as a SHORT; ours reads any type.
+    reader.setAutoTransform(format != Format::Jpeg);
     if (!reader.canRead())
         throw Error(Kind::Damaged, source, -1, QStringLiteral("unreadable picture header"));
     QSize size = reader.size();
@@ -132,6 +180,11 @@ QImage loadWithQt(const QByteArray &data, Format format, const Limits &limits, c
     QImage result;
     if (!reader.read(&result) || result.isNull())
         throw Error(Kind::Damaged, source, -1, QStringLiteral("damaged picture: %1").arg(reader.errorString()));
+    if (format == Format::Jpeg)
+        result = oriented(result, exifOrientation(data));
+    if (format == Format::Gif)
+        if (const std::optional<QRect> frame = gifFirstFrame(data))
+            result = clearUncovered(std::move(result), *frame);
     // Whatever a header said, the picture decoded may not pass the caps either.
     detail::checkSize(result.width(), result.height(), limits, source, -1);
     return result;
@@ -171,6 +224,10 @@ QImage loadImpl(const QByteArray &data, int page, const Limits &limits, const QS
         throw Error(Kind::NoSuchPage, source, page, QStringLiteral("the picture has only one page"));
     if (format == Format::Jpeg2000 || format == Format::Jpeg2000Codestream)
         return detail::loadJpeg2000(data, format == Format::Jpeg2000Codestream, limits, source);
+    if (format == Format::Bmp) {
+        const QImage masked = detail::loadMaskedBmp(data, limits, source);
+        return masked.isNull() ? loadWithQt(detail::bmpForQt(data), format, limits, source) : masked;
+    }
     return loadWithQt(data, format, limits, source);
 }
 

@@ -68,6 +68,9 @@ enum Property {
     BorderWidth,
     BorderColor,
     BorderSpace,
+    // QTextBlockFormat: the paragraph's own space before, where its top margin also holds the
+    // space after of the paragraph above (RTF adds the two; Qt's layout keeps the larger).
+    SpaceBefore,
 };
 
 struct RichDocument {

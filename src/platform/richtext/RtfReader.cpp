@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFrame>
 #include <QTextTable>
 #include <QUrl>
 
@@ -220,6 +221,7 @@ private:
         m_fontName.clear();
     }
     void endField();
+    void settleSpacing(QTextFrame::iterator it);
 };
 
 QColor colorAt(const std::vector<QColor> &colors, int index)
@@ -504,6 +506,48 @@ void Reader::endRow(int level)
     o.cursor.movePosition(QTextCursor::NextCharacter);
     o.paraStarted = false;
     o.firstBlock = false;
+}
+
+// The space between paragraphs as RTF means it, in Qt's layout: a paragraph's space before and
+// the space after of the one above add up (Qt keeps the larger), and a paragraph right after a
+// table keeps its space before (Qt gives it none there) as the table's bottom margin.
+void Reader::settleSpacing(QTextFrame::iterator it)
+{
+    QTextBlock above;
+    QTextTable *tableAbove = nullptr;
+    QTextCursor cursor;
+    for (; !it.atEnd(); ++it) {
+        if (QTextFrame *frame = it.currentFrame()) {
+            tableAbove = qobject_cast<QTextTable *>(frame);
+            if (tableAbove)
+                for (int r = 0; r < tableAbove->rows(); ++r)
+                    for (int c = 0; c < tableAbove->columns(); ++c) {
+                        const QTextTableCell cell = tableAbove->cellAt(r, c);
+                        if (cell.row() == r && cell.column() == c) settleSpacing(cell.begin());
+                    }
+            above = QTextBlock();
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        QTextBlockFormat f = block.blockFormat();
+        const double own = f.topMargin();
+        if (above.isValid()) {
+            const double after = above.blockFormat().bottomMargin();
+            if (after > 0) {
+                f.setProperty(SpaceBefore, own);
+                f.setTopMargin(own + after);
+                if (cursor.isNull()) cursor = QTextCursor(it.parentFrame()->document());
+                cursor.setPosition(block.position());
+                cursor.setBlockFormat(f);
+            }
+        } else if (tableAbove && own > 0) {
+            QTextTableFormat tf = tableAbove->format();
+            tf.setBottomMargin(own);
+            tableAbove->setFormat(tf);
+        }
+        above = block;
+        tableAbove = nullptr;
+    }
 }
 
 void Reader::endParagraph(bool newBlock)
@@ -1079,7 +1123,7 @@ void Reader::run(const QByteArray &in)
                 const int param = int(std::clamp<long long>(neg ? -v : v, -1'000'000'000, 1'000'000'000));
                 if (star) {
                     star = false;
-                    static const char *known[] = {"fldinst", "shppict", "picprop", "bkmkstart", "bkmkend", "nesttableprops"};
+                    static const char *known[] = {"fldinst", "fldrslt", "shppict", "picprop", "bkmkstart", "bkmkend", "nesttableprops"};
                     if (std::find_if(std::begin(known), std::end(known), [&](const char *k) { return word == k; })
                         == std::end(known)) {
                         m_st.dest = Dest::Skip;
@@ -1146,6 +1190,7 @@ void Reader::run(const QByteArray &in)
     while (!m_stack.empty()) popGroup();
     m_st.target = m_doc.body.get();
     endRow(0);
+    for (const auto &[d, o] : m_out) settleSpacing(d->rootFrame()->begin());
     if (m_truncated) warn("text past the size limit was left out");
     if (m_deepSkipped) warn("groups nested too deep were left out");
 }

@@ -91,7 +91,8 @@ public:
         if (f.leftMargin()) out += "\\li" + QByteArray::number(tw(f.leftMargin()));
         if (f.rightMargin()) out += "\\ri" + QByteArray::number(tw(f.rightMargin()));
         if (f.textIndent()) out += "\\fi" + QByteArray::number(tw(f.textIndent()));
-        if (f.topMargin()) out += "\\sb" + QByteArray::number(ftw(f.topMargin()));
+        const double before = f.hasProperty(SpaceBefore) ? f.doubleProperty(SpaceBefore) : f.topMargin();
+        if (before) out += "\\sb" + QByteArray::number(ftw(before));
         if (f.bottomMargin()) out += "\\sa" + QByteArray::number(ftw(f.bottomMargin()));
         if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) out += "\\pagebb";
         for (const QTextOption::Tab &t : f.tabPositions()) {

@@ -64,6 +64,9 @@ struct CodePageDecoder::Impl {
         const std::size_t r = iconv(conv, &in, &inLeft, &o, &outLeft);
         if (r == std::size_t(-1) && errno == EINVAL) return 0;
         if (r == std::size_t(-1) || inLeft != 0) return -1;
+        // Some converters (Hebrew, Vietnamese) hold a base letter back for a combining mark
+        // that may follow; the unit ends here, so what they hold is let out.
+        if (iconv(conv, nullptr, nullptr, &o, &outLeft) == std::size_t(-1)) return -1;
         if (out) {
             const std::size_t count = (sizeof buf - outLeft) / sizeof(char32_t);
             for (std::size_t i = 0; i < count; ++i) {

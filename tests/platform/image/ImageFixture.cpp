@@ -261,6 +261,168 @@ QByteArray twoPageTiff(const QImage &first, const QString &scratchFile)
     return f.readAll();
 }
 
+QByteArray bitFieldBmp(const QImage &picture, const BitFieldBmp &layout)
+{
+    const int w = picture.width(), h = picture.height();
+    const int rowBytes = (w * layout.bits + 31) / 32 * 4;
+    const bool masksAfter = layout.headerSize == 40 && layout.compression != 0;
+    const int maskBytes = masksAfter ? (layout.compression == 6 ? 16 : 12) : 0;
+    const int pixelsAt = 14 + layout.headerSize + maskBytes;
+    QByteArray b;
+    const auto u16 = [&](std::uint32_t v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    const auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    b.append("BM");
+    u32(std::uint32_t(pixelsAt + rowBytes * h));
+    u32(0);
+    u32(std::uint32_t(pixelsAt));
+    u32(std::uint32_t(layout.headerSize));
+    u32(std::uint32_t(w));
+    u32(std::uint32_t(layout.topDown ? -h : h));
+    u16(1);
+    u16(std::uint32_t(layout.bits));
+    u32(std::uint32_t(layout.compression));
+    u32(std::uint32_t(rowBytes * h));
+    u32(2835);   // 72 dpi
+    u32(2835);
+    u32(0);
+    u32(0);
+    if (masksAfter || layout.headerSize > 40) {
+        u32(layout.red);
+        u32(layout.green);
+        u32(layout.blue);
+        if (layout.compression == 6 || layout.headerSize >= 56)
+            u32(layout.alpha);
+    }
+    b.append(QByteArray(pixelsAt - int(b.size()), '\0'));   // the rest of a long header
+    const auto field = [](int value, std::uint32_t mask) -> std::uint32_t {
+        if (!mask)
+            return 0;
+        int shift = 0;
+        while (!((mask >> shift) & 1))
+            ++shift;
+        const std::uint32_t max = mask >> shift;
+        return std::uint32_t((std::uint64_t(value) * max + 127) / 255) << shift;
+    };
+    // Pixels without masks have the default layouts (an alpha byte where the header says so).
+    const bool plain = layout.compression == 0;
+    const std::uint32_t red = plain ? (layout.bits == 16 ? 0x7C00 : 0xFF0000) : layout.red;
+    const std::uint32_t green = plain ? (layout.bits == 16 ? 0x03E0 : 0xFF00) : layout.green;
+    const std::uint32_t blue = plain ? (layout.bits == 16 ? 0x001F : 0xFF) : layout.blue;
+    const std::uint32_t alpha = plain && layout.bits == 16 ? 0 : layout.alpha;
+    for (int row = 0; row < h; ++row) {
+        const int y = layout.topDown ? row : h - 1 - row;
+        QByteArray line(rowBytes, '\0');
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = picture.pixel(x, y);
+            const std::uint32_t p = field(qRed(c), red) | field(qGreen(c), green) | field(qBlue(c), blue) | field(qAlpha(c), alpha);
+            for (int i = 0; i < layout.bits / 8; ++i)
+                line[x * layout.bits / 8 + i] = char((p >> (8 * i)) & 0xFF);
+        }
+        b.append(line);
+    }
+    return b;
+}
+
+QByteArray depthTiff(const QImage &picture, const DepthTiff &page, const QString &scratchFile)
+{
+    const int w = picture.width(), h = picture.height();
+    const int channels = page.photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    const int samples = channels + (page.alpha >= 0 ? 1 : 0);
+    TIFF *tif = TIFFOpen(QFile::encodeName(scratchFile).constData(), "w");
+    if (!tif)
+        throw std::runtime_error("libtiff cannot write the test picture");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(page.bits));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, uint16_t(page.isFloat ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(page.photometric));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(page.separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    if (page.alpha >= 0) {
+        const uint16_t kind = uint16_t(page.alpha);
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &kind);
+    }
+    std::vector<uint16_t> map[3];
+    if (page.photometric == PHOTOMETRIC_PALETTE) {
+        const std::size_t n = std::size_t(1) << page.bits;
+        for (auto &m : map)
+            m.assign(n, 0);
+        map[0][1] = 0xFFFF;   // 1 red
+        map[2][2] = 0xFFFF;   // 2 blue
+        TIFFSetField(tif, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+    }
+    const int tile = 16;
+    if (page.tiled) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(tile));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(tile));
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(3));
+    }
+    // The sample values of one plane (all samples when contiguous), packed as the file holds them.
+    const int planes = page.separate ? samples : 1;
+    const int perPlane = page.separate ? 1 : samples;
+    const auto value = [&](int x, int y, int s) -> double {
+        const QRgb c = picture.pixel(x, y);
+        if (s == channels)
+            return qAlpha(c) / 255.0;
+        if (page.photometric == PHOTOMETRIC_PALETTE)
+            return imagetest::isRed(c) ? 1 : 2;
+        if (channels == 1) {
+            const double grey = qGray(c) / 255.0;
+            return page.photometric == PHOTOMETRIC_MINISWHITE ? 1 - grey : grey;
+        }
+        return (s == 0 ? qRed(c) : s == 1 ? qGreen(c) : qBlue(c)) / 255.0;
+    };
+    const auto rowOf = [&](int y, int plane, int x0, int count) {
+        std::vector<unsigned char> out(std::size_t((count * perPlane * page.bits + 7) / 8));
+        for (int x = 0; x < count; ++x)
+            for (int k = 0; k < perPlane; ++k) {
+                const int s = page.separate ? plane : k;
+                const double v = x0 + x < w ? value(x0 + x, y, s) : 0;
+                const std::size_t index = std::size_t(x * perPlane + k);
+                if (page.isFloat) {
+                    const float f = float(v);
+                    std::memcpy(out.data() + index * 4, &f, 4);
+                    continue;
+                }
+                const std::uint32_t max = (1u << page.bits) - 1;
+                const std::uint32_t raw = page.photometric == PHOTOMETRIC_PALETTE && s == 0 ? std::uint32_t(v)
+                                                                                             : std::uint32_t(v * max + 0.5);
+                for (int bit = 0; bit < page.bits; ++bit)
+                    if (raw & (1u << (page.bits - 1 - bit))) {
+                        const std::size_t at = index * std::size_t(page.bits) + std::size_t(bit);
+                        out[at / 8] |= uchar(0x80 >> (at % 8));
+                    }
+            }
+        return out;
+    };
+    bool ok = true;
+    for (int plane = 0; plane < planes; ++plane) {
+        if (page.tiled) {
+            for (int ty = 0; ty < h; ty += tile)
+                for (int tx = 0; tx < w; tx += tile) {
+                    std::vector<unsigned char> data;
+                    for (int r = 0; r < tile; ++r) {
+                        const std::vector<unsigned char> row = rowOf(std::min(ty + r, h - 1), plane, tx, tile);
+                        data.insert(data.end(), row.begin(), row.end());
+                    }
+                    ok = ok && TIFFWriteTile(tif, data.data(), uint32_t(tx), uint32_t(ty), 0, uint16_t(plane)) >= 0;
+                }
+        } else {
+            for (int y = 0; y < h; ++y) {
+                std::vector<unsigned char> row = rowOf(y, plane, 0, w);
+                ok = ok && TIFFWriteScanline(tif, row.data(), uint32_t(y), uint16_t(plane)) >= 0;
+            }
+        }
+    }
+    TIFFWriteDirectory(tif);
+    TIFFClose(tif);
+    if (!ok)
+        throw std::runtime_error("libtiff cannot write the test picture");
+    return readBack(scratchFile);
+}
+
 QByteArray handMadeTiff(std::uint32_t width, std::uint32_t height, std::uint32_t dataBytes)
 {
     QByteArray b("II*\0", 4);

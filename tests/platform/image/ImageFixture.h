@@ -50,6 +50,32 @@ QByteArray orientedTiff(const QImage &upright, const TiffPage &page, const QStri
 // Two pages through libtiff: page 1 is `first` as 8-bit RGB, page 2 a 1-bit G4 fax page of
 // 64 x 32 at 204 x 98 dpi, black in its top half.
 QByteArray twoPageTiff(const QImage &first, const QString &scratchFile);
+// A bitmap of bit-field pixels, made byte by byte: `headerSize` 40 (masks after the header for
+// BITFIELDS 3 and ALPHABITFIELDS 6), 52, 56, 108 or 124 (masks inside), 16 or 32 bits a pixel,
+// compression 0 (the default layouts), 3 or 6. Each pixel's colour goes into the masks' fields;
+// the masks are written as given (alpha only where the header or compression has room for it).
+struct BitFieldBmp {
+    int headerSize = 40;
+    int bits = 32;
+    int compression = 3;
+    std::uint32_t red = 0xFF0000, green = 0xFF00, blue = 0xFF, alpha = 0;
+    bool topDown = false;
+};
+QByteArray bitFieldBmp(const QImage &picture, const BitFieldBmp &layout);
+// A TIFF page of any depth, written through libtiff as raw samples: the picture's channels
+// (grey: its grey level; palette: index 1 for red pixels, 2 for the rest, the palette holding
+// black, red, blue) scaled to `bits`, or 0..1 floats; an alpha channel from the picture's
+// when `alpha` is an EXTRASAMPLE kind; in strips of 3 rows or 16 x 16 tiles, one plane or one
+// per sample.
+struct DepthTiff {
+    int photometric = 2;   // PHOTOMETRIC_RGB
+    int bits = 8;
+    bool isFloat = false;
+    bool separate = false;
+    bool tiled = false;
+    int alpha = -1;   // none
+};
+QByteArray depthTiff(const QImage &picture, const DepthTiff &page, const QString &scratchFile);
 // An uncompressed 8-bit grey TIFF whose header claims width x height, with one strip of
 // `dataBytes` bytes.
 QByteArray handMadeTiff(std::uint32_t width, std::uint32_t height, std::uint32_t dataBytes);

@@ -1,6 +1,7 @@
 #include "platform/image/ImageLoader.h"
 #include "platform/image/ImageError.h"
 
+#include "ExifFixture.h"
 #include "ImageFixture.h"
 #include "TestSupport.h"
 
@@ -175,6 +176,185 @@ TEST_F(ImageLoaderTest, TiffPagesComeOutUprightWhateverTheirOrientation)
             EXPECT_NEAR(img.dotsPerMeterY() * 0.0254, swapped ? 204 : 98, 0.5);
         }
     }
+}
+
+// Red left and blue right; with `seeThrough` the right half is half opaque.
+QImage halves(int width, int height, bool seeThrough)
+{
+    QImage p(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.setPixel(x, y, x < width / 2 ? qRgba(255, 0, 0, 255) : qRgba(0, 0, 255, seeThrough ? 136 : 255));
+    return p;
+}
+
+TEST_F(ImageLoaderTest, BitFieldBmpsReadEveryMaskLayout)
+{
+    using L = imagetest::BitFieldBmp;
+    struct Case {
+        const char *name;
+        L layout;
+        int alpha;   // of the right half; 255 and no alpha channel when opaque
+    };
+    const Case cases[] = {
+        {"16-bit 5-5-5, no masks", {40, 16, 0}, 255},
+        {"16-bit 5-6-5", {40, 16, 3, 0xF800, 0x07E0, 0x001F}, 255},
+        {"16-bit 4-4-4-4 after the header", {40, 16, 6, 0x0F00, 0x00F0, 0x000F, 0xF000}, 136},
+        {"16-bit 5-5-5, V2 header", {52, 16, 3, 0x7C00, 0x03E0, 0x001F}, 255},
+        {"16-bit 4-4-4-4, V3 header", {56, 16, 3, 0x0F00, 0x00F0, 0x000F, 0xF000}, 136},
+        {"16-bit 5-6-5 top-down, V4 header", {108, 16, 3, 0xF800, 0x07E0, 0x001F, 0, true}, 255},
+        {"32-bit BGRX", {40, 32, 0}, 255},
+        {"32-bit BGRA after the header", {40, 32, 6, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 136},
+        {"32-bit BGRA, V3 header", {56, 32, 3, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 136},
+        {"32-bit BGRA, V4 header", {108, 32, 3, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 136},
+        {"32-bit BGRA without masks, V5 header", {124, 32, 0, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 136},
+        {"32-bit RGBA, V5 header", {124, 32, 3, 0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 136},
+        {"32-bit 10-10-10-2, V5 header", {124, 32, 3, 0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, 170},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage img = image::load(imagetest::bitFieldBmp(halves(8, 4, c.layout.alpha != 0), c.layout));
+        ASSERT_EQ(img.size(), QSize(8, 4));
+        EXPECT_EQ(img.hasAlphaChannel(), c.alpha != 255);
+        for (int y : {0, 3}) {
+            EXPECT_EQ(img.pixel(1, y), qRgb(255, 0, 0));
+            EXPECT_EQ(img.pixel(6, y), qRgba(0, 0, 255, c.alpha));
+        }
+    }
+    // Masks from the header and a palette or 24-bit pixels: Qt's reader, the header cut back.
+    for (const QImage &picture : {imagetest::pattern(8, 4).convertToFormat(QImage::Format_RGB888),
+                                  imagetest::pattern(8, 4).convertToFormat(QImage::Format_Indexed8)}) {
+        QByteArray bmp = imagetest::encodeWithQt(picture, "bmp");
+        ASSERT_EQ(bmp[14], 40);
+        bmp.insert(14 + 40, QByteArray(16, '\xFF'));   // a V3 header: 16 bytes of masks more
+        bmp[14] = 56;
+        bmp[10] = char(std::uint8_t(bmp[10]) + 16);
+        const QImage img = image::load(bmp);
+        ASSERT_EQ(img.size(), QSize(8, 4));
+        EXPECT_TRUE(imagetest::isRed(img.pixel(1, 1)));
+        EXPECT_TRUE(imagetest::isBlue(img.pixel(6, 1)));
+    }
+    // An alpha mask over pixels that hold no opacity is an opaque picture, not an empty one.
+    QByteArray noOpacity = imagetest::bitFieldBmp(halves(8, 4, false), {108, 32, 3, 0xFF0000, 0xFF00, 0xFF, 0});
+    noOpacity[14 + 40 + 12 + 3] = char(0xFF);   // the alpha mask: 0xFF000000
+    const QImage opaque = image::load(noOpacity);
+    EXPECT_FALSE(opaque.hasAlphaChannel());
+    EXPECT_EQ(opaque.pixel(6, 1), qRgb(0, 0, 255));
+
+    // No colour in the masks, or the rows cut short.
+    EXPECT_EQ(errorOf([] { image::load(imagetest::bitFieldBmp(halves(8, 4, false), {40, 16, 3, 0, 0, 0})); }).kind(),
+              Kind::Unsupported);
+    const QByteArray whole = imagetest::bitFieldBmp(halves(8, 4, false), {56, 16, 3, 0xF800, 0x07E0, 0x001F});
+    EXPECT_EQ(errorOf([&] { image::load(whole.left(whole.size() - 4)); }).kind(), Kind::Damaged);
+}
+
+TEST_F(ImageLoaderTest, TiffPagesOfEveryDepth)
+{
+    using D = imagetest::DepthTiff;
+    struct Case {
+        const char *name;
+        D page;
+    };
+    const Case cases[] = {
+        {"RGB 2-bit", {PHOTOMETRIC_RGB, 2}},
+        {"RGB 4-bit", {PHOTOMETRIC_RGB, 4}},
+        {"palette 2-bit", {PHOTOMETRIC_PALETTE, 2}},
+        {"palette 4-bit", {PHOTOMETRIC_PALETTE, 4}},
+        {"grey 3-bit", {PHOTOMETRIC_MINISBLACK, 3}},
+        {"grey 12-bit, 0 is white", {PHOTOMETRIC_MINISWHITE, 12}},
+        {"grey 15-bit in tiles", {PHOTOMETRIC_MINISBLACK, 15, false, false, true}},
+        {"RGB 5-bit, a plane per sample", {PHOTOMETRIC_RGB, 5, false, true}},
+        {"RGB 10-bit in tiles, a plane per sample", {PHOTOMETRIC_RGB, 10, false, true, true}},
+        {"RGB 12-bit with opacity", {PHOTOMETRIC_RGB, 12, false, false, false, EXTRASAMPLE_UNASSALPHA}},
+        {"RGB 32-bit float", {PHOTOMETRIC_RGB, 32, true}},
+        {"grey 32-bit float in tiles", {PHOTOMETRIC_MINISBLACK, 32, true, false, true}},
+        {"RGB 8-bit, libtiff's own", {PHOTOMETRIC_RGB, 8}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool seeThrough = c.page.alpha >= 0;
+        const QImage picture = halves(24, 20, seeThrough);
+        const QImage img = image::load(imagetest::depthTiff(picture, c.page, file("d.tif")));
+        ASSERT_EQ(img.size(), QSize(24, 20));
+        EXPECT_EQ(img.hasAlphaChannel(), seeThrough);
+        // The value a sample of `bits` keeps of an 8-bit one.
+        const auto kept = [&](int v) {
+            if (c.page.isFloat || c.page.bits >= 8)
+                return v;
+            const int max = (1 << c.page.bits) - 1;
+            return int(std::lround(std::lround(v * max / 255.0) * 255.0 / max));
+        };
+        for (const QPoint at : {QPoint(1, 0), QPoint(11, 19), QPoint(12, 0), QPoint(23, 19)}) {
+            const QRgb want = picture.pixel(at);
+            const QRgb got = img.pixel(at);
+            if (c.page.photometric == PHOTOMETRIC_PALETTE) {
+                EXPECT_EQ(got, qRgb(qRed(want), 0, qBlue(want)));
+            } else if (c.page.photometric == PHOTOMETRIC_RGB) {
+                EXPECT_EQ(got, qRgba(kept(qRed(want)), kept(qGreen(want)), kept(qBlue(want)), seeThrough ? kept(qAlpha(want)) : 255));
+            } else {
+                const int grey = c.page.photometric == PHOTOMETRIC_MINISWHITE ? 255 - kept(255 - qGray(want)) : kept(qGray(want));
+                EXPECT_NEAR(qRed(got), grey, 1);
+                EXPECT_EQ(qRed(got), qBlue(got));
+            }
+        }
+    }
+    // 24-bit samples neither reader takes: refused with libtiff's reason.
+    const image::Error e = errorOf([&] { image::load(imagetest::depthTiff(imagetest::pattern(24, 20), {PHOTOMETRIC_RGB, 24}, file("r.tif"))); });
+    EXPECT_EQ(e.kind(), Kind::Unsupported);
+    EXPECT_TRUE(e.message().contains("24")) << e.what();
+}
+
+TEST_F(ImageLoaderTest, JpegOrientationOfAnyIntegerType)
+{
+    // Stored lying down: turned by tag 6, red (the stored left) comes out on top.
+    const QByteArray plain = imagetest::encodeWithQt(imagetest::pattern(40, 20), "jpeg");
+    struct Case {
+        unsigned type;
+        std::uint32_t value;
+        bool motorola;
+        bool turned;
+    };
+    const Case cases[] = {
+        {3, 6, false, true},   // SHORT, as the standard has it
+        {3, 6, true, true},
+        {4, 6, false, true},   // LONG
+        {9, 6, true, true},    // SLONG
+        {8, 6, false, true},   // SSHORT
+        {1, 6, false, true},   // BYTE
+        {6, 6, true, true},    // SBYTE
+        {9, std::uint32_t(-6), false, false},   // out of range: as stored
+        {5, 6, false, false},  // a fraction is no orientation
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + (c.motorola ? " big-endian" : ""));
+        const QByteArray photo = fixture::withExifPreview(plain, imagetest::pattern(40, 20), int(c.value), c.motorola, c.type);
+        for (const QImage &img : {image::load(photo), image::loadAtLeast(photo, 20)}) {
+            ASSERT_EQ(img.size(), c.turned ? QSize(20, 40) : QSize(40, 20));
+            if (c.turned) {
+                EXPECT_TRUE(imagetest::isRed(img.pixel(10, 2)));
+                EXPECT_TRUE(imagetest::isBlue(img.pixel(10, 37)));
+            }
+        }
+    }
+}
+
+TEST_F(ImageLoaderTest, GifCanvasTheFirstFrameLeavesIsTransparent)
+{
+    // The 1 x 1 red frame at (1, 1) of a 3 x 3 screen whose background colour is black; once
+    // with a graphic control block (no transparent colour) before the frame.
+    QByteArray gif = imagetest::tinyGif();
+    gif[6] = 3, gif[8] = 3, gif[11] = 1, gif[20] = 1, gif[22] = 1;
+    QByteArray withControl = gif;
+    withControl.insert(19, QByteArray("\x21\xF9\x04\x00\x00\x00\x00\x00", 8));
+    for (const QByteArray &bytes : {gif, withControl}) {
+        const QImage img = image::load(bytes);
+        ASSERT_EQ(img.size(), QSize(3, 3));
+        EXPECT_EQ(img.pixel(1, 1), qRgb(255, 0, 0));
+        for (const QPoint at : {QPoint(0, 0), QPoint(2, 1), QPoint(1, 2)})
+            EXPECT_EQ(qAlpha(img.pixel(at)), 0) << at.x() << "," << at.y();
+    }
+    // A frame that covers the screen stays as it is.
+    EXPECT_EQ(image::load(imagetest::tinyGif()).pixel(0, 0), qRgb(255, 0, 0));
 }
 
 TEST_F(ImageLoaderTest, Jpeg2000ColoursComeOutAsTheyWereMeant)

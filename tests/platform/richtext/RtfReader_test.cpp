@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 #include <QImage>
@@ -127,7 +128,8 @@ TEST(RtfReader, BytesAreDecodedInTheCodePageOfTheirFont)
     };
     const char *fonts = "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fnil\\fcharset238 Arial CE;}"
                         "{\\f2\\fnil\\fcharset204 Arial Cyr;}{\\f3\\fnil\\fcharset128 MS Mincho;}"
-                        "{\\f4\\fnil\\fcharset161 Arial Greek;}{\\f5\\fnil\\cpg936 SimSun;}}";
+                        "{\\f4\\fnil\\fcharset161 Arial Greek;}{\\f5\\fnil\\cpg936 SimSun;}"
+                        "{\\f6\\fnil\\fcharset177 Arial Hebrew;}{\\f7\\fnil\\fcharset163 Arial Vn;}}";
     const Case cases[] = {
         // the document's code page, escaped and raw bytes
         {"\\ansi\\ansicpg1250", "\\'8a\\'9d\\'ec\\'f8 \xa3\xf3\x64\x9f", "\u0160\u0165\u011b\u0159 \u0141\u00f3d\u017a"},
@@ -144,6 +146,20 @@ TEST(RtfReader, BytesAreDecodedInTheCodePageOfTheirFont)
         {"\\ansi\\ansicpg1252", "\\f3\\uc2\\u26085\\'93\\'fa\\'96\\'7b", "\u65e5\u672c"},
         // a lead byte cut off by a paragraph end or a group
         {"\\ansi\\ansicpg1252", "\\f3 a\\'93\\par b{\\'96}c", "a\ufffd\nb\ufffdc"},
+        // Every other code page a document or font may name, with its own letters. The Hebrew
+        // and Vietnamese converters hold a letter back for a combining mark: each byte still
+        // gives its letter, the marks following as they are stored.
+        {"\\ansi\\ansicpg874", "\\'e4\\'b7\\'c2", "\u0e44\u0e17\u0e22"},
+        {"\\ansi\\ansicpg1254", "\\'dd\\'fe\\'f0 \\'c7ay", "\u0130\u015f\u011f \u00c7ay"},
+        {"\\ansi\\ansicpg1255", "\\'f9\\'ec\\'e5\\'ed abc", "\u05e9\u05dc\u05d5\u05dd abc"},
+        {"\\ansi\\ansicpg1256", "\\'d3\\'e1\\'c7\\'e3", "\u0633\u0644\u0627\u0645"},
+        {"\\ansi\\ansicpg1257", "\\'c0\\'e8\\'eb", "\u0104\u010d\u0117"},
+        {"\\ansi\\ansicpg1258", "Ti\\'ea\\'ecng Vi\\'ea\\'f2t", "Ti\u00ea\u0301ng Vi\u00ea\u0323t"},
+        {"\\ansi\\ansicpg949", "\\'c7\\'d1\\'b1\\'b9", "\ud55c\uad6d"},
+        {"\\ansi\\ansicpg950", "\\'a4\\'a4\\'a4\\'e5", "\u4e2d\u6587"},
+        {"\\ansi\\ansicpg1361", "\\'d0e", "\ud55c"},
+        {"\\pc", "caf\\'82\\'b3", "caf\u00e9\u2502"},
+        {"\\ansi\\ansicpg1252", "\\f6\\'f9\\'ec\\'e5\\'ed \\f7 Vi\\'ea\\'f2t", "\u05e9\u05dc\u05d5\u05dd Vi\u00ea\u0323t"},
         // Macintosh, and code pages nobody knows (cp1252)
         {"\\mac", "caf\\'8e", "caf\u00e9"},
         {"\\ansi\\ansicpg99999", "caf\\'e9\\'80", "caf\u00e9\u20ac"},
@@ -399,6 +415,32 @@ TEST(RtfReader, MergeFieldsAndOtherFields)
     EXPECT_EQ(mergeFields(*doc.body)[0].shown, "John Smith");   // still a field after merging
 }
 
+// A field's shown text stays, whether its result group is marked \\* or not.
+TEST(RtfReader, FieldResultsKeepTheirText)
+{
+    struct Case {
+        const char *rtf;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"See {\\field{\\*\\fldinst HYPERLINK \"http://example.com\"}{\\*\\fldrslt {\\ul the site}}} now.", "See the site now."},
+        {"See {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt the site}} now.", "See the site now."},
+        {"{\\field{\\*\\fldinst MERGEFIELD Name}{\\*\\fldrslt \\'abName\\'bb}}", "\u00abName\u00bb"},
+        // outside a field a result group has nothing to show
+        {"a{\\*\\fldrslt lost}b", "ab"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rtf);
+        RichDocument doc;
+        load(doc, rtf(c.rtf));
+        EXPECT_EQ(plain(*doc.body), QString::fromUtf8(c.text));
+    }
+    RichDocument doc;
+    load(doc, rtf("{\\field{\\*\\fldinst MERGEFIELD Name}{\\*\\fldrslt Shown}}"));
+    ASSERT_EQ(mergeFields(*doc.body).size(), 1u);
+    EXPECT_EQ(mergeFields(*doc.body)[0].shown, "Shown");
+}
+
 TEST(RtfReader, PlainTextIsDetectedAndRead)
 {
     EXPECT_EQ(detectFormat("  {\\rtf1 x}"), Format::Rtf);
@@ -581,6 +623,75 @@ TEST(RtfReader, LettersCp1252LacksReachThePdf)
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const char *word : {"\u0160\u0165astn\u00fd", "\u0141\u00f3d\u017a", "\u041f\u0440\u0438\u0432\u0435\u0442"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << " in " << text.toStdString();
+}
+
+namespace {
+
+// Where the first text drawn with `word` in it sits on page 0 (its baseline), in device units.
+double baselineOf(const metafile::Metafile &page, const std::string &word)
+{
+    for (const report::Command &c : page.commands)
+        if (auto *t = std::get_if<report::cmd::Text>(&c); t && t->text.find(word) != std::string::npos)
+            return t->y;
+    ADD_FAILURE() << word << " not drawn";
+    return 0;
+}
+
+metafile::Metafile paintedFirstPage(const std::string &body)
+{
+    RichDocument doc;
+    load(doc, rtf(body.c_str()));
+    layoutPages(doc);
+    metafile::Metafile page;
+    paintPage(doc, 0, page);
+    return page;
+}
+
+}  // namespace
+
+// The space between two paragraphs is the space after the one plus the space before the other,
+// also where the one above is a table: measured on the painted page against the same document
+// without the spacing.
+TEST(RtfPages, SpaceBetweenParagraphsAddsUpAndFollowsATable)
+{
+    const std::string table = "\\trowd\\clbrdrb\\brdrs\\brdrw10\\cellx4000\\pard\\intbl Kitchen\\cell\\row";
+    struct Case {
+        const char *name;
+        std::string above;     // ends in the paragraph or table measured from ("Kitchen")
+        std::string spacing;   // the paragraph words of "Heading"
+        int twips;
+    };
+    const Case cases[] = {
+        {"after and before add up", "\\pard\\sa120 Kitchen\\par", "\\sb120", 240},
+        {"before only", "\\pard Kitchen\\par", "\\sb200", 200},
+        {"after only", "\\pard\\sa200 Kitchen\\par", "", 200},
+        {"before, after a table", "\\pard Intro\\par" + table, "\\sb200", 200},
+        {"before, after a table ending a row of two", "\\trowd\\cellx2000\\cellx4000\\pard\\intbl Kitchen\\cell\\pard\\intbl x\\cell\\row",
+         "\\sb240", 240},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string spaced = c.above + "\\pard" + c.spacing + " Heading\\par\\pard End";
+        const metafile::Metafile with = paintedFirstPage(spaced);
+        std::string without = c.above;
+        // the same document with no space asked anywhere
+        for (const char *word : {"\\sa120", "\\sa200"})
+            for (std::size_t at; (at = without.find(word)) != std::string::npos;)
+                without.erase(at, std::strlen(word));
+        const metafile::Metafile none = paintedFirstPage(without + "\\pard Heading\\par\\pard End");
+        const double gap = baselineOf(with, "Heading") - baselineOf(with, "Kitchen");
+        const double gapWithout = baselineOf(none, "Heading") - baselineOf(none, "Kitchen");
+        EXPECT_NEAR(gap - gapWithout, twipsToUnits(c.twips), 1.0);
+    }
+
+    // Written back, each paragraph keeps its own space before.
+    RichDocument doc;
+    load(doc, rtf("\\pard\\sa120 A\\par\\pard\\sb120 B\\par"));
+    RichDocument back;
+    load(back, writeRtf(doc));
+    const QTextBlock b = back.body->findBlock(back.body->find("B").position());
+    EXPECT_DOUBLE_EQ(b.blockFormat().topMargin(), twipsToFormat(240));
+    EXPECT_DOUBLE_EQ(b.blockFormat().doubleProperty(SpaceBefore), twipsToFormat(120));
 }
 
 // Each page paints the lines it shows and no other: the first line of the next page starts
