@@ -129,19 +129,13 @@ std::string demoNarrativeRtf(ClaimDescription &claim)
         "\\line\\tab Policy: " + field("POLICYNO", "Policy Number") + "\\line\\tab Date of loss: " +
         field("LOSSDATE", "Date of Loss") + "}\\par\n"
         "\\pard\\qj\\sa120\\sb120{\\f0\\fs20 We were assigned this " + field("TAG450", "Type of Loss") +
-        " loss on 3/10/2024 and inspected the dwelling with the insured present on 3/12/2024. The fire started "
-        "at the range in the kitchen when a pan of oil was left unattended. The insured carried the burning pan "
-        "toward the back door, dropped it in the laundry and put the fire out with a portable extinguisher; the "
-        "fire department ventilated the house. Heat damaged the drywall of the range wall up to four feet above "
-        "the floor and broke the pane of the window beside the range, which the contractor boarded up that "
-        "night; the kitchen ceiling and cabinets are sound. In the laundry the burning oil melted the vinyl "
-        "floor and the washer's outlet box and warped the wall cabinet above the washer. Smoke travelled "
-        "through the hallway and its linen closet and up the stairs into two of the house's three bedrooms, "
-        "the primary and the guest bedroom, and the upstairs bath; the third bedroom's door was closed and it "
-        "is undamaged. The guest bedroom is over the kitchen: the fire department opened its wall and both "
-        "sides of its closet partition to check that the fire had not run up the range wall, and broke the "
-        "ceiling fan doing so. The affected rooms need cleaning and painting. The roof and the front of the "
-        "house, measured for the file, are undamaged.}\\par\n"
+        " loss on 3/10/2024 and inspected the dwelling with the insured present on 3/12/2024. A pan of oil left "
+        "on the range caught fire; the insured carried it toward the back door, dropped it in the laundry and "
+        "put the fire out with a portable extinguisher. Heat damaged the range wall up to four feet above the "
+        "floor and broke the pane of the window beside the range; the kitchen ceiling and cabinets are sound. "
+        "Smoke travelled through the hallway and up the stairs into two of the house's three bedrooms, the "
+        "primary and the guest bedroom, and the upstairs bath; the third bedroom's door was closed and it is "
+        "undamaged. The roof and the front of the house are undamaged.}\\par\n"
         "\\pard\\qj\\sa120{\\f0\\fs20 We re-inspected with the contractor on 3/18/2024, after the range wall "
         "was opened: the studs behind it are charred on the face only and sound, the insulation is dry, and the "
         "mold on the back of the removed board lies within the area the estimate breaks out. No supplement "
@@ -155,12 +149,12 @@ std::string demoNarrativeRtf(ClaimDescription &claim)
     // Each room's damage as the estimate repairs it, and its floor as the estimate measures it.
     const struct {
         const char *shown, *area, *damage;
-    } damaged[] = {{"Kitchen", "Kitchen", "Heat damage on the range wall and window, smoke film"},
+    } damaged[] = {{"Kitchen", "Kitchen", "Heat damage: range wall, window; smoke film"},
                    {"Hallway and linen closet", "Hallway", "Smoke on the walls and ceilings"},
-                   {"Laundry", "Laundry", "Floor, washer box and wall cabinet burned by the dropped pan"},
+                   {"Laundry", "Laundry", "Floor, washer box, cabinet burned by the pan"},
                    {"Primary bedroom", "Primary bedroom", "Light smoke on the ceiling, walls to paint"},
                    {"Upstairs bath", "Upstairs bath", "Smoke on the ceiling"},
-                   {"Guest bedroom", "Guest bedroom", "Wall and closet opened, fan broken by the fire department; smoke film"}};
+                   {"Guest bedroom", "Guest bedroom", "Opened by the fire department; smoke film"}};
     for (const auto &d : damaged) {
         const std::string room[3] = {d.shown, d.damage, floorText(claim, d.area)};
         r += std::string("\\trowd\\trgaph72\\trleft0"
@@ -180,11 +174,16 @@ std::string demoNarrativeRtf(ClaimDescription &claim)
          "}\\par\n"
          "\\pard\\tx720\\tqdec\\tx7800\\sa200\\brdrb\\brdrs\\brdrw10{\\f0\\fs20\\b \\tab Payable now for the dwelling\\tab " +
          field("SOLBLDGPAYNOW", "Building Payable Now") + "}\\par\n"
-         "\\pard\\qj\\sa120{\\f0\\fs20 The estimate pays the board-up of the kitchen window, " + boardUpAmount +
-         ", without the deductible. The insured keeps the laundry's old wall cabinet for the garage; its salvage "
-         "value, " + salvage + ", is taken off. The fire debris the insured cleared out of the house waited in the "
-         "detached shed until the contents inventory of 3/20/2024; its haul from there to the dump, " + haulAmount +
-         ", is on the estimate under the shed.}\\par\n"
+         "\\pard\\qj\\sa120{\\f0\\fs20 In the laundry the burning oil melted the vinyl floor and the washer's "
+         "outlet box and warped the wall cabinet above the washer. The guest bedroom is over the kitchen: the fire "
+         "department, which ventilated the house, opened its wall and both sides of its closet partition to check "
+         "that the fire had not run up the range wall, and broke the ceiling fan doing so. The hallway's walls and "
+         "ceilings, its linen closet's with them, are cleaned; the kitchen and the rooms upstairs are painted.}\\par\n"
+         "\\pard\\qj\\sa120{\\f0\\fs20 The contractor boarded up the broken kitchen window the night of the fire; "
+         "the estimate pays the board-up, " + boardUpAmount + ", without the deductible. The insured keeps the "
+         "laundry's old wall cabinet for the garage; its salvage value, " + salvage + ", is taken off. The fire "
+         "debris the insured cleared out of the house waited in the detached shed until the contents inventory of "
+         "3/20/2024; its haul from there to the dump, " + haulAmount + ", is on the estimate under the shed.}\\par\n"
          "\\pard\\qj\\sa120{\\f0\\fs20 The estimate is attached. The coverage for the dwelling on the statement of loss "
          "is " + field("TAG490", "Coverage A") + ". The mortgagees named on the declarations are " +
          field("MORTGAGEE1", "First Mortgagee") + " and " + field("MORTGAGEE2", "Second Mortgagee") +
