@@ -19,7 +19,10 @@
 #include <QCheckBox>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using namespace estimateprint;
 using report::Justify;
@@ -282,25 +285,33 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
     buffer.SetPrintEnd(right - 0.1);
     Report.SetFont(ReportFontName, 10);
     int room = boxHeight > 0 ? int((boxHeight - 0.05) / Report.LineHeight()) : 0;
-    auto printLines = [&](const std::string& Text) {
+    // No more lines than the box holds below the first one, and never so many that the line
+    // after the last would start a page of its own.
+    const double lh = Report.LineHeight();
+    const int inBox = int((y + boxHeight - Report.LineTop()) / lh + 1e-6);
+    const int onPage = int((Report.SectionBottom() - Report.LineTop()) / lh + 1e-6) - 1;
+    room = std::max(0, std::min({room, inBox, onPage}));
+    auto printLines = [&](const std::string& Text, int Lines) {
         buffer.SetText(Text);
         buffer.Reset();
-        const int n = std::min(Report.MemoLines(buffer), room);
+        const int n = std::min(Report.MemoLines(buffer), Lines);
         if (n >= 1) {
             Report.PrintMemo(buffer, n, false);
             room -= n;
         }
     };
-    printLines(memoText(e, "TNotes").value_or(""));
+    std::vector<std::pair<const char*, std::string>> whys;
     for (const auto& [flagName, memoName, heading] : {std::tuple{"ORDeductible", "WhyORDeductible", " Notes on Deductible"},
                                                       {"ORSalvage", "WhyORSalvage", " Notes on Salvage"}}) {
-        const std::optional<std::string> why = memoText(e, memoName);
-        if (!fieldFlag(e, flagName) || !why)
-            continue;
-        // The heading prints even when none of its text fits, but not into the sign-off's
-        // place below the box.
-        if (boxHeight > 0 && Report.LineBottom() + Report.LineHeight() > y + boxHeight + 1e-9)
-            break;
+        if (std::optional<std::string> why = memoText(e, memoName); fieldFlag(e, flagName) && why)
+            whys.emplace_back(heading, std::move(*why));
+    }
+    // The headings print even when none of their text fits: the notes before them leave the
+    // box's last lines to them (a blank line and the heading each), so they stay inside the box.
+    int owed = 2 * int(whys.size());
+    printLines(memoText(e, "TNotes").value_or(""), room - owed);
+    for (const auto& [heading, why] : whys) {
+        owed -= 2;
         Report.NewLine();
         --room;
         Report.SetBold(true);
@@ -308,11 +319,13 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
         Report.NewLine();
         --room;
         Report.SetBold(false);
-        printLines(*why);
+        printLines(why, room - owed);
     }
 
     if (signOff) {
-        if (boxHeight <= 0 && Report.CurrentPage() == page)
+        // No box, or one too small for the headings: what ran past it keeps the sign-off's
+        // place, and the sign-off goes to a page of its own.
+        if ((boxHeight <= 0 || room < 0) && Report.CurrentPage() == page)
             Report.NewPage();
         Report.SetLineTop(bottom - signOffHeight);
         Report.SetXPos(left);

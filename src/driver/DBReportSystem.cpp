@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -20,7 +21,7 @@
 #include <QWindow>
 
 const char* const kNoPdfRenderer = "PDF output is not available: no PDF renderer is installed.";
-const char* const kOneSidedNote = " (one-sided: the printer cannot print duplex)";
+const char* const kOneSidedNote = "(one-sided: the printer cannot print duplex)";
 
 namespace {
 
@@ -207,11 +208,22 @@ void TDBReportSystem::showStatus(const std::string& format, int page)
         (new QVBoxLayout(window))->addWidget(label);
         m_status.reset(window);
         m_statusMapWait = true;
-        window->show();
     }
     QString status = text::toQString(format);
     status.replace(QLatin1String("%p"), QString::number(page));
     m_status->findChild<QLabel*>()->setText(status);
+    // The window takes the size its text needs: a longer text than the one it was made for (a
+    // note, a page number of more digits) widens it. It never shrinks during a job, so it does
+    // not jump about from page to page.
+    QLayout* layout = m_status->layout();
+    layout->activate();
+    const bool fresh = !m_status->isVisible();
+    const QSize hint = layout->totalSizeHint();
+    const QSize need = fresh ? hint : m_status->size().expandedTo(hint);
+    if (need != m_status->size())
+        m_status->resize(need);
+    if (fresh)
+        m_status->show();
     paintStatus();
 }
 
@@ -417,7 +429,8 @@ void TDBReportSystem::deliver(const report::Document& doc)
         std::string status = PrinterStatusFormat;
         if (options.duplex && !Printer().PrintsBothSides()) {
             options.duplex = false;
-            status += kOneSidedNote;
+            // Once, on a line of its own under the page count.
+            status += std::string("\n") + kOneSidedNote;
         }
         options.title = title;
         options.onPage = [this, status](int page) { showStatus(status, page); };

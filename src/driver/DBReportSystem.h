@@ -105,7 +105,7 @@ extern const char* const kNoPdfRenderer;
 // was made) the device follows the system's default printer, when there is one.
 std::unique_ptr<TPrinterDevice> MakeSystemPrinterDevice(const std::string& printerName = {});
 
-// The status line of a duplex job on a printer that prints one side only.
+// The status window's second line during a duplex job on a printer that prints one side only.
 extern const char* const kOneSidedNote;
 
 // --- The report queue -----------------------------------------------------------------------

@@ -353,7 +353,7 @@ std::vector<double> PrintSummaryTreeRows(AppendixPage& Page, SummaryTree& Tree, 
         r.SetBold(false);
         Tree.Connect(r, row, lh);
         r.NewLine();
-        if (level == 1)
+        if (SummaryTree::TopLevel(level))
             for (std::size_t i = 0; i < sums.size() && i < amounts.size(); ++i)
                 sums[i] += amounts[i];
     }

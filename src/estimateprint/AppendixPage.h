@@ -112,6 +112,8 @@ public:
     static constexpr int kLevels = 20;
     static constexpr double kIndent = 0.075;
     static int ClampLevel(int Level);
+    // A row without a level (0 or less) stands at the top, like a row of level 1.
+    static bool TopLevel(int Level) { return ClampLevel(Level) == 1; }
 
     struct Row {
         int level = 1;

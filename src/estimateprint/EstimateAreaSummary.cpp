@@ -341,14 +341,15 @@ void TForm_EstimatePrint::PrintAreaSummaryDetails(report::TBaseReport& Report)
         const int level = fieldNumber(*areas, "Level");
         const int id = fieldNumber(*areas, "UniqueTransaction");
         const std::string description = fieldString(*areas, "Description");
-        if (!group && level == 1) {
+        const bool top = SummaryTree::TopLevel(level);
+        if (!group && top) {
             ungrouped.push_back({id, description});
             continue;
         }
         double lh = Report.LineHeight();
         SummaryTree::Row row = tree.Begin(x0, Report.LineTop(), lh, level, group);
         const Amounts a = amountsOf(totals->FindArea(id));
-        if (group && level == 1) {
+        if (group && top) {
             const int previousId = currentId;
             const std::string previousDescription = currentDescription;
             currentId = id;

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace estimateprint;
 
@@ -619,12 +620,16 @@ void TForm_EstimatePrint::DetailShell1BodyFooter(report::TBaseReport& Report)
                 const double lineHeight = Report.LineHeight();
                 const auto method = Report.GetLineHeightMethod();
                 LineItemPrinter.PrintTotalsRow();
+                // The row is taller than a body line: the lines after it start below its box,
+                // so that nothing printed next covers its bottom rule.
+                const double rowBottom = Report.LineBottom();
                 if (method == report::LineHeightMethod::Font)
                     Report.ResetLineHeight();
                 else
                     Report.SetLineHeight(lineHeight);
                 Report.PopFont();
                 Report.PopTabs();
+                Report.SetLineTop(rowBottom - Report.LineHeight());
             }
         }
         Report.NewLine();
@@ -759,6 +764,13 @@ void TForm_EstimatePrint::MasterShell1RowPrint(report::TBaseReport& Report, bool
     const bool pass = MoldPass || NonMoldPass;
     if (CBBreak->isChecked() && PageHasItems && !Reprinting && !pass)
         Report.NewPage();
+    Report.RestoreTabs(kTabsAreaHeader);
+    Report.RestoreFont(kFontBody);
+    // The page the header sends on still carries the number of the area printed on it: the
+    // number moves, and the page counter restarts, only once the header has its page.
+    std::optional<AreaHeaderFit> fit;
+    if (!Reprinting)
+        fit = fitAreaHeader(Report);
     // The prefix is text; one that is no number counts as 0.
     AreaNumber = std::atoi(str(a, "PagePrefix").c_str());
     if (CBBreak->isChecked() && LastAreaNumber != AreaNumber) {
@@ -768,8 +780,6 @@ void TForm_EstimatePrint::MasterShell1RowPrint(report::TBaseReport& Report, bool
     }
     LastAreaNumber = AreaNumber;
 
-    Report.RestoreTabs(kTabsAreaHeader);
-    Report.RestoreFont(kFontBody);
     const std::uint32_t shade = Report.TabColor();
     if (MoldPass) {
         EstimatePageKind = 12;
@@ -792,7 +802,7 @@ void TForm_EstimatePrint::MasterShell1RowPrint(report::TBaseReport& Report, bool
         Report.SetBold(false);
         PrintSpacerRow(Report, 4);
     } else {
-        printAreaHeader(Report, path);
+        printAreaHeader(Report, path, *fit);
         PageIsEmpty = false;
         AreaRCVSum = AreaDEPSum = AreaACVSum = 0;
     }
@@ -800,36 +810,51 @@ void TForm_EstimatePrint::MasterShell1RowPrint(report::TBaseReport& Report, bool
         Report.SetTabColor(shade);
 }
 
-void TForm_EstimatePrint::printAreaHeader(report::TBaseReport& Report, const std::string& Path)
+TForm_EstimatePrint::AreaHeaderFit TForm_EstimatePrint::fitAreaHeader(report::TBaseReport& Report)
 {
     db::TTable& a = *estimate::AreasTable;
-    const int groups = std::clamp(integer(a, "Level") - 1, 0, int(GroupTitles.size()));
+    AreaHeaderFit fit;
+    fit.groups = std::clamp(integer(a, "Level") - 1, 0, int(GroupTitles.size()));
     report::TMemoBuf areaNotes;
     SetHeaderNotes(areaNotes, Report, str(a, "notes"));
     const double lineHeight = Report.LineHeight();
 
     // The lines the header needs.
-    const int areaNoteLines = CBNotes->isChecked() ? Report.MemoLines(areaNotes) : 0;
-    int need = AreaHeaderLines(Report, GroupNotes, groups, CBGnotes->isChecked(), areaNoteLines);
-    AreaHeaderBlock block = measureAreaBlock(Report);
-    need += block.lines;
+    fit.areaNoteLines = CBNotes->isChecked() ? Report.MemoLines(areaNotes) : 0;
+    fit.need = AreaHeaderLines(Report, GroupNotes, fit.groups, CBGnotes->isChecked(), fit.areaNoteLines);
+    fit.block = measureAreaBlock(Report);
+    fit.need += fit.block.lines;
 
     // The header never ends a page that holds items alone: it goes over unless the area's first
     // row fits under it. In the Detailed format that row is the row printer's block, and the
     // test is the one that row makes for itself.
-    int left = LinesLeftCounted(Report);
+    fit.left = LinesLeftCounted(Report);
     const bool firstRowFits =
         RGFormat->ItemIndex() != 2 ||
-        Report.LineTop() + need * lineHeight + TAReportPrint::Height(1) + 0.2 + 1.3 < Report.PageHeight();
-    if ((left <= need + 5 || !firstRowFits) && PageHasItems) {
+        Report.LineTop() + fit.need * lineHeight + TAReportPrint::Height(1) + 0.2 + 1.3 < Report.PageHeight();
+    if ((fit.left <= fit.need + 5 || !firstRowFits) && PageHasItems) {
         Report.NewPage();
         if (MoldPass || NonMoldPass)
             printPassTitle(Report);
         Report.RestoreTabs(kTabsAreaHeader);
         Report.RestoreFont(kFontBody);
-        left = LinesLeftCounted(Report);
+        fit.left = LinesLeftCounted(Report);
     }
+    return fit;
+}
+
+void TForm_EstimatePrint::printAreaHeader(report::TBaseReport& Report, const std::string& Path,
+                                          const AreaHeaderFit& Fit)
+{
+    db::TTable& a = *estimate::AreasTable;
+    const int groups = Fit.groups;
+    const int need = Fit.need, left = Fit.left, areaNoteLines = Fit.areaNoteLines;
+    const AreaHeaderBlock& block = Fit.block;
+    report::TMemoBuf areaNotes;
+    SetHeaderNotes(areaNotes, Report, str(a, "notes"));
     Report.RestoreTabs(kTabsDetail12);
+    // The shaded box is closed on top as on every other side.
+    Report.FinishTabBox(1);
     if (left < need + 3) {
         ui::messageBox("Header Larger Than Printable Area, Printing Condensed Header.\nEstimate Section: " + Path,
                        "Warning", ui::Icon::Warning, ui::Buttons::Ok);
@@ -927,6 +952,8 @@ TForm_EstimatePrint::AreaHeaderBlock TForm_EstimatePrint::measureAreaBlock(repor
 void TForm_EstimatePrint::printAreaBlock(report::TBaseReport& Report, const AreaHeaderBlock& B)
 {
     Report.RestoreTabs(kTabsDetail9);
+    // Under the small spacer row: the shaded box ends there.
+    Report.FinishTabBox(1);
     if (CBMain->isChecked())
         printDimensionLines(Report, B, B.drawShape);
     Report.RestoreTabs(kTabsDetail9);

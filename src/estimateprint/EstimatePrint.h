@@ -253,7 +253,6 @@ private:
     std::string passSuffix() const;
     void printPassTitle(report::TBaseReport& Report);
     std::string areaPath() const;
-    void printAreaHeader(report::TBaseReport& Report, const std::string& Path);
     // The dimension block, measured totals and picture band of an area header.
     struct AreaHeaderBlock {
         struct Section {
@@ -271,6 +270,17 @@ private:
         int lines = 0;            // what the block adds to the header size
     };
     AreaHeaderBlock measureAreaBlock(report::TBaseReport& Report);
+    // The header's size, and the page it starts on: a new one when it does not fit below the
+    // items of this page.
+    struct AreaHeaderFit {
+        int groups = 0;
+        int areaNoteLines = 0;
+        int need = 0;   // G
+        int left = 0;   // the lines left on the header's page
+        AreaHeaderBlock block;
+    };
+    AreaHeaderFit fitAreaHeader(report::TBaseReport& Report);
+    void printAreaHeader(report::TBaseReport& Report, const std::string& Path, const AreaHeaderFit& Fit);
     void printAreaBlock(report::TBaseReport& Report, const AreaHeaderBlock& Block);
     // The parts the area header shares with the dimension summary: a group row's title and
     // notes kept for the areas below it, the enclosing groups' rows, the dimension lines of the

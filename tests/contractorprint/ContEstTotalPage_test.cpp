@@ -222,33 +222,58 @@ TEST(ContEstTotalPage, NotesFillTheBoxDownToTheSignOffAndTheirHeadingsPrintWitho
 {
     ui::RecordingDialogs dialogs;
     EstimateClaim claim;
-    auto f = conttest::sectionsForm(1);
-    f->CBSOff->setChecked(true);
     std::string notes;
     for (int i = 1; i <= 80; ++i)
         notes += "Total page note " + std::to_string(i) + "\r\n";
     setText(claim.estimate, "TNotes", notes);
     setText(claim.estimate, "WhyORDeductible", "The insured chose the higher deductible.");
-    setRow(claim.estimate, with(kQuiet, {{"UserDeductible", 500}}));
+    setText(claim.estimate, "WhyORSalvage", "The insured keeps the range hood.");
+    setRow(claim.estimate, with(kQuiet, {{"UserDeductible", 500}, {"ORSalvage", 1}}));
 
-    // A page with room: notes are cut at the box's foot, above the sign-off's 2 in.
-    {
+    // A page with room, the notes more than the box holds: they are cut so that both headings
+    // still print inside the box, above the sign-off's 2 in, on every form of the page.
+    for (const auto& [signOff, letterhead] : {std::pair{true, false}, {false, false}, {false, true}}) {
+        auto f = conttest::sectionsForm(1);
+        f->CBSOff->setChecked(signOff);
+        f->Letterhead = letterhead;
         const report::Document doc = printTotalPage(*f);
-        ASSERT_EQ(doc.pages.size(), 1u);
+        ASSERT_EQ(doc.pages.size(), 1u) << signOff << letterhead;
+        double boxBottom = 0;
+        for (const report::Recorded& r : report::recordPage(doc.pages[0]))
+            if (r.kind == report::Recorded::Kind::Rectangle)
+                boxBottom = std::max(boxBottom, r.y2);
+        if (signOff)
+            EXPECT_LT(boxBottom, 11 - 0.5 - 2.0) << "the sign-off's 2 in at least";
+        else
+            EXPECT_NEAR(boxBottom, 11 - 0.5 - 0.05, 0.01) << letterhead;
         const std::vector<PrintedRow> rows = printedRows(doc);
-        ASSERT_NE(estimatetest::rowStarting(rows, "Total page note 1"), nullptr);
-        double last = 0;
+        double lastNote = 0;
         for (const PrintedRow& r : rows) {
             if (r.cells.front().text.rfind("Total page note", 0) == 0)
-                last = std::max(last, r.y);
+                lastNote = std::max(lastNote, r.y);
         }
-        EXPECT_LT(last, 11 - 0.5 - 2.0);
+        EXPECT_NE(estimatetest::rowStarting(rows, "Total page note 1"), nullptr);
         EXPECT_EQ(estimatetest::rowStarting(rows, "Total page note 80"), nullptr);
-        EXPECT_EQ(estimatetest::rowStarting(rows, " Notes on Deductible"), nullptr) << "no room left under the notes";
+        const PrintedRow* deductible = estimatetest::rowStarting(rows, " Notes on Deductible");
+        const PrintedRow* salvage = estimatetest::rowStarting(rows, " Notes on Salvage");
+        ASSERT_TRUE(deductible && salvage) << signOff << letterhead;
+        EXPECT_LT(lastNote, deductible->y);
+        EXPECT_LT(deductible->y, salvage->y);
+        EXPECT_LT(salvage->y, boxBottom) << signOff << letterhead;
+        EXPECT_EQ(estimatetest::rowStarting(rows, "The insured keeps the range hood."), nullptr) << "no room for it";
+        if (signOff) {
+            const PrintedRow* signature = nullptr;
+            for (const PrintedRow& r : rows)
+                if (!signature && r.y > boxBottom)
+                    signature = &r;
+            ASSERT_NE(signature, nullptr) << "the sign-off under the box";
+        }
     }
     // A page the table fills: no box and no note line, the heading still prints, and the
     // sign-off goes to a page of its own.
     {
+        auto f = conttest::sectionsForm(1);
+        f->CBSOff->setChecked(true);
         const report::Document doc = printTotalPage(*f, 6.5, 0.5);
         const std::vector<PrintedRow> rows = printedRows(doc);
         EXPECT_EQ(estimatetest::rowStarting(rows, "Total page note 1"), nullptr);

@@ -25,6 +25,7 @@ public:
     using TForm_ContEstPrint::PrintSalvageReport;
     using TForm_ContEstPrint::PrintTotalPage;
     using TForm_ContEstPrint::PrintTradeBreakdown;
+    using TForm_ContEstPrint::Letterhead;
 };
 
 inline std::unique_ptr<SectionsForm> sectionsForm(int Id)

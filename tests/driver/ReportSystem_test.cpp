@@ -660,7 +660,58 @@ TEST_F(ReportSystemTest, PrinterSettingsFromTheDialog)
     EXPECT_FALSE(sys.printer->lastOptions.duplex);
     EXPECT_EQ(sys.printer->lastOptions.copies, 3);
     ASSERT_FALSE(seen.isEmpty());
-    EXPECT_EQ(seen.front(), QString("Printing page 1") + kOneSidedNote);
+    EXPECT_EQ(seen.front(), QString("Printing page 1\n") + kOneSidedNote);
+}
+
+// Whether the status window shows the whole of its text: every line inside the label, the
+// label inside the window.
+::testing::AssertionResult showsAllOfItsText(const TDBReportSystem& sys)
+{
+    QWidget* window = sys.StatusWindow();
+    const auto* label = window ? window->findChild<QLabel*>() : nullptr;
+    if (!label)
+        return ::testing::AssertionFailure() << "no status window";
+    const QRect room = label->contentsRect();
+    const QRect need = label->fontMetrics().boundingRect(room, int(label->alignment()), label->text());
+    if (!room.contains(need) || !window->rect().contains(label->geometry()))
+        return ::testing::AssertionFailure()
+               << label->text().toStdString() << ": needs " << need.width() << "x" << need.height() << " at "
+               << need.x() << "," << need.y() << ", the label has " << room.width() << "x" << room.height()
+               << ", the window " << window->width() << "x" << window->height();
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(ReportSystemTest, EveryStatusTextFitsTheStatusWindow)
+{
+    // Page numbers of one to three digits, and the one-sided note of a duplex job on a
+    // printer that prints one side only.
+    TestSystem sys;
+    sys.printer->bothSides = false;
+    sys.OnPrint = [](report::TBaseReport& r) {
+        for (int page = 1; page < 120; ++page)
+            r.NewPage();
+    };
+    int checked = 0;
+    QStringList texts;
+    auto check = [&] {
+        ++checked;
+        texts << sys.StatusText();
+        EXPECT_TRUE(showsAllOfItsText(sys));
+    };
+    sys.OnNewPage = [&](report::TBaseReport&) { check(); };
+    sys.printer->onPagePrinted = check;
+    sys.user = [](TMTSetupForm& f) {
+        f.PrinterRB->click();
+        f.DuplexCK->setChecked(true);
+        f.OKBBClick();
+        return f.result();
+    };
+    sys.RunReport("MANAGER", 0);
+    EXPECT_EQ(checked, 240);
+    EXPECT_TRUE(texts.contains("Generating page 120"));
+    // The note once, on a line of its own under the page count.
+    EXPECT_TRUE(texts.contains(QString("Printing page 24\n") + kOneSidedNote));
+    EXPECT_EQ(texts.back().count(kOneSidedNote), 1);
 }
 
 TEST_F(ReportSystemTest, StatusWindowCountsThePagesWhileTheJobIsMadeAndPrinted)

@@ -314,3 +314,70 @@ TEST(EstimateAreaSummary, UngroupedAreasLongListsAndDeepLevelsPrintWhole)
             EXPECT_GT(std::min(l.y, l.y2), headerBottom) << "page " << p;
     }
 }
+
+// An area without a level stands at the top like a level-1 row: both summaries count it once,
+// the details among the ungrouped areas, whether every area, some or none has a level.
+TEST(EstimateAreaSummary, AreasWithoutALevelCountAtTheTop)
+{
+    using fixture::AreaDescription;
+    auto line = [](const char* name, double rcv, double dep) {
+        return Record{{"name", text(name)},         {"trade", integer(4)},  {"subtrade", integer(1)},
+                      {"Quantity", number(1)},      {"UOM", text("EA")},    {"Mat_RCV", number(rcv)},
+                      {"RCV", number(rcv)},         {"Mat_DEP", number(dep)}, {"Depreciation", number(dep)},
+                      {"ACV", number(rcv - dep)},   {"Recoverable", logical(true)}};
+    };
+    // Level 0 leaves the field out.
+    auto area = [&](int id, const char* name, int level, bool group, double rcv, double dep) {
+        Record values{{"UniqueTransaction", integer(id)}, {"Description", text(name)}};
+        if (level > 0)
+            values.emplace_back("Level", integer(level));
+        if (level > 1)
+            values.emplace_back("ParentID", integer(1));
+        if (group)
+            values.emplace_back("IsGroup", logical(true));
+        return AreaDescription{values, group ? std::vector<Record>{} : std::vector<Record>{line(name, rcv, dep)}, {}};
+    };
+    const struct {
+        const char* name;
+        int groupLevel, porchLevel, garageLevel;   // 0: no level; a group only when groupLevel > 0
+        std::vector<std::string> ungrouped;        // the "Totals for Ungrouped Areas" amounts
+    } cases[] = {
+        {"no level", 0, 0, 0, {"$1,200.00", "$150.00", "$1,050.00"}},
+        {"every level", 1, 2, 1, {"$200.00", "$50.00", "$150.00"}},
+        {"a mix", 1, 2, 0, {"$200.00", "$50.00", "$150.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::ClaimDescription claimRows = fixture::demoClaim();
+        fixture::EstimateDescription& b = *fixture::estimateOfType(claimRows, 2);
+        b.areas.clear();
+        if (c.groupLevel > 0)
+            b.areas.push_back(area(70, "Floor", c.groupLevel, true, 0, 0));
+        b.areas.push_back(area(71, "Porch", c.porchLevel, false, 1000, 100));
+        b.areas.push_back(area(72, "Garage", c.garageLevel, false, 200, 50));
+        b.trades.clear();
+        b.addons.clear();
+        // No overhead, profit or tax to compute: the blocks must give back the stored totals.
+        for (const auto& [name, v] : Record{{"IsOPVariable", logical(false)}, {"UseRate", logical(false)},
+                                            {"O_RCV", number(0)}, {"P_RCV", number(0)}, {"APT_Percent", number(0)}})
+            fixture::setField(b.values, name, v);
+        ui::RecordingDialogs dialogs;
+        AppendixClaim claim(claimRows);
+        auto f = appendixForm(1);
+        f->CBAST->setChecked(true);
+        f->CBAST2->setChecked(true);
+        const report::Document doc = estimatetest::printItem(*f);
+        const auto rows = printedRows(doc);
+        EXPECT_EQ(texts(rowHolding(rows, "ESTIMATE TOTALS:  ")),
+                  (std::vector<std::string>{"ESTIMATE TOTALS:  ", "$1,200.00", "$150.00", "$1,050.00"}));
+        EXPECT_EQ(texts(rowHolding(rows, "Totals for Ungrouped Areas")),
+                  (std::vector<std::string>{"Totals for Ungrouped Areas", c.ungrouped[0], c.ungrouped[1], c.ungrouped[2]}));
+        EXPECT_EQ(texts(rowHolding(rows, "Rounding Adjustments :")),
+                  (std::vector<std::string>{"Rounding Adjustments :", "$0.00", "$0.00", "$0.00"}));
+        EXPECT_EQ(texts(rowHolding(rows, "ESTIMATE GRAND TOTALS:  ")),
+                  (std::vector<std::string>{"ESTIMATE GRAND TOTALS:  ", "$1,200.00", "$150.00", "$1,050.00"}));
+        // Each area prints once in each summary.
+        EXPECT_EQ(countText(doc, "Porch"), 2);
+        EXPECT_EQ(countText(doc, "Garage"), 2);
+    }
+}

@@ -16,11 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <regex>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -60,6 +62,40 @@ std::string squareFeet(double v)
 using demoprint::count;
 using demoprint::lineHolds;
 using demoprint::pdfText;
+
+// What is wrong with the area numbers of the body pages, one line a fault: a label with an
+// area number ("Page: 2.1", "Page: M.2.1") names the prefix of an area whose header (or
+// continued header) stands on its page.
+std::string areaLabelFaults(const std::vector<std::string>& pages, const fixture::EstimateDescription& estimate)
+{
+    std::string faults;
+    const std::regex label(R"(Page: (?:[MN]\.)?(\d+)\.\d+\s*$)");
+    const std::regex section(R"(Estimate Section:\s*(.*?)(?:\s+-\s+Continued\.\.\.|\s+\( .*\)|\s*$))");
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        std::smatch m;
+        std::string number;
+        std::vector<std::string> prefixes;
+        std::istringstream in(pages[p]);
+        for (std::string line; std::getline(in, line);) {
+            if (std::regex_search(line, m, label))
+                number = m[1];
+            if (!std::regex_search(line, m, section))
+                continue;
+            // The path's last part is the area.
+            std::string name = m[1];
+            if (const std::size_t colon = name.rfind(" : "); colon != std::string::npos)
+                name = name.substr(colon + 3);
+            for (const fixture::AreaDescription& a : estimate.areas)
+                if (fixture::fieldText(a.values, "Description") == name)
+                    prefixes.push_back(fixture::fieldText(a.values, "PagePrefix"));
+        }
+        if (number.empty() || prefixes.empty())
+            continue;
+        if (std::find(prefixes.begin(), prefixes.end(), number) == prefixes.end())
+            faults += "page " + std::to_string(p + 1) + ": area " + number + " is not on the page\n";
+    }
+    return faults;
+}
 
 }  // namespace
 
@@ -293,6 +329,7 @@ TEST(EstimateBodyEndToEnd, TheApsEstimatePrintsItsPartsInTheDetailedFormat)
 // letters, and no label stands twice.
 TEST(EstimateBodyEndToEnd, EveryPageLabelRunsInOrderAndNoneStandsTwice)
 {
+    fixture::ClaimDescription demo = fixture::demoClaim();
     const struct {
         const char* item;
         bool areaBreaks;
@@ -327,6 +364,40 @@ TEST(EstimateBodyEndToEnd, EveryPageLabelRunsInOrderAndNoneStandsTwice)
                 text += p;
             EXPECT_TRUE(std::regex_search(text, std::regex(R"(Page: 1\.1\s)"))) << text;
             EXPECT_TRUE(std::regex_search(text, std::regex(R"(Page: 2\.1\s)"))) << text;
+            // In the passes too, a page's area number is that of an area on it.
+            EXPECT_TRUE(std::regex_search(text, std::regex(R"(Page: M\.\d+\.1\s)"))) << text;
+            EXPECT_EQ(areaLabelFaults(pages, *fixture::estimateOfType(demo, 2)), "");
         }
     }
+}
+
+// The A.P.S. estimate's one area has no level: the summaries count it as a top-level area, and
+// the details' rounding line keeps no more than cents.
+TEST(EstimateBodyEndToEnd, TheApsSummariesCountItsAreaWithoutALevel)
+{
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    const fixture::EstimateDescription& aps = *fixture::estimateOfType(demo, 8);
+    double rcv = 0, dep = 0, acv = 0;
+    for (const fixture::AreaDescription& a : aps.areas) {
+        rcv += total(a, "RCV");
+        dep += total(a, "Depreciation");
+        acv += total(a, "ACV");
+    }
+    testsupport::ScratchDir dir;
+    std::vector<std::string> messages;
+    const std::string text = printDemo(dir.path(), {"A.P.S Estimate"}, [](TForm_EstimatePrint& f) {
+        for (QCheckBox* on : {f.CBCover, f.CBEst, f.CBTPage, f.CBAddons, f.CBRemprot, f.CBLessTrades, f.CBTrades,
+                              f.CBAreaDimSum, f.CBMold, f.CBNonmold})
+            if (on->isEnabled())
+                on->setChecked(true);
+        // The summaries print whenever asked for.
+        f.CBAST->setChecked(true);
+        f.CBAST2->setChecked(true);
+    }, messages);
+    EXPECT_TRUE(lineHolds(text, {"ESTIMATE TOTALS:", money(rcv), money(dep), money(acv)})) << text;
+    EXPECT_TRUE(lineHolds(text, {"Totals for Ungrouped Areas", money(rcv), money(dep), money(acv)})) << text;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Rounding Adjustments :\s+(\S+)\s+(\S+)\s+(\S+))"))) << text;
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_LT(std::fabs(MoneyTextToFloat(m[i].str(), 2)), 1.0) << m[0].str();
 }

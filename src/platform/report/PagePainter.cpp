@@ -83,10 +83,20 @@ private:
             // drawing it so keeps vector outputs, which have no raster operations, the same.
             Rgb color = m_pen.mode == PenMode::Xor ? (m_pen.color ^ 0xFFFFFF) : m_pen.color;
             QPen pen(qcolor(color));
-            pen.setWidthF(m_pen.widthIn * m_dx);   // 0 is the device's thinnest line
+            const double widthPx = m_pen.widthIn * m_dx;
+            pen.setWidthF(widthPx);   // 0 is the device's thinnest line
             static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
                                                   Qt::DashDotLine, Qt::DashDotDotLine, Qt::NoPen};
             pen.setStyle(styles[int(m_pen.style)]);
+            // Dashes come in pen widths, and a thin pen is one device pixel: on a 1200 dpi page
+            // its dots would run together into a solid line. A dash unit is at least a point.
+            const double unitPx = std::max(widthPx, 1.0);
+            if (m_pen.style != PenStyle::Solid && m_pen.style != PenStyle::Clear && unitPx < m_dx / 72) {
+                QList<qreal> pattern = pen.dashPattern();
+                for (qreal &d : pattern)
+                    d *= m_dx / 72 / unitPx;
+                pen.setDashPattern(pattern);
+            }
             pen.setCapStyle(Qt::FlatCap);
             pen.setJoinStyle(Qt::MiterJoin);
             m_p.setPen(pen);

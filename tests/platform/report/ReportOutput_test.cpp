@@ -15,6 +15,10 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
+#include <vector>
+
 using namespace report;
 
 namespace {
@@ -327,4 +331,87 @@ TEST(ReportOutput, TextAndRulesKeepTheirOwnColoursWhateverCameBefore)
         EXPECT_STREQ(ink(5.5, 6.05), "black");
         EXPECT_STREQ(ink(6.5, 7.05), "black");
     }
+}
+
+// Dotted and dashed pens measure their dashes in points, not in device pixels: a thin dotted
+// rule is about a point on and two off on the page, however fine the device.
+TEST(ReportOutput, DotsShowAtPrintSizeOnEveryOutput)
+{
+    using namespace report::cmd;
+    PenSpec thinDots{.style = PenStyle::Dot};
+    PenSpec twoDotDots{.widthIn = 2 / kDotsPerInch, .style = PenStyle::Dot};
+    PenSpec thinDashes{.style = PenStyle::Dash};
+    Document doc;
+    doc.pages.emplace_back();
+    Page &page = doc.pages.back();
+    page.widthIn = 4;
+    page.heightIn = 2;
+    page.commands = {SetPen{thinDots},   Shape{ShapeKind::Line, {0.5, 0.5}, {3.5, 0.5}, {}, {}},
+                     SetPen{twoDotDots}, Shape{ShapeKind::Line, {0.5, 1.0}, {3.5, 1.0}, {}, {}},
+                     SetPen{thinDashes}, Shape{ShapeKind::Line, {0.5, 1.5}, {3.5, 1.5}, {}, {}}};
+
+    // The lengths of the runs of ink and of paper along a rule, in points; the runs cut by the
+    // ends of the stretch looked at are left out.
+    struct Runs {
+        std::vector<double> ink, gaps;
+    };
+    auto runsAlong = [](const QImage &image, double yIn, double dpi) {
+        const int row = int(std::lround(yIn * dpi));
+        std::vector<bool> inked;
+        for (int x = int(0.6 * dpi); x < int(3.4 * dpi); ++x) {
+            int darkest = 255;
+            for (int y = row - 2; y <= row + 2; ++y)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+            inked.push_back(darkest < 200);
+        }
+        Runs runs;
+        std::size_t start = 0;
+        for (std::size_t x = 1; x <= inked.size(); ++x) {
+            if (x < inked.size() && inked[x] == inked[start])
+                continue;
+            if (start > 0 && x < inked.size())
+                (inked[start] ? runs.ink : runs.gaps).push_back(double(x - start) * 72 / dpi);
+            start = x;
+        }
+        return runs;
+    };
+
+    testsupport::ScratchDir dir;
+    const QString pdf = pathOf(dir, "dots.pdf");
+    savePdf(pdf, doc, "dots");
+    const QString printed = pathOf(dir, "printed.pdf");
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        printDocument(doc, printer, {1, false, false, "dots", {}});
+    }
+    constexpr double dpi = 300;
+    std::vector<std::pair<const char *, QImage>> outputs = {{"png", renderPageImage(page, dpi)}};
+    for (const auto &[name, file] : {std::pair{"pdf", pdf}, {"printer", printed}}) {
+        const QString png = pathOf(dir, name);
+        if (run("pdftoppm", {"-r", "300", "-png", "-singlefile", file, png}).first != 0)
+            GTEST_SKIP() << "pdftoppm is not installed";
+        outputs.emplace_back(name, QImage(png + ".png"));
+    }
+    for (const auto &[name, image] : outputs) {
+        ASSERT_FALSE(image.isNull()) << name;
+        for (const auto &[yIn, on, off] : {std::tuple{0.5, 1.0, 2.0}, {1.0, 1.0, 2.0}, {1.5, 4.0, 2.0}}) {
+            const Runs runs = runsAlong(image, yIn, dpi);
+            ASSERT_GT(runs.ink.size(), 10u) << name << " at " << yIn << ": the rule reads as solid";
+            for (double d : runs.ink)
+                EXPECT_NEAR(d, on, 0.5) << name << " at " << yIn;
+            for (double g : runs.gaps)
+                EXPECT_NEAR(g, off, 0.5) << name << " at " << yIn;
+        }
+    }
+
+    // In the PDF the thin dotted pen's pattern is a point on and two off, in the page's
+    // 1/1200 inch units.
+    const auto [rc, content] = run("qpdf", {"--qdf", "--object-streams=disable", pdf, "-"});
+    ASSERT_EQ(rc, 0);
+    const QRegularExpressionMatch dash = QRegularExpression("\\[([0-9.]+) ([0-9.]+) \\]").match(content);
+    ASSERT_TRUE(dash.hasMatch()) << content.toStdString();
+    EXPECT_NEAR(dash.captured(1).toDouble(), 1200 / 72.0, 0.01);
+    EXPECT_NEAR(dash.captured(2).toDouble(), 2 * 1200 / 72.0, 0.01);
 }
