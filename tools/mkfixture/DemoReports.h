@@ -11,13 +11,12 @@
 
 namespace fixture {
 
-// The narrative as RTF (cp1252): the story the claim's estimates tell, with their figures.
-std::string demoNarrativeRtf(ClaimDescription &claim);
+// The narrative as RTF (cp1252).
+std::string demoNarrativeRtf();
 // A small picture as an RTF \pict group (PNG).
 std::string demoPictureRtf();
 
-// Report.db row 1 becomes the narrative with its page setup; made once the building estimate
-// is complete, as it tells what the estimate pays.
+// Report.db row 1 becomes the narrative with its page setup.
 void addReportDemo(ClaimDescription &claim);
 // Report.db row 3: a locked report whose merge values are frozen into its text.
 void addLockedReportDemo(ClaimDescription &claim);
