@@ -778,7 +778,7 @@ void Reader::text(bool wide)
     }
     // One text per run of characters that the font's own advances keep where the writer put
     // them; a character the spacing moves starts a new run.
-    auto emit = [&](std::size_t from, std::size_t to, double offset) {
+    auto drawRun = [&](std::size_t from, std::size_t to, double offset) {
         std::string s;
         if (utf8) {
             s = QString::fromUcs4(chars.data() + from, qsizetype(to - from)).toStdString();
@@ -798,7 +798,7 @@ void Reader::text(bool wide)
     double runAt = 0, placed = 0, drawn = 0;   // from the run's start: by the spacing, by the font
     for (std::size_t k = 0; k < chars.size(); ++k) {
         if (k > runStart && std::abs(placed - drawn) > tolerance) {
-            emit(runStart, k, runAt);
+            drawRun(runStart, k, runAt);
             runStart = k;
             runAt += placed;
             placed = drawn = 0;
@@ -806,7 +806,7 @@ void Reader::text(bool wide)
         placed += dx[k];
         drawn += natural[k];
     }
-    emit(runStart, chars.size(), runAt);
+    drawRun(runStart, chars.size(), runAt);
 }
 
 void Reader::image(const BlitFields &at)
