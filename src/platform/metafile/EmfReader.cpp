@@ -795,16 +795,16 @@ void Reader::text(bool wide)
     // Writers round each spacing to a whole unit: a run goes on while that drift stays small.
     const double tolerance = std::max(1.0, em * 0.08);
     std::size_t runStart = 0;
-    double runAt = 0, placed = 0, drawn = 0;   // from the run's start: by the spacing, by the font
+    double runAt = 0, bySpacing = 0, byFont = 0;   // from the run's start: by the spacing, by the font
     for (std::size_t k = 0; k < chars.size(); ++k) {
-        if (k > runStart && std::abs(placed - drawn) > tolerance) {
+        if (k > runStart && std::abs(bySpacing - byFont) > tolerance) {
             drawRun(runStart, k, runAt);
             runStart = k;
-            runAt += placed;
-            placed = drawn = 0;
+            runAt += bySpacing;
+            bySpacing = byFont = 0;
         }
-        placed += dx[k];
-        drawn += natural[k];
+        bySpacing += dx[k];
+        byFont += natural[k];
     }
     drawRun(runStart, chars.size(), runAt);
 }
@@ -1270,7 +1270,7 @@ void Reader::record()
                 b.style = report::BrushStyle::Clear;
             else if (style == 2 && hatch <= 5)
                 b.style = report::BrushStyle(int(report::BrushStyle::Horizontal) + int(hatch));
-            *slot = BrushObject{b};
+            *slot = BrushObject{b, {}};
         }
         break;
     case EXTCREATEFONTINDIRECTW:
