@@ -5,8 +5,6 @@
 #include "platform/report/FontMetrics.h"
 #include "platform/text/Cp1252.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,8 +14,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <tuple>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -574,20 +570,6 @@ void Reader::setClip(const QPainterPath &region)
     put(std::move(clip));
 }
 
-// The advance in ems of a character cp1252 lacks, measured as the page draws it: other faces
-// fill in for letters the font lacks.
-double wideAdvanceEm(const report::FontSpec &font, char32_t c)
-{
-    static std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<QFontMetricsF>> cache;
-    auto &fm = cache[{font.name, font.bold, font.italic}];
-    if (!fm) {
-        QFont f = report::FontMetrics::qfont(font);
-        f.setPixelSize(1000);
-        fm = std::make_unique<QFontMetricsF>(f);
-    }
-    return fm->horizontalAdvance(QString::fromUcs4(&c, 1)) / 1000;
-}
-
 void Reader::text(bool wide)
 {
     // EMREXTTEXTOUT: bounds, graphics mode, scales, then the EMRTEXT at byte 36.
@@ -734,11 +716,8 @@ void Reader::text(bool wide)
     std::vector<double> natural;
     double width = 0;
     if (!dx.empty() || utf8) {
-        const std::array<double, 256> cp1252 = report::FontMetrics::advancesIn(inch);
-        for (char32_t c : chars) {
-            const char byte = text::unicodeToCp1252(c);
-            natural.push_back((byte != '?' || c == U'?' ? cp1252[std::uint8_t(byte)] : wideAdvanceEm(font, c)) * em);
-        }
+        for (char32_t c : chars)
+            natural.push_back(report::FontMetrics::charAdvanceIn(inch, c) * em);
         for (double w : dx.empty() ? natural : dx)
             width += w;
     } else {
