@@ -88,6 +88,8 @@ TEST(WmfReader, PlaceholderWindowsArePassedOverAndViewportScalingIsFollowed)
          QRectF(0, 0, 400, 200), QRectF(0, 0, 200, 100)},
         {"the viewport scaled by a half", {{SETWINDOWEXT, 200, 400}, {SCALEVIEWPORTEXT, 2, 1, 2, 1}},
          QRectF(0, 0, 400, 200), QRectF(0, 0, 100, 50)},
+        {"a window whose y axis runs upward: upright, not mirrored", {{SETWINDOWORG, 200, 0}, {SETWINDOWEXT, -200, 400}},
+         QRectF(0, 0, 400, 200), QRectF(0, 100, 200, 100)},
     };
     for (const Case &c : cases) {
         WmfWriter w;
@@ -98,8 +100,17 @@ TEST(WmfReader, PlaceholderWindowsArePassedOverAndViewportScalingIsFollowed)
         EXPECT_EQ(pic.drawing.frame, c.frame) << c.why;
         const auto got = items(pic);
         ASSERT_EQ(got.size(), 1u) << c.why;
-        EXPECT_EQ(QRectF(QPointF(got[0].x, got[0].y), QPointF(got[0].x2, got[0].y2)), c.rect) << c.why;
+        EXPECT_EQ(QRectF(QPointF(got[0].x, got[0].y), QPointF(got[0].x2, got[0].y2)).normalized(), c.rect) << c.why;
     }
+
+    // The same upward window inside a placeable box: the box is the picture, the window flips it.
+    WmfWriter placed(WmfWriter::Placeable{0, 0, 400, 200, 96});
+    placed.record(SETWINDOWORG, {200, 0});
+    placed.record(SETWINDOWEXT, {-200, 400});
+    placed.record(RECTANGLE, {100, 200, 0, 0});
+    const auto got = items(readWmf(placed.finish()));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(QRectF(QPointF(got[0].x, got[0].y), QPointF(got[0].x2, got[0].y2)).normalized(), QRectF(0, 100, 200, 100));
 }
 
 TEST(WmfReader, PlaceableHeaderGivesTheBoxAndResolution)
