@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,7 +51,14 @@ Drawn draw(const EmfPicture &pic)
     report::TBaseReport r;
     replay(pic.drawing, Placement::atResolution(pic.unitsPerInchX, pic.unitsPerInchY, 0, 0), r);
     const report::Page &page = r.document().pages.back();
-    return {report::recordedTexts(page), report::renderPageImage(page, 96)};
+    Drawn d{report::recordedTexts(page), report::renderPageImage(page, 96)};
+    // DRAWING_KEEP_DIR=folder keeps each drawing as a picture to look at.
+    if (const char *keep = std::getenv("DRAWING_KEEP_DIR")) {
+        static int n = 0;
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        d.page.copy(0, 0, 420, 220).save(QString("%1/%2_%3.png").arg(keep, test ? test->name() : "drawing").arg(++n));
+    }
+    return d;
 }
 
 Drawn drawEmf(const QByteArray &bytes) { return draw(readEmf(bytes)); }
