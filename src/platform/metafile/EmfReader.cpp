@@ -947,6 +947,13 @@ QImage Reader::dib(const BlitFields &at, bool alpha) const
     const qint64 w = std::abs(qint64(i32(offBmi + 4))), h = std::abs(qint64(i32(offBmi + 8)));
     if (w * h > kMaxBitmapPixels)
         fail("holds a bitmap over the size limit");
+    // Uncompressed rows that the record holds fewer of than the header counts: a damaged bitmap,
+    // left out rather than made up to its full size.
+    const std::uint32_t compression = cbBmi >= 20 ? u32(offBmi + 16) : 0;
+    const int bitCount = i16(offBmi + 14);
+    if (u32(offBmi) >= 40 && (compression == 0 || compression == 3) && bitCount > 0 && bitCount <= 32
+        && (w * bitCount + 31) / 32 * 4 * h > qint64(cbBits) + 3)   // the last row's padding may be left off
+        return {};
     if (alpha && cbBmi >= 20 && i16(offBmi + 14) == 32 && (u32(offBmi + 16) == 0 || u32(offBmi + 16) == 3)) {
         // Premultiplied blue, green, red and alpha bytes, bottom row first unless the height is
         // negative: a picture that Qt's reader would read without its alpha.
@@ -971,7 +978,6 @@ QImage Reader::dib(const BlitFields &at, bool alpha) const
     // selected palette, takes its colours from that palette.
     const std::uint32_t headerSize = u32(offBmi);
     if (headerSize >= 40 && headerSize <= cbBmi) {
-        const int bitCount = i16(offBmi + 14);
         const std::uint32_t used = u32(offBmi + 32);
         const bool paletteIndexes = at.usage != 0 && u32(at.usage) == 1;
         if (bitCount >= 1 && bitCount <= 8) {
