@@ -1,5 +1,6 @@
 #include "AppendixClaim.h"
 
+#include "DemoEstimatePrint.h"
 #include "DemoPrintRun.h"
 #include "DemoWorkOrder.h"
 #include "FixtureRows.h"
@@ -271,7 +272,7 @@ TEST(EstimateAppendices, AdditionalItemsAreNumberedNonDeductibleOnesAreNotAndLon
         ASSERT_NE(notes, nullptr);
         EXPECT_TRUE(notes->cells[0].font.bold);
         // Non-deductible items carry no number, on their own page kind.
-        EXPECT_EQ(texts(rowStarting(rows, "Flood vent protection")).at(0), "Flood vent protection");
+        EXPECT_EQ(texts(rowStarting(rows, fixture::kDemoBoardUp)).at(0), fixture::kDemoBoardUp);
         EXPECT_EQ(texts(rowStarting(rows, "Sandbag wall")), (std::vector<std::string>{"Sandbag wall", "$35.00", "$0.00", "$35.00"}));
         EXPECT_EQ(texts(rowStarting(rows, "NON-DEDUCTIBLE ITEMS TOTAL")).at(1), "$275.00");
         EXPECT_TRUE(onPage(doc, 1, "NON-DEDUCTIBLE ITEMS"));

@@ -1,6 +1,7 @@
 #include "FixtureRows.h"
 
 #include "platform/fs/NoCase.h"
+#include "platform/text/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,14 @@ double areaRcv(const AreaDescription &area)
     for (const Record &line : area.lineItems)
         sum += fieldNumber(line, "RCV");
     return std::round(sum * 100) / 100;
+}
+
+std::string moneyText(double v)
+{
+    std::string s = text::formatFloat(std::fabs(v), text::FloatStyle::Fixed, 2);
+    for (int at = int(s.find('.')) - 3; at > 0; at -= 3)
+        s.insert(std::size_t(at), ",");
+    return (v < 0 ? "-" : "") + s;
 }
 
 Record *contactWithRole(ClaimDescription &claim, const std::string &role)
