@@ -108,10 +108,18 @@ double areaRcv(const AreaDescription &area)
 
 std::string moneyText(double v)
 {
-    std::string s = text::formatFloat(std::fabs(v), text::FloatStyle::Fixed, 2);
-    for (int at = int(s.find('.')) - 3; at > 0; at -= 3)
-        s.insert(std::size_t(at), ",");
-    return (v < 0 ? "-" : "") + s;
+    // The commas go in as the digits are copied: no position into the text is computed.
+    const std::string digits = text::formatFloat(std::fabs(v), text::FloatStyle::Fixed, 2);
+    const std::size_t point = std::min(digits.find('.'), digits.size());
+    std::string s;
+    if (v < 0 && digits.find_first_of("123456789") != std::string::npos)
+        s += '-';   // no "-0.00" for an amount that rounds to nothing
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && i < point && (point - i) % 3 == 0)
+            s += ',';
+        s += digits[i];
+    }
+    return s;
 }
 
 Record *contactWithRole(ClaimDescription &claim, const std::string &role)
