@@ -15,7 +15,7 @@ void addEstimatePrintDemo(ClaimDescription &claim);
 void writeEstimatePrintPrefs(const std::filesystem::path &databaseFolder);
 
 // The building estimate's non-deductible item.
-inline constexpr const char *kDemoBoardUp = "Emergency board-up, kitchen window";
+inline constexpr const char *kDemoBoardUp = "Board-up, kitchen window";
 
 inline constexpr const char *kDemoDisclaimer =
     "This estimate is subject to the terms, conditions and limits of the policy.";
