@@ -1,4 +1,5 @@
 #include "ContSectionsClaim.h"
+#include "DemoAreaSums.h"
 
 #include "DemoWorkOrder.h"
 #include "FixtureRows.h"
@@ -25,6 +26,15 @@ using fixture::text;
 using Texts = std::vector<std::string>;
 
 namespace {
+
+// The demo's smoke cleaning (trade 20, all of it subtrade 1), as its rows add up.
+std::string cleaningRcv()
+{
+    for (const demosums::TradeRow& t : demosums::buildingTrades())
+        if (t.trade == 20 && t.subtrade == 0)
+            return demosums::money(t.lines.rcv);
+    return "<no trade 20>";
+}
 
 Record labourLine(const std::string& name, int trade, int subtrade, double rcv)
 {
@@ -66,16 +76,18 @@ TEST(ContEstAppendices, TheDemoPrintsItsItemsExclusionsAndBreakdownInOneEstimate
     EXPECT_EQ(countText(doc, "NON-DEDUCTIBLE ITEMS"), 1);
     EXPECT_EQ(texts(rowStarting(rows, "NON-DEDUCTIBLE ITEMS TOTAL")), (Texts{"NON-DEDUCTIBLE ITEMS TOTAL", "$240.00"}));
 
-    // The smoke cleaning's trade and subtrade are excluded as a whole (16.00 downstairs and
-    // 48.00 upstairs); the upstairs line is also the adjuster's, so it is marked, and the
-    // bath's ceiling (35.00) is added.
+    // The smoke cleaning's trade and subtrade are excluded as a whole (downstairs and
+    // upstairs); the upstairs line is also the adjuster's, so it is marked, and the bath's
+    // ceiling is added.
     EXPECT_EQ(texts(rowStarting(rows, "TRADE/SUBTRADE/ITEMS")), (Texts{"TRADE/SUBTRADE/ITEMS", "ESTIMATE"}));
-    EXPECT_EQ(texts(rowStarting(rows, "20.0  Cleaning")), (Texts{"20.0  Cleaning", "$64.00"}));
-    EXPECT_EQ(texts(rowStarting(rows, "    20.1   Smoke")), (Texts{"    20.1   Smoke", "$64.00"}));
+    const std::string cleaning = cleaningRcv();
+    EXPECT_EQ(texts(rowStarting(rows, "20.0  Cleaning")), (Texts{"20.0  Cleaning", cleaning}));
+    EXPECT_EQ(texts(rowStarting(rows, "    20.1   Smoke")), (Texts{"    20.1   Smoke", cleaning}));
     const PrintedRow* incl = rowHolding(rows, "INCL*");
     ASSERT_NE(incl, nullptr);
     EXPECT_EQ(incl->cells.front().font.sizePt, 8);
-    EXPECT_EQ(texts(rowStarting(rows, "TOTAL AMOUNT EXCLUDED FROM O&P")), (Texts{"TOTAL AMOUNT EXCLUDED FROM O&P", "$99.00"}));
+    EXPECT_EQ(texts(rowStarting(rows, "TOTAL AMOUNT EXCLUDED FROM O&P")),
+              (Texts{"TOTAL AMOUNT EXCLUDED FROM O&P", demosums::money(demoprint::demoBuildingLines().withoutOverhead.rcv)}));
     EXPECT_EQ(countText(doc, "* Cost Included in Trades Excluded Above"), 1);
 
     // Detailed: trade and subtrade rows unpadded, trade 0 last as "UNCLASSIFIED".
@@ -108,7 +120,7 @@ TEST(ContEstAppendices, FloodTitlesAndTheSummaryBreakdownByTrade)
               (Texts{"REMOVAL / PROTECTION ITEMS TOTAL", "$240.00"}));
     EXPECT_EQ(countText(doc, "TRADE BREAKDOWN SUMMARY"), 1);
     EXPECT_EQ(countText(doc, "20.1"), 0);
-    EXPECT_EQ(texts(rowStarting(rows, "20.0")), (Texts{"20.0", " ", "Cleaning", "$64.00"}));
+    EXPECT_EQ(texts(rowStarting(rows, "20.0")), (Texts{"20.0", " ", "Cleaning", cleaningRcv()}));
 }
 
 TEST(ContEstAppendices, NoPricingDatabaseNoBreakdownOrExclusionsAndEmptyOnesPrintNothing)

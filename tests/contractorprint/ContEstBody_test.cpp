@@ -286,6 +286,11 @@ TEST(ContEstLineItems, TheOptionsDecideARowsCells)
     const fixture::Record& removal = *fixture::rowWith(kitchen.lineItems, "name", fixture::text("Remove drywall"));
     const std::string qty = fixed(fixture::fieldNumber(removal, "Quantity"), 1);
     const std::string rcv = money(fixture::fieldNumber(removal, "RCV"));
+    // Its number: the body prints in screen order, by price-list item (a line of none first),
+    // and the kitchen's lines are the estimate's first.
+    int number = 1;
+    for (const fixture::Record& l : kitchen.lineItems)
+        number += fixture::fieldInteger(l, "Unique", 0) < fixture::fieldInteger(removal, "Unique", 0);
     const struct {
         const char* name;
         std::function<void(TForm_ContEstPrint&)> set;
@@ -293,7 +298,7 @@ TEST(ContEstLineItems, TheOptionsDecideARowsCells)
     } cases[] = {
         {"plain", [](TForm_ContEstPrint&) {}, {qty, "SF", "Remove drywall", "$0.55", rcv}},
         {"numbered", [](TForm_ContEstPrint& f) { f.CBNum->setChecked(true); },
-         {"1", qty, "SF", "Remove drywall", "$0.55", rcv}},
+         {std::to_string(number), qty, "SF", "Remove drywall", "$0.55", rcv}},
         {"trade codes", [](TForm_ContEstPrint& f) { f.CBCSI->setChecked(true); },
          {qty, "SF", "Remove drywall", "$0.55", rcv, "4.1"}},
         {"no unit cost", [](TForm_ContEstPrint& f) { f.CBNoUnitCost->setChecked(true); },

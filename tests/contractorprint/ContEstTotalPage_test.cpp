@@ -1,4 +1,5 @@
 #include "ContSectionsClaim.h"
+#include "DemoAreaSums.h"
 
 #include "FixtureRows.h"
 #include "platform/ui/RecordingDialogs.h"
@@ -108,8 +109,10 @@ TEST(ContEstTotalPage, EstimateRowsWalkToTheirLines)
         bool showDeductible, totalCost;
         Lines expected;
     };
-    // The demo dwelling keeps its smoke cleaning (16.00 downstairs, 48.00 upstairs) and the
-    // bath's ceiling the adjuster excluded (35.00) out of overhead and profit.
+    // The demo dwelling keeps its smoke cleaning and the bath's ceiling the adjuster excluded
+    // out of overhead and profit.
+    const double non = demoprint::demoBuildingLines().withoutOverhead.rcv;
+    using demosums::money;
     const Case cases[] = {
         {"overhead and profit, two additional items, the tax rate, the deductible", 1,
          with(kQuiet, {{"RCV", 1000}, {"O_RCV", 100}, {"P_RCV", 100}, {"IsOpVariable", 1}, {"O_Percent", 10},
@@ -118,11 +121,11 @@ TEST(ContEstTotalPage, EstimateRowsWalkToTheirLines)
                        {"UserDeductible", 300}}),
          true, false,
          {{"Line Item Total", "$1,000.00"},
-          {"Less Non-OHP Trades", "($99.00)"},
-          {"SubTotal For OHP %", "$901.00"},
+          {"Less Non-OHP Trades", money(-non)},
+          {"SubTotal For OHP %", money(1000 - non)},
           {"General Contractor's Overhead (10.0%)", "$100.00"},
           {"General Contractor's Profit (10.0%)", "$100.00"},
-          {"Plus Non-OHP Trades", "$99.00"},
+          {"Plus Non-OHP Trades", money(non)},
           {"Estimate Total With Overhead and Profit", "$1,200.00"},
           {"Additional Items Total (2)", "$225.00"},
           {"Applicable Sales Tax", "$40.00"},
@@ -137,10 +140,10 @@ TEST(ContEstTotalPage, EstimateRowsWalkToTheirLines)
                        {"APT_OR", 1}, {"UserDeductible", 2000}, {"RemovalProtection", 40}}),
          true, false,
          {{"Line Item Total", "$500.00"},
-          {"Less Non-OHP Trades", "($99.00)"},
-          {"SubTotal For OHP %", "$401.00"},
+          {"Less Non-OHP Trades", money(-non)},
+          {"SubTotal For OHP %", money(500 - non)},
           {"General Contractor's Overhead", "($20.00)"},
-          {"Plus Non-OHP Trades", "$99.00"},
+          {"Plus Non-OHP Trades", money(non)},
           {"Estimate Total With Overhead and Profit", "$480.00"},
           {"AZ Transaction Privilege Tax ($)", "$10.00"},
           {"Estimate Grand Total", "$490.00"},
@@ -157,9 +160,9 @@ TEST(ContEstTotalPage, EstimateRowsWalkToTheirLines)
           {"Labor Total", "$300.00"},
           {"Material Total", "$450.00"},
           {"Equipment Total", "$50.00"},
-          {"Less Non-OHP Trades", "($99.00)"},
-          {"SubTotal For OHP %", "$701.00"},
-          {"Plus Non-OHP Trades", "$99.00"},
+          {"Less Non-OHP Trades", money(-non)},
+          {"SubTotal For OHP %", money(800 - non)},
+          {"Plus Non-OHP Trades", money(non)},
           {"Estimate Total With Overhead and Profit", "$800.00"},
           {"BUILDING ESTIMATE FINAL TOTAL", "$800.00"}}},
         {"contents", 2,

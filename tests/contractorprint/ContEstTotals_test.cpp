@@ -1,4 +1,5 @@
 #include "EstimateClaim.h"
+#include "DemoAreaSums.h"
 
 #include "FixtureRows.h"
 #include "contractorprint/ContEstPrint.h"
@@ -95,20 +96,21 @@ TEST(ContEstTotals, EstimateRowsWalkToTheirLinesAndCount)
         Lines expected;
         int count;
     };
+    // The demo dwelling keeps the smoke cleaning's trade and the upstairs ceiling the adjuster
+    // excluded out of overhead and profit. The column adds up as printed: the line items less
+    // those, overhead and profit, those again.
+    const double non = demoprint::demoBuildingLines().withoutOverhead.rcv;
     const Case cases[] = {
-        // The demo dwelling keeps 99.00 out of overhead and profit: the smoke cleaning's trade
-        // (16.00 + 48.00) and the upstairs ceiling the adjuster excluded (35.00). The column
-        // adds up as printed: 1,000.00 - 99.00 = 901.00; 901.00 + 100.00 + 100.00 + 99.00 = 1,200.00.
         {"building with overhead, profit and a non-OHP trade", 1,
          with(kNoExtras, {{"RCV", 1000}, {"O_RCV", 100}, {"P_RCV", 100}, {"IsOpVariable", 1}, {"O_Percent", 10},
                           {"P_Percent", 12.5}, {"UserDeductible", 300}}),
          false,
          {{"Line Item Total", "$1,000.00"},
-          {"Less Non-OHP Trades", "($99.00)"},
-          {"SubTotal For OHP", "$901.00"},
+          {"Less Non-OHP Trades", demosums::money(-non)},
+          {"SubTotal For OHP", demosums::money(1000 - non)},
           {"General Contractor's Overhead (10.0%)", "$100.00"},
           {"General Contractor's Profit (12.5%)", "$100.00"},
-          {"Plus Non-OHP Trades", "$99.00"},
+          {"Plus Non-OHP Trades", demosums::money(non)},
           {"Estimate Total With Overhead and Profit", "$1,200.00"},
           {"BUILDING ESTIMATE FINAL TOTAL", "$1,200.00"}},
          9},

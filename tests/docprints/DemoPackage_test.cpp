@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -161,6 +162,11 @@ TEST(DemoPackage, EveryPrintOfTheClaimShowsTheSameFigures)
     EXPECT_TRUE(lineHolds(letter, {"Replacement cost of the dwelling repairs", money(b.rcv)})) << letter;
     EXPECT_TRUE(lineHolds(letter, {"Actual cash value", money(b.acv)})) << letter;
     EXPECT_EQ(letter.find("invalid code"), std::string::npos) << letter;
+    // It explains the non-deductible board-up, the salvage and the shed's haul-off with the
+    // estimate's amounts.
+    const fixture::AreaDescription& shed = *fixture::areaNamed(*fixture::estimateOfType(demo, 2), "Detached shed");
+    for (double v : {b.removalProtection, b.salvage, fixture::areaRcv(shed)})
+        EXPECT_NE(letter.find(money(v)), std::string::npos) << money(v) << "\n" << letter;
 
     // The loss control sheet's deductible and inspection; the invoice's claim amount.
     const std::string control = section(pages, "Date Inspected:", "Date Inspected:");
@@ -244,6 +250,21 @@ TEST(DemoPackage, TheRestoredLastPrintListPrintsPhotosAndScans)
 }
 
 namespace {
+
+// Lower case, every run of white space one blank: text as a reader takes it in, wrapped anyhow.
+std::string words(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!out.empty() && out.back() != ' ')
+                out += ' ';
+        } else {
+            out += char(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return out;
+}
 
 // A date field of the demo as the prints show it: 3/10/2024.
 std::string dateText(const fixture::Record& r, const std::string& field)
@@ -359,8 +380,32 @@ TEST(DemoPackage, TheClaimFileAgreesWithItself)
     EXPECT_GT(estimatePages.size(), 5u);
     EXPECT_EQ(demoprint::pageLabelFaults(estimatePages), "");
 
-    // The kitchen: the same room on the estimate, in its stored figures and on its sketch.
+    // Scope and story agree: the report names every room the building estimate repairs, and areas
+    // that are only measured sit in a group of their own.
     fixture::EstimateDescription& building = *fixture::estimateOfType(demo, 2);
+    const std::string story = words(letter);
+    std::map<std::string, std::pair<int, int>> groups;   // members with work, members without
+    std::vector<std::string> enclosing;
+    for (const fixture::AreaDescription& a : building.areas) {
+        const std::string name = fixture::fieldText(a.values, "Description");
+        const std::size_t level = std::size_t(std::max<std::int64_t>(1, fixture::fieldInteger(a.values, "Level", 1)));
+        enclosing.resize(std::min(enclosing.size(), level - 1));
+        if (fixture::holds(a.values, "IsGroup", fixture::logical(true))) {
+            enclosing.push_back(name);
+            continue;
+        }
+        if (!a.lineItems.empty())
+            EXPECT_NE(story.find(words(name)), std::string::npos) << name << "\n" << letter;
+        else
+            EXPECT_FALSE(enclosing.empty()) << name << " is only measured, in no group";
+        for (const std::string& g : enclosing)
+            ++(a.lineItems.empty() ? groups[g].second : groups[g].first);
+    }
+    for (const auto& [group, members] : groups)
+        EXPECT_TRUE(members.first == 0 || members.second == 0)
+            << group << ": " << members.first << " areas with work, " << members.second << " without";
+
+    // The kitchen: the same room on the estimate, in its stored figures and on its sketch.
     const fixture::AreaDescription& kitchen = *fixture::areaNamed(building, "Kitchen");
     const std::string body = section(pages, "Kitchen", "Totals: Kitchen");
     EXPECT_NE(body.find("14' x 12' x 8'"), std::string::npos) << body;

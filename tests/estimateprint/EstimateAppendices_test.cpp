@@ -1,5 +1,7 @@
 #include "AppendixClaim.h"
+#include "DemoAreaSums.h"
 
+#include "DemoEstimatePrint.h"
 #include "DemoPrintRun.h"
 #include "DemoWorkOrder.h"
 #include "FixtureRows.h"
@@ -7,6 +9,8 @@
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QRadioButton>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -73,11 +77,20 @@ TEST(EstimateAppendices, ExcludedItemsShowTheTradesThenTheAdjustersLinesWithIncl
     const report::Document doc = estimatetest::printItem(*f);
     const auto rows = printedRows(doc);
 
-    // Trade 20/1 is excluded: its cell holds the hallway's and the bedroom's cleaning.
-    EXPECT_EQ(texts(rowStarting(rows, "20.0  Cleaning")),
-              (std::vector<std::string>{"20.0  Cleaning", "$64.00", "$6.40", "$57.60"}));
-    EXPECT_EQ(texts(rowStarting(rows, "    20.1   Smoke")),
-              (std::vector<std::string>{"    20.1   Smoke", "$64.00", "$6.40", "$57.60"}));
+    // Trade 20/1 is excluded: its cell holds the hallway's and the bedroom's cleaning, as the
+    // demo's rows add them up.
+    auto labelled = [](std::string label, const demoprint::LineSums& sums) {
+        std::vector<std::string> cells = demosums::moneyOf(sums);
+        cells.insert(cells.begin(), std::move(label));
+        return cells;
+    };
+    std::map<std::string, demoprint::LineSums> cleaning;
+    for (const demosums::TradeRow& t : demosums::buildingTrades())
+        if (t.trade == 20)
+            cleaning[t.number()] = t.lines;
+    ASSERT_EQ(cleaning.size(), 2u);
+    EXPECT_EQ(texts(rowStarting(rows, "20.0  Cleaning")), labelled("20.0  Cleaning", cleaning["20.0"]));
+    EXPECT_EQ(texts(rowStarting(rows, "    20.1   Smoke")), labelled("    20.1   Smoke", cleaning["20.1"]));
     // Lines in the excluded cell are already counted: "INCL*"; the bath's ceiling is not.
     EXPECT_EQ(texts(rowStarting(rows, "    20.1   Clean smoke residue (Hallway)")),
               (std::vector<std::string>{"    20.1   Clean smoke residue (Hallway)", "INCL*", "INCL*", "INCL*"}));
@@ -86,8 +99,9 @@ TEST(EstimateAppendices, ExcludedItemsShowTheTradesThenTheAdjustersLinesWithIncl
     EXPECT_EQ(ceiling->cells[0].font.sizePt, 8);
     EXPECT_EQ(ceiling->cells[1].font.sizePt, 10);
     EXPECT_EQ(texts(ceiling), (std::vector<std::string>{ceiling->cells[0].text, "$35.00", "$3.50", "$31.50"}));
+    // The excluded trade's cell and the bath's ceiling.
     EXPECT_EQ(texts(rowStarting(rows, "TOTAL AMOUNT EXCLUDED FROM O&P")),
-              (std::vector<std::string>{"TOTAL AMOUNT EXCLUDED FROM O&P", "$99.00", "$9.90", "$89.10"}));
+              labelled("TOTAL AMOUNT EXCLUDED FROM O&P", demoprint::demoBuildingLines().withoutOverhead));
     // The footnote closes the total's box, on the line below it.
     const PrintedRow* note = rowStarting(rows, "* Cost Included in Trades Excluded Above");
     const PrintedRow* total = rowStarting(rows, "TOTAL AMOUNT EXCLUDED FROM O&P");
@@ -178,9 +192,15 @@ TEST(EstimateAppendices, TheBreakdownEndsWithUnclassifiedAndReadsAsCategoriesFor
         for (const PrintedRow& r : rows)
             if (r.cells.size() == 6 && r.cells[0].text.find(".0") != std::string::npos)
                 numbers.push_back(r.cells[0].text + " " + r.cells[2].text);
-        EXPECT_EQ(numbers, (std::vector<std::string>{"4.0 Drywall", "6.0 Cabinetry", "11.0 Floor Covering", "14.0 Painting",
-                                                     "17.0 Plumbing", "20.0 Cleaning", "23.0 Unknown Trade (23)",
-                                                     "0.0 UNCLASSIFIED"}));
+        // The lines' trades the pricing database names, in their order; then the fan's, which it
+        // does not name, and the haul-off's none, last.
+        std::vector<std::string> expected;
+        for (const demosums::TradeRow& t : demosums::buildingTrades(unknown))
+            if (t.subtrade == 0 && !t.name.empty())
+                expected.push_back(t.number() + " " + t.name);
+        ASSERT_GE(expected.size(), 2u);
+        expected.insert(expected.end(), {"23.0 Unknown Trade (23)", "0.0 UNCLASSIFIED"});
+        EXPECT_EQ(numbers, expected);
         fixture::EstimateDescription& building = *fixture::estimateOfType(unknown, 2);
         const Record* haul = fixture::rowWith(fixture::areaNamed(building, "Detached shed")->lineItems, "name",
                                               text("Haul debris to dump"));
@@ -271,7 +291,7 @@ TEST(EstimateAppendices, AdditionalItemsAreNumberedNonDeductibleOnesAreNotAndLon
         ASSERT_NE(notes, nullptr);
         EXPECT_TRUE(notes->cells[0].font.bold);
         // Non-deductible items carry no number, on their own page kind.
-        EXPECT_EQ(texts(rowStarting(rows, "Flood vent protection")).at(0), "Flood vent protection");
+        EXPECT_EQ(texts(rowStarting(rows, fixture::kDemoBoardUp)).at(0), fixture::kDemoBoardUp);
         EXPECT_EQ(texts(rowStarting(rows, "Sandbag wall")), (std::vector<std::string>{"Sandbag wall", "$35.00", "$0.00", "$35.00"}));
         EXPECT_EQ(texts(rowStarting(rows, "NON-DEDUCTIBLE ITEMS TOTAL")).at(1), "$275.00");
         EXPECT_TRUE(onPage(doc, 1, "NON-DEDUCTIBLE ITEMS"));

@@ -121,7 +121,7 @@ TEST(EstimateAppendixEndToEnd, TheBuildingEstimatePrintsEveryAppendixAndBothSumm
     const auto all = demosums::moneyOf(lines.all);
     EXPECT_TRUE(lineHolds(text, {"ALL TRADES TOTAL", all[0], all[1], all[2]})) << text;
 
-    // Additional items: the debris removal with its notes; the flood vent non-deductible.
+    // Additional items: the debris removal with its notes; the board-up non-deductible.
     const fixture::CoverageFigures& b = figures.building;
     double additional = 0;
     for (const fixture::Record& addon : building.addons)

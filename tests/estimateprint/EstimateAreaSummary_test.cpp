@@ -114,10 +114,13 @@ TEST(EstimateAreaSummary, ConnectorsHangEachRowFromItsLevelOrFromItsGroup)
         EXPECT_NE(r, nullptr) << name;
         return r;
     };
+    // The ground floor, the outside (measured only) and the upper level are the groups of the
+    // first level.
     const PrintedRow *main = row("Main Level"), *kitchen = row("Kitchen"), *hall = row("Hallway"),
-                     *upper = row("Upper Level"), *bedrooms = row("Bedrooms"), *bedroom = row("Primary bedroom"),
-                     *bath = row("Upstairs bath"), *shed = row("Detached shed");
-    ASSERT_TRUE(main && kitchen && hall && upper && bedrooms && bedroom && bath && shed);
+                     *exterior = row("Exterior"), *roof = row("Roof"), *upper = row("Upper Level"),
+                     *bedrooms = row("Bedrooms"), *bedroom = row("Primary bedroom"), *bath = row("Upstairs bath"),
+                     *shed = row("Detached shed");
+    ASSERT_TRUE(main && kitchen && hall && exterior && roof && upper && bedrooms && bedroom && bath && shed);
     // Descriptions indent by 0.075 in a level from the left margin.
     const double x0 = main->cells[0].x - 0.05 - 0.225;
     EXPECT_NEAR(kitchen->cells[0].x, x0 + 0.05 + 0.3, 1e-6);
@@ -132,9 +135,10 @@ TEST(EstimateAreaSummary, ConnectorsHangEachRowFromItsLevelOrFromItsGroup)
         return t;
     };
     const auto *tMain = tickOf(main, 1), *tKitchen = tickOf(kitchen, 2), *tHall = tickOf(hall, 2),
-               *tUpper = tickOf(upper, 1), *tBedrooms = tickOf(bedrooms, 2), *tBedroom = tickOf(bedroom, 3),
-               *tBath = tickOf(bath, 2), *tShed = tickOf(shed, 1);
-    ASSERT_TRUE(tMain && tKitchen && tHall && tUpper && tBedrooms && tBedroom && tBath && tShed);
+               *tExterior = tickOf(exterior, 1), *tRoof = tickOf(roof, 2), *tUpper = tickOf(upper, 1),
+               *tBedrooms = tickOf(bedrooms, 2), *tBedroom = tickOf(bedroom, 3), *tBath = tickOf(bath, 2),
+               *tShed = tickOf(shed, 1);
+    ASSERT_TRUE(tMain && tKitchen && tHall && tExterior && tRoof && tUpper && tBedrooms && tBedroom && tBath && tShed);
     auto riseTo = [&](const report::Recorded* t, int level) {
         const report::Recorded* r = riser(lines, x0 + 0.075 * level, t->y);
         EXPECT_NE(r, nullptr);
@@ -143,11 +147,13 @@ TEST(EstimateAreaSummary, ConnectorsHangEachRowFromItsLevelOrFromItsGroup)
     const double lh = tKitchen->y - tMain->y;   // one line
     // A group's first member hangs from the group's tick.
     EXPECT_NEAR(riseTo(tKitchen, 2), tMain->y, 1e-6);
+    EXPECT_NEAR(riseTo(tRoof, 2), tExterior->y, 1e-6);
     EXPECT_NEAR(riseTo(tBedrooms, 2), tUpper->y, 1e-6);
     EXPECT_NEAR(riseTo(tBedroom, 3), tBedrooms->y, 1e-6);
     // Others reach the top of the row before them on their level.
     EXPECT_NEAR(riseTo(tHall, 2), tKitchen->y - lh * 2 / 3, 1e-6);
-    EXPECT_NEAR(riseTo(tUpper, 1), tMain->y - lh * 2 / 3, 1e-6);
+    EXPECT_NEAR(riseTo(tExterior, 1), tMain->y - lh * 2 / 3, 1e-6);
+    EXPECT_NEAR(riseTo(tUpper, 1), tExterior->y - lh * 2 / 3, 1e-6);
     EXPECT_NEAR(riseTo(tShed, 1), tUpper->y - lh * 2 / 3, 1e-6);
     EXPECT_NEAR(riseTo(tBath, 2), tBedrooms->y - lh * 2 / 3, 1e-6);
 

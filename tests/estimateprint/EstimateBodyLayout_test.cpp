@@ -422,12 +422,15 @@ TEST(EstimateBodyLayout, AMissingOrderIsAGuardedFailure)
     EXPECT_THROW(SelectRepairsOrder(claim.repairs, "NoSuchOrder"), db::EDatabaseError);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].text.find("repairs.db"), std::string::npos);
+    // Area 2 is the kitchen.
+    fixture::ClaimDescription demo = fixture::demoClaim();
+    const int kitchenLines = int(fixture::areaNamed(*fixture::estimateOfType(demo, 2), "Kitchen")->lineItems.size());
     for (const char* order : {"UserOrder", "ScreenOrder", "TradeOrder"}) {
         SelectRepairsOrder(claim.repairs, order);
         // Each order leads with the area: a range on it holds one area's lines.
         claim.repairs.SetRange({db::Variant(2)}, {db::Variant(2)});
         claim.repairs.First();
-        EXPECT_EQ(claim.repairs.RecordCount(), 3) << order;
+        EXPECT_EQ(claim.repairs.RecordCount(), kitchenLines) << order;
         EXPECT_EQ(claim.repairs.FieldByName("Area").AsInteger(), 2) << order;
     }
 }

@@ -109,12 +109,16 @@ TEST(EstimateDimensionSummary, TheDemoAreasPrintTheirMeasuresThenATotalsPage)
     // SUMMARY_KEEP_PDF=path keeps the pages to look at.
     if (const char* keep = std::getenv("SUMMARY_KEEP_PDF"))
         report::savePdf(QString::fromUtf8(keep), doc);
-    // The front elevation does not fit below the roof: it starts the continued page.
-    ASSERT_EQ(doc.pages.size(), 3u);
+    // The front elevation does not fit below the roof: it starts the continued page under its
+    // group; the shed, after the upper level's rooms, the next one.
+    ASSERT_EQ(doc.pages.size(), 4u);
     const report::Page& list = doc.pages[0];
-    const report::Page& totals = doc.pages[2];
+    const report::Page& totals = doc.pages.back();
     EXPECT_FALSE(has(list, "Area Name: Front elevation"));
     EXPECT_TRUE(has(doc.pages[1], "AREA DIMENSION SUMMARY (Continued)"));
+    EXPECT_EQ(lineOf(doc.pages[1], "Main Grouping:"), "Main Grouping: | Exterior");
+    EXPECT_TRUE(has(doc.pages[1], "Area Name: Front elevation"));
+    EXPECT_TRUE(has(doc.pages[2], "Area Name: Detached shed"));
 
     EXPECT_TRUE(has(list, "AREA DIMENSION SUMMARY"));
     for (const char* area : {"Area Name: Kitchen", "Area Name: Hallway", "Area Name: Laundry", "Area Name: Roof"})
@@ -124,7 +128,9 @@ TEST(EstimateDimensionSummary, TheDemoAreasPrintTheirMeasuresThenATotalsPage)
     EXPECT_TRUE(has(list, "Ground floor of the dwelling, fire started at the range."));
     fixture::ClaimDescription demo = fixture::demoClaim();
     const fixture::AreaDescription& kitchen = *fixture::areaNamed(*fixture::estimateOfType(demo, 2), "Kitchen");
-    EXPECT_TRUE(has(list, fixture::fieldValue(kitchen.values, "notes")->blobData()));
+    const fixture::AreaDescription& exterior = *fixture::areaNamed(*fixture::estimateOfType(demo, 2), "Exterior");
+    for (const fixture::AreaDescription* a : {&kitchen, &exterior})
+        EXPECT_TRUE(has(list, fixture::fieldValue(a->values, "notes")->blobData()));
     // The dimension lines and measured totals print although the body shows neither.
     EXPECT_EQ(lineOf(list, "Main roof:"), "Main roof: | 10.80 | SQ | (Rectangle: 36' x 30' )");
     EXPECT_EQ(lineOf(list, "Total Squares:"), "Total Squares: | 11.75 | SQ | (10.68 with 10.00% waste)");
@@ -150,7 +156,7 @@ TEST(EstimateDimensionSummary, TheDemoAreasPrintTheirMeasuresThenATotalsPage)
              {"Total Lower Perimeter", demosums::fixed(expected.lowerPerimeter) + " LF"},
              {"Total Roofing Squares", demosums::fixed(expected.squares) + " SQ"}})
         EXPECT_EQ(lineOf(totals, label), label + " | " + value);
-    EXPECT_TRUE(has(totals, "Page: 3"));
+    EXPECT_TRUE(has(totals, "Page: 4"));
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
 }
 

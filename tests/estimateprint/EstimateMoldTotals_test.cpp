@@ -1,5 +1,6 @@
 // The totals blocks of the mold and non-mold passes.
 #include "TotalsTestSupport.h"
+#include "DemoAreaSums.h"
 
 #include "platform/ui/RecordingDialogs.h"
 
@@ -78,8 +79,8 @@ TEST(EstimateMoldTotals, EachPassEndsWithItsBlockInItsColour)
                 ++deductibles;
     EXPECT_LE(deductibles, 2);   // the ordinary block's only
 
-    // The excluded part (the cleaning 16.00 + 48.00 and the bath's ceiling 35.00) splits between
-    // the passes: 4.00 mold, 95.00 the rest, 99.00 in all.
+    // The excluded part (the smoke cleaning and the bath's ceiling) splits between the passes:
+    // 4.00 mold, the rest not.
     int lessLines = 0;
     for (const report::Page& p : doc.pages)
         for (const std::vector<std::string>& l : lines(p))
@@ -93,7 +94,8 @@ TEST(EstimateMoldTotals, EachPassEndsWithItsBlockInItsColour)
         for (const std::vector<std::string>& l : lines(p))
             if (!l.empty() && l.front() == "Less Non-OHP Trades")
                 amounts.push_back(l[1]);
-    EXPECT_EQ(amounts, (std::vector<std::string>{"($99.00)", "($4.00)", "($95.00)"}));
+    const double non = demoprint::demoBuildingLines().withoutOverhead.rcv;
+    EXPECT_EQ(amounts, (std::vector<std::string>{demosums::money(-non), "($4.00)", demosums::money(-(non - 4))}));
 
     // Green in the mold pass, aqua in the other, grey in the ordinary run.
     const report::Rgb grey = tintOf(doc, "BUILDING FINAL TOTALS");

@@ -201,9 +201,22 @@ TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachP
     EXPECT_TRUE(lineHolds(text, {"Totals For Kitchen", money(total(kitchen, "RCV")), money(total(kitchen, "Depreciation")),
                                  money(total(kitchen, "ACV"))}))
         << text;
-    // Hallway: 40 SF at 0.35 + 0.05.
-    EXPECT_TRUE(lineHolds(text, {"40.0 SF", "Clean smoke residue", "$16.00", "$1.60", "$14.40"})) << text;
-    EXPECT_TRUE(lineHolds(text, {"Totals For Hallway", "$16.00", "$1.60", "$14.40"})) << text;
+    // Hallway: its walls and ceilings cleaned at 0.35 + 0.05, the linen closet's with them.
+    fixture::AreaDescription& hallway = *fixture::areaNamed(*fixture::estimateOfType(demo, 2), "Hallway");
+    const fixture::Record& cleaning = *fixture::rowWith(hallway.lineItems, "name", fixture::text("Clean smoke residue"));
+    const std::vector<std::string> hallwayAmounts = {money(total(hallway, "RCV")), money(total(hallway, "Depreciation")),
+                                                     money(total(hallway, "ACV"))};
+    EXPECT_DOUBLE_EQ(amount(cleaning, "Quantity"),
+                     fixture::fieldNumber(hallway.values, "WallSQFT") + fixture::fieldNumber(hallway.values, "CeilingSQFT"));
+    EXPECT_TRUE(lineHolds(text, {squareFeet(amount(cleaning, "Quantity")), "Clean smoke residue",
+                                 money(amount(cleaning, "UCTotal")), money(amount(cleaning, "RCV")),
+                                 money(amount(cleaning, "Depreciation")), money(amount(cleaning, "ACV"))}))
+        << text;
+    auto withLabel = [](std::string label, std::vector<std::string> cells) {
+        cells.insert(cells.begin(), std::move(label));
+        return cells;
+    };
+    EXPECT_TRUE(lineHolds(text, withLabel("Totals For Hallway", hallwayAmounts))) << text;
     // Laundry: a cabinet at 850.00, a washer box at 95.00 + 40.00, 60 SF of flooring at 1.25 +
     // 2.75 with a fifth of it not recoverable.
     EXPECT_TRUE(lineHolds(text, {"Custom wall cabinet, 36 in", "$850.00", "C", "$850.00", "$85.00", "$765.00"}))
@@ -242,7 +255,7 @@ TEST(EstimateBodyEndToEnd, TheBuildingEstimatePrintsItsLinesAndAreaTotalsInEachP
     EXPECT_TRUE(lineHolds(text, {"Non-MOLD Related Totals For Kitchen", restOfKitchen("RCV", "MRCV"),
                                  restOfKitchen("Depreciation", "MDepreciation"), restOfKitchen("ACV", "MACV")}))
         << text;
-    EXPECT_TRUE(lineHolds(text, {"Non-MOLD Related Totals For Hallway", "$16.00", "$1.60", "$14.40"})) << text;
+    EXPECT_TRUE(lineHolds(text, withLabel("Non-MOLD Related Totals For Hallway", hallwayAmounts))) << text;
     EXPECT_NE(text.find("Page: N.1"), std::string::npos) << text;
 
     // The kitchen's vaulted room, its door and its windows; the roof with a chimney deducted and

@@ -1,5 +1,6 @@
 // The Total Page: its walk, spacing, depreciation box, notes area and sign-off.
 #include "TotalsTestSupport.h"
+#include "DemoAreaSums.h"
 
 #include "TestSupport.h"
 #include "platform/ui/RecordingDialogs.h"
@@ -58,16 +59,18 @@ TEST(EstimateTotalPage, TheBuildingWalkWithItsSpacingAndRateLine)
     const Printed out = totalPage(*f);
     ASSERT_EQ(out.doc.pages.size(), 1u);
     const report::Page& page = out.doc.pages[0];
-    // The demo's cleaning lines and the bath's ceiling (99.00, dep 9.90) are excluded from O&P.
+    // The demo's cleaning lines and the bath's ceiling are excluded from O&P.
+    const demoprint::LineSums non = demoprint::demoBuildingLines().withoutOverhead;
+    using demosums::money;
     EXPECT_EQ(lines(page),
               (Lines{{"ESTIMATE TOTALS"},
                      {"ESTIMATE TOTAL PAGE ITEMS", "RCV", "DIFF", "ACV"},
                      {"Repair Item Totals", "$1,000.00", "$100.00", "$900.00"},
-                     {"Less Excluded O&P Trade(s)", "($99.00)", "($9.90)", "($89.10)"},
-                     {"Subtotal For O&P %", "$901.00", "$90.10", "$810.90"},
+                     {"Less Excluded O&P Trade(s)", money(-non.rcv), money(-non.dep), money(-non.acv)},
+                     {"Subtotal For O&P %", money(1000 - non.rcv), money(100 - non.dep), money(900 - non.acv)},
                      {"General Contractor Overhead (10.0%)", "$98.40", "$0.00", "$98.40"},
                      {"General Contractor Profit (10.0%)", "$98.40", "$0.00", "$98.40"},
-                     {"Plus Excluded O&P Trades", "$99.00", "$9.90", "$89.10"},
+                     {"Plus Excluded O&P Trades", money(non.rcv), money(non.dep), money(non.acv)},
                      {"Estimate Totals With O&P", "$1,196.80", "$100.00", "$1,096.80"},
                      {"Additional Items Totals (1)", "$150.00", "$0.00", "$150.00"},
                      {"Applicable Sales Tax", "$20.00", "$0.00", "$20.00"},

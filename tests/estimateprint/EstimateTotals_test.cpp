@@ -1,6 +1,7 @@
 // The estimate totals block of the ordinary run and of the mold and non-mold passes: its walk
 // over the estimate row, its line count and its place at the foot of the page.
 #include "TotalsTestSupport.h"
+#include "DemoAreaSums.h"
 
 #include "FixtureRows.h"
 #include "estimateprint/EstimateLayout.h"
@@ -102,18 +103,22 @@ TEST(EstimateTotalsBlock, TheBuildingWalkFromItemTotalsToFinalTotals)
 TEST(EstimateTotalsBlock, TheNonOPPartIsTakenOutAndPutBack)
 {
     ui::RecordingDialogs dialogs;
-    // The demo's smoke cleaning (trade 20/1: 16.00 and 48.00, dep 1.60 and 4.80) and the
-    // upstairs bath's ceiling the adjuster took out (35.00, dep 3.50) carry no overhead and
-    // profit: 99.00, dep 9.90, ACV 89.10.
+    // The demo's smoke cleaning (trade 20/1) and the upstairs bath's ceiling the adjuster took
+    // out carry no overhead and profit.
     EstimateClaim claim;
     auto f = form();
     setRow(*EstimateTable, {{"RCV", 1000}, {"ACV", 900}, {"Recoverable", 100}, {"O_RCV", 98.4}, {"O_ACV", 98.4},
                             {"P_RCV", 98.4}, {"P_ACV", 98.4}, {"IsOpVariable", 0}});
     const Lines got = block(*f);
     ASSERT_GE(got.size(), 7u);
-    EXPECT_EQ(got[1], (std::vector<std::string>{"Less Non-OHP Trades", "($99.00)", "($9.90)", "($89.10)"}));
-    EXPECT_EQ(got[2], (std::vector<std::string>{"SubTotal For OHP", "$901.00", "$90.10", "$810.90"}));
-    EXPECT_EQ(got[5], (std::vector<std::string>{"Plus Non-OHP Trades", "$99.00", "$9.90", "$89.10"}));
+    const demoprint::LineSums non = demoprint::demoBuildingLines().withoutOverhead;
+    auto less = [](double v) { return demosums::money(-v); };
+    EXPECT_EQ(got[1], (std::vector<std::string>{"Less Non-OHP Trades", less(non.rcv), less(non.dep), less(non.acv)}));
+    EXPECT_EQ(got[2], (std::vector<std::string>{"SubTotal For OHP", demosums::money(1000 - non.rcv),
+                                                demosums::money(100 - non.dep), demosums::money(900 - non.acv)}));
+    std::vector<std::string> plus = demosums::moneyOf(non);
+    plus.insert(plus.begin(), "Plus Non-OHP Trades");
+    EXPECT_EQ(got[5], plus);
     EXPECT_EQ(got[6], (std::vector<std::string>{"Estimate Totals With OHP", "$1,196.80", "$100.00", "$1,096.80"}));
 
     // Counted: 1 + 3 + 1 + 1 + 1, grand-totals none of its own, 1 final, 1 without sign-off.

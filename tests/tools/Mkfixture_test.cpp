@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include "Fixture.h"
+#include "FixtureRows.h"
 #include "TestSupport.h"
 #include "platform/fs/NoCase.h"
 #include "platform/ini/IniFiles.h"
@@ -163,6 +164,16 @@ TEST(Fixture, RowsRefuseFieldsTheStructureLacks)
     EXPECT_TRUE(row[0].isNull());
 }
 
+TEST(Fixture, MoneyTextGroupsThousandsAndKeepsTheSignOfWhatRemains)
+{
+    const std::pair<double, const char *> cases[] = {
+        {0, "0.00"},          {0.5, "0.50"},           {-0.5, "-0.50"},           {-0.001, "0.00"},
+        {999.99, "999.99"},   {1000, "1,000.00"},      {-1234.5, "-1,234.50"},    {123456.78, "123,456.78"},
+        {1234567, "1,234,567.00"}, {-100000, "-100,000.00"}};
+    for (const auto &[v, expected] : cases)
+        EXPECT_EQ(moneyText(v), expected) << v;
+}
+
 TEST(Fixture, DatabaseFolderReadsBack)
 {
     ScratchDir dir;
@@ -209,6 +220,28 @@ TEST(Fixture, DatabaseFolderReadsBack)
     EXPECT_EQ(fs::path(ini.ReadString("BDEAlias", "QJVCLAIMSDB", "")), fs::absolute(db));
 }
 
+namespace {
+
+// The areas and the line items of the demo's estimates, as its description holds them.
+std::size_t demoAreaCount()
+{
+    std::size_t n = 0;
+    for (const EstimateDescription &e : demoClaim().estimates)
+        n += e.areas.size();
+    return n;
+}
+
+std::size_t demoLineCount()
+{
+    std::size_t n = 0;
+    for (const EstimateDescription &e : demoClaim().estimates)
+        for (const AreaDescription &a : e.areas)
+            n += a.lineItems.size();
+    return n;
+}
+
+}  // namespace
+
 TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
 {
     ScratchDir dir;
@@ -245,10 +278,9 @@ TEST(Fixture, DemoArchiveUnpacksToConsistentTables)
         areaIds.insert(valueOf(areas, r, "UniqueTransaction").integer());
         EXPECT_TRUE(estimateIds.count(valueOf(areas, r, "EstimateID").integer()));
     }
-    // With the building's laundry, roof and front elevation, the upper level, its bedrooms,
-    // bedroom and bath, the shed, and the work order's bedroom.
-    EXPECT_EQ(areaIds.size(), 14u);
-    ASSERT_EQ(repairs.rowCount(), 19u);
+    // Every area and line of the demo's estimates, each area under its own number.
+    EXPECT_EQ(areaIds.size(), demoAreaCount());
+    ASSERT_EQ(repairs.rowCount(), demoLineCount());
     for (const paradox::Row &r : repairs.readAll()) {
         EXPECT_TRUE(areaIds.count(valueOf(repairs, r, "Area").integer()));
         EXPECT_TRUE(estimateIds.count(valueOf(repairs, r, "Estimate").integer()));
@@ -399,7 +431,7 @@ TEST(Fixture, OlderClaimLeavesTheUpgradeItsWork)
         EXPECT_GT(valueOf(pb, r, "MTIndex").integer(), 0);
     // The data is the demo's: same line items.
     const paradox::Table repairs(winfs::ResolveNoCase(claim, "repairs.db")->string());
-    EXPECT_EQ(repairs.rowCount(), 19u);
+    EXPECT_EQ(repairs.rowCount(), demoLineCount());
 }
 
 TEST(Fixture, ClaimFolderOptions)

@@ -9,7 +9,6 @@
 #include "estimate/Recalc.h"
 #include "estimate/TableStores.h"
 #include "platform/db/Table.h"
-#include "platform/text/NumberText.h"
 
 #include <QTemporaryDir>
 
@@ -195,10 +194,7 @@ DemoClaimFigures runTotals(const ClaimDescription &claim, std::map<std::int64_t,
 // A money entry as the form's fill step stores it.
 std::string moneyEntry(double v)
 {
-    std::string s = text::formatFloat(std::fabs(v), text::FloatStyle::Fixed, 2);
-    for (int at = int(s.find('.')) - 3; at > 0; at -= 3)
-        s.insert(std::size_t(at), ",");
-    return (v < 0 ? "-" : "") + s + "\\\r\n";
+    return moneyText(v) + "\\\r\n";
 }
 
 void setEntry(ClaimDescription &c, int form, const char *item, const std::string &entry)

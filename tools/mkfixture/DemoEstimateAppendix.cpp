@@ -88,11 +88,14 @@ void addEstimateAppendixDemo(ClaimDescription &c)
                           {"ParentID", integer(upper)}},
                          {excludedByAdjuster(line("Paint ceiling", 14, 1, 50, "SF", 0.50, 0.20))},
                          {room(10, 5, 8)}};
-    // In no group.
+    // In no group: where the fire debris waited for the dump.
     AreaDescription shed{{{"UniqueTransaction", integer(64)},
                           {"Description", text("Detached shed")},
                           {"Level", integer(1)},
-                          {"ParentID", integer(0)}},
+                          {"ParentID", integer(0)},
+                          {"notes", blob("The fire debris the insured cleared out of the house (the burned pan, "
+                                         "the broken glass, the swept-up extinguisher powder) was kept here; one "
+                                         "load hauled to the dump.")}},
                          {line("Haul debris to dump", 2, 1, 1, "EA", 180, 0)},
                          {room(10, 8, 8)}};
     building->areas.insert(building->areas.end(), {upperLevel, bedroomGroup, bedroom, bath, shed});

@@ -23,9 +23,10 @@ void addEstimateCoverDemo(ClaimDescription &c)
     // The valuation's price is the pricing database's.
     setField(e, "VUser1", logical(false));
     setFieldIfAbsent(e, "Notes",
-                     blob("Fire started at the range and was put out by the insured. Heat damage confined to the "
-                          "kitchen's range wall; smoke damage in the kitchen, hallway and laundry and in the "
-                          "bedrooms and bath upstairs.\r\n"
+                     blob("Fire started at the range; the insured dropped the burning pan in the laundry and put "
+                          "it out. Heat damage on the kitchen's range wall and window and on the laundry's floor, "
+                          "washer box and wall cabinet; smoke damage in the kitchen, hallway and the bedrooms and "
+                          "bath upstairs, where the fire department opened the guest bedroom's wall.\r\n"
                           "Moisture readings in the kitchen walls were normal on 3/12.\r\n"
                           "Mold from an older leak, found behind the range wall through an inspection cut, is "
                           "broken out of this estimate."));

@@ -90,7 +90,8 @@ void addEstimateBodyDemo(ClaimDescription &c)
     AreaDescription &group = building.areas.at(0);
     setField(group.values, "notes", blob("Ground floor of the dwelling, fire started at the range."));
     AreaDescription &kitchen = building.areas.at(1);
-    setField(kitchen.values, "notes", blob("Heat damage on the range wall; smoke film on every wall; ceiling sound."));
+    setField(kitchen.values, "notes", blob("Heat damage on the range wall and the window beside the range; smoke film "
+                                           "on every wall; ceiling sound."));
     // The photos of the room under it: the range wall and the range hood; the hallway's soot.
     setField(kitchen.values, "Pic2", integer(6));
     setField(building.areas.at(2).values, "Pic1", integer(2));
@@ -115,11 +116,20 @@ void addEstimateBodyDemo(ClaimDescription &c)
         setField(*paint, "Walls", number(100));
         setField(*paint, "Height", number(8));
     }
-    // A roof and an elevation of the two-storey dwelling, measured only: 36' x 30' of roof less
-    // the chimney, and the 36' by 18' front wall less its 3' x 6'8" door.
+    // The outside of the two-storey dwelling, measured at the inspection and undamaged, in a
+    // group of its own: 36' x 30' of roof less the chimney, and the 36' by 18' front wall less
+    // its 3' x 6'8" door. A group's ParentID is its place in the estimate's tree of areas.
+    AreaDescription exterior{{{"UniqueTransaction", integer(19)},
+                              {"Description", text("Exterior")},
+                              {"IsGroup", logical(true)},
+                              {"Level", integer(1)},
+                              {"ParentID", integer(0)},
+                              {"notes", blob("Roof and front of the dwelling, measured at the inspection: no fire "
+                                             "damage outside, nothing to repair.")}},
+                             {},
+                             {}};
     AreaDescription roof{{{"Description", text("Roof")},
                           {"Level", integer(2)},
-                          {"ParentID", integer(1)},
                           {"IsRoof", logical(true)},
                           {"RoofingSquares", number(10.68)},
                           {"RoofingWaste", number(10)}},
@@ -130,7 +140,6 @@ void addEstimateBodyDemo(ClaimDescription &c)
                            {"M1", number(4)}, {"M2", number(3)}, {"RoofingSquares", number(-0.12)}}}};
     AreaDescription front{{{"Description", text("Front elevation")},
                            {"Level", integer(2)},
-                           {"ParentID", integer(1)},
                            {"IsRoof", logical(true)},
                            {"IsElevation", logical(true)},
                            {"WallSQFT", number(628)}},
@@ -139,8 +148,8 @@ void addEstimateBodyDemo(ClaimDescription &c)
                             {"M1", number(36)}, {"M2", number(18)}, {"WallSQFT", number(648)}},
                            {{"SectionType", integer(12)}, {"level", integer(1)}, {"Description", text("Front door")},
                             {"M1", number(3)}, {"M2", number(20.0 / 3)}, {"WallSQFT", number(-20)}}}};
-    // The laundry: a custom cabinet, a unit cost changed from the price list and a floor whose
-    // depreciation is not recoverable.
+    // The laundry, where the burning pan was dropped: a custom cabinet, a unit cost changed from
+    // the price list and a floor whose depreciation is not recoverable.
     auto line = [](const char *name, int trade, int subtrade, double qty, const char *uom, double labor,
                    double material, int depPercent) {
         const double lab = cents(qty * labor), mat = cents(qty * material), rcv = lab + mat;
@@ -164,7 +173,9 @@ void addEstimateBodyDemo(ClaimDescription &c)
                              {"Level", integer(2)},
                              {"ParentID", integer(1)},
                              {"UniqueTransaction", integer(22)},
-                             {"FloorSQFT", number(60)}},
+                             {"FloorSQFT", number(60)},
+                             {"notes", blob("Burning oil from the dropped pan melted the floor and the washer "
+                                            "box and warped the wall cabinet above the washer.")}},
                             {cabinet, washerBox, vinyl},
                             {{{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(10)}, {"M2", number(6)},
                               {"M3", number(8)}}}};
@@ -177,8 +188,12 @@ void addEstimateBodyDemo(ClaimDescription &c)
     if (c.estimates.size() > 2 && !has(c.estimates.at(2).areas.at(0).values, "UniqueTransaction"))
         c.estimates.at(2).areas.at(0).values.emplace_back("UniqueTransaction", integer(5));
     building.areas.push_back(laundry);
-    building.areas.push_back(roof);
-    building.areas.push_back(front);
+    building.areas.push_back(exterior);
+    const std::int64_t outside = std::int64_t(building.areas.size());
+    for (AreaDescription *a : {&roof, &front}) {
+        setField(a->values, "ParentID", integer(outside));
+        building.areas.push_back(*a);
+    }
 
     // Contents: identification of an appliance bought again, and a tax-free item.
     AreaDescription &room = c.estimates.at(1).areas.at(0);
@@ -206,7 +221,9 @@ void addEstimatePrintDemo(ClaimDescription &c)
     setField(building.values, "RccApplies", logical(true));
     setField(building.values, "TrackMold", logical(true));
     setField(building.values, "ClmBrkOut", text("MOLD"));
-    building.addons.push_back({{"Description", text("Flood vent protection")}, {"RCV", number(240)},
+    // The contractor boarded up the kitchen window the heat broke, the night of the fire: a
+    // protection of the property, paid without the deductible.
+    building.addons.push_back({{"Description", text(kDemoBoardUp)}, {"RCV", number(240)},
                                {"ApplyTo", integer(1)}, {"IsTaxable", logical(false)}, {"remprot", logical(true)}});
 
     // Kitchen: the drywall removal is partly mold remediation.

@@ -20,7 +20,7 @@ void addEstimateTotalsDemo(ClaimDescription &c)
                                "Depreciation is recoverable on completion of the repairs."));
     setField(e, "ORSalvage", logical(true));
     setField(e, "UserSalvage", number(kDemoUserSalvage));
-    setField(e, "WhyORSalvage", blob("The insured keeps the undamaged range hood and cabinets."));
+    setField(e, "WhyORSalvage", blob("The insured keeps the laundry's old wall cabinet for the garage."));
     setField(e, "ORDeductible", logical(true));
     setField(e, "UserDeductible", number(kDemoUserDeductible));
     setField(e, "WhyORDeductible", blob("The policy's fire deductible, confirmed with the carrier."));

@@ -1,15 +1,19 @@
 #include "DemoReports.h"
+#include "DemoEstimatePrint.h"
+#include "DemoMeasure.h"
 #include "FixtureRows.h"
 
 #include "Catalogue.h"
 #include "platform/fs/NoCase.h"
 #include "platform/paradox/TableWriter.h"
+#include "platform/text/NumberText.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace fixture {
 
@@ -80,8 +84,38 @@ std::string demoPictureRtf()
     return out + "}";
 }
 
-std::string demoNarrativeRtf()
+namespace {
+
+const AreaDescription &buildingArea(ClaimDescription &claim, const char *name)
 {
+    EstimateDescription *building = estimateOfType(claim, 2);
+    const AreaDescription *area = building ? areaNamed(*building, name) : nullptr;
+    if (!area)
+        throw std::logic_error(std::string("the demo's building estimate has no area ") + name);
+    return *area;
+}
+
+// A room's floor as its sections measure it: "168 SF".
+std::string floorText(ClaimDescription &claim, const char *name)
+{
+    return text::formatFloat(measureRoom(buildingArea(claim, name).sections).floor, text::FloatStyle::General, 6) +
+           " SF";
+}
+
+}  // namespace
+
+std::string demoNarrativeRtf(ClaimDescription &claim)
+{
+    // The amounts the narrative explains, as the estimate carries them.
+    EstimateDescription &building = *estimateOfType(claim, 2);
+    const Record *boardUp = rowWith(building.addons, "Description", text(kDemoBoardUp));
+    const AreaDescription &shed = buildingArea(claim, "Detached shed");
+    if (!boardUp || shed.lineItems.empty())
+        throw std::logic_error("the demo's building estimate lacks the board-up or the shed's haul-off");
+    const std::string boardUpAmount = "$" + moneyText(fieldNumber(*boardUp, "RCV"));
+    const std::string haulAmount = "$" + moneyText(fieldNumber(shed.lineItems.front(), "RCV"));
+    const std::string salvage = "$" + moneyText(fieldNumber(building.values, "UserSalvage"));
+
     std::string r =
         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}\n"
         "{\\colortbl;\\red0\\green0\\blue0;\\red31\\green73\\blue125;}\n"
@@ -95,14 +129,13 @@ std::string demoNarrativeRtf()
         "\\line\\tab Policy: " + field("POLICYNO", "Policy Number") + "\\line\\tab Date of loss: " +
         field("LOSSDATE", "Date of Loss") + "}\\par\n"
         "\\pard\\qj\\sa120\\sb120{\\f0\\fs20 We were assigned this " + field("TAG450", "Type of Loss") +
-        " loss on 3/10/2024 and inspected the dwelling with the insured present on 3/12/2024. The fire started "
-        "at the range in the kitchen when a pan of oil was left unattended. The insured put it out with a "
-        "portable extinguisher; the fire department ventilated the house. Heat damaged the drywall of the range "
-        "wall up to four feet above the floor; the kitchen ceiling and cabinets are sound. Smoke travelled "
-        "through the hallway and the laundry and up the stairs into two of the house's three bedrooms, the "
+        " loss on 3/10/2024 and inspected the dwelling with the insured present on 3/12/2024. A pan of oil left "
+        "on the range caught fire; the insured carried it toward the back door, dropped it in the laundry and "
+        "put the fire out with a portable extinguisher. Heat damaged the range wall up to four feet above the "
+        "floor and broke the pane of the window beside the range; the kitchen ceiling and cabinets are sound. "
+        "Smoke travelled through the hallway and up the stairs into two of the house's three bedrooms, the "
         "primary and the guest bedroom, and the upstairs bath; the third bedroom's door was closed and it is "
-        "undamaged. The affected rooms need "
-        "cleaning and painting.}\\par\n"
+        "undamaged. The roof and the front of the house are undamaged.}\\par\n"
         "\\pard\\qj\\sa120{\\f0\\fs20 We re-inspected with the contractor on 3/18/2024, after the range wall "
         "was opened: the studs behind it are charred on the face only and sound, the insulation is dry, and the "
         "mold on the back of the removed board lies within the area the estimate breaks out. No supplement "
@@ -112,21 +145,25 @@ std::string demoNarrativeRtf()
         "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx2880"
         "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx7200"
         "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx9648\n"
-        "\\pard\\intbl{\\f0\\fs18\\b Room}\\cell\\pard\\intbl{\\f0\\fs18\\b Damage}\\cell\\pard\\intbl\\qr{\\f0\\fs18\\b Area}\\cell\\row\n";
-    // Floor areas as the estimate measures them.
-    const char *rooms[][3] = {{"Kitchen", "Heat damage on the range wall, smoke film", "168 SF"},
-                              {"Hallway and linen closet", "Smoke on walls and ceiling", "48 SF"},
-                              {"Laundry", "Smoke film", "60 SF"},
-                              {"Primary bedroom", "Light smoke on the ceiling, walls to paint", "120 SF"},
-                              {"Upstairs bath", "Smoke on the ceiling", "50 SF"},
-                              {"Guest bedroom", "Smoke film on every surface", "132 SF"}};
-    for (const auto &room : rooms)
+        "\\pard\\intbl{\\f0\\fs18\\b Room}\\cell\\pard\\intbl{\\f0\\fs18\\b Damage}\\cell\\pard\\intbl\\qr{\\f0\\fs18\\b Floor area}\\cell\\row\n";
+    // Each room's damage as the estimate repairs it, and its floor as the estimate measures it.
+    const struct {
+        const char *shown, *area, *damage;
+    } damaged[] = {{"Kitchen", "Kitchen", "Heat damage: range wall, window; smoke film"},
+                   {"Hallway and linen closet", "Hallway", "Smoke on the walls and ceilings"},
+                   {"Laundry", "Laundry", "Floor, washer box, cabinet burned by the pan"},
+                   {"Primary bedroom", "Primary bedroom", "Light smoke on the ceiling, walls to paint"},
+                   {"Upstairs bath", "Upstairs bath", "Smoke on the ceiling"},
+                   {"Guest bedroom", "Guest bedroom", "Opened by the fire department; smoke film"}};
+    for (const auto &d : damaged) {
+        const std::string room[3] = {d.shown, d.damage, floorText(claim, d.area)};
         r += std::string("\\trowd\\trgaph72\\trleft0"
                          "\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx2880"
                          "\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx7200"
                          "\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx9648\n"
                          "\\pard\\intbl{\\f0\\fs18 ") + room[0] + "}\\cell\\pard\\intbl{\\f0\\fs18 " + room[1] +
              "}\\cell\\pard\\intbl\\qr{\\f0\\fs18 " + room[2] + "}\\cell\\row\n";
+    }
     r += "\\pard\\sb200\\sa60{\\f0\\fs22\\b KITCHEN ELEVATION}\\par\n"
          "\\pard\\qc\\sa120 " + demoPictureRtf() + "\\par\n"
          "\\pard\\qc\\sa200{\\f0\\fs16\\i North wall, burn pattern above the range}\\par\n"
@@ -137,6 +174,16 @@ std::string demoNarrativeRtf()
          "}\\par\n"
          "\\pard\\tx720\\tqdec\\tx7800\\sa200\\brdrb\\brdrs\\brdrw10{\\f0\\fs20\\b \\tab Payable now for the dwelling\\tab " +
          field("SOLBLDGPAYNOW", "Building Payable Now") + "}\\par\n"
+         "\\pard\\qj\\sa120{\\f0\\fs20 In the laundry the burning oil melted the vinyl floor and the washer's "
+         "outlet box and warped the wall cabinet above the washer. The guest bedroom is over the kitchen: the fire "
+         "department, which ventilated the house, opened its wall and both sides of its closet partition to check "
+         "that the fire had not run up the range wall, and broke the ceiling fan doing so. The hallway's walls and "
+         "ceilings, its linen closet's with them, are cleaned; the kitchen and the rooms upstairs are painted.}\\par\n"
+         "\\pard\\qj\\sa120{\\f0\\fs20 The contractor boarded up the broken kitchen window the night of the fire; "
+         "the estimate pays the board-up, " + boardUpAmount + ", without the deductible. The insured keeps the "
+         "laundry's old wall cabinet for the garage; its salvage value, " + salvage + ", is taken off. The fire "
+         "debris the insured cleared out of the house waited in the detached shed until the contents inventory of "
+         "3/20/2024; its haul from there to the dump, " + haulAmount + ", is on the estimate under the shed.}\\par\n"
          "\\pard\\qj\\sa120{\\f0\\fs20 The estimate is attached. The coverage for the dwelling on the statement of loss "
          "is " + field("TAG490", "Coverage A") + ". The mortgagees named on the declarations are " +
          field("MORTGAGEE1", "First Mortgagee") + " and " + field("MORTGAGEE2", "Second Mortgagee") +
@@ -159,7 +206,7 @@ void addReportDemo(ClaimDescription &claim)
     Record &r = rows.front();
     setField(r, "QUELDA Standard Header", logical(true));
     setField(r, "Locked", logical(false));
-    setField(r, "report", blob(demoNarrativeRtf()));
+    setField(r, "report", blob(demoNarrativeRtf(claim)));
     setPage(r);
 }
 

@@ -11,12 +11,13 @@
 
 namespace fixture {
 
-// The narrative as RTF (cp1252).
-std::string demoNarrativeRtf();
+// The narrative as RTF (cp1252): the story the claim's estimates tell, with their figures.
+std::string demoNarrativeRtf(ClaimDescription &claim);
 // A small picture as an RTF \pict group (PNG).
 std::string demoPictureRtf();
 
-// Report.db row 1 becomes the narrative with its page setup.
+// Report.db row 1 becomes the narrative with its page setup; made once the building estimate
+// is complete, as it tells what the estimate pays.
 void addReportDemo(ClaimDescription &claim);
 // Report.db row 3: a locked report whose merge values are frozen into its text.
 void addLockedReportDemo(ClaimDescription &claim);

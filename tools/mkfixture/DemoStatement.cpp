@@ -15,19 +15,24 @@ namespace {
 // The site diary: one line a day the file saw work, from the loss to its closing.
 std::string siteDiary()
 {
-    return "3/9: Fire at the range, about 2:30 PM; put out by the insured, house ventilated by the fire "
-           "department. Family moved to Lakeview Suites.\r\n"
+    return "3/9: Fire at the range, about 2:30 PM; the insured carried the burning pan toward the back "
+           "door, dropped it in the laundry and put the fire out. The fire department ventilated the house and "
+           "opened the guest bedroom's wall over the kitchen to check for fire; the contractor boarded up the "
+           "kitchen window the heat broke. Family moved to Lakeview Suites.\r\n"
            "3/10: Assignment received from the carrier; called the insured and set the inspection for 3/12.\r\n"
            "3/11: Carrier paid the $300.00 living-expense advance by check.\r\n"
-           "3/12: Inspected with the insured: heat damage on the kitchen's range wall, smoke film in the "
-           "kitchen, hallway, laundry and, upstairs, the primary and guest bedrooms and the bath. Measured and "
+           "3/12: Inspected with the insured: heat damage on the kitchen's range wall and window; the "
+           "laundry's floor, washer box and wall cabinet burned by the dropped pan; smoke film in the kitchen, "
+           "hallway and, upstairs, the primary and guest bedrooms and the bath; the guest bedroom's wall, closet "
+           "and ceiling fan damaged by the fire department. Roof and front undamaged. Measured and "
            "photographed.\r\n"
-           "3/14: Building estimate written.\r\n"
+           "3/14: Building estimate written; the insured keeps the laundry's old wall cabinet (salvage).\r\n"
            "3/15: $500.00 building advance requested; approved the same day. The family moved back home once "
            "the smoke odor cleared; a temporary kitchen is set up in the dining room.\r\n"
            "3/18: Re-inspected with the contractor after the range wall was opened: studs charred on the "
            "face only and sound, insulation dry, mold within the area the estimate breaks out.\r\n"
-           "3/20: Contents inventory gone through with the insured.\r\n"
+           "3/20: Contents inventory gone through with the insured; the fire debris kept in the detached shed "
+           "hauled to the dump.\r\n"
            "3/22: Statement of loss and proof of loss sent; proof signed by the insured.\r\n"
            "3/25: Final report and photographs sent to the carrier.\r\n"
            "3/28: File closed; invoice sent.";
@@ -121,7 +126,9 @@ void addStatementDemo(ClaimDescription &c)
         {"VDEP", number(24447)},
         {"VACV", number(138533)},
         {"vnotes", blob("Square-foot valuation: 1,450 sq ft at $112.40.")},
-        {"enotes", blob("Kitchen, hallway, laundry and the rooms upstairs: drywall, paint and smoke cleaning.\r\n"
+        {"enotes", blob("Kitchen range wall and window; laundry floor, cabinet and washer box; smoke cleaning and "
+                        "paint in the hallway and upstairs, where the guest bedroom's walls were opened; the "
+                        "board-up and the debris haul-off.\r\n"
                         "Depreciation is recoverable when the repairs are complete.")},
     };
     for (const auto &[n, v] : buildingValues)
@@ -146,7 +153,7 @@ void addStatementDemo(ClaimDescription &c)
     ts.clear();
     ts.push_back(entry(10, 1, "Assignment received; insured called to arrange the inspection.", 0.5, 0, 0));
     setField(ts.back(), "Phone", number(4.25));
-    ts.push_back(entry(12, 1, "Site inspection of kitchen and hallway; measurements and photographs.", 2, 42, 16));
+    ts.push_back(entry(12, 1, "Site inspection of the dwelling; measurements and photographs.", 2, 42, 16));
     setField(ts.back(), "Tolls", number(3.25));
     setField(ts.back(), "Parking", number(8));
     ts.push_back(entry(12, 2, "Fire department report ordered.", 0.25, 0, 0));

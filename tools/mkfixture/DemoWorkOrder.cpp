@@ -80,7 +80,9 @@ void addWorkOrderDemo(ClaimDescription &c)
                              {"Level", integer(upper ? 2 : 1)},
                              {"ParentID", integer(upper)},
                              {"UniqueTransaction", integer(70)},
-                             {"notes", blob("Smoke film on every surface; carpet left by the insured.")}},
+                             {"notes", blob("Over the kitchen: the fire department opened the wall and the closet "
+                                            "partition to check for fire and broke the ceiling fan; smoke film on "
+                                            "every surface; carpet left by the insured.")}},
                             {board, closet, paint, trim, fan},
                             sections};
     // The user order keeps every group followed by its members: the bedroom goes after the

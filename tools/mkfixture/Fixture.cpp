@@ -21,7 +21,6 @@
 #include "DemoReports.h"
 #include "DemoALE.h"
 #include "DemoEstimateBody.h"
-#include "DemoContractorBody.h"
 #include "DemoClaimTotals.h"
 #include "DemoMeasure.h"
 
@@ -504,12 +503,23 @@ ClaimDescription buildDemoClaim()
                              {"Pic1", integer(1)}},
                             {line("Remove drywall", 4, 1, rangeWallCut, "SF", 0.55, 0),
                              line("Hang, tape and finish drywall", 4, 2, rangeWallCut, "SF", 1.10, 0.52),
-                             line("Paint walls, two coats", 14, 1, kitchenFigures.walls, "SF", 0.62, 0.21)},
+                             line("Paint walls, two coats", 14, 1, kitchenFigures.walls, "SF", 0.62, 0.21),
+                             // The pane of the window beside the range, broken by the heat.
+                             line("Replace window glass, 3' x 4'", 10, 1, 1, "EA", 95, 180)},
                             kitchenSections};
+    // The hallway, 10' x 4' x 8', and its linen closet (4' x 2' x 8', open to the hallway on one
+    // long side), measured on site rather than drawn: its floor, walls, ceiling and perimeters
+    // as typed. Smoke filmed the walls and ceilings of both, and all of it is cleaned.
+    const std::vector<Record> hallSections = {
+        {{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(10)}, {"M2", number(4)},
+         {"M3", number(8)}},
+        {{"SectionType", integer(107)}, {"level", integer(2)}, {"Description", text("Linen closet")},
+         {"M1", number(8)}, {"M2", number(64)}, {"M3", number(8)}, {"M4", number(8)}, {"M5", number(8)}}};
+    const RoomFigures hallFigures = measureRoom(hallSections);
     AreaDescription hall{{{"Description", text("Hallway")}, {"Level", integer(2)}, {"ParentID", integer(1)}},
-                         {line("Clean smoke residue", 20, 1, 40, "SF", 0.35, 0.05)},
-                         {{{"SectionType", integer(100)}, {"level", integer(1)}, {"M1", number(10)}, {"M2", number(4)},
-                           {"M3", number(8)}}}};
+                         {line("Clean smoke residue", 20, 1, hallFigures.walls + hallFigures.ceiling, "SF", 0.35,
+                               0.05)},
+                         hallSections};
     building.areas = {group, kitchen, hall};
     building.addons = {{{"Description", text("Debris removal")}, {"RCV", number(150)}, {"ApplyTo", integer(1)},
                         {"IsTaxable", logical(false)}, {"remprot", logical(false)}}};
@@ -613,17 +623,16 @@ ClaimDescription buildDemoClaim()
     addStatementDemo(c);
     addMediaDemo(c);
     addFormFieldsDemo(c);
-    addReportDemo(c);
-    addLockedReportDemo(c);
     addALEDemo(c);
     addEstimateCoverDemo(c);
     addEstimateAppendixDemo(c);
     addEstimateTotalsDemo(c);
     addWorkOrderDemo(c);
     addEstimateBodyAuditDemo(c);
-    addContractorBodyDemo(c);
     addContractorSectionsDemo(c);
     addContractorLetterheadDemo(c);
+    addReportDemo(c);
+    addLockedReportDemo(c);
     addDemoValuationTotals(c);
     measureDemoAreas(c);
     addDemoClaimTotals(c);
@@ -709,10 +718,12 @@ std::vector<PricingDatabaseDescription> demoPricingDatabases()
                    {"Version", number(24.0)}, {"Name", text("Building")}};
     // Every trade and subtrade the demo's building and A.P.S. lines use.
     building.trades = {trade(2, "General Demolition"), trade(4, "Drywall"),   trade(6, "Cabinetry"),
-                       trade(8, "Doors"),              trade(11, "Floor Covering"), trade(12, "Electrical"),
-                       trade(14, "Painting"),          trade(17, "Plumbing"), trade(20, "Cleaning")};
+                       trade(8, "Doors"),              trade(10, "Windows"),  trade(11, "Floor Covering"),
+                       trade(12, "Electrical"),        trade(14, "Painting"), trade(17, "Plumbing"),
+                       trade(20, "Cleaning")};
     building.subtrades = {sub(2, 1, "Haul Off"),    sub(4, 1, "Removal"),        sub(4, 2, "Installation"),
-                          sub(6, 1, "Wall Cabinets"), sub(8, 1, "Overhead Doors"), sub(11, 2, "Vinyl"),
+                          sub(6, 1, "Wall Cabinets"), sub(8, 1, "Overhead Doors"), sub(10, 1, "Glass"),
+                          sub(11, 2, "Vinyl"),
                           sub(12, 1, "Light Fixtures"), sub(14, 1, "Walls"),     sub(14, 2, "Trim"),
                           sub(17, 1, "Rough-in"),    sub(20, 1, "Smoke")};
     building.priceLists = {{"gmt.IL2024",

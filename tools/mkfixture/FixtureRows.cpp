@@ -1,6 +1,7 @@
 #include "FixtureRows.h"
 
 #include "platform/fs/NoCase.h"
+#include "platform/text/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,22 @@ double areaRcv(const AreaDescription &area)
     for (const Record &line : area.lineItems)
         sum += fieldNumber(line, "RCV");
     return std::round(sum * 100) / 100;
+}
+
+std::string moneyText(double v)
+{
+    // The commas go in as the digits are copied: no position into the text is computed.
+    const std::string digits = text::formatFloat(std::fabs(v), text::FloatStyle::Fixed, 2);
+    const std::size_t point = std::min(digits.find('.'), digits.size());
+    std::string s;
+    if (v < 0 && digits.find_first_of("123456789") != std::string::npos)
+        s += '-';   // no "-0.00" for an amount that rounds to nothing
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && i < point && (point - i) % 3 == 0)
+            s += ',';
+        s += digits[i];
+    }
+    return s;
 }
 
 Record *contactWithRole(ClaimDescription &claim, const std::string &role)

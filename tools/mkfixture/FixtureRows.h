@@ -43,6 +43,9 @@ EstimateDescription *estimateOfType(ClaimDescription &claim, std::int64_t type);
 AreaDescription *areaNamed(EstimateDescription &estimate, const std::string &description);
 // The RCV of the area's lines added up, as its totals line prints it.
 double areaRcv(const AreaDescription &area);
+// An amount as the claim's papers write it: cents, thousands grouped ("1,234.56", "-0.50").
+std::string moneyText(double v);
+
 // The first contact of the claim's phone book flagged with this role; nullptr when none is.
 Record *contactWithRole(ClaimDescription &claim, const std::string &role);
 
