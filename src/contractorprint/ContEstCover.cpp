@@ -280,8 +280,10 @@ void TForm_ContEstPrint::PrintCoverPage(report::TBaseReport& Report)
         Report.SetBold(false);
     }
 
-    if (comments > 0)
-        PrintCoverComments(Report, fieldString(e, "Notes"), L + 0.1, PW - (R + 0.1), tops[4], comments, style,
+    // Notes with no room left still warn that they are not printed.
+    const std::string notes = fieldString(e, "Notes");
+    if (comments > 0 || (CBEnote->isChecked() && !notes.empty()))
+        PrintCoverComments(Report, notes, L + 0.1, PW - (R + 0.1), tops[4], comments, style,
                            kCommentsWarning);
 
     if (vitals > 0) {

@@ -23,14 +23,15 @@ std::unique_ptr<conttest::SectionsForm> coverForm()
     return f;
 }
 
-// The cover alone on a page whose margins leave 9.75 in: the figures as the row holds them.
-std::vector<Recorded> printCover(conttest::SectionsForm& f)
+// The cover alone on a page whose margins leave 9.75 in (less with a deeper top margin): the
+// figures as the row holds them.
+std::vector<Recorded> printCover(conttest::SectionsForm& f, double top = 0.75)
 {
     report::ReportJob job;
     job.OnPrint = [&](report::TBaseReport& r) {
         r.SetMarginLeft(0.5);
         r.SetMarginRight(0.5);
-        r.SetMarginTop(0.75);
+        r.SetMarginTop(top);
         r.SetMarginBottom(0.5);
         r.ResetSection();
         f.PrintCoverPage(r);
@@ -264,5 +265,20 @@ TEST(ContEstCover, NotesBeyondTheCommentsBlockWarnAndAreCut)
         if (r.text.rfind("Note line", 0) == 0) {
             EXPECT_LT(r.y, vitals) << r.text;
         }
+    }
+
+    // A page the other blocks fill leaves no comments block: notes warn that none of them
+    // prints; without notes there is nothing to say.
+    for (const bool withNotes : {true, false}) {
+        SCOPED_TRACE(withNotes ? "notes" : "no notes");
+        claim.estimate.Edit();
+        claim.estimate.FieldByName("Notes").SetAsString(withNotes ? "Smoke film throughout." : "");
+        claim.estimate.Post();
+        ui::RecordingDialogs full;
+        const std::vector<Recorded> cut = printCover(*f, 3.0);
+        EXPECT_EQ(full.messages.size(), withNotes ? 1u : 0u);
+        EXPECT_EQ(findText(cut, "ESTIMATE COMMENTS"), nullptr);
+        EXPECT_EQ(findText(cut, "Smoke film throughout."), nullptr);
+        EXPECT_NE(findText(cut, "ESTIMATE VITALS"), nullptr);
     }
 }

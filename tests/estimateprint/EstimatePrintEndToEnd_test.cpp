@@ -350,8 +350,9 @@ TEST(EstimateBodyEndToEnd, EveryPageLabelRunsInOrderAndNoneStandsTwice)
             });
         // Page breaks between areas ask for the Formal format, which the user confirms.
         ASSERT_EQ(messages.size(), c.areaBreaks ? 1u : 0u);
-        if (c.areaBreaks)
+        if (c.areaBreaks) {
             EXPECT_NE(messages[0].find("Page Break Areas"), std::string::npos) << messages[0];
+        }
         // ESTIMATE_KEEP_PDF=path keeps the last print to look at.
         demoprint::keepPdf(pdf, "ESTIMATE_KEEP_PDF");
         const std::vector<std::string> pages = demoprint::pdfPages(pdf);

@@ -248,8 +248,9 @@ TEST_F(AreaCalculator, APostThatKeepsFailingStillLetsTheUserLeave)
     EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Question);
     // (The folder standing in for the table file is the test's own, not a scratch file.)
     for (const auto &entry : std::filesystem::directory_iterator(claimFolder))
-        if (entry.is_regular_file())
+        if (entry.is_regular_file()) {
             EXPECT_NE(entry.path().stem().string(), "mtroofs") << entry.path();
+        }
     form.reset();
 }
 
