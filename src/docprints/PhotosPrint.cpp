@@ -225,25 +225,31 @@ void TForm_PhotosPrint::PrintBody(TBaseReport& Report)
         }
         PrintPicture(Report, n, entries[j], layout, x, y);
         if ((j + 1) % std::size_t(N) == 0 && j + 1 < entries.size()) {
-            PrintPhotoFooter(Report);
+            PrintPhotoFooter(Report, true);
             ++m_pageCounter;
             Report.NewPage();
             Report.GotoXY(0, 0);
         }
         ++n;
     }
-    PrintPhotoFooter(Report);
+    PrintPhotoFooter(Report, !entries.empty());
     ++m_pageCounter;
     for (int i = 0; i < SE_BlkPhtoSht->value(); ++i)
         PrintBlank(Report);
 }
 
-void TForm_PhotosPrint::PrintPhotoFooter(TBaseReport& Report)
+void TForm_PhotosPrint::PrintPhotoFooter(TBaseReport& Report, bool WithHeader)
 {
     std::string left = "PHOTO-1/" + GetVersionText();
     if (CheckBox1->isChecked())
         left += kDownsampleNote;
-    PrintClaimPageFooter(Report, "page " + std::to_string(m_pageCounter), left);
+    const std::string right = "page " + std::to_string(m_pageCounter);
+    // Without the header's band below the margin the footer would hang within a few points of
+    // the foot of a sheet printed to its edge.
+    if (WithHeader)
+        PrintClaimPageFooter(Report, right, left);
+    else
+        docprints::PrintSheetFooter(Report, right, left);
 }
 
 void TForm_PhotosPrint::PrintPicture(TBaseReport& Report, int PhotoNo, const TListEntry& Entry, int Layout, double X,

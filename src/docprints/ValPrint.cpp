@@ -468,9 +468,13 @@ void TForm_ValPrint::PrintReportTitle(TBaseReport& Report, bool Continued)
         Report.PrintTab(v2);
         Report.NewLine();
     };
+    // The rows fill the 7 in of Letter between the margins; on narrower paper (A4, a wide
+    // unprintable border) the first value column gives way, so the right-hand values end where
+    // the title box does.
+    const double narrower = std::max(0.0, 7.0 - W);
     Report.ClearTabs();
     Report.SetTab(ml, Justify::Left, 1.5, 0, BOXLINENONE, 0);
-    Report.SetTab(NA, Justify::Left, 2.5, 0, BOXLINENONE, 0);
+    Report.SetTab(NA, Justify::Left, 2.5 - narrower, 0, BOXLINENONE, 0);
     Report.SetTab(NA, Justify::Left, 1.5, 0, BOXLINENONE, 0);
     Report.SetTab(NA, Justify::Right, 1.5, 0, BOXLINENONE, 0);
     std::string owner, appraiser, city;
@@ -497,7 +501,7 @@ void TForm_ValPrint::PrintReportTitle(TBaseReport& Report, bool Continued)
         Report.ClearTabs();
         // The label column is wide enough for "Wall Height:" in bold.
         Report.SetTab(ml, Justify::Left, 0.95, 0, BOXLINENONE, 0);
-        Report.SetTab(NA, Justify::Left, 4.5, 0, BOXLINENONE, 0);
+        Report.SetTab(NA, Justify::Left, 4.5 - narrower, 0, BOXLINENONE, 0);
         Report.SetTab(NA, Justify::Left, 1.05, 0, BOXLINENONE, 0);
         Report.SetTab(NA, Justify::Right, 0.5, 0, BOXLINENONE, 0);
         Report.NewLine();
