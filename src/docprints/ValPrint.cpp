@@ -6,6 +6,7 @@
 #include "estimate/VCostForm1.h"
 #include "platform/fs/NoCase.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/report/FontMetrics.h"
 #include "platform/report/NumberFormat.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/text/NumberText.h"
@@ -547,8 +548,16 @@ void TForm_ValPrint::ReportShell1GroupBefore(TBaseReport& Report)
     reported("Unexpected exception in TValuationPrintForm.ReportShell1GroupBefore", [&] {
         bool something = false;
         if (m_groupIndex == 0) {
-            const std::string header = "Building Component" + std::string(32, ' ') + "General Description" +
-                                       std::string(30, ' ') + "Approximate Value";
+            // The captions stand over their columns by the blanks between them, 32 and 30 on
+            // Letter; on narrower paper the blanks give way until the line fits inside the rules.
+            const double room = Report.PageWidth() - Report.MarginLeft() - Report.MarginRight();
+            std::string header;
+            for (int cut = 0; cut <= 29; ++cut) {
+                header = "Building Component" + std::string(32 - cut, ' ') + "General Description" +
+                         std::string(30 - cut, ' ') + "Approximate Value";
+                if (report::FontMetrics::textWidthIn(DBTablePrinter1.BodyHeader.Font, header) <= room)
+                    break;
+            }
             for (report::TDBTablePrinter* p : {&DBTablePrinter1, &DBTablePrinter3}) {
                 p->BodyHeader.Text = header;
                 p->Left = Report.MarginLeft();
