@@ -1,6 +1,6 @@
-// Reading a document of many small tables (a report pasted from a word processor): the time to
-// load one of 8N tables against one of N tables, per table. Reading should grow with the file,
-// so the ratio (big / small / 8) stays near 1.
+// Reading a document of many small tables (a report pasted from a word processor), the heading
+// after each one spaced from it: the time to load one of 8N tables against one of N tables, per
+// table. Reading should grow with the file, so the ratio (big / small / 8) stays near 1.
 //   bench_rtf_tables [TABLES] [ROUNDS]
 #include "platform/richtext/RichText.h"
 
@@ -19,7 +19,7 @@ std::string tablesRtf(int tables)
     std::string r = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
                     "\\paperw12240\\paperh15840\\margl1440\\margr1440\n";
     for (int t = 0; t < tables; ++t) {
-        r += "\\pard\\sa120{\\f0\\fs20\\b Room " + std::to_string(t + 1) + "}\\par\n";
+        r += "\\pard\\sb120\\sa120{\\f0\\fs20\\b Room " + std::to_string(t + 1) + "}\\par\n";
         for (int row = 0; row < 4; ++row) {
             const std::string rowDef = "\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\cellx2880"
                                        "\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\cellx7200\\cellx9360";

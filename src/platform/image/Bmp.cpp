@@ -54,6 +54,8 @@ public:
     bool present() const { return m_mask != 0; }
     std::uint8_t operator()(std::uint32_t pixel) const
     {
+        if (!m_mask)
+            return 0;   // a colour the masks leave out
         const std::uint32_t v = (pixel & m_mask) >> m_shift;
         return m_table.empty() ? scale(v) : m_table[v];
     }

@@ -1,10 +1,12 @@
 #include "platform/metafile/EmfReader.h"
 
 #include "platform/metafile/MetafileCanvas.h"
+#include "platform/metafile/SymbolFonts.h"
 #include "platform/report/FontMetrics.h"
 #include "platform/text/Cp1252.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QPointF>
@@ -12,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -36,7 +39,8 @@ enum Emr : std::uint32_t {
     FILLRGN = 71, EXTSELECTCLIPRGN = 75, BITBLT = 76, STRETCHBLT = 77, STRETCHDIBITS = 81, EXTCREATEFONTINDIRECTW = 82,
     EXTTEXTOUTA = 83, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86, POLYLINE16 = 87,
     POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90, POLYPOLYGON16 = 91, EXTCREATEPEN = 95,
-    ALPHABLEND = 114,
+    SELECTPALETTE = 48, CREATEPALETTE = 49, SETPALETTEENTRIES = 50, CREATEMONOBRUSH = 93,
+    CREATEDIBPATTERNBRUSHPT = 94, ALPHABLEND = 114,
 };
 
 constexpr std::uint32_t kSignature = 0x464D4520;   // " EMF"
@@ -49,17 +53,24 @@ struct PenObject {
     bool cosmetic = false;
     ColorRef color = 0;
 };
+// A pattern brush keeps its bitmap; its brush colour is the bitmap's mean, for what cannot tile.
 struct BrushObject {
     report::BrushSpec brush;
+    std::shared_ptr<const QImage> pattern;
 };
 struct FontObject {
     int height = 0;
     int escapement = 0;
     int weight = 400;
     bool italic = false, underline = false, strikeout = false;
+    int charset = 0;
     std::string face;
 };
-using GdiObject = std::variant<std::monostate, PenObject, BrushObject, FontObject>;
+// A logical palette: the colours bitmaps that index it take.
+struct PaletteObject {
+    std::shared_ptr<const std::vector<QRgb>> colours;
+};
+using GdiObject = std::variant<std::monostate, PenObject, BrushObject, FontObject, PaletteObject>;
 
 struct DcState {
     int mapMode = 1;
@@ -68,7 +79,9 @@ struct DcState {
     std::array<double, 6> xf{1, 0, 0, 1, 0, 0};   // eM11 eM12 eM21 eM22 eDx eDy
     PenObject pen{0, 0, true, 0};
     report::BrushSpec brush;
-    FontObject font{-16, 0, 400, false, false, false, "Arial"};
+    std::shared_ptr<const QImage> pattern;
+    std::shared_ptr<const std::vector<QRgb>> palette;   // none: the default palette
+    FontObject font{-16, 0, 400, false, false, false, 0, "Arial"};
     ColorRef textColor = 0, bkColor = 0xFFFFFF;
     int bkMode = 2;
     std::uint32_t textAlign = 0;
@@ -179,11 +192,17 @@ private:
     // Offsets of a record's bitmap fields: destination point and size, raster operation, and
     // the offsets and sizes of the source's header and bits.
     struct BlitFields {
-        std::size_t dest, size, rop, bmi, cbBmi, bits, cbBits;
+        std::size_t dest, size, rop, bmi, cbBmi, bits, cbBits, usage;
     };
     void image(const BlitFields &at);
+    void rasterBlit(report::PointIn a, report::PointIn b, const QImage &source, std::uint32_t rop);
     void fillByRop(RopEffect effect, report::PointIn a, report::PointIn b);
     QImage dib(const BlitFields &at, bool alpha) const;
+    QRgb paletteColour(std::uint32_t index) const;
+    QPainterPath shapeOutline(report::cmd::ShapeKind kind, const report::cmd::Shape &s) const;
+    bool patterned() const { return m_dc.pattern && !m_options.pageImageRules; }
+    void patternFill(const QPainterPath &area);
+    QPainterPath outlinePath(const std::vector<std::vector<report::PointIn>> &outlines) const;
     void alphaBlend();
     void selectObject(std::uint32_t index);
     void pathPoints(const std::vector<QPointF> &logical, bool startsFigure);
@@ -211,6 +230,16 @@ private:
     double m_pxPerMmX = 96 / 25.4, m_pxPerMmY = 96 / 25.4;
     bool m_inPath = false;
     std::vector<std::vector<report::PointIn>> m_path;   // figures in device pixels
+    // The last bitmap drawn, as it came out over white paper and over black: a bitmap whose
+    // operation combines with what is under it is composed with this one when it covers the
+    // same rectangle, as the page cannot combine rasters.
+    struct Raster {
+        std::size_t command;
+        report::PointIn a, b;
+        QImage overWhite, overBlack;
+    };
+    std::optional<Raster> m_raster;
+    double m_patternPixel = 1;   // device units per pixel of a pattern brush
 };
 
 QPointF Reader::pageScale() const
@@ -298,6 +327,13 @@ void Reader::shape(report::cmd::ShapeKind kind, std::size_t rectAt, std::optiona
             pathShape(kind, s);
         return;
     }
+    if (patterned() && kind != report::cmd::ShapeKind::Arc) {
+        patternFill(shapeOutline(kind, s));
+        usePen(penSpec());
+        useBrush({m_dc.brush.color, report::BrushStyle::Clear});
+        put(s);
+        return;
+    }
     syncPenBrush();
     put(s);
 }
@@ -309,8 +345,28 @@ void Reader::poly(report::cmd::PolyKind kind, std::vector<std::vector<report::Po
     std::erase_if(outlines, [](const auto &outline) { return outline.size() < 2; });
     if (outlines.empty())
         return;
-    syncPenBrush();
+    if (kind == report::cmd::PolyKind::Polygon && patterned()) {
+        patternFill(outlinePath(outlines));
+        usePen(penSpec());
+        useBrush({m_dc.brush.color, report::BrushStyle::Clear});
+    } else {
+        syncPenBrush();
+    }
     put(report::cmd::Poly{kind, std::move(outlines), fillRule()});
+}
+
+QPainterPath Reader::outlinePath(const std::vector<std::vector<report::PointIn>> &outlines) const
+{
+    QPainterPath path;
+    path.setFillRule(fillRule() == report::cmd::FillRule::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    for (const auto &outline : outlines) {
+        QPolygonF poly;
+        for (const auto &p : outline)
+            poly << QPointF(p.x, p.y);
+        path.addPolygon(poly);
+        path.closeSubpath();
+    }
+    return path;
 }
 
 std::vector<QPointF> Reader::points(std::size_t countAt, bool sixteen) const
@@ -353,6 +409,15 @@ void Reader::pathPoints(const std::vector<QPointF> &logical, bool startsFigure)
 void Reader::pathShape(report::cmd::ShapeKind kind, const report::cmd::Shape &s)
 {
     // The shape's outline as figures of the path, flattened as the painter would draw it.
+    for (const QPolygonF &figure : shapeOutline(kind, s).toSubpathPolygons()) {
+        m_path.emplace_back();
+        for (const QPointF &p : figure)
+            m_path.back().push_back({p.x(), p.y()});
+    }
+}
+
+QPainterPath Reader::shapeOutline(report::cmd::ShapeKind kind, const report::cmd::Shape &s) const
+{
     using report::cmd::ShapeKind;
     const QRectF box = QRectF(QPointF(s.p1.x, s.p1.y), QPointF(s.p2.x, s.p2.y)).normalized();
     QPainterPath path;
@@ -384,13 +449,36 @@ void Reader::pathShape(report::cmd::ShapeKind kind, const report::cmd::Shape &s)
         path.arcTo(box, start, span);
         path.closeSubpath();
         break;
-    default: return;
+    case ShapeKind::FillRect: path.addRect(box); break;
+    case ShapeKind::Line: break;
     }
-    for (const QPolygonF &figure : path.toSubpathPolygons()) {
-        m_path.emplace_back();
-        for (const QPointF &p : figure)
-            m_path.back().push_back({p.x(), p.y()});
+    return path;
+}
+
+void Reader::patternFill(const QPainterPath &area)
+{
+    // The tiled bitmap drawn where the area is, as a picture with the rest left transparent; the
+    // tiles line up with the device's origin, one bitmap pixel to one pixel of the device.
+    const QRectF box = area.boundingRect();
+    if (box.isEmpty() || !std::isfinite(box.width() * box.height()) || !m_dc.pattern || m_dc.pattern->isNull())
+        return;
+    constexpr double kMaxPixels = 4'000'000;
+    double scale = 1 / m_patternPixel;   // picture pixels per device unit
+    scale = std::min(scale, std::sqrt(kMaxPixels / (box.width() * box.height())));
+    const QSize size(std::max(1, int(std::ceil(box.width() * scale))), std::max(1, int(std::ceil(box.height() * scale))));
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter painter(&img);
+        painter.scale(scale, scale);
+        painter.translate(-box.topLeft());
+        QBrush brush(*m_dc.pattern);
+        brush.setTransform(QTransform::fromScale(m_patternPixel, m_patternPixel));
+        painter.fillPath(area, brush);
     }
+    put(report::cmd::Image{{box.left(), box.top()},
+                           {box.left() + size.width() / scale, box.top() + size.height() / scale},
+                           report::ImageData::fromImage(img)});
 }
 
 void Reader::drawPath(bool fill, bool stroke)
@@ -408,7 +496,12 @@ void Reader::drawPath(bool fill, bool stroke)
         if (!stroke)
             pen.style = report::PenStyle::Clear;
         usePen(pen);
-        useBrush(m_dc.brush);
+        if (patterned()) {
+            patternFill(outlinePath(figures));
+            useBrush({m_dc.brush.color, report::BrushStyle::Clear});
+        } else {
+            useBrush(m_dc.brush);
+        }
         put(report::cmd::Poly{report::cmd::PolyKind::Polygon, std::move(figures), fillRule()});
     } else {
         syncPenBrush();
@@ -487,24 +580,20 @@ void Reader::text(bool wide)
     const std::size_t bytes = std::size_t(n) * (wide ? 2 : 1);
     if (off > m_recSize || bytes > m_recSize - off)
         fail("holds less text than it counts");
-    std::string s;
     const char *p = m_data.constData() + m_rec + off;
-    if (wide && m_options.pageImageRules) {
-        for (std::uint32_t i = 0; i < n; ++i)
-            if (p[2 * i] || p[2 * i + 1])
-                s.push_back(p[2 * i]);
-    } else if (wide) {
-        QString q;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const char16_t c = char16_t(std::uint8_t(p[2 * i]) | std::uint8_t(p[2 * i + 1]) << 8);
-            if (c)
-                q.append(QChar(c));
-        }
-        s = text::fromQString(q);
-    } else {
-        for (std::uint32_t i = 0; i < n; ++i)
-            if (p[i])
-                s.push_back(p[i]);
+    // Character codes as written, with the spacing the writer gave each (logical units).
+    std::u32string codes;
+    std::vector<double> spacing;
+    codes.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        codes.push_back(wide ? char32_t(std::uint8_t(p[2 * i]) | std::uint8_t(p[2 * i + 1]) << 8)
+                             : char32_t(std::uint8_t(p[i])));
+    if (!m_options.pageImageRules) {
+        const std::uint32_t offDx = u32(72);
+        const std::size_t step = (options & 0x2000) ? 8 : 4;   // with y spacing: pairs
+        if (offDx != 0 && offDx <= m_recSize && std::size_t(n) <= (m_recSize - offDx) / step)
+            for (std::uint32_t i = 0; i < n; ++i)
+                spacing.push_back(i32(offDx + i * step));
     }
     if (m_inPath)
         return;
@@ -539,8 +628,6 @@ void Reader::text(bool wide)
         }
         put(report::cmd::Shape{report::cmd::ShapeKind::FillRect, a, b, {}, {}});
     }
-    if (s.empty())
-        return;
 
     const FontObject &f = m_dc.font;
     report::FontSpec font;
@@ -551,6 +638,56 @@ void Reader::text(bool wide)
     font.strikeout = f.strikeout;
     font.color = toRgb(m_dc.textColor);
     font.rotationDeg = f.escapement / 10.0;
+
+    // The characters drawn: page images keep the low byte of wide text; otherwise a symbol face's
+    // codes become the characters they show, and wide text outside cp1252 goes as UTF-8.
+    std::u32string chars;
+    bool utf8 = false;
+    const SymbolFace symbols = m_options.pageImageRules ? SymbolFace::None : symbolFace(font.name);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        char32_t c = codes[i];
+        if (c == 0)
+            continue;
+        if (m_options.pageImageRules && wide)
+            c = text::cp1252ToUnicode(std::uint8_t(c & 0xFF));
+        else if (symbols != SymbolFace::None)
+            c = symbolCharacter(symbols, c);
+        else if (!wide)
+            c = text::cp1252ToUnicode(std::uint8_t(c));
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < codes.size() && codes[i + 1] >= 0xDC00 && codes[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (codes[i + 1] - 0xDC00);
+            ++i;
+            if (i < spacing.size())
+                spacing[i - 1] += spacing[i], spacing[i] = 0;   // the pair's spacing goes to its first half
+        }
+        chars.push_back(c);
+        if (text::unicodeToCp1252(c) == '?' && c != U'?')
+            utf8 = true;
+    }
+    if (symbols != SymbolFace::None) {
+        font.name = kSymbolDrawingFace;
+        utf8 = true;
+    }
+    // Spacing per drawn character, with that of dropped codes (nulls, second halves) kept.
+    std::vector<double> dx;
+    if (!spacing.empty()) {
+        for (std::size_t i = 0, k = 0; i < codes.size() && k <= chars.size(); ++i) {
+            if (codes[i] == 0 || (codes[i] >= 0xDC00 && codes[i] <= 0xDFFF && i > 0 && codes[i - 1] >= 0xD800
+                                  && codes[i - 1] <= 0xDBFF)) {
+                if (!dx.empty())
+                    dx.back() += spacing[i];
+                continue;
+            }
+            dx.push_back(spacing[i]);
+            ++k;
+        }
+        dx.resize(chars.size(), 0);
+        for (double &d : dx)
+            d = lengthX(d);
+    }
+    if (chars.empty())
+        return;
+
     // Metrics of the face at one inch of em, scaled to the em height in pixels.
     report::FontSpec inch = font;
     inch.sizePt = 72;
@@ -567,7 +704,25 @@ void Reader::text(bool wide)
     if (em <= 0)
         em = lengthY(16);
     font.sizePt = em;
-    const double width = report::FontMetrics::textWidthIn(inch, s) * em;
+    // The characters as the page takes them; the font's own advances in pixels, and the
+    // writer's spacing, where given, which places the characters.
+    std::string drawn;
+    if (utf8) {
+        drawn = QString::fromUcs4(chars.data(), qsizetype(chars.size())).toStdString();
+    } else {
+        for (char32_t c : chars)
+            drawn.push_back(text::unicodeToCp1252(c));
+    }
+    std::vector<double> natural;
+    double width = 0;
+    if (!dx.empty() || utf8) {
+        for (char32_t c : chars)
+            natural.push_back(report::FontMetrics::charAdvanceIn(inch, c) * em);
+        for (double w : dx.empty() ? natural : dx)
+            width += w;
+    } else {
+        width = report::FontMetrics::textWidthIn(inch, drawn) * em;
+    }
 
     const bool updateCp = (m_dc.textAlign & 1) != 0;
     report::PointIn at = device(updateCp ? m_dc.pos : ref);
@@ -600,7 +755,37 @@ void Reader::text(bool wide)
         m_lastBk = bk;
         put(bk);
     }
-    put(report::cmd::Text{at.x, at.y, s});
+    // One text per run of characters that the font's own advances keep where the writer put
+    // them; a character the spacing moves starts a new run.
+    auto drawRun = [&](std::size_t from, std::size_t to, double offset) {
+        std::string s;
+        if (utf8) {
+            s = QString::fromUcs4(chars.data() + from, qsizetype(to - from)).toStdString();
+        } else {
+            for (std::size_t k = from; k < to; ++k)
+                s.push_back(text::unicodeToCp1252(chars[k]));
+        }
+        put(report::cmd::Text{at.x + offset * std::cos(angle), at.y - offset * std::sin(angle), std::move(s), utf8});
+    };
+    if (dx.empty()) {
+        put(report::cmd::Text{at.x, at.y, std::move(drawn), utf8});
+        return;
+    }
+    // Writers round each spacing to a whole unit: a run goes on while that drift stays small.
+    const double tolerance = std::max(1.0, em * 0.08);
+    std::size_t runStart = 0;
+    double runAt = 0, bySpacing = 0, byFont = 0;   // from the run's start: by the spacing, by the font
+    for (std::size_t k = 0; k < chars.size(); ++k) {
+        if (k > runStart && std::abs(bySpacing - byFont) > tolerance) {
+            drawRun(runStart, k, runAt);
+            runStart = k;
+            runAt += bySpacing;
+            bySpacing = byFont = 0;
+        }
+        bySpacing += dx[k];
+        byFont += natural[k];
+    }
+    drawRun(runStart, chars.size(), runAt);
 }
 
 void Reader::image(const BlitFields &at)
@@ -651,7 +836,81 @@ void Reader::image(const BlitFields &at)
     const QImage img = dib(at, false);
     if (img.isNull())
         return;   // a bitmap Qt cannot decode is left out, the rest of the picture stays
+    if (!m_options.pageImageRules) {
+        rasterBlit(a, b, img, rop);
+        return;
+    }
     put(report::cmd::Image{a, b, report::ImageData::fromImage(img)});
+}
+
+void Reader::rasterBlit(report::PointIn a, report::PointIn b, const QImage &source, std::uint32_t rop)
+{
+    // Each result bit of the operation for pattern, source and destination bits p, s, d is bit
+    // 4p + 2s + d of its index byte.
+    const unsigned t = (rop >> 16) & 0xFF;
+    const bool readsDestination = ((t >> 1) & 0x55) != (t & 0x55);
+    auto near = [](report::PointIn p, report::PointIn q) {
+        return std::abs(p.x - q.x) <= 0.5 && std::abs(p.y - q.y) <= 0.5;
+    };
+    bool onLast = m_raster && m_raster->command < m_out.commands.size() && near(m_raster->a, a) && near(m_raster->b, b)
+               && std::holds_alternative<report::cmd::Image>(m_out.commands[m_raster->command]);
+    for (std::size_t k = onLast ? m_raster->command + 1 : m_out.commands.size(); k < m_out.commands.size(); ++k) {
+        const auto &c = m_out.commands[k];
+        if (!std::holds_alternative<report::cmd::SetPen>(c) && !std::holds_alternative<report::cmd::SetBrush>(c)
+            && !std::holds_alternative<report::cmd::SetFont>(c)
+            && !std::holds_alternative<report::cmd::SetTextBackground>(c))
+            onLast = false;   // something was drawn over the last bitmap since
+    }
+    if (t == 0xCC) {   // a plain copy, as most pictures are: no work per pixel
+        m_raster = Raster{m_out.commands.size(), a, b, source, source};
+        put(report::cmd::Image{a, b, report::ImageData::fromImage(source)});
+        return;
+    }
+    if (!readsDestination || !onLast) {
+        m_raster = Raster{m_out.commands.size(), a, b, QImage(source.size(), QImage::Format_RGB32),
+                          QImage(source.size(), QImage::Format_RGB32)};
+        m_raster->overWhite.fill(Qt::white);
+        m_raster->overBlack.fill(Qt::black);
+        put(report::cmd::Image{a, b, nullptr});
+    }
+    Raster &r = *m_raster;
+    r.overWhite = r.overWhite.convertToFormat(QImage::Format_RGB32);
+    r.overBlack = r.overBlack.convertToFormat(QImage::Format_RGB32);
+    QImage src = source.convertToFormat(QImage::Format_RGB32);
+    if (src.size() != r.overWhite.size())
+        src = src.scaled(r.overWhite.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const std::uint32_t pattern = m_dc.brush.color & 0xFFFFFF;
+    auto apply = [&](std::uint32_t s, std::uint32_t d) {
+        std::uint32_t out = 0;
+        for (unsigned k = 0; k < 8; ++k)
+            if ((t >> k) & 1)
+                out |= ((k & 4) ? pattern : ~pattern) & ((k & 2) ? s : ~s) & ((k & 1) ? d : ~d);
+        return 0xFF000000u | (out & 0xFFFFFF);
+    };
+    bool covers = true;   // the result is the same over any paper
+    for (int y = 0; y < src.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+        auto *white = reinterpret_cast<QRgb *>(r.overWhite.scanLine(y));
+        auto *black = reinterpret_cast<QRgb *>(r.overBlack.scanLine(y));
+        for (int x = 0; x < src.width(); ++x) {
+            white[x] = apply(in[x], white[x]);
+            black[x] = apply(in[x], black[x]);
+            covers = covers && white[x] == black[x];
+        }
+    }
+    // What leaves the paper as it was stays transparent; the rest shows as it does on white.
+    QImage shown = r.overWhite;
+    if (!covers) {
+        shown = QImage(r.overWhite.size(), QImage::Format_ARGB32);
+        for (int y = 0; y < shown.height(); ++y) {
+            const auto *white = reinterpret_cast<const QRgb *>(r.overWhite.constScanLine(y));
+            const auto *black = reinterpret_cast<const QRgb *>(r.overBlack.constScanLine(y));
+            auto *out = reinterpret_cast<QRgb *>(shown.scanLine(y));
+            for (int x = 0; x < shown.width(); ++x)
+                out[x] = white[x] == 0xFFFFFFFFu && black[x] == 0xFF000000u ? 0u : white[x];
+        }
+    }
+    m_out.commands[r.command] = report::cmd::Image{r.a, r.b, report::ImageData::fromImage(shown)};
 }
 
 void Reader::fillByRop(RopEffect effect, report::PointIn a, report::PointIn b)
@@ -660,7 +919,15 @@ void Reader::fillByRop(RopEffect effect, report::PointIn a, report::PointIn b)
     switch (effect) {
     case RopEffect::UsesSource:
     case RopEffect::Nothing: return;
-    case RopEffect::Pattern: brush = m_dc.brush; break;
+    case RopEffect::Pattern:
+        if (patterned()) {
+            QPainterPath area;
+            area.addRect(QRectF(QPointF(a.x, a.y), QPointF(b.x, b.y)).normalized());
+            patternFill(area);
+            return;
+        }
+        brush = m_dc.brush;
+        break;
     case RopEffect::InversePattern: brush = {m_dc.brush.color ^ 0xFFFFFF, m_dc.brush.style}; break;
     case RopEffect::White: brush.color = report::kWhite; break;
     case RopEffect::Black:
@@ -680,6 +947,13 @@ QImage Reader::dib(const BlitFields &at, bool alpha) const
     const qint64 w = std::abs(qint64(i32(offBmi + 4))), h = std::abs(qint64(i32(offBmi + 8)));
     if (w * h > kMaxBitmapPixels)
         fail("holds a bitmap over the size limit");
+    // Uncompressed rows that the record holds fewer of than the header counts: a damaged bitmap,
+    // left out rather than made up to its full size.
+    const std::uint32_t compression = cbBmi >= 20 ? u32(offBmi + 16) : 0;
+    const int bitCount = i16(offBmi + 14);
+    if (u32(offBmi) >= 40 && (compression == 0 || compression == 3) && bitCount > 0 && bitCount <= 32
+        && (w * bitCount + 31) / 32 * 4 * h > qint64(cbBits) + 3)   // the last row's padding may be left off
+        return {};
     if (alpha && cbBmi >= 20 && i16(offBmi + 14) == 32 && (u32(offBmi + 16) == 0 || u32(offBmi + 16) == 3)) {
         // Premultiplied blue, green, red and alpha bytes, bottom row first unless the height is
         // negative: a picture that Qt's reader would read without its alpha.
@@ -699,26 +973,63 @@ QImage Reader::dib(const BlitFields &at, bool alpha) const
         }
         return img;
     }
+    QByteArray info(m_data.constData() + m_rec + offBmi, qsizetype(cbBmi));
+    // A bitmap of palette indexes whose colour table is missing, or holds indexes into the
+    // selected palette, takes its colours from that palette.
+    const std::uint32_t headerSize = u32(offBmi);
+    if (headerSize >= 40 && headerSize <= cbBmi) {
+        const std::uint32_t used = u32(offBmi + 32);
+        const bool paletteIndexes = at.usage != 0 && u32(at.usage) == 1;
+        if (bitCount >= 1 && bitCount <= 8) {
+            const std::uint32_t count = used != 0 ? std::min<std::uint32_t>(used, 1u << bitCount) : 1u << bitCount;
+            if (paletteIndexes || cbBmi - headerSize < count * 4) {
+                QByteArray table;
+                for (std::uint32_t k = 0; k < count; ++k) {
+                    std::uint32_t index = k;
+                    if (paletteIndexes && headerSize + 2 * (k + 1) <= cbBmi)
+                        index = std::uint16_t(std::uint8_t(info[headerSize + 2 * k])
+                                              | std::uint8_t(info[headerSize + 2 * k + 1]) << 8);
+                    const QRgb c = paletteColour(index);
+                    table.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append('\0');
+                }
+                info.truncate(qsizetype(headerSize));
+                for (int k = 0; k < 4; ++k)
+                    info[32 + k] = char((count >> (8 * k)) & 0xFF);
+                info.append(table);
+            }
+        }
+    }
     QByteArray bmp;
-    const std::uint32_t fileSize = 14 + cbBmi + cbBits;
+    const auto infoSize = std::uint32_t(info.size());
     bmp.append("BM", 2);
     auto put32 = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             bmp.append(char((v >> (8 * i)) & 0xFF));
     };
-    put32(fileSize);
+    put32(14 + infoSize + cbBits);
     put32(0);
-    put32(14 + cbBmi);
-    bmp.append(m_data.constData() + m_rec + offBmi, cbBmi);
+    put32(14 + infoSize);
+    bmp.append(info);
     bmp.append(m_data.constData() + m_rec + offBits, cbBits);
     return QImage::fromData(bmp, "BMP");
+}
+
+QRgb Reader::paletteColour(std::uint32_t index) const
+{
+    if (m_dc.palette)
+        return index < m_dc.palette->size() ? (*m_dc.palette)[index] : qRgb(0, 0, 0);
+    // The default palette: the twenty colours every display keeps.
+    static constexpr QRgb kDefault[20] = {
+        0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0, 0xC0DCC0, 0xA6CAF0,
+        0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    return 0xFF000000u | (index < 20 ? kDefault[index] : 0);
 }
 
 void Reader::alphaBlend()
 {
     // EMRALPHABLEND: as BITBLT, the blend function in place of the raster operation, then the
     // source rectangle's size at 100.
-    const BlitFields at{24, 32, 40, 84, 88, 92, 96};
+    const BlitFields at{24, 32, 40, 84, 88, 92, 96, 80};
     if (m_inPath || u32(at.cbBmi) == 0)
         return;
     const std::uint32_t blend = u32(40);
@@ -749,8 +1060,10 @@ void Reader::selectObject(std::uint32_t index)
 {
     if (index & 0x80000000u) {
         const std::uint32_t stock = index & 0x7FFFFFFFu;
-        if (stock <= 5 || stock == 18)
+        if (stock <= 5 || stock == 18) {
             m_selectedBrush.reset();
+            m_dc.pattern.reset();
+        }
         if ((stock >= 6 && stock <= 8) || stock == 19)
             m_selectedPen.reset();
         switch (stock) {
@@ -780,6 +1093,7 @@ void Reader::selectObject(std::uint32_t index)
         m_selectedPen = index;
     } else if (auto *b = std::get_if<BrushObject>(&o)) {
         m_dc.brush = b->brush;
+        m_dc.pattern = b->pattern;
         m_selectedBrush = index;
     }
     else if (auto *f = std::get_if<FontObject>(&o))
@@ -941,7 +1255,7 @@ void Reader::record()
                 b.style = report::BrushStyle::Clear;
             else if (style == 2 && hatch <= 5)
                 b.style = report::BrushStyle(int(report::BrushStyle::Horizontal) + int(hatch));
-            *slot = BrushObject{b};
+            *slot = BrushObject{b, {}};
         }
         break;
     case EXTCREATEFONTINDIRECTW:
@@ -955,6 +1269,7 @@ void Reader::record()
             f.italic = p[0] != 0;
             f.underline = p[1] != 0;
             f.strikeout = p[2] != 0;
+            f.charset = std::uint8_t(p[3]);
             QString face;
             for (int i = 0; i < 32; ++i) {
                 const char16_t c = char16_t(std::uint8_t(p[8 + 2 * i]) | std::uint8_t(p[9 + 2 * i]) << 8);
@@ -966,6 +1281,62 @@ void Reader::record()
             *slot = f;
         }
         break;
+    case CREATEMONOBRUSH:
+    case CREATEDIBPATTERNBRUSHPT:
+        // Page images keep the replay's brush, which never took a pattern.
+        if (m_options.pageImageRules)
+            break;
+        if (GdiObject *slot = objectSlot(u32(8))) {
+            QImage tile = dib({0, 0, 0, 16, 20, 24, 28, 12}, false);
+            if (tile.isNull()) {
+                *slot = BrushObject{};
+                break;
+            }
+            tile = tile.convertToFormat(QImage::Format_RGB32);
+            // The mean colour stands for the pattern where a pattern cannot be drawn.
+            const QImage one = tile.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QRgb mean = one.pixel(0, 0);
+            const report::BrushSpec brush{report::Rgb(qRed(mean)) << 16 | report::Rgb(qGreen(mean)) << 8 | qBlue(mean),
+                                          report::BrushStyle::Solid};
+            *slot = BrushObject{brush, std::make_shared<const QImage>(std::move(tile))};
+        }
+        break;
+    case CREATEPALETTE:
+        if (GdiObject *slot = objectSlot(u32(8))) {
+            const std::uint32_t count = u32(12) >> 16;
+            need(16, std::size_t(count) * 4);
+            auto colours = std::make_shared<std::vector<QRgb>>();
+            for (std::uint32_t k = 0; k < count; ++k) {
+                const std::uint32_t e = u32(16 + 4 * std::size_t(k));   // red, green, blue, flags
+                colours->push_back(qRgb(int(e & 0xFF), int((e >> 8) & 0xFF), int((e >> 16) & 0xFF)));
+            }
+            *slot = PaletteObject{std::move(colours)};
+        }
+        break;
+    case SETPALETTEENTRIES: {
+        const std::uint32_t index = u32(8), start = u32(12), count = u32(16);
+        if (count > (m_recSize - std::min<std::size_t>(m_recSize, 20)) / 4)
+            fail("holds fewer colours than it counts");
+        if (index < m_objects.size())
+            if (auto *palette = std::get_if<PaletteObject>(&m_objects[index])) {
+                auto colours = std::make_shared<std::vector<QRgb>>(*palette->colours);
+                for (std::uint32_t k = 0; k < count && std::uint64_t(start) + k < colours->size(); ++k) {
+                    const std::uint32_t e = u32(20 + 4 * std::size_t(k));
+                    (*colours)[start + k] = qRgb(int(e & 0xFF), int((e >> 8) & 0xFF), int((e >> 16) & 0xFF));
+                }
+                palette->colours = colours;
+            }
+        break;
+    }
+    case SELECTPALETTE: {
+        const std::uint32_t index = u32(8);
+        if (index == 0x8000000Fu)
+            m_dc.palette.reset();   // the default palette
+        else if (index < m_objects.size())
+            if (const auto *palette = std::get_if<PaletteObject>(&m_objects[index]))
+                m_dc.palette = palette->colours;
+        break;
+    }
     case SELECTOBJECT: selectObject(u32(8)); break;
     case DELETEOBJECT: {
         const std::uint32_t index = u32(8);
@@ -1115,9 +1486,9 @@ void Reader::record()
     case BITBLT:
     case STRETCHBLT:
         // dest x, y, cx, cy at 24, raster operation at 40; source bitmap description at 84.
-        image({24, 32, 40, 84, 88, 92, 96});
+        image({24, 32, 40, 84, 88, 92, 96, 80});
         break;
-    case STRETCHDIBITS: image({24, 72, 68, 48, 52, 56, 60}); break;
+    case STRETCHDIBITS: image({24, 72, 68, 48, 52, 56, 60, 64}); break;
     case ALPHABLEND:
         if (!m_options.pageImageRules)
             alphaBlend();
@@ -1162,6 +1533,7 @@ void Reader::walk(EmfPicture &pic)
                 m_pxPerMmY = devPx.y() / devMm.y();
             pic.unitsPerInchX = m_pxPerMmX * 25.4;
             pic.unitsPerInchY = m_pxPerMmY * 25.4;
+            m_patternPixel = std::max(1.0, pic.unitsPerInchX / 96);
             // The picture frame, in hundredths of a millimetre, inclusive.
             const QPointF a = pointL(24), b = pointL(32);
             m_out.frame = QRectF(QPointF(a.x() * m_pxPerMmX / 100, a.y() * m_pxPerMmY / 100),

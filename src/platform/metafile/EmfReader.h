@@ -3,8 +3,15 @@
 // map modes, window and viewport, world transform, saved states, pens, brushes, fonts, lines,
 // shapes, polygons and curves (several outlines of one record or path filled together by the
 // polygon fill mode), paths and clip paths, text, device-independent bitmaps with their raster
-// operations as on white paper, and alpha blends. Records of other kinds (palettes, regions
-// other than a reset, EMF+ comments) are passed over.
+// operations as on white paper, pattern brushes, palettes and alpha blends. Records of other
+// kinds (regions other than a reset, EMF+ comments) are passed over.
+//
+// Raster operations that combine a bitmap with what is under it are composed in memory with the
+// bitmap drawn last at the same place (an icon's mask and picture), over white and over black:
+// where the result leaves the paper as it was, the picture is transparent. A pattern brush
+// fills as a picture of its tiles clipped to the shape. Text set in Symbol, MT Extra or
+// Wingdings is drawn as the Unicode characters its codes stand for (SymbolFonts.h), wide text
+// outside cp1252 as UTF-8, and each character where the record's spacing puts it.
 //
 // Damage is reported, never read past: a record that does not fit the data, a count that does
 // not fit its record, a bitmap over the size cap. Thread rule: UI thread (text is measured with

@@ -26,7 +26,7 @@ constexpr std::size_t kMaxObjects = 65535;
 // Record functions of the format (the META_ values); the high byte of most is the number of
 // parameter words of the record's fixed form.
 enum Meta : std::uint16_t {
-    EOF_ = 0x0000, SAVEDC = 0x001E, CREATEPALETTE = 0x00F7, SETBKMODE = 0x0102, SETMAPMODE = 0x0103,
+    EOF_ = 0x0000, SAVEDC = 0x001E, CREATEPALETTE = 0x00F7, SELECTPALETTE = 0x0234, SCALEVIEWPORTEXT = 0x0412, SETBKMODE = 0x0102, SETMAPMODE = 0x0103,
     SETROP2 = 0x0104, SETPOLYFILLMODE = 0x0106, RESTOREDC = 0x0127, SELECTCLIPREGION = 0x012C,
     SELECTOBJECT = 0x012D, SETTEXTALIGN = 0x012E, DIBCREATEPATTERNBRUSH = 0x0142, DELETEOBJECT = 0x01F0,
     CREATEPATTERNBRUSH = 0x01F9, SETBKCOLOR = 0x0201, SETTEXTCOLOR = 0x0209, SETWINDOWORG = 0x020B,
@@ -46,7 +46,8 @@ enum Emr : std::uint32_t {
     E_SAVEDC = 33, E_RESTOREDC = 34, E_SELECTOBJECT = 37, E_CREATEPEN = 38, E_CREATEBRUSHINDIRECT = 39,
     E_DELETEOBJECT = 40, E_ELLIPSE = 42, E_RECTANGLE = 43, E_ROUNDRECT = 44, E_ARC = 45, E_CHORD = 46, E_PIE = 47,
     E_LINETO = 54, E_EXTSELECTCLIPRGN = 75, E_BITBLT = 76, E_STRETCHDIBITS = 81, E_EXTCREATEFONTINDIRECTW = 82,
-    E_EXTTEXTOUTA = 83, E_POLYGON16 = 86, E_POLYLINE16 = 87, E_POLYPOLYGON16 = 91,
+    E_EXTTEXTOUTA = 83, E_POLYGON16 = 86, E_POLYLINE16 = 87, E_POLYPOLYGON16 = 91, E_SCALEVIEWPORTEXTEX = 31,
+    E_SELECTPALETTE = 48, E_CREATEPALETTE = 49, E_CREATEDIBPATTERNBRUSHPT = 94,
 };
 
 std::uint32_t word(int v) { return std::uint32_t(std::int32_t(v)); }
@@ -121,10 +122,15 @@ private:
     std::uint32_t newObject();
     void points(std::uint32_t type, std::size_t countAt);
     void blit(std::uint32_t rop, int x, int y, int w, int h);
+    std::size_t dibInfoSize(std::size_t dibAt) const;
     void dibBlit(std::uint32_t rop, std::size_t dibAt, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc,
-                 int wSrc, int hSrc);
+                 int wSrc, int hSrc, std::uint32_t usage = 0);
+    void stretchDib(std::uint32_t rop, const QByteArray &dib, std::size_t bmi, int xDest, int yDest, int wDest,
+                    int hDest, int xSrc, int ySrc, int wSrc, int hSrc, std::uint32_t usage);
+    void bitmapBlit(std::uint32_t rop, std::size_t at, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc,
+                    int wSrc, int hSrc);
     void text(int x, int y, std::size_t textAt, std::size_t length, std::uint32_t options,
-              const std::vector<std::uint32_t> &rect);
+              const std::vector<std::uint32_t> &rect, const std::vector<int> &spacing = {});
 
     const QByteArray &m_data;
     const unsigned char *m_bytes;
@@ -171,7 +177,8 @@ void Translator::firstWindow(std::size_t at)
         m_recSize = size;
         if (size >= 10 && m_fn == SETWINDOWORG && !org)
             org = QPointF(param(1), param(0));
-        if (size >= 10 && m_fn == SETWINDOWEXT && !ext)
+        // A window of one unit is a placeholder some writers set before the real one.
+        if (size >= 10 && m_fn == SETWINDOWEXT && !ext && (std::abs(param(1)) > 1 || std::abs(param(0)) > 1))
             ext = QPointF(param(1), param(0));
         at += size;
     }
@@ -248,10 +255,9 @@ void Translator::blit(std::uint32_t rop, int x, int y, int w, int h)
                             0, 0, 0, 0, 0, 0});
 }
 
-void Translator::dibBlit(std::uint32_t rop, std::size_t dibAt, int xDest, int yDest, int wDest, int hDest, int xSrc,
-                         int ySrc, int wSrc, int hSrc)
+std::size_t Translator::dibInfoSize(std::size_t dibAt) const
 {
-    // The packed bitmap split into its header with colours and its bits, as STRETCHDIBITS holds it.
+    // The packed bitmap's header with its colours, the part before the bits.
     need(dibAt, 4);
     const std::size_t dib = m_recSize - dibAt;
     const std::uint32_t headerSize = u32(dibAt);
@@ -266,29 +272,95 @@ void Translator::dibBlit(std::uint32_t rop, std::size_t dibAt, int xDest, int yD
         colours = used != 0 ? std::min<std::uint32_t>(used, 256) : bits <= 8 ? std::size_t(1) << bits : 0;
         if (compression == 3 && headerSize == 40)
             colours += 3;   // the three colour masks
+        // Some writers leave the colour table out: the bits follow the header at once.
+        const std::int64_t width = std::abs(std::int64_t(std::int32_t(u32(dibAt + 4))));
+        const std::int64_t height = std::abs(std::int64_t(std::int32_t(u32(dibAt + 8))));
+        const std::int64_t stride = (width * bits + 31) / 32 * 4;
+        if (compression == 0 && bits <= 8 && colours > 0 && std::uint64_t(stride * height) + headerSize <= dib
+            && std::uint64_t(stride * height) + headerSize + colours * entry > dib)
+            colours = 0;
     } else {
         fail("holds a bitmap header of an unknown size");
     }
     const std::size_t bmi = headerSize + colours * entry;
     if (bmi > dib)
         fail("holds a bitmap shorter than its header");
-    const QByteArray payload = bytesAt(dibAt, dib);
+    return bmi;
+}
+
+void Translator::dibBlit(std::uint32_t rop, std::size_t dibAt, int xDest, int yDest, int wDest, int hDest, int xSrc,
+                         int ySrc, int wSrc, int hSrc, std::uint32_t usage)
+{
+    const std::size_t bmi = dibInfoSize(dibAt);
+    stretchDib(rop, bytesAt(dibAt, m_recSize - dibAt), bmi, xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc, usage);
+}
+
+void Translator::stretchDib(std::uint32_t rop, const QByteArray &dib, std::size_t bmi, int xDest, int yDest, int wDest,
+                            int hDest, int xSrc, int ySrc, int wSrc, int hSrc, std::uint32_t usage)
+{
+    // The packed bitmap split into its header with colours and its bits, as STRETCHDIBITS holds it.
     const std::uint32_t offBmi = 80, offBits = offBmi + std::uint32_t(bmi);
     m_out.record(E_STRETCHDIBITS,
                  {0, 0, 0, 0, word(xDest), word(yDest), word(xSrc), word(ySrc), word(wSrc), word(hSrc), offBmi,
-                  std::uint32_t(bmi), offBits, std::uint32_t(dib - bmi), 0, rop, word(wDest), word(hDest)},
-                 payload);
+                  std::uint32_t(bmi), offBits, std::uint32_t(std::size_t(dib.size()) - bmi), usage, rop, word(wDest),
+                  word(hDest)},
+                 dib);
+}
+
+void Translator::bitmapBlit(std::uint32_t rop, std::size_t at, int xDest, int yDest, int wDest, int hDest, int xSrc,
+                            int ySrc, int wSrc, int hSrc)
+{
+    // A device-dependent bitmap of one plane, monochrome (0 black, 1 white, as on a page of black
+    // text on white) or of 24 bits, rows top first on whole words: made a DIB of the same rows.
+    const int width = u16(at + 2), height = u16(at + 4), rowBytes = u16(at + 6);
+    need(at + 8, 2);
+    const int planes = m_bytes[m_rec + at + 8], bits = m_bytes[m_rec + at + 9];
+    if (planes != 1 || (bits != 1 && bits != 24) || width == 0 || height == 0)
+        return;   // other kinds are not read
+    const std::size_t dataAt = at + 10;
+    const int dibRow = (width * bits + 31) / 32 * 4;
+    if (rowBytes < (width * bits + 7) / 8)
+        fail("holds a bitmap whose rows are shorter than its width");
+    need(dataAt, std::size_t(rowBytes) * std::size_t(height));
+    QByteArray dib(40, '\0');
+    auto put32 = [&](int offset, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            dib[offset + k] = char((v >> (8 * k)) & 0xFF);
+    };
+    put32(0, 40);
+    put32(4, std::uint32_t(width));
+    put32(8, std::uint32_t(-height));   // top row first
+    dib[12] = 1;
+    dib[14] = char(bits);
+    if (bits == 1)
+        dib.append(QByteArray("\0\0\0\0\xFF\xFF\xFF\0", 8));
+    const std::size_t bmi = std::size_t(dib.size());
+    for (int y = 0; y < height; ++y) {
+        QByteArray row = bytesAt(dataAt + std::size_t(y) * std::size_t(rowBytes), std::size_t(std::min(rowBytes, dibRow)));
+        row.append(dibRow - row.size(), '\0');
+        dib.append(row);
+    }
+    stretchDib(rop, dib, bmi, xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc, 0);
 }
 
 void Translator::text(int x, int y, std::size_t textAt, std::size_t length, std::uint32_t options,
-                      const std::vector<std::uint32_t> &rect)
+                      const std::vector<std::uint32_t> &rect, const std::vector<int> &spacing)
 {
     // EXTTEXTOUTA: bounds, graphics mode, scales, then reference, count, offset 76, options,
-    // rectangle, no spacing array.
+    // rectangle, the spacing array's offset; the text, then the spacing on a whole word.
     std::vector<std::uint32_t> w = {0, 0, 0, 0, 1, 0, 0, word(x), word(y), std::uint32_t(length), 76, options};
     w.insert(w.end(), rect.begin(), rect.end());
-    w.push_back(0);
-    m_out.record(E_EXTTEXTOUTA, w, bytesAt(textAt, length));
+    QByteArray tail = bytesAt(textAt, length);
+    if (spacing.empty()) {
+        w.push_back(0);
+    } else {
+        tail.append((4 - tail.size() % 4) % 4, '\0');
+        w.push_back(std::uint32_t(76 + tail.size()));
+        for (int d : spacing)
+            for (int k = 0; k < 4; ++k)
+                tail.append(char((std::uint32_t(d) >> (8 * k)) & 0xFF));
+    }
+    m_out.record(E_EXTTEXTOUTA, w, tail);
 }
 
 void Translator::record()
@@ -323,9 +395,16 @@ void Translator::record()
         m_winOrg += QPointF(param(1), param(0));
         m_out.record(E_SETWINDOWORGEX, {word(int(m_winOrg.x())), word(int(m_winOrg.y()))});
         break;
-    case SETWINDOWEXT: point(E_SETWINDOWEXTEX, 0); break;
+    case SETWINDOWEXT:
+        if (std::abs(param(1)) > 1 || std::abs(param(0)) > 1)   // a placeholder of one unit is passed over
+            point(E_SETWINDOWEXTEX, 0);
+        break;
     case SCALEWINDOWEXT:
         m_out.record(E_SCALEWINDOWEXTEX, {word(param(3)), word(param(2)), word(param(1)), word(param(0))});
+        break;
+    case SCALEVIEWPORTEXT:
+        // The picture's viewport scaled, as the writer scaled its own.
+        m_out.record(E_SCALEVIEWPORTEXTEX, {word(param(3)), word(param(2)), word(param(1)), word(param(0))});
         break;
     case MOVETO: point(E_MOVETOEX, 0); break;
     case LINETO: point(E_LINETO, 0); break;
@@ -391,9 +470,29 @@ void Translator::record()
         m_out.record(E_EXTCREATEFONTINDIRECTW, w);
         break;
     }
-    case CREATEPALETTE:
+    case CREATEPALETTE: {
+        // Start and count, then red, green, blue and flags of each colour: a logical palette
+        // once its first word is the version.
+        const std::uint32_t slot = newObject();
+        QByteArray palette = bytesAt(6, std::size_t(4) + std::size_t(u16(8)) * 4);
+        palette[0] = 0;
+        palette[1] = 3;
+        m_out.record(E_CREATEPALETTE, {slot}, palette);
+        break;
+    }
+    case SELECTPALETTE: m_out.record(E_SELECTPALETTE, {std::uint32_t(u16(6)) + 1}); break;
+    case DIBCREATEPATTERNBRUSH: {
+        // Style and colour use, then the bitmap (a DIB whatever the style says).
+        const std::uint32_t slot = newObject();
+        const std::size_t bmi = dibInfoSize(10);
+        const std::size_t dib = m_recSize - 10;
+        const std::uint32_t offBmi = 32;
+        m_out.record(E_CREATEDIBPATTERNBRUSHPT,
+                     {slot, u16(8), offBmi, std::uint32_t(bmi), offBmi + std::uint32_t(bmi), std::uint32_t(dib - bmi)},
+                     bytesAt(10, dib));
+        break;
+    }
     case CREATEPATTERNBRUSH:
-    case DIBCREATEPATTERNBRUSH:
     case CREATEREGION:
         newObject();   // not read, but it takes its place in the table
         break;
@@ -412,7 +511,13 @@ void Translator::record()
             rect = {word(i16(14)), word(i16(16)), word(i16(18)), word(i16(20))};
             textAt = 22;
         }
-        text(param(1), param(0), textAt, length, options, rect);
+        // The spacing of each character, when the record holds it after the text.
+        std::vector<int> spacing;
+        const std::size_t dxAt = textAt + (length + 1) / 2 * 2;
+        if (dxAt + 2 * length <= m_recSize)
+            for (std::size_t k = 0; k < length; ++k)
+                spacing.push_back(i16(dxAt + 2 * k));
+        text(param(1), param(0), textAt, length, options, rect, spacing);
         break;
     }
     case PATBLT: blit(u32(6), param(5), param(4), param(3), param(2)); break;
@@ -422,16 +527,21 @@ void Translator::record()
             blit(u32(6), param(8), param(7), param(6), param(5));
         else if (m_fn == DIBBITBLT)
             dibBlit(u32(6), 22, param(7), param(6), param(5), param(4), param(3), param(2), param(5), param(4));
-        break;   // a device-dependent bitmap is not read
+        else
+            bitmapBlit(u32(6), 22, param(7), param(6), param(5), param(4), param(3), param(2), param(5), param(4));
+        break;
     case STRETCHBLT:
     case DIBSTRETCHBLT:
         if (noBitmap)
             blit(u32(6), param(10), param(9), param(8), param(7));
         else if (m_fn == DIBSTRETCHBLT)
             dibBlit(u32(6), 26, param(9), param(8), param(7), param(6), param(5), param(4), param(3), param(2));
+        else
+            bitmapBlit(u32(6), 26, param(9), param(8), param(7), param(6), param(5), param(4), param(3), param(2));
         break;
     case STRETCHDIB:
-        dibBlit(u32(6), 28, param(10), param(9), param(8), param(7), param(6), param(5), param(4), param(3));
+        dibBlit(u32(6), 28, param(10), param(9), param(8), param(7), param(6), param(5), param(4), param(3),
+                std::uint32_t(u16(10)));
         break;
     default: break;   // escapes, palettes, regions, viewport: passed over
     }

@@ -5,9 +5,12 @@
 //
 // The picture is played as a program plays it into a rectangle: the viewport is the picture
 // itself, so the metafile's window (its own SETWINDOWORG and SETWINDOWEXT, or the bounding box of
-// a placeable header) is what fills it, and viewport records in the file are passed over.
-// Regions, palettes, pattern brushes and device-dependent bitmaps are not read (an object of
-// those kinds keeps its place in the object table so later indexes stay right).
+// a placeable header) is what fills it; a window of one unit is a placeholder and is passed over.
+// Viewport records in the file are passed over, except SCALEVIEWPORTEXT, which scales the
+// picture's viewport as the writer scaled its own. Regions, device-dependent bitmaps other than
+// monochrome and 24-bit ones, and pattern brushes of device-dependent bitmaps (CREATEPATTERNBRUSH)
+// are not read (an object of those kinds keeps its place in the object table so later indexes
+// stay right).
 //
 // Damage is reported, never read past, as in the EMF reader. Thread rule: UI thread.
 #pragma once

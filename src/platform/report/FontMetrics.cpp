@@ -92,6 +92,21 @@ std::array<double, 256> FontMetrics::advancesIn(const FontSpec &font)
     return out;
 }
 
+double FontMetrics::charAdvanceIn(const FontSpec &font, char32_t c)
+{
+    const unsigned char byte = static_cast<unsigned char>(text::unicodeToCp1252(c));
+    if (byte != '?' || c == U'?')
+        return pxToIn(font, faceMetrics(font).advance[byte]);
+    static std::map<std::tuple<std::string, bool, bool, char32_t>, double> cache;
+    auto key = std::make_tuple(font.name, font.bold, font.italic, c);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QFontMetricsF fm(referenceFont(resolveFamily(font.name), font.bold || impliesBold(font.name), font.italic));
+        it = cache.emplace(key, fm.horizontalAdvance(QString::fromUcs4(&c, 1))).first;
+    }
+    return pxToIn(font, it->second);
+}
+
 double FontMetrics::ascentIn(const FontSpec &font) { return pxToIn(font, faceMetrics(font).ascent); }
 double FontMetrics::descentIn(const FontSpec &font) { return pxToIn(font, faceMetrics(font).descent); }
 double FontMetrics::lineSpacingIn(const FontSpec &font)

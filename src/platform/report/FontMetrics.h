@@ -19,6 +19,9 @@ public:
     static double textWidthIn(const FontSpec &font, std::string_view cp1252);
     // The advance of each cp1252 byte in inches, for measuring text a character at a time.
     static std::array<double, 256> advancesIn(const FontSpec &font);
+    // The advance of any character in inches, as the page draws it: where the face lacks the
+    // character, the face that fills in for it.
+    static double charAdvanceIn(const FontSpec &font, char32_t c);
     static double ascentIn(const FontSpec &font);
     static double descentIn(const FontSpec &font);
     // Ascent, descent and the font's own leading: the line height of a font-sized line.

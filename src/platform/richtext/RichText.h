@@ -71,6 +71,10 @@ enum Property {
     // QTextBlockFormat: the paragraph's own space before, where its top margin also holds the
     // space after of the paragraph above (RTF adds the two; Qt's layout keeps the larger).
     SpaceBefore,
+    // QTextBlockFormat: an empty paragraph the reader puts right after a table, not one of the
+    // document's. Qt lays out such a paragraph in no room at all, and the paragraph after it then
+    // gets its space before, which Qt gives none right after a table.
+    AfterTableSpacer,
 };
 
 struct RichDocument {

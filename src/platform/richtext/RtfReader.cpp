@@ -221,7 +221,7 @@ private:
         m_fontName.clear();
     }
     void endField();
-    void settleSpacing(QTextFrame::iterator it);
+    void settleSpacing(QTextFrame::iterator it, std::vector<int> &spacers);
 };
 
 QColor colorAt(const std::vector<QColor> &colors, int index)
@@ -509,23 +509,24 @@ void Reader::endRow(int level)
 }
 
 // The space between paragraphs as RTF means it, in Qt's layout: a paragraph's space before and
-// the space after of the one above add up (Qt keeps the larger), and a paragraph right after a
-// table keeps its space before (Qt gives it none there) as the table's bottom margin.
-void Reader::settleSpacing(QTextFrame::iterator it)
+// the space after of the one above add up (Qt keeps the larger). A paragraph right after a table
+// gets none from Qt; its position goes into `spacers`.
+void Reader::settleSpacing(QTextFrame::iterator it, std::vector<int> &spacers)
 {
     QTextBlock above;
-    QTextTable *tableAbove = nullptr;
+    bool tableAbove = false;
     QTextCursor cursor;
     for (; !it.atEnd(); ++it) {
         if (QTextFrame *frame = it.currentFrame()) {
-            tableAbove = qobject_cast<QTextTable *>(frame);
-            if (tableAbove)
-                for (int r = 0; r < tableAbove->rows(); ++r)
-                    for (int c = 0; c < tableAbove->columns(); ++c) {
-                        const QTextTableCell cell = tableAbove->cellAt(r, c);
-                        if (cell.row() == r && cell.column() == c) settleSpacing(cell.begin());
+            auto *table = qobject_cast<QTextTable *>(frame);
+            if (table)
+                for (int r = 0; r < table->rows(); ++r)
+                    for (int c = 0; c < table->columns(); ++c) {
+                        const QTextTableCell cell = table->cellAt(r, c);
+                        if (cell.row() == r && cell.column() == c) settleSpacing(cell.begin(), spacers);
                     }
             above = QTextBlock();
+            tableAbove = table != nullptr;
             continue;
         }
         const QTextBlock block = it.currentBlock();
@@ -540,13 +541,27 @@ void Reader::settleSpacing(QTextFrame::iterator it)
                 cursor.setPosition(block.position());
                 cursor.setBlockFormat(f);
             }
-        } else if (tableAbove && own > 0) {
-            QTextTableFormat tf = tableAbove->format();
-            tf.setBottomMargin(own);
-            tableAbove->setFormat(tf);
+        } else if (tableAbove && own > 0 && block.length() > 1) {
+            // An empty one Qt hides right under the table: it has no line to move down.
+            spacers.push_back(block.position());
         }
         above = block;
-        tableAbove = nullptr;
+        tableAbove = false;
+    }
+}
+
+// Puts a spacer paragraph before each paragraph at `spacers` (positions in document order).
+void insertSpacers(QTextDocument &doc, const std::vector<int> &spacers)
+{
+    QTextBlockFormat spacer;
+    spacer.setProperty(AfterTableSpacer, true);
+    QTextCursor cursor(&doc);
+    // From the end, so earlier positions stay valid.
+    for (auto it = spacers.rbegin(); it != spacers.rend(); ++it) {
+        cursor.setPosition(*it);
+        cursor.insertBlock(cursor.blockFormat(), cursor.blockCharFormat());
+        cursor.movePosition(QTextCursor::PreviousBlock);
+        cursor.setBlockFormat(spacer);
     }
 }
 
@@ -1190,7 +1205,17 @@ void Reader::run(const QByteArray &in)
     while (!m_stack.empty()) popGroup();
     m_st.target = m_doc.body.get();
     endRow(0);
-    for (const auto &[d, o] : m_out) settleSpacing(d->rootFrame()->begin());
+    // Qt finds the tables of a document when its edit ends: the spacing is settled after that.
+    for (QTextDocument *d : m_editing) QTextCursor(d).endEditBlock();
+    m_editing.clear();
+    for (const auto &[d, o] : m_out) {
+        QTextCursor edit(d);
+        edit.beginEditBlock();
+        std::vector<int> spacers;
+        settleSpacing(d->rootFrame()->begin(), spacers);
+        insertSpacers(*d, spacers);
+        edit.endEditBlock();
+    }
     if (m_truncated) warn("text past the size limit was left out");
     if (m_deepSkipped) warn("groups nested too deep were left out");
 }

@@ -187,7 +187,7 @@ public:
                 bool first = true;
                 for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
                     const QTextBlock b = it.currentBlock();
-                    if (!b.isValid()) continue;
+                    if (!b.isValid() || isSpacer(b)) continue;
                     if (!first) out += "\\par ";
                     blockFormat(b.blockFormat(), true);
                     fragments(b, doc);
@@ -199,6 +199,9 @@ public:
         }
     }
 
+    // the reader's own paragraph after a table: the reader makes it again
+    static bool isSpacer(const QTextBlock &b) { return b.blockFormat().hasProperty(AfterTableSpacer); }
+
     void frame(QTextFrame *frame, const QTextDocument &doc)
     {
         for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
@@ -207,6 +210,7 @@ public:
                 continue;
             }
             const QTextBlock b = it.currentBlock();
+            if (isSpacer(b)) continue;
             QTextFrame::iterator next = it;
             ++next;
             // the empty paragraph Qt keeps before a table: the reader makes it again

@@ -199,6 +199,7 @@ TEST_F(ImageLoaderTest, BitFieldBmpsReadEveryMaskLayout)
     const Case cases[] = {
         {"16-bit 5-5-5, no masks", {40, 16, 0}, 255},
         {"16-bit 5-6-5", {40, 16, 3, 0xF800, 0x07E0, 0x001F}, 255},
+        {"16-bit, no green mask", {40, 16, 3, 0xF800, 0, 0x001F}, 255},
         {"16-bit 4-4-4-4 after the header", {40, 16, 6, 0x0F00, 0x00F0, 0x000F, 0xF000}, 136},
         {"16-bit 5-5-5, V2 header", {52, 16, 3, 0x7C00, 0x03E0, 0x001F}, 255},
         {"16-bit 4-4-4-4, V3 header", {56, 16, 3, 0x0F00, 0x00F0, 0x000F, 0xF000}, 136},

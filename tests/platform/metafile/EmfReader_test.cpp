@@ -158,6 +158,21 @@ TEST(EmfReader, BitmapsAreDecodedAndCapped)
     EXPECT_EQ(got[0].x2, 40);
     EXPECT_EQ(got[0].y2, 20);
 
+    // Rows the bits do not hold: the bitmap is left out, not made up to its size; the last row's
+    // padding may be missing.
+    for (const auto &[rows, drawn] : {std::pair{1, true}, std::pair{2, false}, std::pair{4000000, false}}) {
+        QByteArray shortBits = payload;
+        put(shortBits, 80 - 8 + 8, std::uint32_t(rows));
+        if (rows == 1)
+            put(shortBits, 13 * 4, 6);   // the bits' size, without the row's padding
+        EmfWriter s(100);
+        s.raw(81, shortBits);
+        s.record(43, {0, 0, 10, 10});   // and what follows is drawn
+        const auto shortGot = items(readEmf(s.finish()));
+        ASSERT_EQ(shortGot.size(), drawn ? 2u : 1u) << rows;
+        EXPECT_EQ(shortGot.back().kind, Recorded::Kind::Rectangle) << rows;
+    }
+
     // A header claiming 100000 x 100000 pixels is refused before decoding.
     put(payload, 80 - 8 + 4, 100000);
     put(payload, 80 - 8 + 8, 100000);

@@ -28,7 +28,7 @@ enum : std::uint16_t {
     SETPOLYFILLMODE = 0x0106, SELECTOBJECT = 0x012D, DELETEOBJECT = 0x01F0, SETTEXTCOLOR = 0x0209,
     SETWINDOWORG = 0x020B, SETWINDOWEXT = 0x020C, LINETO = 0x0213, MOVETO = 0x0214, CREATEPENINDIRECT = 0x02FA,
     CREATEFONTINDIRECT = 0x02FB, CREATEBRUSHINDIRECT = 0x02FC, RECTANGLE = 0x041B, TEXTOUT = 0x0521,
-    POLYPOLYGON = 0x0538, PATBLT = 0x061D, DIBSTRETCHBLT = 0x0B41, SETMAPMODE = 0x0103,
+    POLYPOLYGON = 0x0538, PATBLT = 0x061D, DIBSTRETCHBLT = 0x0B41, SETMAPMODE = 0x0103, SCALEVIEWPORTEXT = 0x0412,
 };
 
 std::vector<int> font(int height, int weight, const char *face)
@@ -72,6 +72,45 @@ TEST(WmfReader, WindowFillsThePictureAndRecordsBecomeDrawing)
     EXPECT_TRUE(got[2].font.bold);
     EXPECT_EQ(got[2].font.color, 0x0000FFu);
     EXPECT_EQ(got[2].x, 200);
+}
+
+TEST(WmfReader, PlaceholderWindowsArePassedOverAndViewportScalingIsFollowed)
+{
+    struct Case {
+        const char *why;
+        std::vector<std::vector<int>> setup;   // function then words
+        QRectF frame;
+        QRectF rect;   // where RECTANGLE (0, 0) .. (200, 100) lands
+    } cases[] = {
+        {"a one-unit window set before the real one", {{SETWINDOWEXT, 1, 1}, {SETWINDOWEXT, 200, 400}},
+         QRectF(0, 0, 400, 200), QRectF(0, 0, 200, 100)},
+        {"a one-unit window met later", {{SETWINDOWEXT, 200, 400}, {SETWINDOWEXT, 1, 1}},
+         QRectF(0, 0, 400, 200), QRectF(0, 0, 200, 100)},
+        {"the viewport scaled by a half", {{SETWINDOWEXT, 200, 400}, {SCALEVIEWPORTEXT, 2, 1, 2, 1}},
+         QRectF(0, 0, 400, 200), QRectF(0, 0, 100, 50)},
+        {"a window whose y axis runs upward: upright, not mirrored", {{SETWINDOWORG, 200, 0}, {SETWINDOWEXT, -200, 400}},
+         QRectF(0, 0, 400, 200), QRectF(0, 100, 200, 100)},
+    };
+    for (const Case &c : cases) {
+        WmfWriter w;
+        for (const auto &r : c.setup)
+            w.record(std::uint16_t(r[0]), std::vector<int>(r.begin() + 1, r.end()));
+        w.record(RECTANGLE, {100, 200, 0, 0});
+        const EmfPicture pic = readWmf(w.finish());
+        EXPECT_EQ(pic.drawing.frame, c.frame) << c.why;
+        const auto got = items(pic);
+        ASSERT_EQ(got.size(), 1u) << c.why;
+        EXPECT_EQ(QRectF(QPointF(got[0].x, got[0].y), QPointF(got[0].x2, got[0].y2)).normalized(), c.rect) << c.why;
+    }
+
+    // The same upward window inside a placeable box: the box is the picture, the window flips it.
+    WmfWriter placed(WmfWriter::Placeable{0, 0, 400, 200, 96});
+    placed.record(SETWINDOWORG, {200, 0});
+    placed.record(SETWINDOWEXT, {-200, 400});
+    placed.record(RECTANGLE, {100, 200, 0, 0});
+    const auto got = items(readWmf(placed.finish()));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(QRectF(QPointF(got[0].x, got[0].y), QPointF(got[0].x2, got[0].y2)).normalized(), QRectF(0, 100, 200, 100));
 }
 
 TEST(WmfReader, PlaceableHeaderGivesTheBoxAndResolution)

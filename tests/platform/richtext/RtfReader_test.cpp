@@ -652,11 +652,12 @@ metafile::Metafile paintedFirstPage(const std::string &body)
 // The space between two paragraphs is the space after the one plus the space before the other,
 // also where the one above is a table: measured on the painted page against the same document
 // without the spacing.
-TEST(RtfPages, SpaceBetweenParagraphsAddsUp)
+TEST(RtfPages, SpaceBetweenParagraphsAddsUpAndFollowsATable)
 {
+    const std::string table = "\\trowd\\clbrdrb\\brdrs\\brdrw10\\cellx4000\\pard\\intbl Kitchen\\cell\\row";
     struct Case {
         const char *name;
-        std::string above;     // ends in the paragraph measured from ("Kitchen")
+        std::string above;     // ends in the paragraph or table measured from ("Kitchen")
         std::string spacing;   // the paragraph words of "Heading"
         int twips;
     };
@@ -664,6 +665,9 @@ TEST(RtfPages, SpaceBetweenParagraphsAddsUp)
         {"after and before add up", "\\pard\\sa120 Kitchen\\par", "\\sb120", 240},
         {"before only", "\\pard Kitchen\\par", "\\sb200", 200},
         {"after only", "\\pard\\sa200 Kitchen\\par", "", 200},
+        {"before, after a table", "\\pard Intro\\par" + table, "\\sb200", 200},
+        {"before, after a table ending a row of two", "\\trowd\\cellx2000\\cellx4000\\pard\\intbl Kitchen\\cell\\pard\\intbl x\\cell\\row",
+         "\\sb240", 240},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -688,6 +692,15 @@ TEST(RtfPages, SpaceBetweenParagraphsAddsUp)
     const QTextBlock b = back.body->findBlock(back.body->find("B").position());
     EXPECT_DOUBLE_EQ(b.blockFormat().topMargin(), twipsToFormat(240));
     EXPECT_DOUBLE_EQ(b.blockFormat().doubleProperty(SpaceBefore), twipsToFormat(120));
+
+    // After a table too, and as one paragraph: what the reader adds for the layout stays out.
+    RichDocument afterTable;
+    load(afterTable, rtf(("\\pard Intro\\par" + table + "\\pard\\sb200 Heading\\par\\pard End").c_str()));
+    const QByteArray written = writeRtf(afterTable);
+    EXPECT_NE(written.indexOf("\\row\n\\pard\\sb200 {\\plain\\f0\\fs24 Heading}\\par\n\\pard {"), -1) << written.toStdString();
+    RichDocument again;
+    load(again, written);
+    EXPECT_EQ(writeRtf(again), written);
 }
 
 // Each page paints the lines it shows and no other: the first line of the next page starts
@@ -731,4 +744,65 @@ TEST(RtfPages, EachPagePaintsOnlyTheLinesItShows)
     }
     EXPECT_EQ(pagesOf("HEADING"), std::vector<int>{pages - 1});
     EXPECT_EQ(pagesOf("Closing"), std::vector<int>{pages - 1});
+}
+
+namespace {
+
+struct Spot {
+    int page = -1;
+    double y = 0;   // baseline
+};
+
+// Where the first text that is `word` is painted, on any page.
+Spot spotOf(RichDocument &doc, const std::string &word)
+{
+    for (int p = 0; p < pageCount(doc); ++p) {
+        metafile::Metafile page;
+        paintPage(doc, p, page);
+        for (const report::Command &c : page.commands)
+            if (auto *t = std::get_if<report::cmd::Text>(&c); t && t->text == word) return {p, t->y};
+    }
+    return {};
+}
+
+}  // namespace
+
+// A paragraph after a table that ends low on a page: on the same page it keeps its space before;
+// moved to the next page it starts at the page's top without it, as it does after a paragraph.
+// The filler moves the table over the end of the first page, line by line.
+TEST(RtfPages, SpaceBeforeAfterATableAtAPageEnd)
+{
+    const std::string table = "\\trowd\\clbrdrb\\brdrs\\brdrw10\\cellx4000\\pard\\intbl Kitchen\\cell\\row";
+    for (const std::string &above : {std::string("\\pard Kitchen\\par"), table}) {
+        SCOPED_TRACE(above);
+        const auto make = [&](int lines, const char *spacing) {
+            std::string body = "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440";
+            for (int i = 0; i < lines; ++i) body += "\\pard Filler\\par";
+            return body + above + "\\pard" + spacing + " Heading\\par\\pard End";
+        };
+        RichDocument unspaced;
+        load(unspaced, rtf(make(0, "").c_str()));
+        layoutPages(unspaced);
+        const double gapWithout = spotOf(unspaced, "Heading").y - spotOf(unspaced, "Kitchen").y;
+        bool samePage = false, nextPage = false;
+        for (int lines = 40; lines <= 48; ++lines) {
+            SCOPED_TRACE(lines);
+            RichDocument doc;
+            load(doc, rtf(make(lines, "\\sb200").c_str()));
+            layoutPages(doc);
+            const Spot kitchen = spotOf(doc, "Kitchen"), heading = spotOf(doc, "Heading"), end = spotOf(doc, "End");
+            ASSERT_GE(kitchen.page, 0);
+            ASSERT_GE(heading.page, kitchen.page);
+            if (heading.page == kitchen.page) {
+                samePage = true;
+                EXPECT_NEAR(heading.y - kitchen.y - gapWithout, twipsToUnits(200), 1.0);
+            } else {
+                nextPage = true;
+                EXPECT_EQ(heading.page, kitchen.page + 1);
+                EXPECT_NEAR(heading.y, spotOf(doc, "Filler").y, 0.5);   // as the first page's top line
+            }
+            EXPECT_EQ(pageCount(doc), end.page + 1);   // no page left empty
+        }
+        EXPECT_TRUE(samePage && nextPage);
+    }
 }

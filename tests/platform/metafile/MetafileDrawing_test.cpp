@@ -1,0 +1,378 @@
+// Drawings as the prints draw them: small WMF and EMF files read by the metafile readers, replayed
+// onto a report page, and the page rendered; the texts drawn and the colours at known points are
+// what is checked.
+#include "platform/metafile/EmfReader.h"
+#include "platform/metafile/Metafile.h"
+#include "platform/metafile/WmfReader.h"
+#include "EmfWriter.h"
+#include "WmfWriter.h"
+#include "platform/report/FontMetrics.h"
+#include "platform/report/Recording.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/report/TBaseReport.h"
+
+#include <QColor>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace metafile;
+using emftest::EmfWriter;
+using wmftest::WmfWriter;
+
+namespace {
+
+// Drawn at 96 units per inch and rendered at 96 dpi: one unit of the drawing is one pixel.
+struct Drawn {
+    std::vector<report::Recorded> texts;
+    QImage page;
+    QRgb at(int x, int y) const { return page.pixel(x, y) & 0xFFFFFF; }
+};
+
+// The colour within a little of the one wanted: pictures are drawn smoothly scaled.
+::testing::AssertionResult near(QRgb got, QRgb want)
+{
+    const int d = std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                            std::abs(qBlue(got) - qBlue(want))});
+    if (d <= 24)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got #" << QString::number(got, 16).toStdString() << ", want #"
+                                         << QString::number(want, 16).toStdString();
+}
+
+Drawn draw(const EmfPicture &pic)
+{
+    report::TBaseReport r;
+    replay(pic.drawing, Placement::atResolution(pic.unitsPerInchX, pic.unitsPerInchY, 0, 0), r);
+    const report::Page &page = r.document().pages.back();
+    Drawn d{report::recordedTexts(page), report::renderPageImage(page, 96)};
+    // DRAWING_KEEP_DIR=folder keeps each drawing as a picture to look at.
+    if (const char *keep = std::getenv("DRAWING_KEEP_DIR")) {
+        static int n = 0;
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        d.page.copy(0, 0, 420, 220).save(QString("%1/%2_%3.png").arg(keep, test ? test->name() : "drawing").arg(++n));
+    }
+    return d;
+}
+
+Drawn drawEmf(const QByteArray &bytes) { return draw(readEmf(bytes)); }
+Drawn drawWmf(const QByteArray &bytes) { return draw(readWmf(bytes)); }
+
+QByteArray le32(std::initializer_list<std::uint32_t> words)
+{
+    QByteArray out;
+    for (std::uint32_t v : words)
+        for (int k = 0; k < 4; ++k)
+            out.append(char((v >> (8 * k)) & 0xFF));
+    return out;
+}
+
+QByteArray le16(std::initializer_list<int> words)
+{
+    QByteArray out;
+    for (int v : words)
+        out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+    return out;
+}
+
+// A packed 24-bit DIB of the pixels, given top row first.
+QByteArray dib24(int w, int h, const std::vector<QRgb> &pixels)
+{
+    QByteArray out = emftest::dibHeader(w, h, 24);
+    for (int y = h - 1; y >= 0; --y) {
+        QByteArray row;
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = pixels[std::size_t(y * w + x)];
+            row.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
+        }
+        row.append((4 - row.size() % 4) % 4, '\0');
+        out.append(row);
+    }
+    return out;
+}
+
+// A packed 8-bit DIB of palette indexes, top row first, with `table` after the header (none,
+// colours or palette indexes) and clrUsed set to `used`.
+QByteArray dib8(int w, int h, const std::vector<int> &indexes, const QByteArray &table, int used)
+{
+    QByteArray out = emftest::dibHeader(w, h, 8);
+    out[32] = char(used);
+    out.append(table);
+    for (int y = h - 1; y >= 0; --y) {
+        QByteArray row;
+        for (int x = 0; x < w; ++x)
+            row.append(char(indexes[std::size_t(y * w + x)]));
+        row.append((4 - row.size() % 4) % 4, '\0');
+        out.append(row);
+    }
+    return out;
+}
+
+// An EMR_STRETCHDIBITS of a packed DIB whose header and colours take `info` bytes.
+void stretchDib(EmfWriter &w, int x, int y, int cx, int cy, std::uint32_t rop, const QByteArray &dib, int info,
+                std::uint32_t usage = 0)
+{
+    const int sw = dib[4], sh = dib[8];
+    w.raw(81, le32({0, 0, 0, 0, std::uint32_t(x), std::uint32_t(y), 0, 0, std::uint32_t(sw), std::uint32_t(sh), 80,
+                    std::uint32_t(info), std::uint32_t(80 + info), std::uint32_t(dib.size() - info), usage, rop,
+                    std::uint32_t(cx), std::uint32_t(cy)})
+                  + dib);
+}
+
+// META_DIBSTRETCHBLT of a packed DIB over the whole bitmap.
+void wmfStretchDib(WmfWriter &w, int x, int y, int cx, int cy, std::uint32_t rop, const QByteArray &dib)
+{
+    w.raw(0x0B41, le16({int(rop & 0xFFFF), int(rop >> 16), dib[8], dib[4], 0, 0, cy, cx, y, x}) + dib);
+}
+
+void solidBrush(EmfWriter &w, std::uint32_t slot, std::uint32_t colorRef)
+{
+    w.record(39, {slot, 0, colorRef, 0});
+    w.record(37, {slot});
+}
+
+constexpr QRgb kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF, kBlack = 0x000000,
+               kYellow = 0xFFFF00, kMagenta = 0xFF00FF;
+constexpr std::uint32_t SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6, SRCINVERT = 0x00660046,
+                        NOTSRCCOPY = 0x00330008, MERGECOPY = 0x00C000CA;
+
+std::vector<std::uint32_t> textWithSpacing(int x, int y, const std::u16string &s, const std::vector<int> &dx)
+{
+    const std::size_t textWords = (s.size() + 1) / 2;
+    std::vector<std::uint32_t> w = {0, 0, 0, 0, 1, 0, 0, EmfWriter::i(x), EmfWriter::i(y), std::uint32_t(s.size()), 76, 0,
+                                    0, 0, 10, 10, std::uint32_t(76 + 4 * textWords)};
+    for (std::size_t k = 0; k < s.size(); k += 2)
+        w.push_back(s[k] | (k + 1 < s.size() ? std::uint32_t(s[k + 1]) << 16 : 0));
+    for (int d : dx)
+        w.push_back(EmfWriter::i(d));
+    return w;
+}
+
+}  // namespace
+
+TEST(MetafileDrawing, IconMaskAndPictureShowOnWhiteAndLeaveTheRestAsItWas)
+{
+    // A green square under a two-pixel icon: the left pixel is the icon (mask black, picture
+    // red), the right one lets what is under it show (mask white, picture black).
+    const QByteArray mask = dib24(2, 1, {kBlack, kWhite}), picture = dib24(2, 1, {kRed, kBlack});
+    EmfWriter emf(96);
+    solidBrush(emf, 1, 0x00FF00);
+    emf.record(37, {0x80000008});   // null pen
+    emf.record(43, {0, 0, 40, 40});
+    stretchDib(emf, 0, 0, 40, 40, SRCAND, mask, 40);
+    stretchDib(emf, 0, 0, 40, 40, SRCINVERT, picture, 40);
+
+    WmfWriter wmf;
+    wmf.record(0x020C, {100, 100});
+    wmf.record(0x02FC, {0, 0x00FF00 & 0xFFFF, 0x00FF00 >> 16, 0});   // green brush
+    wmf.record(0x012D, {0});
+    wmf.record(0x02FA, {5, 0, 0, 0, 0});                                // null pen
+    wmf.record(0x012D, {1});
+    wmf.record(0x041B, {40, 40, 0, 0});
+    wmfStretchDib(wmf, 0, 0, 40, 40, SRCAND, mask);
+    wmfStretchDib(wmf, 0, 0, 40, 40, SRCINVERT, picture);
+
+    // The same with the mask a monochrome device bitmap (0 black, 1 white).
+    WmfWriter mono;
+    mono.record(0x020C, {100, 100});
+    mono.record(0x02FC, {0, 0xFF00, 0, 0});
+    mono.record(0x012D, {0});
+    mono.record(0x02FA, {5, 0, 0, 0, 0});
+    mono.record(0x012D, {1});
+    mono.record(0x041B, {40, 40, 0, 0});
+    mono.raw(0x0B23, le16({int(SRCAND & 0xFFFF), int(SRCAND >> 16), 1, 2, 0, 0, 40, 40, 0, 0, 0, 2, 1, 2, 1 | 1 << 8})
+                         + QByteArray("\x40\x00", 2));
+    wmfStretchDib(mono, 0, 0, 40, 40, SRCINVERT, picture);
+
+    for (const Drawn &d : {drawEmf(emf.finish()), drawWmf(wmf.finish()), drawWmf(mono.finish())}) {
+        EXPECT_TRUE(near(d.at(10, 20), kRed));
+        EXPECT_TRUE(near(d.at(30, 20), kGreen));
+        EXPECT_TRUE(near(d.at(60, 20), kWhite));
+    }
+}
+
+TEST(MetafileDrawing, RasterOperationsWithASourceActAsOnWhitePaper)
+{
+    struct Blit {
+        std::uint32_t rop;
+        QRgb colour;
+    };
+    struct Case {
+        const char *why;
+        std::uint32_t brush;   // Windows colour
+        std::vector<Blit> blits;
+        QRgb want;
+    } cases[] = {
+        {"a copy is the picture", 0xFFFFFF, {{SRCCOPY, kBlue}}, kBlue},
+        {"not-source-copy inverts the picture", 0xFFFFFF, {{NOTSRCCOPY, kBlue}}, kYellow},
+        {"merge-copy ands the picture with the brush", 0x0000FF, {{MERGECOPY, kMagenta}}, kRed},
+        {"source-paint ors onto the bitmap under it", 0xFFFFFF, {{SRCCOPY, kBlue}, {SRCPAINT, kRed}}, kMagenta},
+        {"source-and over paper keeps the picture's dark", 0xFFFFFF, {{SRCAND, kBlue}}, kBlue},
+        {"source-invert twice gives the paper back", 0xFFFFFF, {{SRCINVERT, kRed}, {SRCINVERT, kRed}}, kWhite},
+    };
+    for (const Case &c : cases) {
+        EmfWriter w(96);
+        solidBrush(w, 1, c.brush);
+        for (const Blit &b : c.blits)
+            stretchDib(w, 0, 0, 20, 20, b.rop, dib24(1, 1, {b.colour}), 40);
+        EXPECT_TRUE(near(drawEmf(w.finish()).at(10, 10), c.want)) << c.why;
+    }
+}
+
+TEST(MetafileDrawing, SymbolFacesAndWideTextDrawTheCharactersMeant)
+{
+    struct Case {
+        const char *face;
+        std::u16string codes;
+        const char *want;   // UTF-8
+        const char *drawnFace;
+    } cases[] = {
+        {"Symbol", u"a\xF062 p", "\u03b1\u03b2 \u03c0", "Symbola"},
+        {"MT Extra", u"$", "\u02c6", "Symbola"},
+        {"MT Extra", u"KLMNO", "\u2026\u22ef\u22ee\u22f0\u22f1", "Symbola"},
+        {"Wingdings", u"(\xF0FC", "\u260e\u2713", "Symbola"},
+        {"Arial", u"Za\u017c\u00f3\u0142\u0107", "Za\u017c\u00f3\u0142\u0107", "Arial"},
+        {"Arial", u"\u041f\u0440\u0438\u0432\u0435\u0442 \u0391\u03b8", "\u041f\u0440\u0438\u0432\u0435\u0442 \u0391\u03b8", "Arial"},
+        {"Arial", u"\u65e5\u672c", "\u65e5\u672c", "Arial"},
+    };
+    for (const Case &c : cases) {
+        EmfWriter w(96);
+        w.record(82, emftest::wideFontRecord(1, -20, 0, 400, c.face));
+        w.record(37, {1});
+        w.record(84, emftest::textRecord(10, 50, c.codes));
+        const Drawn d = drawEmf(w.finish());
+        ASSERT_EQ(d.texts.size(), 1u) << c.face;
+        EXPECT_EQ(d.texts[0].utf8Text, c.want) << c.face;
+        EXPECT_EQ(d.texts[0].font.name, c.drawnFace) << c.face;
+    }
+
+    // Plain cp1252 text stays cp1252; a WMF's 8-bit text in a symbol face is mapped as well.
+    EmfWriter plain(96);
+    plain.record(84, emftest::textRecord(10, 50, u"Caf\u00e9"));
+    EXPECT_EQ(readEmf(plain.finish()).drawing.commands.back(),
+              report::Command(report::cmd::Text{10, 50 + report::FontMetrics::ascentIn({"Arial", 72}) * 16, "Caf\xe9"}));
+    WmfWriter wmf;
+    wmf.record(0x020C, {200, 200});
+    std::vector<int> font = {-20, 0, 0, 0, 400, 0, 0x0200, 0, 0};   // symbol character set
+    for (int k = 0; k < 16; ++k)
+        font.push_back(k == 0 ? ('W' | 'i' << 8) : k == 1 ? ('n' | 'g' << 8) : k == 2 ? ('d' | 'i' << 8) : k == 3 ? ('n' | 'g' << 8) : k == 4 ? 's' : 0);
+    wmf.record(0x02FB, font);
+    wmf.record(0x012D, {0});
+    wmf.record(0x0521, {2, 'Q' | '*' << 8, 50, 10});
+    const Drawn d = drawWmf(wmf.finish());
+    ASSERT_EQ(d.texts.size(), 1u);
+    EXPECT_EQ(d.texts[0].utf8Text, "\u2708\u2709");
+}
+
+TEST(MetafileDrawing, CharacterSpacingPlacesEachCharacter)
+{
+    report::FontSpec arial{"Arial", 72};
+    const double advanceA = report::FontMetrics::textWidthIn(arial, "A") * 20;   // pixels at em 20
+    const int natural = int(std::lround(advanceA));
+    struct Case {
+        const char *why;
+        std::vector<int> dx;
+        std::vector<double> wantX;   // where each text starts, pixels
+    } cases[] = {
+        {"spacing wider than the font's: each character at its place", {100, 100, 100}, {10, 110, 210}},
+        {"spacing as the font's: one text", {natural, natural, natural}, {10}},
+        {"one character moved: the run breaks there", {natural, 60, natural}, {10, 10 + natural + 60.0}},
+    };
+    for (const Case &c : cases) {
+        EmfWriter w(96);
+        w.record(82, emftest::wideFontRecord(1, -20, 0, 400, "Arial"));
+        w.record(37, {1});
+        w.record(22, {24});   // baseline
+        w.record(84, textWithSpacing(10, 50, u"AAA", c.dx));
+        const Drawn d = drawEmf(w.finish());
+        ASSERT_EQ(d.texts.size(), c.wantX.size()) << c.why;
+        // The header's frame in hundredths of a millimetre rounds the scale a little.
+        for (std::size_t k = 0; k < c.wantX.size(); ++k)
+            EXPECT_NEAR(d.texts[k].x * 96, c.wantX[k], 0.5) << c.why;
+    }
+
+    // WMF text with the current position updated: the next text starts where the spacing ended.
+    WmfWriter w;
+    w.record(0x020C, {400, 400});
+    w.record(0x012E, {1 | 24});   // update the position, baseline
+    w.record(0x0214, {50, 10});   // move to (10, 50)
+    w.record(0x0A32, {50, 10, 2, 0, 'A' | 'B' << 8, 40, 40});
+    w.record(0x0A32, {50, 10, 1, 0, 'C', 40});
+    const Drawn d = drawWmf(w.finish());
+    ASSERT_EQ(d.texts.size(), 3u);
+    EXPECT_NEAR(d.texts[0].x * 96, 10, 1e-6);
+    EXPECT_NEAR(d.texts[1].x * 96, 50, 1e-6);
+    EXPECT_NEAR(d.texts[2].x * 96, 90, 1e-6);
+}
+
+TEST(MetafileDrawing, PatternBrushesTileTheirBitmap)
+{
+    // An 8 x 8 pattern: red top-left quarter, the rest blue; tiles from the device's origin.
+    std::vector<QRgb> tile(64, kBlue);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            tile[std::size_t(y * 8 + x)] = kRed;
+    const QByteArray dib = dib24(8, 8, tile);
+
+    EmfWriter emf(96);
+    emf.raw(94, le32({1, 0, 32, 40, 72, std::uint32_t(dib.size() - 40)}) + dib);
+    emf.record(37, {1});
+    emf.record(37, {0x80000008});   // null pen
+    emf.record(43, {0, 0, 40, 40});
+
+    WmfWriter wmf;
+    wmf.record(0x020C, {100, 100});
+    wmf.raw(0x0142, le16({5, 0}) + dib);   // a DIB pattern brush
+    wmf.record(0x012D, {0});
+    wmf.record(0x02FA, {5, 0, 0, 0, 0});
+    wmf.record(0x012D, {1});
+    wmf.record(0x041B, {40, 40, 0, 0});
+
+    for (const Drawn &d : {drawEmf(emf.finish()), drawWmf(wmf.finish())}) {
+        EXPECT_TRUE(near(d.at(2, 2), kRed));
+        EXPECT_TRUE(near(d.at(6, 2), kBlue));
+        EXPECT_TRUE(near(d.at(10, 10), kRed));
+        EXPECT_TRUE(near(d.at(13, 29), kBlue));
+        EXPECT_TRUE(near(d.at(50, 10), kWhite));   // outside the rectangle
+    }
+}
+
+TEST(MetafileDrawing, PaletteBitmapsTakeTheSelectedPalettesColours)
+{
+    // Palette: 0 white, 1 red, 2 green (red, green, blue, flags).
+    const QByteArray entries = le32({0x00FFFFFF, 0x000000FF, 0x0000FF00});
+    struct Case {
+        const char *why;
+        QByteArray dib;
+        int info;
+        std::uint32_t usage;
+    } cases[] = {
+        {"no colour table", dib8(2, 1, {1, 2}, {}, 0), 40, 0},
+        {"a table of palette indexes", dib8(2, 1, {0, 1}, le16({1, 2}), 2), 44, 1},
+    };
+    for (const Case &c : cases) {
+        EmfWriter w(96);
+        w.raw(49, le32({2, 0x0300 | 3 << 16}) + entries);
+        w.record(48, {2});
+        stretchDib(w, 0, 0, 40, 20, SRCCOPY, c.dib, c.info, c.usage);
+        const Drawn d = drawEmf(w.finish());
+        EXPECT_TRUE(near(d.at(10, 10), kRed)) << c.why;
+        EXPECT_TRUE(near(d.at(30, 10), kGreen)) << c.why;
+    }
+
+    WmfWriter wmf;
+    wmf.record(0x020C, {100, 100});
+    wmf.raw(0x00F7, le16({0x0300, 3}) + entries);
+    wmf.record(0x0234, {0});
+    const QByteArray dib = dib8(2, 1, {2, 1}, {}, 0);
+    wmf.raw(0x0F43, le16({int(SRCCOPY & 0xFFFF), int(SRCCOPY >> 16), 0, 1, 2, 0, 0, 20, 40, 0, 0}) + dib);
+    const Drawn d = drawWmf(wmf.finish());
+    EXPECT_TRUE(near(d.at(10, 10), kGreen));
+    EXPECT_TRUE(near(d.at(30, 10), kRed));
+}
