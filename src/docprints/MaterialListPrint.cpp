@@ -308,11 +308,14 @@ void TForm_ContMatListPrint::setColumns(report::TBaseReport& Report, int Kind, i
         Report.SetTab(x, justify, width, margin, lines, shade);
         x += width;
     };
+    // The columns fill the 7.5 in of Letter between the margins; on narrower paper (A4) the
+    // description gives way, so the table ends under the page header's box.
+    const double narrower = std::max(0.0, 7.5 - (Report.PageWidth() - Report.MarginLeft() - Report.MarginRight()));
     switch (Kind) {
     case kColsHeading1:
     case kColsHeading2: {
         const int edge = Kind == kColsHeading1 ? BOXLINETOP : BOXLINEBOTTOM;
-        add(3.5, C, 4, BOXLINELEFT | edge, Shade);
+        add(3.5 - narrower, C, 4, BOXLINELEFT | edge, Shade);
         add(1.0, C, 5, BOXLINELEFT | edge, Shade);
         add(1.0, C, 6, BOXLINELEFT | edge, Shade);
         add(1.0, C, 7, BOXLINELEFT | edge, Shade);
@@ -321,7 +324,7 @@ void TForm_ContMatListPrint::setColumns(report::TBaseReport& Report, int Kind, i
     }
     case kColsTrade:
         add(1.0, L, 2, BOXLINELEFT, 0);
-        add(2.5, L, 3, 0, 0);
+        add(2.5 - narrower, L, 3, 0, 0);
         add(0.68, R, 5, BOXLINELEFT, 0);
         add(0.32, L, 5, 0, 0);
         add(1.0, C, 6, BOXLINELEFT, 0);
@@ -329,7 +332,7 @@ void TForm_ContMatListPrint::setColumns(report::TBaseReport& Report, int Kind, i
         add(1.0, C, 8, BOXLINELEFT | BOXLINERIGHT, 0);
         break;
     default:
-        add(3.5, L, 4, BOXLINELEFT, 0);
+        add(3.5 - narrower, L, 4, BOXLINELEFT, 0);
         add(0.68, R, 5, BOXLINELEFT, 0);
         add(0.32, L, 5, 0, 0);
         add(1.0, C, 6, BOXLINELEFT, 0);

@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cctype>
 
 using docprints::TListEntry;
@@ -69,6 +70,16 @@ std::string withoutExtension(const std::string& name)
         if (!std::isalnum(static_cast<unsigned char>(name[i])))
             return name;
     return name.substr(0, dot);
+}
+
+// The sheets' frames and caption columns are measured for the 7.5 in between the margins of
+// Letter; on narrower paper (A4, a wide unprintable border) each of the Columns across the page
+// gives way by its share of the shortfall, so the captions keep their room and the pictures
+// stay apart and inside the margins.
+double ColumnShortfall(const TBaseReport& Report, int Columns)
+{
+    const double across = Report.PageWidth() - Report.MarginLeft() - Report.MarginRight();
+    return std::max(0.0, 7.5 - across) / Columns;
 }
 
 // A caption row of two tabs, label and value; a long value ends where its tab does.
@@ -225,25 +236,31 @@ void TForm_PhotosPrint::PrintBody(TBaseReport& Report)
         }
         PrintPicture(Report, n, entries[j], layout, x, y);
         if ((j + 1) % std::size_t(N) == 0 && j + 1 < entries.size()) {
-            PrintPhotoFooter(Report);
+            PrintPhotoFooter(Report, true);
             ++m_pageCounter;
             Report.NewPage();
             Report.GotoXY(0, 0);
         }
         ++n;
     }
-    PrintPhotoFooter(Report);
+    PrintPhotoFooter(Report, !entries.empty());
     ++m_pageCounter;
     for (int i = 0; i < SE_BlkPhtoSht->value(); ++i)
         PrintBlank(Report);
 }
 
-void TForm_PhotosPrint::PrintPhotoFooter(TBaseReport& Report)
+void TForm_PhotosPrint::PrintPhotoFooter(TBaseReport& Report, bool WithHeader)
 {
     std::string left = "PHOTO-1/" + GetVersionText();
     if (CheckBox1->isChecked())
         left += kDownsampleNote;
-    PrintClaimPageFooter(Report, "page " + std::to_string(m_pageCounter), left);
+    const std::string right = "page " + std::to_string(m_pageCounter);
+    // Without the header's band below the margin the footer would hang within a few points of
+    // the foot of a sheet printed to its edge.
+    if (WithHeader)
+        PrintClaimPageFooter(Report, right, left);
+    else
+        docprints::PrintSheetFooter(Report, right, left);
 }
 
 void TForm_PhotosPrint::PrintPicture(TBaseReport& Report, int PhotoNo, const TListEntry& Entry, int Layout, double X,
@@ -251,21 +268,22 @@ void TForm_PhotosPrint::PrintPicture(TBaseReport& Report, int PhotoNo, const TLi
 {
     const TPhotoToPrint photo = ReadPhoto(Entry);
     const double PW = Report.PageWidth(), L = Report.MarginLeft(), R = Report.MarginRight();
+    const double give = ColumnShortfall(Report, Layout == 1 ? 1 : Layout == 4 ? 4 : 2);
     // The caption's font first: the line is placed by the font it prints in, whatever the
     // page header left behind.
     Report.SetFont("Arial", Layout == 1 ? 10 : 8);
     Report.GotoXY(0, Y);
 
-    double frameTop = Y + 0.05, frameWidth = 6, frameHeight = 4;
+    double frameTop = Y + 0.05, frameWidth = 6 - give, frameHeight = 4;
     if (Layout == 1) {
         Report.ClearTabs();
         Report.SetTab(X, Justify::Left, 0.95, 1, report::BOXLINENONE, 0);
-        Report.SetTab(NA, Justify::Left, 5, 1, report::BOXLINENONE, 0);
+        Report.SetTab(NA, Justify::Left, 5 - give, 1, report::BOXLINENONE, 0);
         Report.PrintTab("Photo ID");
         Report.PrintTab(estimateprint::FitToTab(Report, ": " + photo.Description, 2, true));
         Report.ClearTabs();
-        Report.SetTab(X + 6.1, Justify::Left, 0.65, 1, report::BOXLINENONE, 0);
-        Report.SetTab(NA, Justify::Left, PW - R - (L + 6.75), 1, report::BOXLINENONE, 0);
+        Report.SetTab(X + frameWidth + 0.1, Justify::Left, 0.65, 1, report::BOXLINENONE, 0);
+        Report.SetTab(NA, Justify::Left, PW - R - (L + frameWidth + 0.75), 1, report::BOXLINENONE, 0);
         Report.NewLine();
         const auto row = [&](const std::string& label, const std::string& value) { CaptionRow(Report, label, value); };
         row("Photo #", ": " + std::to_string(PhotoNo));
@@ -275,7 +293,7 @@ void TForm_PhotosPrint::PrintPicture(TBaseReport& Report, int PhotoNo, const TLi
         row("Comment", ":");
         Report.NewLine();
     } else if (Layout == 2) {
-        frameWidth = 3.625;
+        frameWidth = 3.625 - give;
         frameHeight = 2.71875;
         Report.ClearTabs();
         Report.SetTab(X, Justify::Left, 0.95, 1, report::BOXLINENONE, 0);
@@ -283,9 +301,9 @@ void TForm_PhotosPrint::PrintPicture(TBaseReport& Report, int PhotoNo, const TLi
         Report.PrintTab("Photo ID");
         Report.PrintTab(estimateprint::FitToTab(Report, ": " + photo.Description, 2, true));
     } else {
-        frameWidth = Layout == 3 ? 3.74 : 1.875;
+        frameWidth = (Layout == 3 ? 3.74 : 1.875) - give;
         Report.ClearTabs();
-        Report.SetTab(X, Justify::Left, Layout == 3 ? 3.5 : 1.875, 1, report::BOXLINENONE, 0);
+        Report.SetTab(X, Justify::Left, (Layout == 3 ? 3.5 : 1.875) - give, 1, report::BOXLINENONE, 0);
         // One line above the picture: a long name is cut where the next column begins.
         Report.PrintTab(estimateprint::FitToTab(Report, "Photo ID : " + photo.Description, 1, true));
         Report.NewLine();
@@ -329,7 +347,7 @@ void TForm_PhotosPrint::PrintPicture(TBaseReport& Report, int PhotoNo, const TLi
     if (Layout == 2) {
         Report.ClearTabs();
         Report.SetTab(X, Justify::Left, 0.95, 1, report::BOXLINENONE, 0);
-        Report.SetTab(NA, Justify::Left, 2.675, 1, report::BOXLINENONE, 0);
+        Report.SetTab(NA, Justify::Left, 2.675 - give, 1, report::BOXLINENONE, 0);
         Report.SetLineTop(Y + 0.05 + 2.71875 + 0.1);
         const auto row = [&](const std::string& label, const std::string& value) { CaptionRow(Report, label, value); };
         row("Photo #", ": " + std::to_string(PhotoNo));
@@ -337,13 +355,14 @@ void TForm_PhotosPrint::PrintPicture(TBaseReport& Report, int PhotoNo, const TLi
         row("Taken By", ": " + photo.TakenBy);
         row("Comment", ":");
         Report.ClearTabs();
-        Report.SetTab(X, Justify::Left, 3.625, 1, report::BOXLINENONE, 0);
+        Report.SetTab(X, Justify::Left, frameWidth, 1, report::BOXLINENONE, 0);
     }
     if (Layout <= 2)
-        PrintComment(Report, photo, Layout, X);
+        PrintComment(Report, photo, Layout, X, frameWidth);
 }
 
-void TForm_PhotosPrint::PrintComment(TBaseReport& Report, const TPhotoToPrint& Photo, int Layout, double X)
+void TForm_PhotosPrint::PrintComment(TBaseReport& Report, const TPhotoToPrint& Photo, int Layout, double X,
+                                     double FrameWidth)
 {
     std::string text = Photo.Comment;
     if (text.empty() && text::upperCp1252(Photo.Description).find("UNTITLED IMAGE") == std::string::npos
@@ -360,7 +379,8 @@ void TForm_PhotosPrint::PrintComment(TBaseReport& Report, const TPhotoToPrint& P
     const double PW = Report.PageWidth(), R = Report.MarginRight();
     Report.ClearTabs();
     if (Layout == 1) {
-        Report.SetTab(X + 6.1, Justify::Left, PW - R - (X + 6.1), 1, report::BOXLINEBOTTOM, 0);
+        Report.SetTab(X + FrameWidth + 0.1, Justify::Left, PW - R - (X + FrameWidth + 0.1), 1, report::BOXLINEBOTTOM,
+                      0);
         for (int i = 0; i < 9; ++i) {
             Report.PrintTab("");
             Report.NewLine();
@@ -368,7 +388,7 @@ void TForm_PhotosPrint::PrintComment(TBaseReport& Report, const TPhotoToPrint& P
         }
     } else {
         Report.NewLine();
-        Report.SetTab(X, Justify::Left, 3.625, 1, report::BOXLINEBOTTOM, 0);
+        Report.SetTab(X, Justify::Left, FrameWidth, 1, report::BOXLINEBOTTOM, 0);
         for (int i = 0; i < 3; ++i) {
             Report.PrintTab("");
             Report.NewLine();
@@ -386,12 +406,13 @@ void TForm_PhotosPrint::PrintBlank(TBaseReport& Report)
     PrintClaimPageFooter(Report, "Page ___ of ___", "PHOTO-1/" + GetVersionText());
     Report.SetFont("Arial", 10);
     const double PW = Report.PageWidth(), L = Report.MarginLeft(), R = Report.MarginRight();
+    const double frame = 6 - ColumnShortfall(Report, 1);
     for (const double y : {1.8, 6.1}) {
         Report.GotoXY(0, y);
         Report.ClearTabs();
-        Report.SetTab(L + 6.1, Justify::Left, 0.65, 1, report::BOXLINENONE, 0);
+        Report.SetTab(L + frame + 0.1, Justify::Left, 0.65, 1, report::BOXLINENONE, 0);
         Report.SetTab(NA, Justify::Left, 0.2, 1, report::BOXLINENONE, 0);
-        Report.SetTab(NA, Justify::Left, PW - R - (L + 6.95), 1, report::BOXLINEBOTTOM, 0);
+        Report.SetTab(NA, Justify::Left, PW - R - (L + frame + 0.95), 1, report::BOXLINEBOTTOM, 0);
         const double top = Report.YPos();
         Report.NewLine();
         for (const char* label : {"Photo #", "Date", "Taken By"}) {
@@ -406,13 +427,13 @@ void TForm_PhotosPrint::PrintBlank(TBaseReport& Report)
         Report.NewLine();
         Report.NewLine();
         Report.ClearTabs();
-        Report.SetTab(L + 6.1, Justify::Left, PW - R - (L + 6.1), 1, report::BOXLINEBOTTOM, 0);
+        Report.SetTab(L + frame + 0.1, Justify::Left, PW - R - (L + frame + 0.1), 1, report::BOXLINEBOTTOM, 0);
         for (int i = 0; i < 9; ++i) {
             Report.PrintTab("");
             Report.NewLine();
             Report.NewLine();
         }
-        Boxes(Report, L, top, 6, 4, 1);
+        Boxes(Report, L, top, frame, 4, 1);
     }
 }
 

@@ -65,9 +65,11 @@ private:
     void PrintPicture(report::TBaseReport& Report, int PhotoNo, const docprints::TListEntry& Entry, int Layout,
                       double X, double Y);
     void PrintBlank(report::TBaseReport& Report);
-    void PrintPhotoFooter(report::TBaseReport& Report);
+    // WithHeader: the page carries the claim page header (an empty list prints none).
+    void PrintPhotoFooter(report::TBaseReport& Report, bool WithHeader);
     static void Boxes(report::TBaseReport& Report, double Left, double Top, double Width, double Height, double Arm);
-    void PrintComment(report::TBaseReport& Report, const docprints::TPhotoToPrint& Photo, int Layout, double X);
+    void PrintComment(report::TBaseReport& Report, const docprints::TPhotoToPrint& Photo, int Layout, double X,
+                      double FrameWidth);
 
     int m_pageCounter = 1;
 };

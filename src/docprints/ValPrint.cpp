@@ -6,6 +6,7 @@
 #include "estimate/VCostForm1.h"
 #include "platform/fs/NoCase.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/report/FontMetrics.h"
 #include "platform/report/NumberFormat.h"
 #include "platform/report/TBaseReport.h"
 #include "platform/text/NumberText.h"
@@ -468,9 +469,13 @@ void TForm_ValPrint::PrintReportTitle(TBaseReport& Report, bool Continued)
         Report.PrintTab(v2);
         Report.NewLine();
     };
+    // The rows fill the 7 in of Letter between the margins; on narrower paper (A4, a wide
+    // unprintable border) the first value column gives way, so the right-hand values end where
+    // the title box does.
+    const double narrower = std::max(0.0, 7.0 - W);
     Report.ClearTabs();
     Report.SetTab(ml, Justify::Left, 1.5, 0, BOXLINENONE, 0);
-    Report.SetTab(NA, Justify::Left, 2.5, 0, BOXLINENONE, 0);
+    Report.SetTab(NA, Justify::Left, 2.5 - narrower, 0, BOXLINENONE, 0);
     Report.SetTab(NA, Justify::Left, 1.5, 0, BOXLINENONE, 0);
     Report.SetTab(NA, Justify::Right, 1.5, 0, BOXLINENONE, 0);
     std::string owner, appraiser, city;
@@ -497,7 +502,7 @@ void TForm_ValPrint::PrintReportTitle(TBaseReport& Report, bool Continued)
         Report.ClearTabs();
         // The label column is wide enough for "Wall Height:" in bold.
         Report.SetTab(ml, Justify::Left, 0.95, 0, BOXLINENONE, 0);
-        Report.SetTab(NA, Justify::Left, 4.5, 0, BOXLINENONE, 0);
+        Report.SetTab(NA, Justify::Left, 4.5 - narrower, 0, BOXLINENONE, 0);
         Report.SetTab(NA, Justify::Left, 1.05, 0, BOXLINENONE, 0);
         Report.SetTab(NA, Justify::Right, 0.5, 0, BOXLINENONE, 0);
         Report.NewLine();
@@ -543,8 +548,16 @@ void TForm_ValPrint::ReportShell1GroupBefore(TBaseReport& Report)
     reported("Unexpected exception in TValuationPrintForm.ReportShell1GroupBefore", [&] {
         bool something = false;
         if (m_groupIndex == 0) {
-            const std::string header = "Building Component" + std::string(32, ' ') + "General Description" +
-                                       std::string(30, ' ') + "Approximate Value";
+            // The captions stand over their columns by the blanks between them, 32 and 30 on
+            // Letter; on narrower paper the blanks give way until the line fits inside the rules.
+            const double room = Report.PageWidth() - Report.MarginLeft() - Report.MarginRight();
+            std::string header;
+            for (int cut = 0; cut <= 29; ++cut) {
+                header = "Building Component" + std::string(32 - cut, ' ') + "General Description" +
+                         std::string(30 - cut, ' ') + "Approximate Value";
+                if (report::FontMetrics::textWidthIn(DBTablePrinter1.BodyHeader.Font, header) <= room)
+                    break;
+            }
             for (report::TDBTablePrinter* p : {&DBTablePrinter1, &DBTablePrinter3}) {
                 p->BodyHeader.Text = header;
                 p->Left = Report.MarginLeft();

@@ -7,6 +7,7 @@
 #include "MediaFixture.h"
 
 #include "platform/ini/IniFiles.h"
+#include "platform/report/FontMetrics.h"
 
 #include <QSpinBox>
 #include <QComboBox>
@@ -14,6 +15,9 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 using docprints::TDualList;
 using fixture::blob;
@@ -470,6 +474,83 @@ TEST(PhotosPrint, LongCaptionsStayInTheirColumns)
                 EXPECT_EQ(n.back(), '\x85') << n;
             }
         }
+    }
+}
+
+// On Letter and on A4 printed to the sheet's edge, every layout and the blank sheet keep their
+// pictures apart and inside the margins, the captions beside the two-a-page pictures whole,
+// and every text at least 1/8 in from the sheet's foot; a list with nothing to print sets its
+// lone footer level with the footers of the photo pages.
+TEST(PhotosPrint, EveryLayoutFitsLetterAndA4PrintedToTheEdge)
+{
+    // Wide pictures fill their frames' width.
+    fixture::ClaimDescription c = mediatest::bareClaim();
+    auto& rows = mediatest::rowsOf(c, "Image.db");
+    for (int i = 1; i <= 4; ++i)
+        rows.push_back(photoRow(i, "Photo " + std::to_string(i), smallJpeg(800, 200)));
+    mediatest::Mounted m(c);
+    const struct {
+        const char* name;
+        double width, height, waste;
+    } papers[] = {{"Letter", 8.5, 11, 0.25}, {"A4", 8.27, 11.69, 0}};
+    for (const auto& p : papers) {
+        report::JobSettings paper;
+        paper.pageWidthIn = p.width;
+        paper.pageHeightIn = p.height;
+        paper.leftWaste = paper.topWaste = paper.rightWaste = paper.bottomWaste = p.waste;
+        const auto print = [&](TForm_PhotosPrint& form) {
+            form.BeginItem();
+            report::ReportJob job;
+            job.settings = paper;
+            job.OnPrint = [&](report::TBaseReport& r) { form.PrintBody(r); };
+            return job.run();
+        };
+        const double left = 0.5, right = p.width - 0.5;
+        std::optional<double> footerY;
+        for (int comboIndex = 0; comboIndex < 4; ++comboIndex) {
+            SCOPED_TRACE(std::string(p.name) + ", layout " + std::to_string(comboIndex + 1));
+            TForm_PhotosPrint form;
+            printAll(form, comboIndex);
+            form.SE_BlkPhtoSht->setValue(1);
+            const report::Document doc = print(form);
+            ASSERT_GE(doc.pages.size(), 2u);
+            for (const report::Page& page : doc.pages) {
+                const auto pictures = picturesOf(page);
+                for (std::size_t a = 0; a < pictures.size(); ++a) {
+                    EXPECT_GE(pictures[a].x1, left - kEps);
+                    EXPECT_LE(pictures[a].x2, right + kEps);
+                    for (std::size_t b = 0; b < a; ++b)
+                        EXPECT_TRUE(pictures[a].x1 >= pictures[b].x2 - kEps || pictures[b].x1 >= pictures[a].x2 - kEps
+                                    || pictures[a].y1 >= pictures[b].y2 - kEps
+                                    || pictures[b].y1 >= pictures[a].y2 - kEps)
+                            << a << " over " << b;
+                }
+                for (const report::Recorded& r : report::recordPage(page)) {
+                    if (r.kind != report::Recorded::Kind::Text && r.kind != report::Recorded::Kind::Line)
+                        continue;
+                    EXPECT_GE(std::min(r.x, r.x2), left - kEps) << r.describe();
+                    EXPECT_LE(std::max(r.x, r.x2), right + kEps) << r.describe();
+                    if (r.kind == report::Recorded::Kind::Text) {
+                        EXPECT_LE(r.y + report::FontMetrics::descentIn(r.font), p.height - 0.125) << r.describe();
+                        if (r.text == "page 1")
+                            footerY = r.y;
+                    }
+                }
+            }
+            if (comboIndex <= 1) {
+                EXPECT_TRUE(hasText(doc.pages[0], ": 3/7/09"));
+                EXPECT_TRUE(hasText(doc.pages[0], ": C. Okafor"));
+            }
+        }
+        SCOPED_TRACE(std::string(p.name) + ", nothing listed");
+        TForm_PhotosPrint form;
+        const report::Document doc = print(form);
+        ASSERT_EQ(doc.pages.size(), 1u);
+        const auto texts = report::recordedTexts(doc.pages[0]);
+        const auto page = std::find_if(texts.begin(), texts.end(), [](const report::Recorded& t) { return t.text == "page 1"; });
+        ASSERT_NE(page, texts.end());
+        ASSERT_TRUE(footerY);
+        EXPECT_NEAR(page->y, *footerY, kEps);
     }
 }
 

@@ -296,6 +296,54 @@ TEST(ValPrint, TheValueSummaryStaysAboveTheDisclaimerOnEveryPaper)
     }
 }
 
+// The title box and the rules run between the margins; every text of the report stays
+// between them too, on Letter, on A4 printed to its edge and on a printer with a wide border:
+// the title block's right-hand values end at the box's right edge, and the table's captions
+// keep inside its rules.
+TEST(ValPrint, EveryTextStaysBetweenTheTitleBoxsEdgesOnEveryPaper)
+{
+    ValClaim claim(adjustedClaim(), true);
+    const struct {
+        const char* name;
+        double width, height, waste;
+    } papers[] = {{"Letter", 8.5, 11, 0.25}, {"A4", 8.27, 11.69, 0}, {"Letter, 1 in border", 8.5, 11, 1}};
+    for (const auto& p : papers) {
+        for (const bool summary : {false, true}) {
+            SCOPED_TRACE(std::string(p.name) + (summary ? ", summary" : ", detailed"));
+            report::JobSettings paper;
+            paper.pageWidthIn = p.width;
+            paper.pageHeightIn = p.height;
+            paper.leftWaste = paper.topWaste = paper.rightWaste = paper.bottomWaste = p.waste;
+            TForm_ValPrint form;
+            form.SummaryRadioButton->setChecked(summary);
+            const report::Document doc = claim.print(form, paper);
+            ASSERT_FALSE(doc.pages.empty());
+            const double left = std::max(0.75, p.waste), right = p.width - left;
+            int rightValues = 0;
+            std::string header;
+            for (const report::Page& page : doc.pages)
+                for (const Recorded& r : report::recordedTexts(page)) {
+                    EXPECT_GE(r.x, left - 1e-6) << r.describe();
+                    EXPECT_LE(r.x2, right + 1e-6) << r.describe();
+                    for (const char* value : {"HO-558812", "Chris Okafor"})
+                        if (r.text == value && std::abs(r.x2 - right) < 1e-6)
+                            ++rightValues;
+                    if (r.text.rfind("Building Component", 0) == 0)
+                        header = r.text;
+                }
+            EXPECT_EQ(rightValues, 2);
+            // On Letter the captions stand as they always have.
+            if (std::string(p.name) == "Letter") {
+                EXPECT_EQ(header, "Building Component" + std::string(32, ' ') + "General Description" +
+                                      std::string(30, ' ') + "Approximate Value");
+            } else {
+                EXPECT_NE(header.find("General Description"), std::string::npos) << header;
+                EXPECT_NE(header.find("Approximate Value"), std::string::npos) << header;
+            }
+        }
+    }
+}
+
 TEST(ValPrint, ARejectedValuationSaysWhyAndPrintsNothing)
 {
     fixture::ClaimDescription description = fixture::demoClaim();

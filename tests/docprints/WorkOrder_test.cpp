@@ -780,6 +780,37 @@ TEST(MaterialListPrint, NoMaterialsPrintsTheHeadingsOnly)
     EXPECT_FALSE(pageContains(doc.pages[0], "Drywall"));
 }
 
+// The listing's table ends under the right edge of the page header's box on Letter and on A4
+// printed to its edge: the description column gives way on the narrower paper.
+TEST(MaterialListPrint, TheTableEndsUnderTheHeaderBoxOnLetterAndA4)
+{
+    ui::RecordingDialogs dialogs;
+    WorkOrderClaim claim(longClaim(30));
+    TForm_ContMatListPrint form(nullptr, false, 0);
+    form.Id = 1;
+    form.SetupEstimate();
+    for (const double width : {8.5, 8.27}) {
+        SCOPED_TRACE(width);
+        report::JobSettings paper;
+        paper.pageWidthIn = width;
+        paper.pageHeightIn = width == 8.5 ? 11 : 11.69;
+        paper.leftWaste = paper.topWaste = paper.rightWaste = paper.bottomWaste = 0;
+        const report::Document doc = printItem(form, paper);
+        ASSERT_FALSE(doc.pages.empty());
+        for (const report::Page& page : doc.pages) {
+            double rightmost = 0;
+            for (const report::Recorded& r : report::recordPage(page)) {
+                if (r.kind != report::Recorded::Kind::Text && r.kind != report::Recorded::Kind::Line)
+                    continue;
+                EXPECT_LE(std::max(r.x, r.x2), width - 0.5 + 1e-6) << r.describe();
+                if (r.kind == report::Recorded::Kind::Line && r.x == r.x2)
+                    rightmost = std::max(rightmost, r.x);
+            }
+            EXPECT_NEAR(rightmost, width - 0.5, 1e-6);
+        }
+    }
+}
+
 // On pages too short for the sign-off and the box above it, the box rows stop and the
 // sign-off still prints once.
 TEST(WorkOrderBody, APageTooSmallForTheSignOffEnds)

@@ -1,6 +1,7 @@
 // Every print of the demo claim, recorded rather than rendered, on Letter and on A4: each text
 // printed into a tab cell fits inside the cell less its margins (the report engine does not cut
-// it), every word stands at least 1/8 in inside the sheet, and no word prints over another.
+// it) and between the page's left and right margins, every word stands at least 1/8 in inside
+// the sheet, and no word prints over another.
 // The demo is written and mounted once per run of the binary; each case clears the print list,
 // adds its item and prints to the preview.
 #include "DemoPrintRun.h"
@@ -10,6 +11,7 @@
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
 #include "datastore/UserPrefs.h"
+#include "docprints/PhotosPrint.h"
 #include "driver/CmdLineQJTPrinter.h"
 #include "driver/DBReportSystem.h"
 #include "driver/GPrint.h"
@@ -23,8 +25,10 @@
 #include "printbase/Common.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPageSize>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +82,7 @@ public:
     CellWatch& operator=(const CellWatch&) = delete;
 
     const std::vector<Overflow>& overflows() const { return m_overflows; }
+    const std::vector<Overflow>& outside() const { return m_outside; }
 
 private:
     void check(const report::TBaseReport& Report, const report::TabStop& Tab, const std::string& Text)
@@ -95,9 +100,15 @@ private:
         const double over = std::max(Tab.pos + inset - from, to - (Tab.end() - inset));
         if (over > kEps)
             m_overflows.push_back({Report.CurrentPage(), Text, over});
+        // A cell that fits its text can still stand past the margins, its table wider than
+        // the paper's text width: its text leaves the boxes and rules the page draws there.
+        const double out = std::max(Report.MarginLeft() - from, to - (Report.PageWidth() - Report.MarginRight()));
+        if (out > kEps)
+            m_outside.push_back({Report.CurrentPage(), Text, out});
     }
 
     std::vector<Overflow> m_overflows;
+    std::vector<Overflow> m_outside;   // over: inches past the margin
 };
 
 // Where ink lies on the page.
@@ -257,6 +268,9 @@ struct PrintCase {
     const char* item;         // the caption on the print screen
     int format = -1;          // the "Estimate Formats" choice; -1: the item has none
     bool allOptions = false;  // every option the format leaves enabled switched on
+    // Photo sheets: every photo listed, this many a page, and a blank sheet; 0: the list as the
+    // demo leaves it (empty).
+    int photosPerPage = 0;
     std::string name() const
     {
         std::string n;
@@ -265,6 +279,8 @@ struct PrintCase {
                 n += c;
         if (format >= 0)
             n += "_Format" + std::to_string(format);
+        if (photosPerPage > 0)
+            n += "_" + std::to_string(photosPerPage) + "PerPage";
         return allOptions ? n + "_AllOptions" : n;
     }
 };
@@ -281,6 +297,19 @@ void chooseFormat(TForm_QUEPrint& Form, int Format, bool AllOptions)
         for (QCheckBox* box : Form.findChildren<QCheckBox*>())
             if (box->isEnabled() && !box->isChecked())
                 box->setChecked(true);
+}
+
+// Lists every photo on the photo sheet's panel, as the user does, N a page, with one blank
+// sheet after them.
+void listPhotos(TForm_PhotosPrint& Form, int N)
+{
+    for (QPushButton* button : Form.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Add All Images to Print List"))
+            button->click();
+    ASSERT_GT(Form.List.Dst.Entries.size(), 0u);
+    Form.ComboBox1->setCurrentText(QString::number(N));
+    ASSERT_EQ(Form.ComboBox1->currentText(), QString::number(N));
+    Form.SE_BlkPhtoSht->setValue(1);
 }
 
 class DemoPageFit : public ::testing::Test {
@@ -349,19 +378,24 @@ void DemoPageFit::checkPrint(const PrintCase& c, const std::string& paper)
         screen.ClearPrintList();
         ASSERT_NO_FATAL_FAILURE(demoprint::addItems(screen, {c.item}));
         ASSERT_GT(screen.PrintListCount(), 0);
-        if (c.format >= 0)
-            for (int i = 0; i < screen.PrintListCount(); ++i)
-                if (TForm_QUEPrint* form = screen.PrintListForm(i))
-                    chooseFormat(*form, c.format, c.allOptions);
+        for (int i = 0; i < screen.PrintListCount(); ++i) {
+            TForm_QUEPrint* form = screen.PrintListForm(i);
+            if (form && c.format >= 0)
+                chooseFormat(*form, c.format, c.allOptions);
+            if (auto* photos = dynamic_cast<TForm_PhotosPrint*>(form); photos && c.photosPerPage > 0) {
+                ASSERT_NO_FATAL_FAILURE(listPhotos(*photos, c.photosPerPage));
+            }
+        }
     }
     ui::RecordingDialogs dialogs;
 
     s_printed.clear();
-    std::vector<Overflow> overflows;
+    std::vector<Overflow> overflows, outside;
     {
         CellWatch watch;
         screen.BitBtn_Print->click();
         overflows = watch.overflows();
+        outside = watch.outside();
     }
     for (const auto& m : dialogs.messages) {
         // With every option on, the contractor cover's other blocks leave the notes no line on
@@ -384,6 +418,16 @@ void DemoPageFit::checkPrint(const PrintCase& c, const std::string& paper)
         cells << "  page " << o.page << ": \"" << o.text << "\" " << o.over << " in over\n";
     EXPECT_TRUE(overflows.empty()) << overflows.size() << " texts run out of their cells:\n" << cells.str();
 
+    std::ostringstream margins;
+    for (const Overflow& o : outside)
+        margins << "  page " << o.page << ": \"" << o.text << "\" " << o.over << " in past the margin\n";
+    // Still open: the Detailed format's line item rows stand where they do on Letter, 0.17 in
+    // past the right margin of A4.
+    if (!(paper == "A4" && c.format == 2 && !c.allOptions)) {
+        EXPECT_TRUE(outside.empty()) << outside.size() << " texts of cells stand past the margins:\n"
+                                     << margins.str();
+    }
+
     std::ostringstream edges;
     int near = 0;
     for (const NearEdge& e : nearEdges(doc)) {
@@ -391,11 +435,7 @@ void DemoPageFit::checkPrint(const PrintCase& c, const std::string& paper)
         edges << "  page " << e.page << ": \"" << e.text << "\" box " << e.ink.left << ", " << e.ink.top << " - "
               << e.ink.right << ", " << e.ink.bottom << " (" << e.drawn << ")\n";
     }
-    // Still open: the photo sheet's footer stands 1/2 in above the foot of a sheet printed to
-    // its edge, its last line within 1/8 in of it.
-    if (!(paper == "A4" && std::string(c.item) == "Photo Sheets")) {
-        EXPECT_EQ(near, 0) << "texts within 1/8 in of the sheet's edge:\n" << edges.str();
-    }
+    EXPECT_EQ(near, 0) << "texts within 1/8 in of the sheet's edge:\n" << edges.str();
 
     std::ostringstream over;
     const std::vector<Overlap> found = overlaps(doc);
@@ -415,6 +455,8 @@ std::vector<PrintCase> cases()
                              "Contractor Work Order", "A.L.E Estimate", "Photo Sheets", "Scanned Document", "NoteBooks",
                              "Attachments", "Loss Control Sheet"})
         out.push_back({item});
+    for (int perPage : {2, 4, 8, 16})
+        out.push_back({"Photo Sheets", -1, false, perPage});
     for (const char* item : {"Building Estimate", "Bldg Single column (RCV) Estimate", "A.P.S Estimate",
                              "Contents Estimate", "Contents Single column (RCV) Estimate"})
         for (int format = 0; format < 3; ++format)
