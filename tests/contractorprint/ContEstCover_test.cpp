@@ -147,7 +147,9 @@ TEST(ContEstCover, UnderTheClaimHeaderTheCoverIsOnePageWithItsFooter)
     EXPECT_NE(findText(texts, "Cover Page"), nullptr);
     // The print's totals: the recap's first line holds the estimate with overhead and profit.
     EXPECT_NE(findText(texts, "Estimate Final Totals:"), nullptr);
-    EXPECT_TRUE(dialogs.messages.empty());
+    // Under the claim header the other blocks leave the notes no line on Letter: the cover says so.
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Notes exceed space on cover page, they will be truncated.");
 }
 
 TEST(ContEstCover, WithoutAPricedValuationTheBlocksMoveUpAndTheOptionGoesOff)

@@ -39,7 +39,10 @@ TEST(ContEstSectionsEndToEnd, TheFormalBuildingItemPrintsItsCoverTotalPageAppend
         f->LUCB->setCurrentIndex(f->LUCB->findText("Kitchen floor plan"));
         ASSERT_EQ(f->DiagramId, 1);
     }));
-    EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
+    // Every cover block on, under the claim header: no line is left for the notes on Letter, and
+    // the cover says so.
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Notes exceed space on cover page, they will be truncated.");
     demoprint::expectQpdfAccepts(pdf);
     // CONTRACTOR_KEEP_PDF=path keeps the print to look at.
     demoprint::keepPdf(pdf, "CONTRACTOR_KEEP_PDF");
