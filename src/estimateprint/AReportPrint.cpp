@@ -64,7 +64,24 @@ void TAReportPrint::SetExtra(int Index, std::string Label, std::string Value)
 
 void TAReportPrint::setColumn(int Index, Justify Justify, int Box, int Margin, int Shade)
 {
-    m_report->SetTab(kColumnLeft[std::size_t(Index)], Justify, kColumnWidth[std::size_t(Index)], Margin, Box, Shade);
+    setTab(kColumnLeft[std::size_t(Index)], Justify, kColumnWidth[std::size_t(Index)], Margin, Box, Shade);
+}
+
+double TAReportPrint::narrower() const
+{
+    // The sheet's own width decides, not the margins: the columns keep to the page's edges.
+    const double right = kColumnLeft.back() + kColumnWidth.back();
+    return std::max(0.0, right - (m_report->PageWidth() - kColumnLeft.front()));
+}
+
+void TAReportPrint::setTab(double Left, Justify Justify, double Width, int Margin, int Box, int Shade, double At)
+{
+    const double give = narrower();
+    if (Left >= At)
+        Left -= give;
+    else if (Left + Width > At)
+        Width -= give;
+    m_report->SetTab(Left, Justify, Width, Margin, Box, Shade);
 }
 
 void TAReportPrint::PrintColumnHeader(bool WithTop)
@@ -145,8 +162,8 @@ void TAReportPrint::PrintItem()
 
     r.ClearTabs();
     nextRow(kNotesHeight);
-    r.SetTab(kColumnLeft[0], Justify::Center, 0.75, kTabMargin, 1, 0);
-    r.SetTab(1.25, Justify::Center, 6.75, kTabMargin, 3, 0);
+    setTab(kColumnLeft[0], Justify::Center, 0.75, kTabMargin, 1, 0);
+    setTab(1.25, Justify::Center, 6.75, kTabMargin, 3, 0);
     r.SetBold(false);
     report::TMemoBuf memo;
     memo.SetText(m_notes);
@@ -166,8 +183,8 @@ void TAReportPrint::PrintItem()
         r.SetLineHeight(kExtraHeight);
         r.NewLine();
         r.SetLineTop(m_extraTop + k * kExtraHeight);
-        r.SetTab(1.25, Justify::Left, 1.45, kTabMargin, 0, 0);
-        r.SetTab(2.7, Justify::Left, 1.5, kTabMargin, 0, 0);
+        setTab(1.25, Justify::Left, 1.45, kTabMargin, 0, 0);
+        setTab(2.7, Justify::Left, 1.5, kTabMargin, 0, 0);
         r.SetBold(false);
         r.PrintTab(m_extra[std::size_t(k)].first);
         r.PrintTab(m_extra[std::size_t(k)].second);
@@ -184,10 +201,10 @@ void TAReportPrint::PrintTotalsRow()
         r.SetLineHeight(kTotalsHeight);
         r.SetLineTop(m_lastItemBottom - 0.2);
     }
-    r.SetTab(0.5, Justify::Left, 5.1, kTabMargin, 13, 15);
-    r.SetTab(5.6, Justify::Right, 0.8, kTabMargin, 13, 15);
-    r.SetTab(6.4, Justify::Right, 0.8, kTabMargin, 13, 15);
-    r.SetTab(7.2, Justify::Right, 0.8, kTabMargin, 15, 15);
+    setTab(0.5, Justify::Left, 5.1, kTabMargin, 13, 15);
+    setTab(5.6, Justify::Right, 0.8, kTabMargin, 13, 15);
+    setTab(6.4, Justify::Right, 0.8, kTabMargin, 13, 15);
+    setTab(7.2, Justify::Right, 0.8, kTabMargin, 15, 15);
     r.SetFont(estimateprint::kReportFont, 8);
     r.SetBold(true);
     for (const std::string& t : m_totals)
@@ -208,7 +225,7 @@ void TAReportPrint::PrintRule()
     // Under the last row drawn: the notes row's box (three part rows under the labor row's
     // top), or the notes' last line when they run below it, so that the side rules end on it.
     r.SetLineTop(std::max(m_lastLineTop, m_extraTop + 3 * kComponentHeight + kNotesHeight));
-    r.SetTab(0.5, Justify::Center, 7.5, 0, 4, 0);
+    setTab(0.5, Justify::Center, 7.5, 0, 4, 0);
     r.PrintTab("");
     r.PopFont();
     r.PopTabs();

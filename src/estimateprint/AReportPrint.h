@@ -1,7 +1,7 @@
 // The row printer of the "Detailed (Labor / Material / Equipment)" estimate format: an item row
 // with its labour, material and equipment rows, its notes and up to four extra lines, the
 // column captions, rules and totals rows. Its columns sit at fixed places from the page's left
-// edge, whatever the margins.
+// edge, whatever the margins; on paper narrower than Letter (A4) the description gives way.
 #pragma once
 
 #include "platform/report/TBaseReport.h"
@@ -55,6 +55,10 @@ private:
     void printComponent(const char* Name, const Row& Values, int DescriptionBox);
     void nextRow(double Height);
     void setColumn(int Index, report::Justify Justify, int Box, int Margin, int Shade);
+    // Inches the columns, made for Letter, stand nearer the sheet's right edge than its left one
+    // (A4): taken off the width of a tab that spans `At`, and off the place of a tab right of it.
+    double narrower() const;
+    void setTab(double Left, report::Justify Justify, double Width, int Margin, int Box, int Shade, double At = 4.0);
 
     report::TBaseReport* m_report = nullptr;
     std::string m_quality, m_description;

@@ -421,12 +421,7 @@ void DemoPageFit::checkPrint(const PrintCase& c, const std::string& paper)
     std::ostringstream margins;
     for (const Overflow& o : outside)
         margins << "  page " << o.page << ": \"" << o.text << "\" " << o.over << " in past the margin\n";
-    // Still open: the Detailed format's line item rows stand where they do on Letter, 0.17 in
-    // past the right margin of A4.
-    if (!(paper == "A4" && c.format == 2 && !c.allOptions)) {
-        EXPECT_TRUE(outside.empty()) << outside.size() << " texts of cells stand past the margins:\n"
-                                     << margins.str();
-    }
+    EXPECT_TRUE(outside.empty()) << outside.size() << " texts of cells stand past the margins:\n" << margins.str();
 
     std::ostringstream edges;
     int near = 0;

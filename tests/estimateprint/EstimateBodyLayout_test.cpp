@@ -114,6 +114,26 @@ TEST(EstimateBodyLayout, TheDetailedRowPrinterKeepsItsColumnsFromThePageEdge)
     ASSERT_NE(find("Walls:"), nullptr);
     EXPECT_NEAR(find("Walls:")->y, find("Labor")->y, 0.2);
     EXPECT_NEAR(find("$411.84")->x2, 8.0 - 0.06, 0.01);
+
+    // On A4 the description gives up what the sheet lacks: the figures end 0.5 in from its edge.
+    report::ReportJob a4;
+    a4.settings.pageWidthIn = 8.27;
+    a4.settings.pageHeightIn = 11.69;
+    a4.OnPrint = job.OnPrint;
+    const report::Document narrow = a4.run();
+    ASSERT_EQ(narrow.pages.size(), 1u);
+    const auto a4Texts = report::recordedTexts(narrow.pages[0]);
+    auto onA4 = [&](const std::string& t) -> const report::Recorded* {
+        for (const report::Recorded& r : a4Texts)
+            if (r.text == t)
+                return &r;
+        return nullptr;
+    };
+    ASSERT_NE(onA4("$411.84"), nullptr);
+    EXPECT_NEAR(onA4("$411.84")->x2, 8.27 - 0.5 - 0.06, 0.01);
+    EXPECT_NEAR(onA4("Drywall")->x, 1.25 + 0.06, 0.01);
+    EXPECT_NEAR(onA4("Labor")->x, 4.2 - 0.23 + 0.06, 0.01);
+    EXPECT_NEAR(onA4("Kitchen totals")->x, 0.5 + 0.06, 0.01);
 }
 
 TEST(EstimateBodyLayout, DetailedHeightsGrowByItem)
