@@ -96,12 +96,13 @@ TEST(EstimateBodyLayout, TheDetailedRowPrinterKeepsItsColumnsFromThePageEdge)
     const report::Document doc = job.run();
     ASSERT_EQ(doc.pages.size(), 1u);
     const auto texts = report::recordedTexts(doc.pages[0]);
-    auto find = [&](const std::string& t) -> const report::Recorded* {
-        for (const report::Recorded& r : texts)
+    auto textIn = [](const std::vector<report::Recorded>& list, const std::string& t) -> const report::Recorded* {
+        for (const report::Recorded& r : list)
             if (r.text == t)
                 return &r;
         return nullptr;
     };
+    auto find = [&](const std::string& t) { return textIn(texts, t); };
     ASSERT_NE(find("Quality"), nullptr);
     EXPECT_LT(find("Quality")->x, 1.0);        // inside the 0.5 in column, left of the margin
     ASSERT_NE(find("Drywall"), nullptr);
@@ -123,12 +124,7 @@ TEST(EstimateBodyLayout, TheDetailedRowPrinterKeepsItsColumnsFromThePageEdge)
     const report::Document narrow = a4.run();
     ASSERT_EQ(narrow.pages.size(), 1u);
     const auto a4Texts = report::recordedTexts(narrow.pages[0]);
-    auto onA4 = [&](const std::string& t) -> const report::Recorded* {
-        for (const report::Recorded& r : a4Texts)
-            if (r.text == t)
-                return &r;
-        return nullptr;
-    };
+    auto onA4 = [&](const std::string& t) { return textIn(a4Texts, t); };
     ASSERT_NE(onA4("$411.84"), nullptr);
     EXPECT_NEAR(onA4("$411.84")->x2, 8.27 - 0.5 - 0.06, 0.01);
     EXPECT_NEAR(onA4("Drywall")->x, 1.25 + 0.06, 0.01);
