@@ -272,7 +272,7 @@ void TForm_ContEstPrint::PrintFooter(report::TBaseReport& Report)
             GetInsuredName(1, true, insured);
         Report.PrintXY(Report.MarginLeft() + 0.01, y, insured);
         Report.SetYPos(y);
-        Report.PrintRight(s(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)), Report.MarginLeft() + 5.5);
+        Report.PrintRight(db::shortDateText(QDate::currentDate()), Report.MarginLeft() + 5.5);
         Report.PrintRight("Page: " + std::to_string(BodyPageNo()), 8.0);
         ++BodyPageNo();
         Report.PopFont();

@@ -21,8 +21,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <utility>
-#include <vector>
 
 using namespace estimateprint;
 using report::Justify;
@@ -255,8 +255,8 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
     Report.SetBold(false);
     blank();
 
-    // The notes box runs down to the sign-off; with the walk already in the sign-off's place
-    // there is no box (and the sign-off goes to a page of its own).
+    // The notes box runs down to the sign-off. Totals that reach into the sign-off's place
+    // leave no box, and the sign-off goes to the next page.
     const bool signOff = CBSOff->isChecked() && !Letterhead;
     const int page = Report.CurrentPage();
     const double left = Report.MarginLeft(), right = Report.PageWidth() - Report.MarginRight();
@@ -277,55 +277,54 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
         Report.Rectangle(left, y, right, y + boxHeight);
     Report.SetFont(ReportFontName, 12);
     Report.SetBold(false);
-    Report.NewLine();
+    const double firstLine = y + Report.LineHeight();   // the box's first line, under its top
+    Report.SetFont(ReportFontName, 10);
+    const double lh = Report.LineHeight();
+    int room = boxHeight > 0 ? int((boxHeight - 0.05) / lh) : 0;
+    // No more lines than the box holds below the first one, and never so many that the line
+    // after the last would start a page of its own.
+    const int inBox = int((y + boxHeight - firstLine) / lh + 1e-6);
+    const int onPage = int((Report.SectionBottom() - firstLine) / lh + 1e-6) - 1;
+    room = std::max(0, std::min({room, inBox, onPage}));
+    if (room > 0) {
+        Report.SetFont(ReportFontName, 12);
+        Report.NewLine();
+        Report.SetFont(ReportFontName, 10);
+    }
 
     report::TMemoBuf buffer;
     buffer.SetBaseReport(&Report);
     buffer.SetPrintStart(left + 0.1);
     buffer.SetPrintEnd(right - 0.1);
-    Report.SetFont(ReportFontName, 10);
-    int room = boxHeight > 0 ? int((boxHeight - 0.05) / Report.LineHeight()) : 0;
-    // No more lines than the box holds below the first one, and never so many that the line
-    // after the last would start a page of its own.
-    const double lh = Report.LineHeight();
-    const int inBox = int((y + boxHeight - Report.LineTop()) / lh + 1e-6);
-    const int onPage = int((Report.SectionBottom() - Report.LineTop()) / lh + 1e-6) - 1;
-    room = std::max(0, std::min({room, inBox, onPage}));
-    auto printLines = [&](const std::string& Text, int Lines) {
+    auto printLines = [&](const std::string& Text) {
         buffer.SetText(Text);
         buffer.Reset();
-        const int n = std::min(Report.MemoLines(buffer), Lines);
+        const int n = std::min(Report.MemoLines(buffer), room);
         if (n >= 1) {
             Report.PrintMemo(buffer, n, false);
             room -= n;
         }
     };
-    std::vector<std::pair<const char*, std::string>> whys;
+    // The estimate's notes have the first claim on the box; each heading after them prints
+    // with its blank line while both lie in the box, then as much of its text as is left room
+    // for. What does not fit is cut: nothing prints below the box.
+    printLines(memoText(e, "TNotes").value_or(""));
     for (const auto& [flagName, memoName, heading] : {std::tuple{"ORDeductible", "WhyORDeductible", " Notes on Deductible"},
                                                       {"ORSalvage", "WhyORSalvage", " Notes on Salvage"}}) {
-        if (std::optional<std::string> why = memoText(e, memoName); fieldFlag(e, flagName) && why)
-            whys.emplace_back(heading, std::move(*why));
-    }
-    // The headings print even when none of their text fits: the notes before them leave the
-    // box's last lines to them (a blank line and the heading each), so they stay inside the box.
-    int owed = 2 * int(whys.size());
-    printLines(memoText(e, "TNotes").value_or(""), room - owed);
-    for (const auto& [heading, why] : whys) {
-        owed -= 2;
+        const std::optional<std::string> why = memoText(e, memoName);
+        if (!fieldFlag(e, flagName) || !why || room < 2)
+            continue;
         Report.NewLine();
-        --room;
         Report.SetBold(true);
         Report.PrintLeft(heading, left);
         Report.NewLine();
-        --room;
+        room -= 2;
         Report.SetBold(false);
-        printLines(why, room - owed);
+        printLines(*why);
     }
 
     if (signOff) {
-        // No box, or one too small for the headings: what ran past it keeps the sign-off's
-        // place, and the sign-off goes to a page of its own.
-        if ((boxHeight <= 0 || room < 0) && Report.CurrentPage() == page)
+        if (y > bottom - signOffHeight + 1e-9 && Report.CurrentPage() == page)
             Report.NewPage();
         Report.SetLineTop(bottom - signOffHeight);
         Report.SetXPos(left);

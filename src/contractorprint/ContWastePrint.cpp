@@ -2,6 +2,7 @@
 
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Qjvdata.h"
+#include "platform/db/Variant.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/text/Cp1252.h"
 #include "printbase/ClaimPageFrame.h"
@@ -13,7 +14,6 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
-#include <QLocale>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -175,7 +175,7 @@ void TForm_ContWastePrint::PrintFooter(report::TBaseReport& Report)
         GetInsuredName(1, true, insured);
     Report.PrintXY(Report.MarginLeft() + 0.01, y, insured);
     Report.GotoXY(Report.MarginLeft(), y);
-    Report.PrintRight(text::fromQString(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)),
+    Report.PrintRight(db::shortDateText(QDate::currentDate()),
                       Report.MarginLeft() + 5.5);
     Report.GotoXY(Report.MarginLeft(), y);
     Report.PrintRight("Page: " + std::to_string(BodyPageNo()), 8.0);

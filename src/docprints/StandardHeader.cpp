@@ -66,8 +66,6 @@ Company chosenCompany()
     return c;
 }
 
-std::string shortDate(const QDate& d) { return text::fromQString(d.toString(QStringLiteral("M/d/yyyy"))); }
-
 bool standardHeaderOn(db::TTable& ReportTable)
 {
     db::TField* f = ReportTable.FindField("QUELDA Standard Header");
@@ -102,11 +100,11 @@ std::vector<std::string> StandardHeaderLines(int NameCut)
     const int n = NameCut;
     const std::string insured = CopyLeft(orEmpty([](std::string& t) { GetInsuredName(1, false, t); }), n);
     const std::string claimant = CopyLeft(orEmpty([](std::string& t) { GetInsuredName(4, false, t); }), n);
-    const std::string reportDate = shortDate(QDate::currentDate());
+    const std::string reportDate = db::shortDateText(QDate::currentDate());
     std::string lossDate;
     if (ClaimsTable && ClaimsTable->Active() && !ClaimsTable->Eof()) {
         if (db::TField* f = ClaimsTable->FindField("Dateofloss"); f && !f->IsNull())
-            lossDate = shortDate(f->AsDateTime().date());
+            lossDate = db::shortDateText(f->AsDateTime().date());
     }
     std::string location, cityLine;
     if (ClaimsTable && ClaimsTable->Active() && !ClaimsTable->Eof()) {

@@ -413,7 +413,7 @@ void TEDS_info::FormShow()
     for (const auto &type : m_types)
         ComboBox1->addItem(text::toQString(type.second));
     SelectType("Other");
-    Edit1->setText(QDate::currentDate().toString(QStringLiteral("M/d/yyyy")));
+    Edit1->setText(text::toQString(db::shortDateText(QDate::currentDate())));
     Edit2->setText(text::toQString(m_head.ClaimNumber.empty() ? "NoUserClaimNumber" : m_head.ClaimNumber));
     Edit3->setText(text::toQString(m_head.PolicyNumber.empty() ? "NoPolicyNumber" : m_head.PolicyNumber));
     Edit4->setText(text::toQString(m_head.LastName.empty() ? "NoPrimaryInsured" : m_head.LastName));

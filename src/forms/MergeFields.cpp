@@ -28,7 +28,6 @@ using Routine = std::function<std::string(db::TTable& Row, db::TTable* Claims)>;
 bool g_reportedReadFailure = false;
 
 std::string money(double v) { return report::formatNumber("%m", v); }
-std::string shortDate(const QDate& d) { return d.isValid() ? text::fromQString(d.toString(QStringLiteral("M/d/yyyy"))) : std::string(); }
 
 bool onRow(db::TTable* t) { return t && t->Active() && !t->Eof(); }
 
@@ -289,7 +288,7 @@ std::string solValue(db::TTable* claims, int index)
         if (pos == 2)
             return f.AsString();
         if (pos == 17 || pos == 19)
-            return f.IsNull() ? std::string() : shortDate(f.AsDateTime().date());
+            return f.IsNull() ? std::string() : db::shortDateText(f.AsDateTime().date());
         return money(f.AsFloat());
     } catch (const std::exception& e) {
         if (!g_reportedReadFailure) {
@@ -311,7 +310,7 @@ std::map<int, Routine> buildTable()
     };
     auto claimField = [&](int i, const char* name) { add({i}, [name](db::TTable&, db::TTable* c) { return field(c, name); }); };
 
-    add({1, 286, 287}, [](db::TTable&, db::TTable*) { return shortDate(QDate::currentDate()); });
+    add({1, 286, 287}, [](db::TTable&, db::TTable*) { return db::shortDateText(QDate::currentDate()); });
     add({2}, [](db::TTable&, db::TTable*) {
         // The long time format: "3:04:05 PM", without the zone name Qt's long format adds.
         return text::fromQString(QTime::currentTime().toString(QStringLiteral("h:mm:ss AP")));
@@ -605,7 +604,7 @@ std::map<int, Routine> buildTable()
     // Diary.
     add({264}, [](db::TTable&, db::TTable* c) {
         const DiaryWalk w = walkDiary(c);
-        return w.stopped ? shortDate(w.due) : std::string();
+        return w.stopped ? db::shortDateText(w.due) : std::string();
     });
     add({266}, [](db::TTable&, db::TTable* c) {
         const DiaryWalk w = walkDiary(c);

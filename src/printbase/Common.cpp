@@ -2,6 +2,7 @@
 
 #include "datastore/Misc_Funcs.h"
 #include "datastore/UserPrefs.h"
+#include "platform/db/Variant.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/NoCase.h"
 #include "platform/fs/TempFile.h"
@@ -427,8 +428,7 @@ void ReadClaimExtra(const std::string& Section, const std::string& Key, const st
 
 void GetDateOfEstimate(const common::RowSource* EstimateTable, std::string& Text)
 {
-    // The short date format of the program's locale (month/day/four-digit year).
-    Text = text::fromQString(QDate::currentDate().toString(QStringLiteral("M/d/yyyy")));
+    Text = db::shortDateText(QDate::currentDate());
     if (!EstimateTable)
         return;
     try {

@@ -8,8 +8,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -290,15 +292,20 @@ TEST(ContEstForm, TheTabSetsLayTheGridColumnsOutAsData)
     EXPECT_EQ(GridTabs(kSetTotals, true, plain).size(), 5u);
 }
 
-TEST(ContEstForm, TheSimplifiedFooterNamesTheInsuredAndCountsItsPages)
+TEST(ContEstForm, TheSimplifiedFooterNamesTheInsuredDateAndPage)
 {
     ui::RecordingDialogs dialogs;
     EstimateClaim claim;
     auto f = setUp(1);
     f->RGFormat->SetItemIndex(2);
+    // The date is the one every header prints, even on a German desktop.
+    const QLocale desktop;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     f->BeginItem();
     const report::Document doc = printKinds(*f, {10, 4});   // whatever the kind
     f->EndItem();
+    QLocale::setDefault(desktop);
+    const QDate today = QDate::currentDate();
     ASSERT_EQ(doc.pages.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -310,6 +317,8 @@ TEST(ContEstForm, TheSimplifiedFooterNamesTheInsuredAndCountsItsPages)
         }
         ASSERT_EQ(footer.size(), 3u);
         EXPECT_EQ(footer[0], "Harmon, Dana R.");
+        EXPECT_EQ(footer[1], std::to_string(today.month()) + "/" + std::to_string(today.day()) + "/" +
+                                 std::to_string(today.year()));
         EXPECT_EQ(footer[2], "Page: " + std::to_string(i + 1));
     }
 }

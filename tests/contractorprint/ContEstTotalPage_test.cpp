@@ -2,11 +2,14 @@
 #include "DemoAreaSums.h"
 
 #include "FixtureRows.h"
+#include "platform/report/FontMetrics.h"
 #include "platform/ui/RecordingDialogs.h"
 
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using estimatetest::EstimateClaim;
 using estimatetest::PrintedRow;
@@ -221,69 +224,127 @@ TEST(ContEstTotalPage, BlankLinesSpaceTheContentsAndBuildingDeductiblesApart)
     }
 }
 
-TEST(ContEstTotalPage, NotesFillTheBoxDownToTheSignOffAndTheirHeadingsPrintWithoutRoom)
+// The notes box: its page, top and bottom (the lowest rectangle of the last page that draws
+// one); page -1 when none is drawn.
+struct NotesBox {
+    int page = -1;
+    double top = 0, bottom = 0;
+};
+
+NotesBox notesBox(const report::Document& doc)
+{
+    NotesBox box;
+    for (std::size_t p = 0; p < doc.pages.size(); ++p)
+        for (const report::Recorded& r : report::recordPage(doc.pages[p]))
+            if (r.kind == report::Recorded::Kind::Rectangle && (int(p) > box.page || r.y2 > box.bottom))
+                box = {int(p), r.y, r.y2};
+    return box;
+}
+
+TEST(ContEstTotalPage, NotesFillTheBoxInOrderAndStopAtItsBottomAboveTheSignOff)
 {
     ui::RecordingDialogs dialogs;
-    EstimateClaim claim;
-    std::string notes;
+    // The estimate's notes, then each heading with its text; a heading stands one blank line
+    // under what comes before it. Two lines of notes, as estimates usually have, and notes
+    // longer than any box.
+    const std::vector<std::string> shortNotes = {"Totals reviewed with the insured.", "Depreciation is recoverable."};
+    std::vector<std::string> longNotes;
     for (int i = 1; i <= 80; ++i)
-        notes += "Total page note " + std::to_string(i) + "\r\n";
-    setText(claim.estimate, "TNotes", notes);
-    setText(claim.estimate, "WhyORDeductible", "The insured chose the higher deductible.");
-    setText(claim.estimate, "WhyORSalvage", "The insured keeps the range hood.");
-    setRow(claim.estimate, with(kQuiet, {{"UserDeductible", 500}, {"ORSalvage", 1}}));
+        longNotes.push_back("Total page note " + std::to_string(i));
+    const std::string deductibleWhy = "The insured chose the higher deductible.";
+    const std::string salvageWhy = "The insured keeps the range hood.";
 
-    // A page with room, the notes more than the box holds: they are cut so that both headings
-    // still print inside the box, above the sign-off's 2 in, on every form of the page.
-    for (const auto& [signOff, letterhead] : {std::pair{true, false}, {false, false}, {false, true}}) {
-        auto f = conttest::sectionsForm(1);
-        f->CBSOff->setChecked(signOff);
-        f->Letterhead = letterhead;
-        const report::Document doc = printTotalPage(*f);
-        ASSERT_EQ(doc.pages.size(), 1u) << signOff << letterhead;
-        double boxBottom = 0;
-        for (const report::Recorded& r : report::recordPage(doc.pages[0]))
-            if (r.kind == report::Recorded::Kind::Rectangle)
-                boxBottom = std::max(boxBottom, r.y2);
-        if (signOff)
-            EXPECT_LT(boxBottom, 11 - 0.5 - 2.0) << "the sign-off's 2 in at least";
-        else
-            EXPECT_NEAR(boxBottom, 11 - 0.5 - 0.05, 0.01) << letterhead;
-        const std::vector<PrintedRow> rows = printedRows(doc);
-        double lastNote = 0;
-        for (const PrintedRow& r : rows) {
-            if (r.cells.front().text.rfind("Total page note", 0) == 0)
-                lastNote = std::max(lastNote, r.y);
+    const std::vector<std::string>* const noteSets[] = {&shortNotes, &longNotes};
+    for (const std::vector<std::string>* notes : noteSets) {
+        EstimateClaim claim;
+        std::string memo;
+        for (const std::string& n : *notes)
+            memo += n + "\r\n";
+        setText(claim.estimate, "TNotes", memo);
+        setText(claim.estimate, "WhyORDeductible", deductibleWhy);
+        setText(claim.estimate, "WhyORSalvage", salvageWhy);
+        setRow(claim.estimate, with(kQuiet, {{"UserDeductible", 500}, {"ORSalvage", 1}}));
+        // Every line the box could hold, in order; "" for a heading's blank line.
+        std::vector<std::string> sequence = *notes;
+        for (const std::string& line : {std::string(), std::string(" Notes on Deductible"), deductibleWhy,
+                                        std::string(), std::string(" Notes on Salvage"), salvageWhy})
+            sequence.push_back(line);
+
+        // From a roomy page down to one whose totals take the sign-off's place; with the
+        // sign-off, without it and on the letterhead form.
+        for (const auto& [signOff, letterhead] : {std::pair{true, false}, {false, false}, {false, true}}) {
+            for (double top = 0.75; top < 8.0; top += 0.09) {
+                SCOPED_TRACE(testing::Message() << "notes " << notes->size() << " sign-off " << signOff
+                                                << " letterhead " << letterhead << " top " << top);
+                auto f = conttest::sectionsForm(1);
+                f->CBSOff->setChecked(signOff);
+                f->Letterhead = letterhead;
+                const report::Document doc = printTotalPage(*f, top);
+                const std::vector<PrintedRow> rows = printedRows(doc);
+                // Totals that run past the page: lower tops say nothing more.
+                const PrintedRow* final = estimatetest::rowStarting(rows, "BUILDING ESTIMATE FINAL TOTAL");
+                ASSERT_NE(final, nullptr);
+                if (final->page != 0)
+                    break;
+                const PrintedRow* contact = nullptr;
+                for (const PrintedRow& r : rows)
+                    if (r.cells.front().text.rfind("Phone: ", 0) == 0)
+                        contact = &r;
+                EXPECT_EQ(contact != nullptr, signOff);
+                const NotesBox box = notesBox(doc);
+                if (box.page > 0)
+                    break;   // the box alone on the next page
+                const double boxTop = box.top, boxBottom = box.bottom;
+                const double bottom = 11 - 0.5;
+                if (boxBottom > 0) {
+                    EXPECT_NEAR(boxBottom, bottom - (signOff ? 2.0 : 0) - 0.05, signOff ? 0.5 : 0.01);
+                }
+
+                // What the box printed, top down: the lines of the sequence, each where the
+                // sequence puts it, cut only at the end.
+                std::vector<const PrintedRow*> printed;
+                for (const PrintedRow& r : rows)
+                    if (std::find(sequence.begin(), sequence.end(), r.cells.front().text) != sequence.end())
+                        printed.push_back(&r);
+                if (box.page < 0) {
+                    // No room for a box: no notes, and the sign-off in its place unless the
+                    // totals took it.
+                    EXPECT_TRUE(printed.empty()) << "no box, no notes";
+                    if (contact) {
+                        EXPECT_TRUE(contact->page == 1 || final->y < bottom - 2.0) << contact->page;
+                    }
+                    continue;
+                }
+                if (printed.empty()) {
+                    EXPECT_LT(boxBottom - boxTop, 0.6) << "a box too low for a line under its first";
+                    continue;
+                }
+                const report::FontSpec& font = printed[0]->cells.front().font;
+                const double lh = report::FontMetrics::lineSpacingIn(font);
+                std::size_t at = 0;
+                for (const PrintedRow* r : printed) {
+                    while (at < sequence.size() && sequence[at].empty())
+                        ++at;
+                    ASSERT_LT(at, sequence.size());
+                    EXPECT_EQ(r->cells.front().text, sequence[at]);
+                    EXPECT_NEAR(r->y, printed[0]->y + double(at) * lh, 0.005) << sequence[at];
+                    EXPECT_LE(r->y + report::FontMetrics::descentIn(font), boxBottom) << sequence[at] << " stands in the box";
+                    ++at;
+                }
+                // Cut only for want of room: the next line would stand in the box's last lines
+                // (the very last is left when the box runs down to the page's foot: the line
+                // after it would start a page).
+                if (at < sequence.size()) {
+                    EXPECT_GT(printed[0]->y + double(at + (sequence[at].empty() ? 1 : 0)) * lh, boxBottom - 2 * lh)
+                        << "cut before " << sequence[at];
+                }
+
+                // The sign-off stands under the box on the Total Page; there is no page more.
+                ASSERT_EQ(doc.pages.size(), 1u);
+                if (contact) {
+                    EXPECT_GT(contact->y, boxBottom);
+                }
+            }
         }
-        EXPECT_NE(estimatetest::rowStarting(rows, "Total page note 1"), nullptr);
-        EXPECT_EQ(estimatetest::rowStarting(rows, "Total page note 80"), nullptr);
-        const PrintedRow* deductible = estimatetest::rowStarting(rows, " Notes on Deductible");
-        const PrintedRow* salvage = estimatetest::rowStarting(rows, " Notes on Salvage");
-        ASSERT_TRUE(deductible && salvage) << signOff << letterhead;
-        EXPECT_LT(lastNote, deductible->y);
-        EXPECT_LT(deductible->y, salvage->y);
-        EXPECT_LT(salvage->y, boxBottom) << signOff << letterhead;
-        EXPECT_EQ(estimatetest::rowStarting(rows, "The insured keeps the range hood."), nullptr) << "no room for it";
-        if (signOff) {
-            const PrintedRow* signature = nullptr;
-            for (const PrintedRow& r : rows)
-                if (!signature && r.y > boxBottom)
-                    signature = &r;
-            ASSERT_NE(signature, nullptr) << "the sign-off under the box";
-        }
-    }
-    // A page the table fills: no box and no note line, the heading still prints, and the
-    // sign-off goes to a page of its own.
-    {
-        auto f = conttest::sectionsForm(1);
-        f->CBSOff->setChecked(true);
-        const report::Document doc = printTotalPage(*f, 6.5, 0.5);
-        const std::vector<PrintedRow> rows = printedRows(doc);
-        EXPECT_EQ(estimatetest::rowStarting(rows, "Total page note 1"), nullptr);
-        EXPECT_NE(estimatetest::rowHolding(rows, " Notes on Deductible"), nullptr);
-        for (const report::Recorded& r : report::recordPage(doc.pages[0])) {
-            EXPECT_NE(r.kind, report::Recorded::Kind::Rectangle) << r.y << " " << r.y2;
-        }
-        ASSERT_EQ(doc.pages.size(), 2u);
     }
 }

@@ -8,7 +8,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QImage>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -150,13 +152,20 @@ TEST(ContWastePrint, TheFooterNamesTheInsuredDateAndPage)
     ui::RecordingDialogs dialogs;
     EstimateClaim claim;
     auto f = letterhead(1);
+    // The date is the one every header prints, even on a German desktop.
+    const QLocale desktop;
+    const QDate today = QDate::currentDate();
+    const std::string date =
+        std::to_string(today.month()) + "/" + std::to_string(today.day()) + "/" + std::to_string(today.year());
     for (int run = 0; run < 2; ++run) {
         f->BeginItem();
         EXPECT_EQ(f->BodyPageNo(), 1);
         report::ReportJob job;
         job.OnPrintFooter = [&](report::TBaseReport& r) { f->PrintFooter(r); };
         job.OnPrint = [&](report::TBaseReport& r) { r.NewPage(); };
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         const report::Document doc = job.run();
+        QLocale::setDefault(desktop);
         f->EndItem();
         ASSERT_EQ(doc.pages.size(), 2u);
         for (std::size_t i = 0; i < 2; ++i) {
@@ -164,6 +173,7 @@ TEST(ContWastePrint, TheFooterNamesTheInsuredDateAndPage)
             ASSERT_EQ(t.size(), 3u);
             EXPECT_EQ(t[0].text, "Harmon, Dana R.");
             EXPECT_NEAR(t[0].x, 0.51, 1e-9);
+            EXPECT_EQ(t[1].text, date);
             EXPECT_NEAR(t[1].x2, 6.0, 1e-9);
             EXPECT_EQ(t[2].text, "Page: " + std::to_string(i + 1));
             EXPECT_NEAR(t[2].x2, 8.0, 1e-9);

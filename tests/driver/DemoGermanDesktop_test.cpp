@@ -28,11 +28,11 @@ void addEveryItem(TForm_GPrint& screen)
             screen.AddToPrintList(tree->topLevelItem(i), nullptr);
 }
 
-// A page's lines with blanks runs made one and dates and times made alike: a date follows the
-// desktop's settings, and a German one is as long as an English one only by chance.
+// A page's lines with blanks runs made one and times made alike, and dates too, but only as
+// the prints write them (month/day/year): a date in the desktop's own form stays and differs.
 std::vector<std::string> comparable(const std::string& page)
 {
-    static const std::regex date(R"(\b\d{1,2}([./-])\d{1,2}\1\d{2,4}\b)");
+    static const std::regex date(R"(\b\d{1,2}/\d{1,2}/(\d{4}|\d{2})\b)");
     static const std::regex time(R"(\b\d{1,2}:\d{2}(:\d{2})?( ?[AP]M)?)");
     static const std::regex blanks(R"([ \t]+)");
     std::vector<std::string> lines;

@@ -6,8 +6,10 @@
 // adds its item and prints to the preview.
 #include "DemoPrintRun.h"
 #include "Fixture.h"
+#include "FixtureRows.h"
 #include "TestSupport.h"
 
+#include "contractorprint/ContEstPrint.h"
 #include "datastore/ClaimGlobals.h"
 #include "datastore/Misc_Funcs.h"
 #include "datastore/UserPrefs.h"
@@ -32,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -229,6 +232,92 @@ std::vector<Overlap> overlaps(const report::Document& Doc)
     return out;
 }
 
+// The demo building estimate's notes as its Total Page prints them, in order: the estimate's
+// own notes line by line, then each heading with its text; "" where a heading's blank line
+// stands.
+std::vector<std::string> totalPageNotes()
+{
+    const fixture::ClaimDescription demo = fixture::demoClaim();
+    const fixture::Record& e = demo.estimates.at(0).values;
+    auto memo = [&](const char* name) {
+        const std::optional<paradox::Value> v = fixture::fieldValue(e, name);
+        return v && v->isBlobData() ? v->blobData() : std::string();
+    };
+    std::vector<std::string> out;
+    std::istringstream notes(memo("TNotes"));
+    for (std::string line; std::getline(notes, line);)
+        out.push_back(line.substr(0, line.find('\r')));
+    for (const auto& [heading, why] : {std::pair{" Notes on Deductible", "WhyORDeductible"},
+                                       std::pair{" Notes on Salvage", "WhyORSalvage"}}) {
+        out.insert(out.end(), {"", heading, memo(why)});
+    }
+    return out;
+}
+
+// A contractor estimate's Total Page: the notes print in their box in order, cut only at its
+// foot, nothing under it but the sign-off, which stays on the page. With room, every note
+// prints.
+void checkTotalPage(const report::Document& Doc, bool SignOff, bool Roomy)
+{
+    static const std::vector<std::string> notes = totalPageNotes();
+    for (std::size_t p = 0; p < Doc.pages.size(); ++p) {
+        const std::vector<report::Recorded> all = report::recordPage(Doc.pages[p]);
+        const std::vector<report::Recorded> texts = report::recordedTexts(Doc.pages[p]);
+        auto at = [&](const std::string& text) -> const report::Recorded* {
+            for (const report::Recorded& t : texts)
+                if (t.text == text)
+                    return &t;
+            return nullptr;
+        };
+        if (!at("ESTIMATE TOTAL PAGE ITEMS") && !at("INVENTORY SUMMARY ITEMS"))
+            continue;
+        SCOPED_TRACE("Total Page, page " + std::to_string(p + 1));
+        double finalY = 0;
+        for (const report::Recorded& t : texts)
+            if (t.text.find("FINAL TOTAL") != std::string::npos)
+                finalY = t.y;
+        ASSERT_GT(finalY, 0);
+        const report::Recorded* box = nullptr;
+        for (const report::Recorded& r : all)
+            if (r.kind == report::Recorded::Kind::Rectangle && r.y > finalY)
+                box = &r;
+        ASSERT_NE(box, nullptr) << "the notes box";
+
+        // The notes printed, top down, against what the estimate holds.
+        std::vector<const report::Recorded*> printed;
+        for (const report::Recorded& t : texts)
+            if (!t.text.empty() && std::find(notes.begin(), notes.end(), t.text) != notes.end())
+                printed.push_back(&t);
+        std::size_t next = 0;
+        for (const report::Recorded* t : printed) {
+            while (next < notes.size() && notes[next].empty())
+                ++next;
+            ASSERT_LT(next, notes.size()) << t->text;
+            EXPECT_EQ(t->text, notes[next]) << "in order";
+            EXPECT_GT(t->y, box->y);
+            EXPECT_LE(t->y + report::FontMetrics::descentIn(t->font), box->y2) << t->text << " stands in the box";
+            ++next;
+        }
+        if (!printed.empty() && next < notes.size()) {
+            const double lh = report::FontMetrics::lineSpacingIn(printed.front()->font);
+            const double wouldStand = printed.back()->y + (notes[next].empty() ? 2 : 1) * lh;
+            EXPECT_GT(wouldStand + 2 * lh, box->y2) << "cut with room left, before \"" << notes[next] << "\"";
+        }
+        EXPECT_FALSE(printed.empty()) << "the estimate's notes";
+        if (Roomy) {
+            EXPECT_EQ(next, notes.size()) << "every note, with room for them";
+        }
+
+        // Under the box only the sign-off, on this page, and the footer.
+        bool signature = false;
+        for (const report::Recorded& t : texts)
+            if (t.y > box->y2 && t.text.rfind("Phone: ", 0) == 0)
+                signature = true;
+        EXPECT_EQ(signature, SignOff) << "the sign-off under the notes box";
+        return;
+    }
+}
+
 // A printer standing for the machine's default one: the job is laid out on its paper.
 class PaperPrinter : public TPrinterDevice {
 public:
@@ -388,6 +477,13 @@ void DemoPageFit::checkPrint(const PrintCase& c, const std::string& paper)
         }
     }
     ui::RecordingDialogs dialogs;
+    // The contractor Total Page, when the item prints one, and its sign-off.
+    bool totalPage = false, signOff = false;
+    for (int i = 0; i < screen.PrintListCount(); ++i)
+        if (auto* contractor = dynamic_cast<TForm_ContEstPrint*>(screen.PrintListForm(i))) {
+            totalPage = contractor->CBTPage->isChecked();
+            signOff = contractor->CBSOff->isChecked();
+        }
 
     s_printed.clear();
     std::vector<Overflow> overflows, outside;
@@ -438,6 +534,10 @@ void DemoPageFit::checkPrint(const PrintCase& c, const std::string& paper)
         over << "  page " << o.page << ": \"" << o.word << "\" of \"" << o.wordText << "\" over \"" << o.under
              << "\" of \"" << o.underText << "\"\n";
     EXPECT_TRUE(found.empty()) << found.size() << " words print over others:\n" << over.str();
+
+    // Only the building estimate has notes for its Total Page.
+    if (totalPage && std::string(c.item) == "Bldg Single column (RCV) Estimate")
+        checkTotalPage(doc, signOff, !c.allOptions);
 }
 
 // Every item the demo offers; the estimates in each format with their default options and

@@ -27,12 +27,6 @@ std::string twoDigits(int n)
     return s.size() < 2 ? "0" + s : s;
 }
 
-std::string usDate(QDate d)
-{
-    return std::to_string(d.month()) + "/" + std::to_string(d.day()) + "/"
-           + std::to_string(d.year());
-}
-
 std::string usTime(QTime t)
 {
     int h = t.hour() % 12;
@@ -196,13 +190,13 @@ std::string toText(const Variant &value)
     case Variant::Kind::Int: return std::to_string(value.intValue());
     case Variant::Kind::Float: return text::floatToStr(value.floatValue());
     case Variant::Kind::Text: return value.textValue();
-    case Variant::Kind::Date: return usDate(value.dateValue());
+    case Variant::Kind::Date: return shortDateText(value.dateValue());
     case Variant::Kind::Time: return usTime(value.timeValue());
     case Variant::Kind::DateTime: {
         const QDateTime &dt = value.dateTimeValue();
         // A timestamp at midnight reads as its date alone, as the platform writes it.
-        return dt.time() == QTime(0, 0) ? usDate(dt.date())
-                                        : usDate(dt.date()) + " " + usTime(dt.time());
+        return dt.time() == QTime(0, 0) ? shortDateText(dt.date())
+                                        : shortDateText(dt.date()) + " " + usTime(dt.time());
     }
     case Variant::Kind::Bytes: return value.bytesValue().toStdString();
     }
@@ -407,6 +401,14 @@ Variant coerceToField(const FieldDef &field, const Variant &value)
         break;
     }
     mismatch(field, value);
+}
+
+std::string shortDateText(QDate date)
+{
+    if (!date.isValid())
+        return {};
+    return std::to_string(date.month()) + "/" + std::to_string(date.day()) + "/"
+           + std::to_string(date.year());
 }
 
 } // namespace db

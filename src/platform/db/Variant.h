@@ -91,6 +91,9 @@ Variant coerceToField(const FieldDef &field, const Variant &value);
 // Read conversions as the application's field accessors make them. Null reads as "", 0,
 // false, or an invalid date-time. Throws EDatabaseError when a text is not a number or date.
 std::string toText(const Variant &value);   // dates "12/14/2026", times "1:05:00 PM"
+// The program's short date, as a date field reads: "12/14/2026", whatever the user's locale;
+// an invalid date is empty.
+std::string shortDateText(QDate date);
 std::int64_t toInt(const Variant &value);   // floats rounded half away from zero
 double toFloat(const Variant &value);
 bool toBool(const Variant &value);          // text: first letter T or Y, any case
