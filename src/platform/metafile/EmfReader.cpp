@@ -195,6 +195,7 @@ private:
         std::size_t dest, size, rop, bmi, cbBmi, bits, cbBits, usage;
     };
     void image(const BlitFields &at);
+    QImage sourcePart(const BlitFields &at, const QImage &bitmap) const;
     void rasterBlit(report::PointIn a, report::PointIn b, const QImage &source, std::uint32_t rop);
     void fillByRop(RopEffect effect, report::PointIn a, report::PointIn b);
     QImage dib(const BlitFields &at, bool alpha) const;
@@ -833,7 +834,7 @@ void Reader::image(const BlitFields &at)
         if (cbBmi == 0)
             return;
     }
-    const QImage img = dib(at, false);
+    const QImage img = sourcePart(at, dib(at, false));
     if (img.isNull())
         return;   // a bitmap Qt cannot decode is left out, the rest of the picture stays
     if (!m_options.pageImageRules) {
@@ -841,6 +842,48 @@ void Reader::image(const BlitFields &at)
         return;
     }
     put(report::cmd::Image{a, b, report::ImageData::fromImage(img)});
+}
+
+QImage Reader::sourcePart(const BlitFields &at, const QImage &bitmap) const
+{
+    // The source rectangle in the bitmap's pixels, rows counted from the top as seen. The blits
+    // give it in the source's logical units (their transform makes them pixels); STRETCHDIBITS
+    // counts rows from the bottom of a bitmap stored bottom row first.
+    if (bitmap.isNull())
+        return bitmap;
+    QPointF from, to;
+    if (m_type == STRETCHDIBITS) {
+        const std::uint32_t offBmi = u32(at.bmi);
+        const bool bottomUp = u32(offBmi) == 12 || i32(offBmi + 8) > 0;
+        const double x = i32(32), y = i32(36), w = i32(40), h = i32(44);
+        const double top = bottomUp ? bitmap.height() - y - h : y;
+        from = {x, top};
+        to = {x + w, top + h};
+    } else {
+        const bool stretch = m_type == STRETCHBLT;
+        const QPointF origin = pointL(44);
+        const QPointF size = stretch ? pointL(100) : pointL(at.size);
+        std::array<double, 6> m{};
+        for (std::size_t k = 0; k < 6; ++k)
+            m[k] = f32(52 + 4 * k);
+        if (m[0] * m[3] - m[1] * m[2] == 0)
+            m = {1, 0, 0, 1, 0, 0};   // no usable transform: logical units are pixels
+        auto pixel = [&](QPointF p) {
+            return QPointF(p.x() * m[0] + p.y() * m[2] + m[4], p.x() * m[1] + p.y() * m[3] + m[5]);
+        };
+        from = pixel(origin);
+        to = pixel(origin + size);
+    }
+    auto whole = [](double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); };
+    const QRectF r = QRectF(from, to).normalized();
+    const QPoint topLeft(whole(r.left()), whole(r.top()));
+    const QRect wanted(topLeft, QSize(whole(r.right()) - topLeft.x(), whole(r.bottom()) - topLeft.y()));
+    // What lies inside the bitmap; an empty rectangle or one beside the bitmap takes all of it,
+    // the only thing its writer can have meant.
+    const QRect part = wanted.intersected(bitmap.rect());
+    if (part.isEmpty() || part == bitmap.rect())
+        return bitmap;
+    return bitmap.copy(part);
 }
 
 void Reader::rasterBlit(report::PointIn a, report::PointIn b, const QImage &source, std::uint32_t rop)

@@ -60,13 +60,16 @@ private:
     }
 };
 
-// A BITMAPINFOHEADER of a w x h bitmap of `bits` per pixel, uncompressed, without colours.
+// A BITMAPINFOHEADER of a w x h bitmap of `bits` per pixel, uncompressed, without colours; a
+// negative h is a bitmap stored top row first.
 inline QByteArray dibHeader(int w, int h, int bits)
 {
     QByteArray bmi(40, '\0');
     bmi[0] = 40;
-    bmi[4] = char(w);
-    bmi[8] = char(h);
+    for (int k = 0; k < 4; ++k) {
+        bmi[4 + k] = char((std::uint32_t(w) >> (8 * k)) & 0xFF);
+        bmi[8 + k] = char((std::uint32_t(h) >> (8 * k)) & 0xFF);
+    }
     bmi[12] = 1;
     bmi[14] = char(bits);
     return bmi;

@@ -81,11 +81,12 @@ QByteArray le16(std::initializer_list<int> words)
     return out;
 }
 
-// A packed 24-bit DIB of the pixels, given top row first.
-QByteArray dib24(int w, int h, const std::vector<QRgb> &pixels)
+// A packed 24-bit DIB of the pixels, given top row first; stored bottom row first unless topDown.
+QByteArray dib24(int w, int h, const std::vector<QRgb> &pixels, bool topDown = false)
 {
-    QByteArray out = emftest::dibHeader(w, h, 24);
-    for (int y = h - 1; y >= 0; --y) {
+    QByteArray out = emftest::dibHeader(w, topDown ? -h : h, 24);
+    for (int k = 0; k < h; ++k) {
+        const int y = topDown ? k : h - 1 - k;
         QByteArray row;
         for (int x = 0; x < w; ++x) {
             const QRgb c = pixels[std::size_t(y * w + x)];
@@ -93,6 +94,21 @@ QByteArray dib24(int w, int h, const std::vector<QRgb> &pixels)
         }
         row.append((4 - row.size() % 4) % 4, '\0');
         out.append(row);
+    }
+    return out;
+}
+
+// A packed 1-bit DIB (0 black, 1 white) of 32 pixel wide rows, given top row first as one word
+// each, most significant bit leftmost; stored bottom row first unless topDown.
+QByteArray dib1(const std::vector<std::uint32_t> &rows, bool topDown)
+{
+    const int h = int(rows.size());
+    QByteArray out = emftest::dibHeader(32, topDown ? -h : h, 1);
+    out.append(QByteArray("\0\0\0\0\xFF\xFF\xFF\0", 8));
+    for (int k = 0; k < h; ++k) {
+        const std::uint32_t bits = rows[std::size_t(topDown ? k : h - 1 - k)];
+        for (int b = 3; b >= 0; --b)
+            out.append(char((bits >> (8 * b)) & 0xFF));
     }
     return out;
 }
@@ -194,6 +210,81 @@ TEST(MetafileDrawing, IconMaskAndPictureShowOnWhiteAndLeaveTheRestAsItWas)
         EXPECT_TRUE(near(d.at(10, 20), kRed));
         EXPECT_TRUE(near(d.at(30, 20), kGreen));
         EXPECT_TRUE(near(d.at(60, 20), kWhite));
+    }
+}
+
+TEST(MetafileDrawing, IconMasksTakeTheRowsTheSourceRectangleNames)
+{
+    // An icon of 32 x 32: its picture a red square from (8, 8) to (24, 24) on black, its AND mask
+    // black over the square and white around it, 32 rows of a taller mask whose other rows are
+    // black, as an icon's mask with its second half (or a stray band) is.
+    enum Record { WmfDibStretchBlt, WmfDibBitBlt, WmfStretchDib, EmfBitBlt, EmfStretchBlt, EmfStretchDiBits };
+    struct Case {
+        const char *why;
+        Record record;
+        int maskRows;
+        int andMaskTop;   // its first row as seen
+        bool topDown;     // stored top row first
+        int ySrc;         // as the record gives it
+    } cases[] = {
+        {"WMF stretching blit, mask twice the icon's height", WmfDibStretchBlt, 64, 0, false, 0},
+        {"WMF stretching blit, the mask stored top row first", WmfDibStretchBlt, 64, 0, true, 0},
+        {"WMF blit from the mask's lower half", WmfDibBitBlt, 64, 32, false, 32},
+        {"WMF blit from the lower half stored top row first", WmfDibBitBlt, 64, 32, true, 32},
+        {"WMF DIB stretch counts rows from the bottom", WmfStretchDib, 64, 0, false, 32},
+        {"EMF blit, mask two rows taller than the icon", EmfBitBlt, 34, 0, false, 0},
+        {"EMF stretching blit, mask stored top row first", EmfStretchBlt, 64, 0, true, 0},
+        {"EMF stretching blit from the mask's lower half", EmfStretchBlt, 64, 32, false, 32},
+        {"EMF DIB stretch counts rows from the bottom", EmfStretchDiBits, 34, 0, false, 2},
+        {"EMF DIB stretch of a top-down mask counts from the top", EmfStretchDiBits, 64, 32, true, 32},
+    };
+    std::vector<QRgb> picture(32 * 32, kBlack);
+    for (int y = 8; y < 24; ++y)
+        for (int x = 8; x < 24; ++x)
+            picture[std::size_t(y * 32 + x)] = kRed;
+
+    for (const Case &c : cases) {
+        std::vector<std::uint32_t> maskRows(std::size_t(c.maskRows), 0);
+        for (int y = 0; y < 32; ++y)
+            maskRows[std::size_t(c.andMaskTop + y)] = y >= 8 && y < 24 ? 0xFF0000FFu : 0xFFFFFFFFu;
+        const QByteArray mask = dib1(maskRows, c.topDown), image = dib24(32, 32, picture, c.topDown);
+
+        // Each record draws its source rectangle (0, ySrc) .. (32, ySrc + 32) at (0, 0), 32 wide.
+        WmfWriter wmf;
+        wmf.record(0x020C, {100, 100});
+        EmfWriter emf(96);
+        auto blit = [&](std::uint32_t rop, const QByteArray &dib, int info, int ySrc) {
+            const int lo = int(rop & 0xFFFF), hi = int(rop >> 16);
+            const auto bits = std::uint32_t(dib.size() - info);
+            switch (c.record) {
+            case WmfDibStretchBlt: wmf.raw(0x0B41, le16({lo, hi, 32, 32, ySrc, 0, 32, 32, 0, 0}) + dib); break;
+            case WmfDibBitBlt: wmf.raw(0x0940, le16({lo, hi, ySrc, 0, 32, 32, 0, 0}) + dib); break;
+            case WmfStretchDib: wmf.raw(0x0F43, le16({lo, hi, 0, 32, 32, ySrc, 0, 32, 32, 0, 0}) + dib); break;
+            case EmfBitBlt:
+            case EmfStretchBlt: {
+                const bool stretch = c.record == EmfStretchBlt;
+                const std::uint32_t off = stretch ? 108 : 100;
+                QByteArray r = le32({0, 0, 31, 31, 0, 0, 32, 32, rop, 0, std::uint32_t(ySrc), EmfWriter::f(1), 0, 0,
+                                     EmfWriter::f(1), 0, 0, 0, 0, off, std::uint32_t(info), off + info, bits});
+                if (stretch)
+                    r += le32({32, 32});
+                emf.raw(stretch ? 77 : 76, r + dib);
+                break;
+            }
+            case EmfStretchDiBits:
+                emf.raw(81, le32({0, 0, 31, 31, 0, 0, 0, std::uint32_t(ySrc), 32, 32, 80, std::uint32_t(info),
+                                  std::uint32_t(80 + info), bits, 0, rop, 32, 32})
+                                + dib);
+                break;
+            }
+        };
+        blit(SRCAND, mask, 48, c.ySrc);
+        blit(SRCINVERT, image, 40, 0);
+        const Drawn d = c.record <= WmfStretchDib ? drawWmf(wmf.finish()) : drawEmf(emf.finish());
+        EXPECT_TRUE(near(d.at(16, 16), kRed)) << c.why;
+        EXPECT_TRUE(near(d.at(3, 3), kWhite)) << c.why;
+        EXPECT_TRUE(near(d.at(28, 20), kWhite)) << c.why;
+        EXPECT_TRUE(near(d.at(16, 31), kWhite)) << c.why << ": the bottom row";
     }
 }
 
