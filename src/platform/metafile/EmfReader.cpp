@@ -644,7 +644,7 @@ void Reader::text(bool wide)
     // codes become the characters they show, and wide text outside cp1252 goes as UTF-8.
     std::u32string chars;
     bool utf8 = false;
-    const SymbolFace symbols = m_options.pageImageRules ? SymbolFace::None : symbolFace(font.name);
+    const SymbolFace symbols = m_options.pageImageRules ? SymbolFace::None : symbolFace(font.name, f.charset);
     for (std::size_t i = 0; i < codes.size(); ++i) {
         char32_t c = codes[i];
         if (c == 0)

@@ -75,10 +75,11 @@ inline QByteArray dibHeader(int w, int h, int bits)
     return bmi;
 }
 
-inline std::vector<std::uint32_t> wideFontRecord(std::uint32_t slot, int height, int escapement, int weight, const char *face)
+inline std::vector<std::uint32_t> wideFontRecord(std::uint32_t slot, int height, int escapement, int weight, const char *face,
+                                                 int charset = 0)
 {
     std::vector<std::uint32_t> w = {slot, EmfWriter::i(height), 0, EmfWriter::i(escapement), 0,
-                                    EmfWriter::i(weight), 0, 0};
+                                    EmfWriter::i(weight), std::uint32_t(charset) << 24, 0};
     std::vector<std::uint16_t> name(32, 0);
     for (int k = 0; face[k] && k < 31; ++k)
         name[std::size_t(k)] = std::uint16_t(face[k]);

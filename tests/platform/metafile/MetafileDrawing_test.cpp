@@ -318,47 +318,65 @@ TEST(MetafileDrawing, RasterOperationsWithASourceActAsOnWhitePaper)
 
 TEST(MetafileDrawing, SymbolFacesAndWideTextDrawTheCharactersMeant)
 {
+    constexpr int kSymbolCharset = 2;
     struct Case {
+        bool wmf;   // the 8-bit codes in a WMF font and text, else wide text of an EMF
         const char *face;
+        int charset;
         std::u16string codes;
         const char *want;   // UTF-8
         const char *drawnFace;
     } cases[] = {
-        {"Symbol", u"a\xF062 p", "\u03b1\u03b2 \u03c0", "Symbola"},
-        {"MT Extra", u"$", "\u02c6", "Symbola"},
-        {"MT Extra", u"KLMNO", "\u2026\u22ef\u22ee\u22f0\u22f1", "Symbola"},
-        {"Wingdings", u"(\xF0FC", "\u260e\u2713", "Symbola"},
-        {"Arial", u"Za\u017c\u00f3\u0142\u0107", "Za\u017c\u00f3\u0142\u0107", "Arial"},
-        {"Arial", u"\u041f\u0440\u0438\u0432\u0435\u0442 \u0391\u03b8", "\u041f\u0440\u0438\u0432\u0435\u0442 \u0391\u03b8", "Arial"},
-        {"Arial", u"\u65e5\u672c", "\u65e5\u672c", "Arial"},
+        {false, "Symbol", 0, u"a\xF062 p", "\u03b1\u03b2 \u03c0", "Symbola"},
+        {false, "MT Extra", 0, u"$", "\u02c6", "Symbola"},
+        {false, "MT Extra", 0, u"KLMNO", "\u2026\u22ef\u22ee\u22f0\u22f1", "Symbola"},
+        {false, "Wingdings", 0, u"(\xF0FC", "\u260e\u2713", "Symbola"},
+        {true, "Wingdings", kSymbolCharset, u"Q*", "\u2708\u2709", "Symbola"},
+        // An equation editor's face: read as Symbol in the symbol character set only.
+        {false, "MT Symbol", kSymbolCharset, u"t\xF070", "\u03c4\u03c0", "Symbola"},
+        {true, "MT Symbol", kSymbolCharset, u"ta", "\u03c4\u03b1", "Symbola"},
+        {true, "MT Symbol", 0, u"ta", "ta", "MT Symbol"},
+        {false, "Euclid Math", kSymbolCharset, u"t", "t", "Euclid Math"},
+        {false, "Arial", 0, u"Za\u017c\u00f3\u0142\u0107", "Za\u017c\u00f3\u0142\u0107", "Arial"},
+        {false, "Arial", 0, u"\u041f\u0440\u0438\u0432\u0435\u0442 \u0391\u03b8", "\u041f\u0440\u0438\u0432\u0435\u0442 \u0391\u03b8", "Arial"},
+        {false, "Arial", 0, u"\u65e5\u672c", "\u65e5\u672c", "Arial"},
     };
     for (const Case &c : cases) {
-        EmfWriter w(96);
-        w.record(82, emftest::wideFontRecord(1, -20, 0, 400, c.face));
-        w.record(37, {1});
-        w.record(84, emftest::textRecord(10, 50, c.codes));
-        const Drawn d = drawEmf(w.finish());
+        QByteArray bytes;
+        if (c.wmf) {
+            WmfWriter w;
+            w.record(0x020C, {200, 200});
+            std::vector<int> font = {-20, 0, 0, 0, 400, 0, c.charset << 8, 0, 0};
+            QByteArray name(c.face);
+            name.resize(32, '\0');
+            for (int k = 0; k < 32; k += 2)
+                font.push_back(std::uint8_t(name[k]) | std::uint8_t(name[k + 1]) << 8);
+            w.record(0x02FB, font);
+            w.record(0x012D, {0});
+            std::vector<int> text = {int(c.codes.size())};
+            for (std::size_t k = 0; k < c.codes.size(); k += 2)
+                text.push_back(int(c.codes[k]) | (k + 1 < c.codes.size() ? int(c.codes[k + 1]) << 8 : 0));
+            text.insert(text.end(), {50, 10});
+            w.record(0x0521, text);
+            bytes = w.finish();
+        } else {
+            EmfWriter w(96);
+            w.record(82, emftest::wideFontRecord(1, -20, 0, 400, c.face, c.charset));
+            w.record(37, {1});
+            w.record(84, emftest::textRecord(10, 50, c.codes));
+            bytes = w.finish();
+        }
+        const Drawn d = c.wmf ? drawWmf(bytes) : drawEmf(bytes);
         ASSERT_EQ(d.texts.size(), 1u) << c.face;
-        EXPECT_EQ(d.texts[0].utf8Text, c.want) << c.face;
-        EXPECT_EQ(d.texts[0].font.name, c.drawnFace) << c.face;
+        EXPECT_EQ(d.texts[0].utf8Text, c.want) << c.face << " in character set " << c.charset;
+        EXPECT_EQ(d.texts[0].font.name, c.drawnFace) << c.face << " in character set " << c.charset;
     }
 
-    // Plain cp1252 text stays cp1252; a WMF's 8-bit text in a symbol face is mapped as well.
+    // Plain cp1252 text stays cp1252.
     EmfWriter plain(96);
     plain.record(84, emftest::textRecord(10, 50, u"Caf\u00e9"));
     EXPECT_EQ(readEmf(plain.finish()).drawing.commands.back(),
               report::Command(report::cmd::Text{10, 50 + report::FontMetrics::ascentIn({"Arial", 72}) * 16, "Caf\xe9"}));
-    WmfWriter wmf;
-    wmf.record(0x020C, {200, 200});
-    std::vector<int> font = {-20, 0, 0, 0, 400, 0, 0x0200, 0, 0};   // symbol character set
-    for (int k = 0; k < 16; ++k)
-        font.push_back(k == 0 ? ('W' | 'i' << 8) : k == 1 ? ('n' | 'g' << 8) : k == 2 ? ('d' | 'i' << 8) : k == 3 ? ('n' | 'g' << 8) : k == 4 ? 's' : 0);
-    wmf.record(0x02FB, font);
-    wmf.record(0x012D, {0});
-    wmf.record(0x0521, {2, 'Q' | '*' << 8, 50, 10});
-    const Drawn d = drawWmf(wmf.finish());
-    ASSERT_EQ(d.texts.size(), 1u);
-    EXPECT_EQ(d.texts[0].utf8Text, "\u2708\u2709");
 }
 
 TEST(MetafileDrawing, CharacterSpacingPlacesEachCharacter)
