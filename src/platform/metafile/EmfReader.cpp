@@ -123,6 +123,8 @@ public:
     {
         if (options.pageImageRules)
             m_dc.mapMode = 0;   // none set yet: fonts count in twentieths of a point
+        else if (std::isfinite(options.acrossPerDown) && options.acrossPerDown > 0)
+            m_acrossPerDown = options.acrossPerDown;
     }
 
     EmfPicture read();
@@ -229,6 +231,8 @@ private:
     std::optional<report::FontSpec> m_lastFont;
     std::optional<report::cmd::SetTextBackground> m_lastBk;
     double m_pxPerMmX = 96 / 25.4, m_pxPerMmY = 96 / 25.4;
+    // Units across that a length of one unit down spans on the page the drawing is placed on.
+    double m_acrossPerDown = 1;
     bool m_inPath = false;
     std::vector<std::vector<report::PointIn>> m_path;   // figures in device pixels
     // The last bitmap drawn, as it came out over white paper and over black: a bitmap whose
@@ -684,12 +688,14 @@ void Reader::text(bool wide)
         }
         dx.resize(chars.size(), 0);
         for (double &d : dx)
-            d = lengthX(d);
+            d = lengthX(d) / m_acrossPerDown;
     }
     if (chars.empty())
         return;
 
-    // Metrics of the face at one inch of em, scaled to the em height in pixels.
+    // Metrics of the face at one inch of em, scaled to the em height in pixels. Lengths along the
+    // text are in units down, the font's own measure, until they are placed: where the page
+    // scales the two ways differently the font keeps its shape and its own advances there.
     report::FontSpec inch = font;
     inch.sizePt = 72;
     const double asc = report::FontMetrics::ascentIn(inch), desc = report::FontMetrics::descentIn(inch);
@@ -739,12 +745,12 @@ void Reader::text(bool wide)
     else
         across = asc * em;
     const double angle = font.rotationDeg * std::numbers::pi / 180;
-    at.x += along * std::cos(angle) + across * std::sin(angle);
+    at.x += (along * std::cos(angle) + across * std::sin(angle)) * m_acrossPerDown;
     at.y += -along * std::sin(angle) + across * std::cos(angle);
     if (updateCp) {
         const double sx = pageScale().x();
         if (sx != 0)
-            m_dc.pos.rx() += ((m_dc.textAlign & 6) == 2 ? -width : width) / sx;
+            m_dc.pos.rx() += ((m_dc.textAlign & 6) == 2 ? -width : width) * m_acrossPerDown / sx;
     }
 
     if (!m_lastFont || !(*m_lastFont == font)) {
@@ -766,7 +772,8 @@ void Reader::text(bool wide)
             for (std::size_t k = from; k < to; ++k)
                 s.push_back(text::unicodeToCp1252(chars[k]));
         }
-        put(report::cmd::Text{at.x + offset * std::cos(angle), at.y - offset * std::sin(angle), std::move(s), utf8});
+        put(report::cmd::Text{at.x + offset * std::cos(angle) * m_acrossPerDown, at.y - offset * std::sin(angle),
+                              std::move(s), utf8});
     };
     if (dx.empty()) {
         put(report::cmd::Text{at.x, at.y, std::move(drawn), utf8});

@@ -60,10 +60,15 @@ struct EmfPicture {
 // - FILLRGN fills the region's bounds with its brush.
 // stopAtDamage keeps what was read before a damaged record and names the damage instead of
 // throwing.
+// acrossPerDown: how many units across one unit down spans where the drawing is placed
+// (Placement::inchesPerUnitY / inchesPerUnitX). Text is laid out for that page: its height
+// follows the scale down and its characters advance by the font's own widths there, as under a
+// window stretched one way. Page images keep the replay's layout.
 struct EmfReadOptions {
     bool pageImageRules = false;
     double unitsPerInch = 600;
     bool stopAtDamage = false;
+    double acrossPerDown = 1;
 };
 
 // True when the bytes begin with an EMF header.

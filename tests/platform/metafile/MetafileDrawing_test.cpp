@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,11 @@ struct Drawn {
                                          << QString::number(want, 16).toStdString();
 }
 
-Drawn draw(const EmfPicture &pic)
+// At the picture's own resolution unless placed otherwise.
+Drawn draw(const EmfPicture &pic, std::optional<Placement> placement = std::nullopt)
 {
     report::TBaseReport r;
-    replay(pic.drawing, Placement::atResolution(pic.unitsPerInchX, pic.unitsPerInchY, 0, 0), r);
+    replay(pic.drawing, placement.value_or(Placement::atResolution(pic.unitsPerInchX, pic.unitsPerInchY, 0, 0)), r);
     const report::Page &page = r.document().pages.back();
     Drawn d{report::recordedTexts(page), report::renderPageImage(page, 96)};
     // DRAWING_KEEP_DIR=folder keeps each drawing as a picture to look at.
@@ -418,6 +420,156 @@ TEST(MetafileDrawing, CharacterSpacingPlacesEachCharacter)
     EXPECT_NEAR(d.texts[0].x * 96, 10, 1e-6);
     EXPECT_NEAR(d.texts[1].x * 96, 50, 1e-6);
     EXPECT_NEAR(d.texts[2].x * 96, 90, 1e-6);
+}
+
+TEST(MetafileDrawing, TextUnderAWindowStretchedOneWayKeepsTheFontsShape)
+{
+    // "embedded document" in 353-unit Arial under a window of 10160 x 474 units, shown 9.6 times larger per
+    // unit down than across: by the picture's own box (a placeable box of 1 by 0.448 inches, a
+    // viewport of 96 by 43 pixels), or by a box of another shape it is placed in, as rich text
+    // places a picture; or at one scale both ways.
+    enum Shown { OneScale, StretchedWindow, StretchedBox };
+    enum Kind {
+        Whole,            // one text at (100, 200), its top there
+        LetterByLetter,   // one text a letter from (100, 200), the position updated
+        Spaced,           // one text at (100, 200), 3000 units a letter
+        Centred,          // one text centred on (20000, 200)
+    };
+    struct Case {
+        const char *why;
+        bool wmf;
+        Shown shown;
+        Kind kind;
+    } cases[] = {
+        {"WMF in a stretched placeable box", true, StretchedWindow, Whole},
+        {"EMF under a stretched viewport", false, StretchedWindow, Whole},
+        {"WMF letter by letter in a stretched placeable box", true, StretchedWindow, LetterByLetter},
+        {"WMF placed in a stretched box", true, StretchedBox, Whole},
+        {"WMF letter by letter placed in a stretched box", true, StretchedBox, LetterByLetter},
+        {"EMF letter by letter placed in a stretched box", false, StretchedBox, LetterByLetter},
+        {"WMF centred, placed in a stretched box", true, StretchedBox, Centred},
+        {"WMF spacing in a stretched placeable box", true, StretchedWindow, Spaced},
+        {"EMF spacing placed in a stretched box", false, StretchedBox, Spaced},
+        {"WMF at one scale", true, OneScale, Whole},
+        {"WMF letter by letter at one scale", true, OneScale, LetterByLetter},
+        {"EMF at one scale", false, OneScale, Whole},
+    };
+    const std::string text = "embedded document";
+    for (const Case &c : cases) {
+        const int refX = c.kind == Centred ? 20000 : 100;
+        QByteArray bytes;
+        double unitX = 1, unitY = 1;   // drawing units a unit of the window takes
+        if (c.wmf) {
+            std::optional<WmfWriter::Placeable> box;
+            if (c.shown == StretchedWindow)
+                box = WmfWriter::Placeable{0, 0, 2540, 1138, 2540};
+            else if (c.shown == OneScale)
+                box = WmfWriter::Placeable{0, 0, 10160, 474, 2540};
+            if (box) {
+                unitX = (box->right - box->left) / 10160.0;
+                unitY = (box->bottom - box->top) / 474.0;
+            }
+            WmfWriter w(box);
+            w.record(0x020C, {474, 10160});
+            std::vector<int> font = {-353, 0, 0, 0, 400, 0, 0, 0, 0, 'A' | 'r' << 8, 'i' | 'a' << 8, 'l'};
+            font.resize(9 + 16, 0);
+            w.record(0x02FB, font);
+            w.record(0x012D, {0});
+            if (c.kind == LetterByLetter) {
+                w.record(0x012E, {1});
+                w.record(0x0214, {200, refX});
+                for (char letter : text)
+                    w.record(0x0521, {1, letter, 0, 0});
+            } else {
+                w.record(0x012E, {c.kind == Centred ? 6 : 0});
+                std::vector<int> words = {200, refX, int(text.size()), 0};
+                for (std::size_t k = 0; k < text.size(); k += 2)
+                    words.push_back(text[k] | text[k + 1] << 8);
+                if (c.kind == Spaced)
+                    words.insert(words.end(), text.size(), 3000);
+                w.record(0x0A32, words);
+            }
+            bytes = w.finish();
+        } else {
+            // Stretched by its viewport, or at one scale into 384 pixels across.
+            EmfWriter w(96);
+            const bool stretched = c.shown == StretchedWindow;
+            w.record(17, {stretched ? 8u : 7u});
+            w.record(9, {10160, 474});
+            w.record(11, stretched ? std::vector<std::uint32_t>{96, 43} : std::vector<std::uint32_t>{384, 384});
+            unitX = (stretched ? 96 : 384) / 10160.0;
+            unitY = stretched ? 43.0 / 474 : unitX;
+            w.record(82, emftest::wideFontRecord(1, -353, 0, 400, "Arial"));
+            w.record(37, {1});
+            const std::u16string wide(text.begin(), text.end());
+            if (c.kind == LetterByLetter) {
+                w.record(22, {1});
+                w.record(27, {EmfWriter::i(refX), 200});
+                for (char16_t letter : wide)
+                    w.record(84, emftest::textRecord(0, 0, std::u16string(1, letter)));
+            } else {
+                w.record(84, c.kind == Spaced ? textWithSpacing(refX, 200, wide, std::vector<int>(text.size(), 3000))
+                                              : emftest::textRecord(refX, 200, wide));
+            }
+            bytes = w.finish();
+        }
+        auto read = [&](const EmfReadOptions &options) { return c.wmf ? readWmf(bytes, options) : readEmf(bytes, options); };
+        EmfPicture pic = read({});
+        std::optional<Placement> placement;
+        if (c.shown == StretchedBox) {
+            // The window one inch wide and 9.6 times taller for its width than it is; the picture
+            // read again for that box, as rich text does.
+            const QRectF frame = pic.drawing.frame;
+            const double boxWidth = frame.width() / (10160 * unitX);
+            placement = Placement::into(
+                frame, QRectF(0, 0, boxWidth, boxWidth * 9.6 * unitX / unitY * frame.height() / frame.width()), false);
+            EmfReadOptions options;
+            options.acrossPerDown = placement->inchesPerUnitY / placement->inchesPerUnitX;
+            pic = read(options);
+        }
+        const Placement pl = placement.value_or(Placement::atResolution(pic.unitsPerInchX, pic.unitsPerInchY, 0, 0));
+        const Drawn d = draw(pic, placement);
+        ASSERT_FALSE(d.texts.empty()) << c.why;
+
+        // Page pixels a unit of the window takes each way; the font's height follows the scale down.
+        const double across = unitX * pl.inchesPerUnitX * 96, down = unitY * pl.inchesPerUnitY * 96;
+        EXPECT_NEAR(down / across, c.shown == OneScale ? 1 : 9.6, 0.01) << c.why;
+        const double em = 353 * down, points = em * 72 / 96;
+        const double width = c.kind == Spaced ? 3000.0 * double(text.size() - 1) * across
+                                              : report::FontMetrics::textWidthIn({"Arial", points}, text) * 96;
+        const double left = refX * across - (c.kind == Centred ? width / 2 : 0);
+
+        // Texts one after another, none over the one before: where the spacing puts a run, else
+        // each where the font's own advances end the text before.
+        std::string drawn;
+        for (std::size_t k = 0; k < d.texts.size(); ++k) {
+            const report::Recorded &t = d.texts[k];
+            const double start = k == 0 ? left : c.kind == Spaced ? (100 + 3000.0 * double(drawn.size())) * across
+                                                                  : d.texts[k - 1].x2 * 96;
+            EXPECT_NEAR(t.x * 96, start, 0.5) << c.why << ", text " << k;
+            if (k > 0) {
+                EXPECT_GE(t.x, d.texts[k - 1].x2 - 1e-6) << c.why << ": text " << k << " overlaps the one before";
+            }
+            EXPECT_NEAR(t.font.sizePt, points, 0.05) << c.why;
+            drawn += t.text;
+        }
+        EXPECT_EQ(drawn, text) << c.why;
+        if (c.kind == Whole || c.kind == Centred) {
+            EXPECT_EQ(d.texts.size(), 1u) << c.why;
+        }
+
+        // On the page: one line as high as the font, as wide as the font or the spacing sets it.
+        QRect ink;
+        for (int y = 0; y < d.page.height(); ++y)
+            for (int x = 0; x < d.page.width(); ++x)
+                if (qGray(d.at(x, y)) < 128)
+                    ink |= QRect(x, y, 1, 1);
+        EXPECT_GT(ink.width(), 0.9 * width) << c.why;
+        EXPECT_LT(ink.width(), 1.1 * width + em) << c.why;
+        EXPECT_LE(ink.height(), em) << c.why;
+        EXPECT_GT(ink.height(), 0.5 * em) << c.why;
+        EXPECT_NEAR(ink.left(), left, 0.1 * em) << c.why;
+    }
 }
 
 TEST(MetafileDrawing, PatternBrushesTileTheirBitmap)
