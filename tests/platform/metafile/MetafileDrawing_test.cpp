@@ -220,6 +220,7 @@ TEST(MetafileDrawing, IconMasksTakeTheRowsTheSourceRectangleNames)
     // An icon of 32 x 32: its picture a red square from (8, 8) to (24, 24) on black, its AND mask
     // black over the square and white around it, 32 rows of a taller mask whose other rows are
     // black, as an icon's mask with its second half (or a stray band) is.
+    // The WMF records first.
     enum Record { WmfDibStretchBlt, WmfDibBitBlt, WmfStretchDib, EmfBitBlt, EmfStretchBlt, EmfStretchDiBits };
     struct Case {
         const char *why;
@@ -513,7 +514,9 @@ TEST(MetafileDrawing, TextUnderAWindowStretchedOneWayKeepsTheFontsShape)
             }
             bytes = w.finish();
         }
-        auto read = [&](const EmfReadOptions &options) { return c.wmf ? readWmf(bytes, options) : readEmf(bytes, options); };
+        auto read = [&](const EmfReadOptions &options) {
+            return c.wmf ? readWmf(bytes, options) : readEmf(bytes, options);
+        };
         EmfPicture pic = read({});
         std::optional<Placement> placement;
         if (c.shown == StretchedBox) {
