@@ -123,6 +123,8 @@ public:
     {
         if (options.pageImageRules)
             m_dc.mapMode = 0;   // none set yet: fonts count in twentieths of a point
+        else if (std::isfinite(options.acrossPerDown) && options.acrossPerDown > 0)
+            m_acrossPerDown = options.acrossPerDown;
     }
 
     EmfPicture read();
@@ -195,6 +197,7 @@ private:
         std::size_t dest, size, rop, bmi, cbBmi, bits, cbBits, usage;
     };
     void image(const BlitFields &at);
+    QImage sourcePart(const BlitFields &at, const QImage &bitmap) const;
     void rasterBlit(report::PointIn a, report::PointIn b, const QImage &source, std::uint32_t rop);
     void fillByRop(RopEffect effect, report::PointIn a, report::PointIn b);
     QImage dib(const BlitFields &at, bool alpha) const;
@@ -228,6 +231,8 @@ private:
     std::optional<report::FontSpec> m_lastFont;
     std::optional<report::cmd::SetTextBackground> m_lastBk;
     double m_pxPerMmX = 96 / 25.4, m_pxPerMmY = 96 / 25.4;
+    // Units across that a length of one unit down spans on the page the drawing is placed on.
+    double m_acrossPerDown = 1;
     bool m_inPath = false;
     std::vector<std::vector<report::PointIn>> m_path;   // figures in device pixels
     // The last bitmap drawn, as it came out over white paper and over black: a bitmap whose
@@ -643,7 +648,7 @@ void Reader::text(bool wide)
     // codes become the characters they show, and wide text outside cp1252 goes as UTF-8.
     std::u32string chars;
     bool utf8 = false;
-    const SymbolFace symbols = m_options.pageImageRules ? SymbolFace::None : symbolFace(font.name);
+    const SymbolFace symbols = m_options.pageImageRules ? SymbolFace::None : symbolFace(font.name, f.charset);
     for (std::size_t i = 0; i < codes.size(); ++i) {
         char32_t c = codes[i];
         if (c == 0)
@@ -683,12 +688,14 @@ void Reader::text(bool wide)
         }
         dx.resize(chars.size(), 0);
         for (double &d : dx)
-            d = lengthX(d);
+            d = lengthX(d) / m_acrossPerDown;
     }
     if (chars.empty())
         return;
 
-    // Metrics of the face at one inch of em, scaled to the em height in pixels.
+    // Metrics of the face at one inch of em, scaled to the em height in pixels. Lengths along the
+    // text are in units down, the font's own measure, until they are placed: where the page
+    // scales the two ways differently the font keeps its shape and its own advances there.
     report::FontSpec inch = font;
     inch.sizePt = 72;
     const double asc = report::FontMetrics::ascentIn(inch), desc = report::FontMetrics::descentIn(inch);
@@ -738,12 +745,12 @@ void Reader::text(bool wide)
     else
         across = asc * em;
     const double angle = font.rotationDeg * std::numbers::pi / 180;
-    at.x += along * std::cos(angle) + across * std::sin(angle);
+    at.x += (along * std::cos(angle) + across * std::sin(angle)) * m_acrossPerDown;
     at.y += -along * std::sin(angle) + across * std::cos(angle);
     if (updateCp) {
         const double sx = pageScale().x();
         if (sx != 0)
-            m_dc.pos.rx() += ((m_dc.textAlign & 6) == 2 ? -width : width) / sx;
+            m_dc.pos.rx() += ((m_dc.textAlign & 6) == 2 ? -width : width) * m_acrossPerDown / sx;
     }
 
     if (!m_lastFont || !(*m_lastFont == font)) {
@@ -765,7 +772,8 @@ void Reader::text(bool wide)
             for (std::size_t k = from; k < to; ++k)
                 s.push_back(text::unicodeToCp1252(chars[k]));
         }
-        put(report::cmd::Text{at.x + offset * std::cos(angle), at.y - offset * std::sin(angle), std::move(s), utf8});
+        put(report::cmd::Text{at.x + offset * std::cos(angle) * m_acrossPerDown, at.y - offset * std::sin(angle),
+                              std::move(s), utf8});
     };
     if (dx.empty()) {
         put(report::cmd::Text{at.x, at.y, std::move(drawn), utf8});
@@ -833,7 +841,7 @@ void Reader::image(const BlitFields &at)
         if (cbBmi == 0)
             return;
     }
-    const QImage img = dib(at, false);
+    const QImage img = sourcePart(at, dib(at, false));
     if (img.isNull())
         return;   // a bitmap Qt cannot decode is left out, the rest of the picture stays
     if (!m_options.pageImageRules) {
@@ -841,6 +849,48 @@ void Reader::image(const BlitFields &at)
         return;
     }
     put(report::cmd::Image{a, b, report::ImageData::fromImage(img)});
+}
+
+QImage Reader::sourcePart(const BlitFields &at, const QImage &bitmap) const
+{
+    // The source rectangle in the bitmap's pixels, rows counted from the top as seen. The blits
+    // give it in the source's logical units (their transform makes them pixels); STRETCHDIBITS
+    // counts rows from the bottom of a bitmap stored bottom row first.
+    if (bitmap.isNull())
+        return bitmap;
+    QPointF from, to;
+    if (m_type == STRETCHDIBITS) {
+        const std::uint32_t offBmi = u32(at.bmi);
+        const bool bottomUp = u32(offBmi) == 12 || i32(offBmi + 8) > 0;
+        const double x = i32(32), y = i32(36), w = i32(40), h = i32(44);
+        const double top = bottomUp ? bitmap.height() - y - h : y;
+        from = {x, top};
+        to = {x + w, top + h};
+    } else {
+        const bool stretch = m_type == STRETCHBLT;
+        const QPointF origin = pointL(44);
+        const QPointF size = stretch ? pointL(100) : pointL(at.size);
+        std::array<double, 6> m{};
+        for (std::size_t k = 0; k < 6; ++k)
+            m[k] = f32(52 + 4 * k);
+        if (m[0] * m[3] - m[1] * m[2] == 0)
+            m = {1, 0, 0, 1, 0, 0};   // no usable transform: logical units are pixels
+        auto pixel = [&](QPointF p) {
+            return QPointF(p.x() * m[0] + p.y() * m[2] + m[4], p.x() * m[1] + p.y() * m[3] + m[5]);
+        };
+        from = pixel(origin);
+        to = pixel(origin + size);
+    }
+    auto whole = [](double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); };
+    const QRectF r = QRectF(from, to).normalized();
+    const QPoint topLeft(whole(r.left()), whole(r.top()));
+    const QRect wanted(topLeft, QSize(whole(r.right()) - topLeft.x(), whole(r.bottom()) - topLeft.y()));
+    // What lies inside the bitmap; an empty rectangle or one beside the bitmap takes all of it,
+    // the only thing its writer can have meant.
+    const QRect part = wanted.intersected(bitmap.rect());
+    if (part.isEmpty() || part == bitmap.rect())
+        return bitmap;
+    return bitmap.copy(part);
 }
 
 void Reader::rasterBlit(report::PointIn a, report::PointIn b, const QImage &source, std::uint32_t rop)

@@ -10,7 +10,8 @@
 // bitmap drawn last at the same place (an icon's mask and picture), over white and over black:
 // where the result leaves the paper as it was, the picture is transparent. A pattern brush
 // fills as a picture of its tiles clipped to the shape. Text set in Symbol, MT Extra or
-// Wingdings is drawn as the Unicode characters its codes stand for (SymbolFonts.h), wide text
+// Wingdings (or a symbol character set face named like Symbol) is drawn as the Unicode
+// characters its codes stand for (SymbolFonts.h), wide text
 // outside cp1252 as UTF-8, and each character where the record's spacing puts it.
 //
 // Damage is reported, never read past: a record that does not fit the data, a count that does
@@ -59,10 +60,15 @@ struct EmfPicture {
 // - FILLRGN fills the region's bounds with its brush.
 // stopAtDamage keeps what was read before a damaged record and names the damage instead of
 // throwing.
+// acrossPerDown: how many units across one unit down spans where the drawing is placed
+// (Placement::inchesPerUnitY / inchesPerUnitX). Text is laid out for that page: its height
+// follows the scale down and its characters advance by the font's own widths there, as under a
+// window stretched one way. Page images keep the replay's layout.
 struct EmfReadOptions {
     bool pageImageRules = false;
     double unitsPerInch = 600;
     bool stopAtDamage = false;
+    double acrossPerDown = 1;
 };
 
 // True when the bytes begin with an EMF header.

@@ -148,8 +148,9 @@ std::string lowerTrimmed(std::string_view s)
 
 }  // namespace
 
-SymbolFace symbolFace(std::string_view face)
+SymbolFace symbolFace(std::string_view face, int charset)
 {
+    constexpr int kSymbolCharset = 2;
     const std::string name = lowerTrimmed(face);
     if (name == "symbol")
         return SymbolFace::Symbol;
@@ -157,6 +158,8 @@ SymbolFace symbolFace(std::string_view face)
         return SymbolFace::MtExtra;
     if (name == "wingdings")
         return SymbolFace::Wingdings;
+    if (charset == kSymbolCharset && name.find("symbol") != std::string::npos)
+        return SymbolFace::Symbol;
     return SymbolFace::None;
 }
 

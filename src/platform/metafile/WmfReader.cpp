@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <variant>
@@ -124,9 +125,9 @@ private:
     void blit(std::uint32_t rop, int x, int y, int w, int h);
     std::size_t dibInfoSize(std::size_t dibAt) const;
     void dibBlit(std::uint32_t rop, std::size_t dibAt, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc,
-                 int wSrc, int hSrc, std::uint32_t usage = 0);
+                 int wSrc, int hSrc, bool ySrcFromTop, std::uint32_t usage = 0);
     void stretchDib(std::uint32_t rop, const QByteArray &dib, std::size_t bmi, int xDest, int yDest, int wDest,
-                    int hDest, int xSrc, int ySrc, int wSrc, int hSrc, std::uint32_t usage);
+                    int hDest, int xSrc, int ySrc, int wSrc, int hSrc, bool ySrcFromTop, std::uint32_t usage);
     void bitmapBlit(std::uint32_t rop, std::size_t at, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc,
                     int wSrc, int hSrc);
     void text(int x, int y, std::size_t textAt, std::size_t length, std::uint32_t options,
@@ -289,15 +290,27 @@ std::size_t Translator::dibInfoSize(std::size_t dibAt) const
 }
 
 void Translator::dibBlit(std::uint32_t rop, std::size_t dibAt, int xDest, int yDest, int wDest, int hDest, int xSrc,
-                         int ySrc, int wSrc, int hSrc, std::uint32_t usage)
+                         int ySrc, int wSrc, int hSrc, bool ySrcFromTop, std::uint32_t usage)
 {
     const std::size_t bmi = dibInfoSize(dibAt);
-    stretchDib(rop, bytesAt(dibAt, m_recSize - dibAt), bmi, xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc, usage);
+    stretchDib(rop, bytesAt(dibAt, m_recSize - dibAt), bmi, xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc,
+               ySrcFromTop, usage);
 }
 
 void Translator::stretchDib(std::uint32_t rop, const QByteArray &dib, std::size_t bmi, int xDest, int yDest, int wDest,
-                            int hDest, int xSrc, int ySrc, int wSrc, int hSrc, std::uint32_t usage)
+                            int hDest, int xSrc, int ySrc, int wSrc, int hSrc, bool ySrcFromTop, std::uint32_t usage)
 {
+    // A blit counts its source rows from the top as seen; STRETCHDIBITS from the bottom row of a
+    // bitmap stored bottom row first, which is what a positive height (or the small header) says.
+    if (ySrcFromTop && dib.size() >= 12) {
+        auto at = [&](int k) { return std::uint32_t(std::uint8_t(dib[k])); };
+        const bool core = (at(0) | at(1) << 8 | at(2) << 16 | at(3) << 24) == 12;
+        const std::int64_t height = core ? std::int64_t(at(6) | at(7) << 8)
+                                         : std::int32_t(at(8) | at(9) << 8 | at(10) << 16 | at(11) << 24);
+        if (height > 0)
+            ySrc = int(std::clamp<std::int64_t>(height - ySrc - hSrc, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+    }
     // The packed bitmap split into its header with colours and its bits, as STRETCHDIBITS holds it.
     const std::uint32_t offBmi = 80, offBits = offBmi + std::uint32_t(bmi);
     m_out.record(E_STRETCHDIBITS,
@@ -340,7 +353,7 @@ void Translator::bitmapBlit(std::uint32_t rop, std::size_t at, int xDest, int yD
         row.append(dibRow - row.size(), '\0');
         dib.append(row);
     }
-    stretchDib(rop, dib, bmi, xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc, 0);
+    stretchDib(rop, dib, bmi, xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc, true, 0);
 }
 
 void Translator::text(int x, int y, std::size_t textAt, std::size_t length, std::uint32_t options,
@@ -526,7 +539,7 @@ void Translator::record()
         if (noBitmap)
             blit(u32(6), param(8), param(7), param(6), param(5));
         else if (m_fn == DIBBITBLT)
-            dibBlit(u32(6), 22, param(7), param(6), param(5), param(4), param(3), param(2), param(5), param(4));
+            dibBlit(u32(6), 22, param(7), param(6), param(5), param(4), param(3), param(2), param(5), param(4), true);
         else
             bitmapBlit(u32(6), 22, param(7), param(6), param(5), param(4), param(3), param(2), param(5), param(4));
         break;
@@ -535,12 +548,13 @@ void Translator::record()
         if (noBitmap)
             blit(u32(6), param(10), param(9), param(8), param(7));
         else if (m_fn == DIBSTRETCHBLT)
-            dibBlit(u32(6), 26, param(9), param(8), param(7), param(6), param(5), param(4), param(3), param(2));
+            dibBlit(u32(6), 26, param(9), param(8), param(7), param(6), param(5), param(4), param(3), param(2),
+                    true);
         else
             bitmapBlit(u32(6), 26, param(9), param(8), param(7), param(6), param(5), param(4), param(3), param(2));
         break;
     case STRETCHDIB:
-        dibBlit(u32(6), 28, param(10), param(9), param(8), param(7), param(6), param(5), param(4), param(3),
+        dibBlit(u32(6), 28, param(10), param(9), param(8), param(7), param(6), param(5), param(4), param(3), false,
                 std::uint32_t(u16(10)));
         break;
     default: break;   // escapes, palettes, regions, viewport: passed over

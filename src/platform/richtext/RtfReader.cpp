@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -1038,18 +1039,28 @@ void Reader::finishPicture()
             case PictState::Wmf: {
                 metafile::EmfReadOptions opts;
                 opts.stopAtDamage = true;
-                const metafile::EmfPicture emf = pic.kind == PictState::Emf ? metafile::readEmf(pic.data, opts)
-                                                                            : metafile::readWmf(pic.data, opts);
+                auto read = [&] {
+                    return pic.kind == PictState::Emf ? metafile::readEmf(pic.data, opts)
+                                                      : metafile::readWmf(pic.data, opts);
+                };
+                metafile::EmfPicture emf = read();
                 const QRectF frame = emf.drawing.frame;
                 if (wTw <= 0 && frame.width() > 0) wTw = frame.width() * 1440.0 / emf.unitsPerInchX;
                 if (hTw <= 0 && frame.height() > 0) hTw = frame.height() * 1440.0 / emf.unitsPerInchY;
                 // Drawn at 150 dpi into the picture the document shows.
                 const double wIn = std::clamp(wTw / 1440.0, 0.05, 20.0), hIn = std::clamp(hTw / 1440.0, 0.05, 20.0);
+                const metafile::Placement placement = metafile::Placement::into(frame, QRectF(0, 0, wIn, hIn), false);
+                // A picture shown in a box of another shape than its own: its text read again for
+                // that box, so the letters keep their shape and advances as the document shows them.
+                const double acrossPerDown = placement.inchesPerUnitY / placement.inchesPerUnitX;
+                if (std::abs(acrossPerDown - 1) > 1e-6) {
+                    opts.acrossPerDown = acrossPerDown;
+                    emf = read();
+                }
                 report::Page page;
                 page.widthIn = wIn;
                 page.heightIn = hIn;
-                page.commands = metafile::placedCommands(
-                    emf.drawing, metafile::Placement::into(frame, QRectF(0, 0, wIn, hIn), false));
+                page.commands = metafile::placedCommands(emf.drawing, placement);
                 img = report::renderPageImage(page, 150);
                 break;
             }

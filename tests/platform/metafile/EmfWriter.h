@@ -60,22 +60,26 @@ private:
     }
 };
 
-// A BITMAPINFOHEADER of a w x h bitmap of `bits` per pixel, uncompressed, without colours.
+// A BITMAPINFOHEADER of a w x h bitmap of `bits` per pixel, uncompressed, without colours; a
+// negative h is a bitmap stored top row first.
 inline QByteArray dibHeader(int w, int h, int bits)
 {
     QByteArray bmi(40, '\0');
     bmi[0] = 40;
-    bmi[4] = char(w);
-    bmi[8] = char(h);
+    for (int k = 0; k < 4; ++k) {
+        bmi[4 + k] = char((std::uint32_t(w) >> (8 * k)) & 0xFF);
+        bmi[8 + k] = char((std::uint32_t(h) >> (8 * k)) & 0xFF);
+    }
     bmi[12] = 1;
     bmi[14] = char(bits);
     return bmi;
 }
 
-inline std::vector<std::uint32_t> wideFontRecord(std::uint32_t slot, int height, int escapement, int weight, const char *face)
+inline std::vector<std::uint32_t> wideFontRecord(std::uint32_t slot, int height, int escapement, int weight, const char *face,
+                                                 int charset = 0)
 {
     std::vector<std::uint32_t> w = {slot, EmfWriter::i(height), 0, EmfWriter::i(escapement), 0,
-                                    EmfWriter::i(weight), 0, 0};
+                                    EmfWriter::i(weight), std::uint32_t(charset) << 24, 0};
     std::vector<std::uint16_t> name(32, 0);
     for (int k = 0; face[k] && k < 31; ++k)
         name[std::size_t(k)] = std::uint16_t(face[k]);

@@ -2,6 +2,7 @@
 #include "platform/richtext/PagePainter.h"
 #include <QFontMetricsF>
 #include <QTextLayout>
+#include "platform/report/FontMetrics.h"
 #include "platform/report/Recording.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportStream.h"
@@ -391,6 +392,42 @@ TEST(RtfReader, PicturesTakeTheirGoalSizeOrBecomeAFramedBox)
             EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2), c.centre);
         EXPECT_EQ(!doc.warnings.empty(), c.warns) << doc.warnings;
     }
+}
+
+TEST(RtfReader, APictureShownInABoxOfAnotherShapeKeepsItsLettersApart)
+{
+    // "embedded", a letter at a time from the position, in 353-unit Arial under a window of
+    // 10160 x 474 units shown 4 inches by 0.75: four times larger per unit down than across.
+    wmftest::WmfWriter w;
+    w.record(0x020C, {474, 10160});
+    std::vector<int> font = {-353, 0, 0, 0, 400, 0, 0, 0, 0, 'A' | 'r' << 8, 'i' | 'a' << 8, 'l'};
+    font.resize(9 + 16, 0);
+    w.record(0x02FB, font);
+    w.record(0x012D, {0});
+    w.record(0x012E, {1});   // the position updated
+    w.record(0x0214, {0, 100});
+    for (char letter : std::string("embedded"))
+        w.record(0x0521, {1, letter, 0, 0});
+    RichDocument doc;
+    load(doc, rtf(("{\\pict\\wmetafile8\\picwgoal5760\\pichgoal1080 " + w.finish().toHex() + "}").constData()));
+    QTextCursor cur(doc.body.get());
+    cur.setPosition(1);
+    const QTextImageFormat f = cur.charFormat().toImageFormat();
+    ASSERT_TRUE(f.isValid());
+    const QImage img = doc.body->resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+    ASSERT_FALSE(img.isNull());
+
+    // At the font's own advances the word is as wide as the font sets it, one line high.
+    const double em = 353 * 0.75 / 474 * 150;   // pixels of the 150-dpi picture
+    const double width = report::FontMetrics::textWidthIn({"Arial", em * 72 / 150}, "embedded") * 150;
+    QRect ink;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    EXPECT_GT(ink.width(), 0.9 * width);
+    EXPECT_LT(ink.width(), 1.1 * width);
+    EXPECT_LE(ink.height(), em);
 }
 
 TEST(RtfReader, MergeFieldsAndOtherFields)
