@@ -388,8 +388,9 @@ TEST(RtfReader, PicturesTakeTheirGoalSizeOrBecomeAFramedBox)
         EXPECT_DOUBLE_EQ(f.height(), c.h);
         const QImage img = doc.body->resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
         ASSERT_FALSE(img.isNull());
-        if (c.centre.isValid())
+        if (c.centre.isValid()) {
             EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2), c.centre);
+        }
         EXPECT_EQ(!doc.warnings.empty(), c.warns) << doc.warnings;
     }
 }
