@@ -286,11 +286,8 @@ void TForm_ContEstPrint::PrintTotalPage(report::TBaseReport& Report)
     const int inBox = int((y + boxHeight - firstLine) / lh + 1e-6);
     const int onPage = int((Report.SectionBottom() - firstLine) / lh + 1e-6) - 1;
     room = std::max(0, std::min({room, inBox, onPage}));
-    if (room > 0) {
-        Report.SetFont(ReportFontName, 12);
-        Report.NewLine();
-        Report.SetFont(ReportFontName, 10);
-    }
+    if (room > 0)
+        Report.SetLineTop(firstLine);
 
     report::TMemoBuf buffer;
     buffer.SetBaseReport(&Report);

@@ -175,8 +175,7 @@ void TForm_ContWastePrint::PrintFooter(report::TBaseReport& Report)
         GetInsuredName(1, true, insured);
     Report.PrintXY(Report.MarginLeft() + 0.01, y, insured);
     Report.GotoXY(Report.MarginLeft(), y);
-    Report.PrintRight(db::shortDateText(QDate::currentDate()),
-                      Report.MarginLeft() + 5.5);
+    Report.PrintRight(db::shortDateText(QDate::currentDate()), Report.MarginLeft() + 5.5);
     Report.GotoXY(Report.MarginLeft(), y);
     Report.PrintRight("Page: " + std::to_string(BodyPageNo()), 8.0);
     ++BodyPageNo();
